@@ -1,0 +1,62 @@
+#include "console/scripted.h"
+
+namespace qm {
+
+void ScriptedBackend::keys(std::initializer_list<uint16_t> codes) {
+  for (uint16_t c : codes) queue.push_back(c);
+}
+
+void ScriptedBackend::keys(const std::vector<uint16_t>& codes) {
+  for (uint16_t c : codes) queue.push_back(c);
+}
+
+void ScriptedBackend::type(const std::string& text) {
+  for (unsigned char c : text) {
+    if (c == '\r' || c == '\n')
+      queue.push_back(key::Enter);
+    else
+      queue.push_back(key::fromAscii(c));
+  }
+}
+
+void ScriptedBackend::waitForKey(const Console& console) {
+  ++waits;
+  if (onWait) onWait(console);
+  if (queue.empty()) throw ScriptEnded{};
+}
+
+uint16_t ScriptedBackend::takeKey() {
+  uint16_t c = queue.front();
+  queue.pop_front();
+  return c;
+}
+
+void ScriptedBackend::toneOn(int hz) {
+  toneOff();
+  tones.push_back({hz, clock, 0});
+  toneSounding = true;
+}
+
+void ScriptedBackend::toneOff() {
+  if (toneSounding) tones.back().duration = clock - tones.back().start;
+  toneSounding = false;
+}
+
+int ScriptedBackend::chirps() const {
+  int n = 0;
+  for (size_t i = 0; i + 12 <= tones.size();) {
+    bool chirp = true;
+    for (int k = 0; k < 12; ++k)
+      if (tones[i + k].hz != 4088 + k || tones[i + k].duration != 5)
+        chirp = false;
+    if (chirp) {
+      ++n;
+      i += 12;
+    } else {
+      ++i;
+    }
+  }
+  return n;
+}
+
+}  // namespace qm

@@ -1,0 +1,84 @@
+// Start-up, the main loop, the beta notice and the error beep.
+#include "driver/editor.h"
+
+namespace qm {
+
+int Editor::run() {
+  try {
+    try {
+      main();
+    } catch (const StreamError& e) {
+      Failure = e;
+      FileError();
+    }
+  } catch (const ProgramExit& e) {
+    // Whatever is still open is closed; the working copy goes with it.
+    tempfile.reset();
+    gamefile.reset();
+    con.present();
+    return e.status;
+  }
+  return 1;
+}
+
+void Editor::main() {
+  con._setcursortype(0);
+  con.textbackground(0);
+  BetaWarning();
+  Header();
+  GetActiveFiles();
+  GetScenario();
+  GetOffsets();
+  VerifyPbemStatus();
+  Header();
+  AttributeLine();
+  DisplayFileLabel();
+  Footer();
+  do {
+    ManipulateData();
+    con.textbackground(0);
+    Display();
+    DisplayCursor();
+    GetUserInput();
+  } while (quit == 0);
+  // GetUserInput always leaves quit at 0: the loop ends only through one of
+  // the program's exits.
+  con.exit(1);
+}
+
+void Editor::ManipulateData() {}
+
+void Editor::BetaWarning() {
+  if (VersionStatus == 0) return;
+  con.clrscr();
+  Header();
+  con.gotoxy(1, 8);
+  con.textcolor(12);
+  con.printf("\a");
+  con.cprintf(
+      "              This editor is still a beta version, and may contain\r\n");
+  con.cprintf(
+      "              bugs that prove fatal to saved game data.   Use this\r\n");
+  con.cprintf(
+      "              version at your own risk!  A later version should be\r\n");
+  con.cprintf("              released by 2/15/95.\r\n\n\n");
+  con.cprintf("%44s%s\r\n", "", kMaintainerName);
+  con.cprintf("%44s%s\r\n\n\n\n\n\n", "", kMaintainerContact);
+  con.textcolor(15);
+  con.cprintf("                          Press any key to continue...\r\n");
+  while (!con.kbhit()) {
+  }
+  con.getch();
+}
+
+void Editor::chirp() {
+  const int minfreq = 4088;
+  const int maxfreq = 4100;
+  for (int frequency = minfreq; frequency < maxfreq; ++frequency) {
+    con.sound(frequency);
+    con.delay(5);
+  }
+  con.nosound();
+}
+
+}  // namespace qm

@@ -1,0 +1,118 @@
+// The unit scan, the record reader and the play-by-e-mail refusal.
+#include "driver/editor.h"
+#include "layout/layout.h"
+
+namespace qm {
+
+void Editor::GetOffsets() {
+  uint16_t Test = 0;
+  MaxUnits = static_cast<int16_t>(
+      static_cast<uint16_t>(MaxUnitOffset - MinUnitOffset) / kRecordSize);
+  CurrentOffset = MinUnitOffset;
+  for (index = 0; index < MaxUnits; ++index) {
+    tempfile->seek(CurrentOffset);
+    Test = tempfile->get();
+    const auto faulty = [&] {
+      OffsetError = static_cast<uint16_t>(CurrentOffset - 1);
+    };
+    if (Test != 0) {
+      tempfile->seek(CurrentOffset);
+      for (int i = 0; i < 5; ++i) {
+        CountUnits = tempfile->get();
+        if (CountUnits < 32 || CountUnits > 122) faulty();
+      }
+      tempfile->get();  // bytes 5 and 6 are not tested
+      tempfile->get();
+      tempfile->seek(20, SEEK_CUR);
+      CountUnits = tempfile->get();
+      if (CountUnits > MaxHexX && CountUnits != 255) faulty();
+      tempfile->seek(1, SEEK_CUR);
+      CountUnits = tempfile->get();
+      if (CountUnits > MaxHexY && CountUnits != 255) faulty();
+      tempfile->seek(10, SEEK_CUR);
+      CountUnits = tempfile->get();
+      if (CountUnits > 9) faulty();
+    }
+    tempfile->seek(CurrentOffset);
+    if (tempfile->get() == 0) {
+      for (int16_t jindex = 0; jindex < 31; ++jindex)
+        if (tempfile->get() != 0) faulty();
+    }
+    if (OffsetError != 0) break;
+    if (Test != 0) {
+      ++NumberOfUnits;
+      ++index2;
+      Unit[index2] = CurrentOffset;
+    }
+    CurrentOffset = static_cast<uint16_t>(CurrentOffset + kRecordSize);
+  }
+
+  if (NumberOfUnits < 1) RefuseFormat();
+  if (OffsetError != 0) {
+    chirp();
+    con.delay(50);
+    chirp();
+    con.delay(50);
+    chirp();
+  }
+
+  CurrentOffset = PasswordOffset;
+  tempfile->seek(CurrentOffset);
+  PBEM = tempfile->get();
+
+  CurrentOffset = PrestigeOffset;
+  tempfile->seek(CurrentOffset);
+  PrestigeAxisLow = tempfile->get();
+  PrestigeAxisHigh = tempfile->get();
+  PrestigeAlliedLow = tempfile->get();
+  PrestigeAlliedHigh = tempfile->get();
+  PrestigeAxis =
+      static_cast<uint16_t>(PrestigeAxisHigh * 256 + PrestigeAxisLow);
+  PrestigeAllied =
+      static_cast<uint16_t>(PrestigeAlliedHigh * 256 + PrestigeAlliedLow);
+}
+
+void Editor::ReadFilestream() {
+  tempfile->seek(CurrentOffset);
+  tempfile->get(unit, field::NameLength);
+  tempfile->seek(7, SEEK_CUR);
+  xpos = tempfile->get();
+  tempfile->seek(1, SEEK_CUR);
+  ypos = tempfile->get();
+  tempfile->seek(1, SEEK_CUR);
+  strength = tempfile->get();
+  side1 = tempfile->get();
+  side2 = tempfile->get();
+  tempfile->seek(1, SEEK_CUR);
+  fuel = tempfile->get();
+  ammo = tempfile->get();
+  entrenchment = tempfile->get();
+  tempfile->seek(1, SEEK_CUR);
+  ExperienceLow = tempfile->get();
+  ExperienceHigh = tempfile->get();
+  Experience = static_cast<uint16_t>(ExperienceHigh * 100 + ExperienceLow);
+  movement = tempfile->get();
+  tempfile->seek(1, SEEK_CUR);
+  kills = tempfile->get();
+}
+
+void Editor::VerifyPbemStatus() {
+  if (PBEM != 1) return;
+  con.printf("\a");
+  con.clrscr();
+  Header();
+  con.textcolor(14);
+  con.gotoxy(1, 8);
+  con.cprintf(
+      "                        The selected file is a PBEM file.\n\n\r");
+  con.textcolor(12);
+  con.cprintf("                                 ACCESS DENIED!\n\r");
+  con.normvideo();
+  con.textcolor(7);
+  CloseFiles();
+  con._setcursortype(2);
+  con.gotoxy(1, 20);
+  con.exit(1);
+}
+
+}  // namespace qm

@@ -1,0 +1,186 @@
+// The slot menu, opening the chosen save and making its working copy.
+#include <algorithm>
+#include <string>
+
+#include "driver/editor.h"
+#include "layout/layout.h"
+
+namespace qm {
+
+void Editor::GetActiveFiles() {
+  con.gotoxy(1, 7);
+  while (FileNumber <= 10) {
+    const int n = FileNumber;
+    SlotFile[n] = files.findName("game.sv" + std::to_string((n - 1) % 10));
+    tempfile.reset();
+    if (files.kind(SlotFile[n]) == EntryKind::Regular) {
+      try {
+        tempfile = files.open(SlotFile[n], "rb");
+      } catch (const StreamError&) {
+        tempfile.reset();  // unreadable: listed as empty
+      }
+    }
+    FileSelectMenu();
+    tempfile.reset();  // the probe is only read, so closing it cannot fail
+  }
+
+  if (FileExists == 0) {
+    con.textcolor(14);
+    con.cprintf(
+        "\n\r\a                 No Panzer General saved game files were "
+        "found!\n\n\r");
+    con.textcolor(7);
+    con.textbackground(0);
+    con._setcursortype(2);
+    con.exit(1);
+  }
+  con._setcursortype(0);
+  con.textcolor(11);
+  con.cprintf("\n                      file number to edit (Q to quit):\r\n");
+  con.textcolor(7);
+
+  while (ExitMenu == 0) {
+    while (!con.bioskey(1)) {
+    }
+    const auto selection = static_cast<uint16_t>(con.bioskey(0));
+    const int digit = key::digitOf(selection);
+    if (digit >= 0) {
+      const int slot = digit == 0 ? 10 : digit;
+      if (FileSlot[slot] == 0) {
+        chirp();
+      } else {
+        FileEdited = static_cast<int16_t>(slot);
+        OpenChosenSave();
+        ExitMenu = 1;
+      }
+    } else if (selection == key::q || selection == key::Q) {
+      con.textbackground(0);
+      con.textcolor(7);
+      con._setcursortype(2);
+      con.clrscr();
+      con.exit(1);
+    }
+  }
+}
+
+void Editor::FileSelectMenu() {
+  const int MenuChoice = 15, NoFile = 8, MenuText = 14, MenuBackGround = 0;
+  con.textbackground(MenuBackGround);
+  const int shown = FileNumber == 10 ? 0 : FileNumber;
+  bool listed = false;
+  if (tempfile) {
+    // A file shorter than the label fields shows what it has.
+    std::fill(FileLabel1, FileLabel1 + kLabel1Length, 0);
+    std::fill(FileLabel2, FileLabel2 + kLabel2Length, 0);
+    try {
+      const long length = tempfile->length();
+      tempfile->seek(kLabel1Offset);
+      const long label1 =
+          std::clamp(length - kLabel1Offset, 0L, long{kLabel1Length});
+      const long label2 =
+          std::clamp(length - kLabel2Offset, 0L, long{kLabel2Length});
+      if (label1 > 0) tempfile->get(FileLabel1, static_cast<size_t>(label1));
+      if (label2 > 0) tempfile->get(FileLabel2, static_cast<size_t>(label2));
+      listed = true;
+    } catch (const StreamError&) {
+      listed = false;  // a slot that cannot be read is shown as empty
+    }
+  }
+  if (!listed) {
+    con.textcolor(NoFile);
+    con.cprintf("                 %3i  ", shown);
+    con.cprintf("-empty-\r");
+  } else {
+    FileExists = 1;
+    FileSlot[FileNumber] = 1;
+    con.textcolor(MenuChoice);
+    con.cprintf("                 %3i  ", shown);
+    con.textcolor(MenuText);
+    for (index = 0; index < 15; ++index)
+      con.putglyph(FileLabel1[index] == 0
+                       ? ' '
+                       : static_cast<uint8_t>(FileLabel1[index]));
+    con.cprintf("   ");
+    for (index = 0; index < 25 && FileLabel2[index] != 0; ++index)
+      con.putglyph(static_cast<uint8_t>(FileLabel2[index]));
+  }
+  con.cprintf("\r\n");
+  ++FileNumber;
+  con.normvideo();
+}
+
+void Editor::OpenChosenSave() {
+  gamefile = files.open(SlotFile[FileEdited], "r+b");
+  const long length = gamefile->length();
+  // Every known layout is shorter than 65,536 bytes; a longer file is never
+  // edited, whatever its length modulo 65,536.
+  if (length > 0xFFFF) RefuseFormat();
+  FileLength = static_cast<uint16_t>(length);
+  tempfile = files.temporary();
+  gamefile->seek(0);
+  tempfile->seek(0);
+  OriginalSave.clear();
+  OriginalSave.reserve(FileLength);
+  for (position = 0; position < FileLength; ++position) {
+    byte = gamefile->get();
+    tempfile->put(byte);
+    OriginalSave.push_back(byte);
+  }
+  tempfile->flush();
+  std::fill(FileLabel1, FileLabel1 + kLabel1Length, 0);
+  if (FileLength > kLabel1Offset) {
+    tempfile->seek(kLabel1Offset);
+    tempfile->get(FileLabel1,
+                  std::min<size_t>(kLabel1Length, FileLength - kLabel1Offset));
+  }
+}
+
+void Editor::CloseFiles() {
+  // Only ever called when the save has not been written, or has been written
+  // and checked: a failing close changes nothing that matters here.
+  for (StreamPtr* s : {&tempfile, &gamefile}) {
+    if (!*s) continue;
+    try {
+      (*s)->close();
+    } catch (const StreamError&) {
+    }
+    s->reset();
+  }
+}
+
+void Editor::FileError() {
+  Header();
+  con.textcolor(12);
+  con.gotoxy(1, 8);
+  con.printf("\a");
+  const std::string& name = Failure.path;
+  auto glyphs = [&](const std::string& text) {
+    for (unsigned char c : text) con.putglyph(c);
+  };
+  con.cprintf("              ");
+  switch (Failure.op) {
+    case FileOp::Open:
+      glyphs(name);
+      con.cprintf(" cannot be opened for editing:\r\n");
+      break;
+    case FileOp::Temporary:
+      con.cprintf("The working copy of the save cannot be made:\r\n");
+      break;
+    default:
+      con.cprintf("Reading the save failed (%s of ", opName(Failure.op));
+      glyphs(name);
+      con.cprintf("):\r\n");
+      break;
+  }
+  con.cprintf("              ");
+  glyphs(Failure.reason());
+  con.cprintf(".\r\n");
+  con.cprintf("              The saved game has not been changed.\r\n");
+  con.textcolor(7);
+  con._setcursortype(2);
+  con.gotoxy(1, 20);
+  CloseFiles();
+  con.exit(1);
+}
+
+}  // namespace qm

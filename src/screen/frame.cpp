@@ -1,0 +1,113 @@
+// The fixed parts of the screen: title band, column headings, game label
+// line, key legend and report-code line.
+#include <array>
+#include <cstddef>
+
+#include "driver/editor.h"
+
+namespace qm {
+
+namespace {
+
+// The title is kept only as shifted character codes.
+constexpr uint16_t kTitleShift = 0x2A3;
+constexpr uint16_t kTitleBlank = ' ' + kTitleShift;
+
+template <size_t N>
+constexpr std::array<uint16_t, N - 1> shifted(const char (&text)[N]) {
+  std::array<uint16_t, N - 1> cells{};
+  for (size_t i = 0; i + 1 < N; ++i)
+    cells[i] = static_cast<uint16_t>(static_cast<unsigned char>(text[i]) +
+                                     kTitleShift);
+  return cells;
+}
+
+// Cells 18 to 80 of the first title row, 20 to 61 of the second.
+constexpr auto kTitleOne =
+    shifted(" QUARTERMASTER  v1.03  *  saved-game editor for Panzer General ");
+constexpr auto kTitleTwo =
+    shifted(" units - experience - supplies - prestige ");
+static_assert(kTitleOne.size() == 63 && kTitleTwo.size() == 42);
+
+}  // namespace
+
+void Editor::Header() {
+  uint16_t LineOne[80];
+  uint16_t LineTwo[80];
+  for (int i = 0; i < 17; ++i) LineOne[i] = kTitleBlank;
+  for (int i = 17; i < 80; ++i) LineOne[i] = kTitleOne[i - 17];
+  for (int i = 0; i < 19; ++i) LineTwo[i] = kTitleBlank;
+  for (int i = 19; i < 61; ++i) LineTwo[i] = kTitleTwo[i - 19];
+  for (int i = 61; i < 80; ++i) LineTwo[i] = kTitleBlank;
+
+  con.clrscr();
+  con._setcursortype(0);
+  con.textbackground(1);
+  con.textcolor(14);
+  for (index = 0; index < 80; ++index) {
+    LineOne[index] = static_cast<uint16_t>(LineOne[index] - kTitleShift);
+    con.cprintf("%c", LineOne[index]);
+  }
+  con.cprintf("\r");
+  for (index = 0; index < 80; ++index) {
+    LineTwo[index] = static_cast<uint16_t>(LineTwo[index] - kTitleShift);
+    con.cprintf("%c", LineTwo[index]);
+  }
+  con.cprintf("\r");
+  con.normvideo();
+}
+
+void Editor::AttributeLine() {
+  con.gotoxy(1, 3);
+  con.textcolor(AttributeText);
+  con.textbackground(AttributeBackGround);
+  con.cprintf(
+      "\n                        exp    str     fl     am    ent     mv      x "
+      "     y    \r\n");
+  con.normvideo();
+}
+
+void Editor::Footer() {
+  con.gotoxy(1, 20);
+  con.textcolor(14);
+  con.textbackground(1);
+  // 186 is the double bar of the console's character set.
+  con.cprintf(
+      " exp = experience  ent = entrenchment  \xBA  select with:  \xBA  enter: "
+      "change value  \r");
+  con.cprintf(
+      " str = strength     mv = moves         \xBA  PgUp, PgDown  \xBA  P: "
+      "prestige toggle   \r");
+  con.cprintf(
+      "  fl = fuel          x = x-coordinate  \xBA  Home, End     \xBA  Q: "
+      "quit              \r");
+  con.cprintf(
+      "  am = ammo          y = y-coordinate  \xBA  arrow keys    \xBA       "
+      "                \r");
+  con.textcolor(12);
+  con.cprintf(
+      " Red indicates inactive units. (strength=0)  Enter a non-0 value to "
+      "reactivate. \r");
+  con.textbackground(0);
+  if (OffsetError != 0) {
+    con.textcolor(15);
+    con.gotoxy(2, 25);
+    con.cprintf(" Please report this code: ");
+    con.textcolor(10);
+    con.cprintf("KV%X-%X-%i", Scenario, OffsetError, Version);
+    con.textcolor(15);
+    con.cprintf(" (See the file korvane.txt for more...)");
+  }
+}
+
+void Editor::DisplayFileLabel() {
+  con.gotoxy(1, UnitsPerPage + 8);
+  con.textcolor(10);
+  con.textbackground(0);
+  con.cprintf("Game  %2i: ", FileEdited);
+  con.textcolor(15);
+  for (index = 0; index < 14 && FileLabel1[index] != 0; ++index)
+    con.putglyph(static_cast<uint8_t>(FileLabel1[index]));
+}
+
+}  // namespace qm
