@@ -22,7 +22,7 @@
 #define QM_MAINTAINER_NAME "The Quartermaster maintainers"
 #endif
 #ifndef QM_MAINTAINER_CONTACT
-#define QM_MAINTAINER_CONTACT "the address in the user guide"
+#define QM_MAINTAINER_CONTACT "the Quartermaster issue tracker"
 #endif
 
 namespace qm {
