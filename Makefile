@@ -10,7 +10,7 @@ ifneq ($(CI),)
 CMAKE_FLAGS += -DQM_WERROR=ON
 endif
 
-.PHONY: all build deps test sanitize demo install uninstall format format-check clean bench
+.PHONY: all build deps test sanitize demo install uninstall format format-check clean bench fuzz package
 
 all: build
 
@@ -56,6 +56,25 @@ format:
 
 format-check:
 	clang-format --dry-run --Werror $(FORMAT_FILES)
+
+# Fuzzes the recognition, the scan, the record reader and the roster for
+# FUZZ_SECONDS, then keeps the inputs that add coverage in tests/fuzz/corpus,
+# which `make test` runs as regression tests.
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 300
+fuzz: deps
+	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_CXX_COMPILER=clang++ -DQM_FUZZ=ON \
+	  -DQM_TESTS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_save fuzz_seeds
+	rm -rf $(FUZZ_BUILD)/seeds && $(FUZZ_BUILD)/fuzz_seeds $(FUZZ_BUILD)/seeds
+	mkdir -p $(FUZZ_BUILD)/corpus
+	$(FUZZ_BUILD)/fuzz_save -max_total_time=$(FUZZ_SECONDS) -max_len=40000 \
+	  -fork=$(JOBS) -artifact_prefix=$(FUZZ_BUILD)/ \
+	  $(FUZZ_BUILD)/corpus $(FUZZ_BUILD)/seeds
+	$(FUZZ_BUILD)/fuzz_save -merge=1 tests/fuzz/corpus $(FUZZ_BUILD)/corpus
+
+package: build
+	cd $(BUILD) && cpack -G DEB
 
 clean:
 	rm -rf $(BUILD) $(SANITIZE_BUILD)
