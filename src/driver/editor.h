@@ -91,6 +91,8 @@ class Editor {
   void PrestigeDisplay();
   void PrestigeEdit();
   void GetPrestigeInput();
+  void EntryField();
+  void GetEntryInput();
 
   // ---- the platform ----
   Console& con;
@@ -123,6 +125,20 @@ class Editor {
   int16_t Maximum = 0;
   int16_t Minimum = 0;
   int16_t MaxDigits = 0;
+
+  // ---- Entry field ----
+  // The digit entry shared by the three editors. The editor that opens it
+  // sets the digit limit, the bounds shown and tested, and which editor's
+  // loop runs (and so which write an accepted value gets).
+  static constexpr int16_t kUnitEntry = 0;
+  static constexpr int16_t kExperienceEntry = 1;
+  static constexpr int16_t kPrestigeEntry = 2;
+  int16_t EntryEditor = kUnitEntry;
+  int16_t EntryDigits = 0;
+  uint32_t EntryMinimum = 0;
+  uint32_t EntryMaximum = 0;
+  int16_t EntryAccepted = 0;  // the field was left with a value in range
+  uint32_t EntryValue = 0;    // that value
 
   // ---- Colours and the cursor glyph ----
   int16_t DescriptionColor = 11;

@@ -73,7 +73,9 @@ void Editor::SaveBack() {
   }
 
   try {
-    if (!holds(*gamefile, OriginalSave)) {
+    // A save deleted, or replaced by another file renamed over it, would
+    // take the edits with it unseen: it counts as changed.
+    if (!gamefile->stillNamed() || !holds(*gamefile, OriginalSave)) {
       tell({" Nothing was saved: " + name +
                 " has been changed by another program since",
             " it was opened (is the game running?). It has not been "

@@ -164,7 +164,19 @@ void Editor::FileError() {
       con.cprintf(" cannot be opened for editing:\r\n");
       break;
     case FileOp::Temporary:
-      con.cprintf("The working copy of the save cannot be made:\r\n");
+      con.cprintf("The working copy of ");
+      glyphs(SlotFile[FileEdited]);
+      con.cprintf(" cannot be made:\r\n");
+      break;
+    case FileOp::Write:
+    case FileOp::Flush:
+    case FileOp::Sync:
+      // Only the working copy is ever written before the save-back, which
+      // handles its own failures.
+      con.cprintf("Writing the working copy failed (%s of ",
+                  opName(Failure.op));
+      glyphs(name);
+      con.cprintf("):\r\n");
       break;
     default:
       con.cprintf("Reading the save failed (%s of ", opName(Failure.op));

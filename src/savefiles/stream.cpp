@@ -180,6 +180,13 @@ void Stream::close() {
   if (rc != 0) fail(FileOp::Close, errno);
 }
 
+bool Stream::stillNamed() const {
+  struct stat held, named;
+  if (!f_ || fstat(fileno(f_), &held) != 0) return false;
+  if (lstat(files_.path(name_).c_str(), &named) != 0) return false;
+  return held.st_dev == named.st_dev && held.st_ino == named.st_ino;
+}
+
 long Stream::length() {
   seek(0, SEEK_END);
   return tell();

@@ -58,6 +58,9 @@ class Stream {
   void close();
   // Size of the file in bytes (seeks to its end).
   long length();
+  // The folder still holds this very file under its name: it has not been
+  // deleted, or replaced by another file renamed over it.
+  bool stillNamed() const;
 
  private:
   friend class Files;

@@ -1,0 +1,99 @@
+// Helpers for driving the value editors through whole runs of the program.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <map>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "harness.h"
+
+namespace qm::test {
+
+// The cursor column of each roster value, experience to y.
+constexpr int kValueColumn[8] = {28, 35, 42, 49, 56, 63, 70, 77};
+
+// Key codes for a short script: characters as typed, '<' for Backspace and
+// '\n' for Enter.
+inline std::vector<uint16_t> script(const std::string& text) {
+  std::vector<uint16_t> codes;
+  for (unsigned char c : text)
+    codes.push_back(c == '<'    ? key::Backspace
+                    : c == '\n' ? key::Enter
+                                : key::fromAscii(c));
+  return codes;
+}
+
+// Puts the save in slot 1 and queues its choice; returns the save's bytes.
+inline std::vector<uint8_t> openSave(Session& s, const build::SaveSpec& game) {
+  s.putSlot(1, game);
+  s.backend.type("1");
+  return s.folder.get("game.sv0");
+}
+
+// Queues the keys that move the roster cursor to unit `unit` (on the first
+// page) and value column `column` (0 experience to 7 y).
+inline void moveTo(Session& s, int unit, int column) {
+  for (int i = 1; i < unit; ++i) s.backend.keys({key::Down});
+  for (int i = 0; i < column; ++i) s.backend.keys({key::Right});
+}
+
+// The screen each time the program waited for a key, by how many keys were
+// still queued at that moment.
+struct Screens {
+  explicit Screens(Session& s) {
+    s.backend.onWait = [this, &s](const Console& c) {
+      shots[s.backend.queue.size()].emplace(c);
+    };
+  }
+  const Console& withKeysLeft(size_t n) const {
+    auto it = shots.find(n);
+    if (it == shots.end())
+      throw std::runtime_error("the program never waited with " +
+                               std::to_string(n) + " keys left");
+    return *it->second;
+  }
+  std::map<size_t, std::optional<Console>> shots;
+};
+
+// True when every cell of row y, columns from..to, has these colours (fg -1:
+// any text colour).
+inline ::testing::AssertionResult coloured(const Console& c, int y, int from,
+                                           int to, int fg, int bg) {
+  for (int x = from; x <= to; ++x)
+    if ((fg >= 0 && c.cell(x, y).fg != fg) || c.cell(x, y).bg != bg)
+      return ::testing::AssertionFailure()
+             << "cell " << x << "," << y << " is " << int(c.cell(x, y).fg)
+             << " on " << int(c.cell(x, y).bg);
+  return ::testing::AssertionSuccess();
+}
+
+// The save is as before, with the same length, except at the offsets in
+// `changed`, which hold their new values.
+inline void expectOnly(const std::vector<uint8_t>& before,
+                       const std::vector<uint8_t>& after,
+                       const std::map<int, uint8_t>& changed) {
+  ASSERT_EQ(after.size(), before.size());
+  for (size_t i = 0; i < before.size(); ++i) {
+    auto it = changed.find(static_cast<int>(i));
+    const uint8_t want = it == changed.end() ? before[i] : it->second;
+    if (after[i] != want) {
+      ADD_FAILURE() << "byte " << i << " is " << int(after[i]) << ", expected "
+                    << int(want);
+      return;
+    }
+  }
+}
+
+// A value as the roster prints it, right-aligned in seven cells.
+inline std::string field7(int v) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%7d", v);
+  return text;
+}
+
+}  // namespace qm::test

@@ -1,0 +1,224 @@
+#include <gtest/gtest.h>
+
+#include "editing.h"
+
+namespace qm::test {
+namespace {
+
+constexpr int kAllied = 17, kAxis = 18;
+
+build::SaveSpec threeUnits() {
+  build::SaveSpec game;
+  game.units = build::sampleUnits(3, game.layout);
+  game.alliedPrestige = 1234;
+  game.axisPrestige = 4321;
+  return game;
+}
+
+// The prestige marker: both cells on `row`, none on the other row.
+::testing::AssertionResult markerOn(const Console& c, int row) {
+  const int other = row == kAllied ? kAxis : kAllied;
+  for (int x : {77, 78}) {
+    if (c.cell(x, row).ch != 17 || c.cell(x, row).fg != 14)
+      return ::testing::AssertionFailure()
+             << "no marker at " << x << "," << row;
+    if (c.cell(x, other).ch != ' ')
+      return ::testing::AssertionFailure()
+             << "marker left at " << x << "," << other;
+  }
+  return ::testing::AssertionSuccess();
+}
+
+std::string panelRow(int row, unsigned value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%s  %7u",
+                row == kAllied ? "Allied Prestige" : "Axis Prestige  ", value);
+  return text;
+}
+
+TEST(PrestigePanel, MarkerStartsOnAlliedTogglesAndIsKeptBetweenOpenings) {
+  Session s;
+  Screens screens(s);
+  openSave(s, threeUnits());
+  s.backend.keys({key::P, key::Down, key::Down, key::Up, key::p, key::P, key::P,
+                  key::Q, key::y});
+  s.run();
+  ASSERT_EQ(s.status, 1);
+  const Console& opened = screens.withKeysLeft(8);
+  EXPECT_TRUE(markerOn(opened, kAllied));
+  EXPECT_EQ(opened.text(6, 28, 30), "   ");  // the roster marker is gone
+  EXPECT_EQ(opened.wherex(), 77);
+  EXPECT_EQ(opened.text(kAllied, 53, 76), panelRow(kAllied, 1234));
+  EXPECT_TRUE(coloured(opened, kAllied, 53, 76, 10, 0));
+  EXPECT_EQ(opened.text(kAxis, 53, 76), panelRow(kAxis, 4321));
+  EXPECT_TRUE(markerOn(screens.withKeysLeft(7), kAxis));
+  EXPECT_TRUE(markerOn(screens.withKeysLeft(6), kAllied));
+  EXPECT_TRUE(markerOn(screens.withKeysLeft(5), kAxis));
+  // Closed on the Axis row: the roster marker is back where it was.
+  const Console& closed = screens.withKeysLeft(4);
+  EXPECT_EQ(closed.text(kAllied, 77, 78), "  ");
+  EXPECT_EQ(closed.text(kAxis, 77, 78), "  ");
+  EXPECT_EQ(closed.cell(28, 6).ch, 17);
+  EXPECT_EQ(closed.cell(29, 6).ch, 17);
+  EXPECT_EQ(closed.wherex(), 28);
+  EXPECT_EQ(closed.wherey(), 6);
+  EXPECT_TRUE(markerOn(screens.withKeysLeft(3), kAxis));
+  EXPECT_EQ(s.editor.PrestigeCursor, kAxis);
+  EXPECT_EQ(s.editor.changes, 0);
+}
+
+TEST(PrestigePanel, ClosingDrawsTheRosterTwiceBeforeTheNextKey) {
+  Session s;
+  int reads = 0;
+  std::map<size_t, int> readsAt;  // by keys left
+  s.files.fault = [&](FileOp op, const std::string& name, int) {
+    if (op == FileOp::Read && name == "the working copy") ++reads;
+    return Fault::None;
+  };
+  s.backend.onWait = [&](const Console&) {
+    readsAt[s.backend.queue.size()] = reads;
+  };
+  openSave(s, threeUnits());
+  s.backend.keys({key::Right, key::P, key::P, key::Q, key::y});
+  s.run();
+  ASSERT_EQ(s.status, 1);
+  const int page = readsAt[4] - readsAt[5];  // one roster pass, after Right
+  ASSERT_GT(page, 0);
+  EXPECT_EQ(readsAt[3] - readsAt[4], 0);  // the panel reads after a key
+  // The panel's four prestige bytes, then two roster passes.
+  EXPECT_EQ(readsAt[2] - readsAt[3], 4 + 2 * page);
+  EXPECT_EQ(s.editor.ReturnFromPrestigeDisplay, 0);
+}
+
+TEST(PrestigeEditor, FieldOpensBesideTheMarkerWithTheFullRange) {
+  Session s;
+  openSave(s, threeUnits());
+  s.backend.keys({key::P, key::Enter});
+  s.backend.keys(script("12345"));
+  s.run();
+  ASSERT_EQ(s.status, -1);
+  EXPECT_EQ(s.row(17, 26, 50), "      allowed range:     ");
+  EXPECT_EQ(s.row(18, 26, 50), "       0  to  65535      ");
+  EXPECT_TRUE(coloured(s.console, 17, 26, 50, 14, 4));
+  EXPECT_TRUE(coloured(s.console, 18, 26, 50, 14, 4));
+  EXPECT_EQ(s.row(kAllied, 71, 76), " 12345");
+  EXPECT_TRUE(coloured(s.console, kAllied, 71, 76, 14, 4));
+  EXPECT_EQ(s.row(kAllied, 53, 70), "Allied Prestige   ");
+  EXPECT_TRUE(markerOn(s.console, kAllied));
+  EXPECT_EQ(s.console.wherex(), 77);
+  EXPECT_EQ(s.console.wherey(), kAllied);
+}
+
+TEST(PrestigeEditor, WritesTheMarkedSideLowByteFirst) {
+  struct Case {
+    int row;
+    std::string keys;
+    int chirps;
+    int value;  // -1: nothing written
+  };
+  const Case cases[] = {
+      {kAllied, "65535\n", 0, 65535},
+      {kAllied, "65536\n<\n", 1, 6553},  // above 65535, not wrapped to 0
+      {kAllied, "655351\n", 0, 65535},   // a sixth digit is ignored
+      {kAxis, "300\n", 0, 300},
+      {kAxis, "0\n", 0, 0},
+      {kAxis, "4<00012\n", 0, 12},
+      {kAxis, "99999\n<<<<<\n", 1, -1},
+      {kAllied, "\n", 0, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.row);
+    SCOPED_TRACE(c.keys);
+    Session s;
+    Screens screens(s);
+    const auto game = threeUnits();
+    const auto before = openSave(s, game);
+    s.backend.keys({key::P});
+    if (c.row == kAxis) s.backend.keys({key::Down});
+    s.backend.keys({key::Enter});
+    s.backend.keys(script(c.keys));
+    s.backend.keys({key::P});
+    if (c.value < 0)
+      s.backend.keys({key::Q, key::y});
+    else
+      s.backend.keys({key::Q, key::y, key::y});
+    s.run();
+    ASSERT_EQ(s.status, 1);
+    EXPECT_TRUE(s.backend.queue.empty());
+    EXPECT_EQ(s.backend.chirps(), c.chirps);
+    EXPECT_EQ(s.editor.changes, c.value < 0 ? 0 : 1);
+    const unsigned old = c.row == kAllied ? 1234 : 4321;
+    const unsigned shown = c.value < 0 ? old : static_cast<unsigned>(c.value);
+    const size_t roster = c.value < 0 ? 2 : 3;
+    // In the panel after the edit, then on the roster once it has closed.
+    const Console& panel = screens.withKeysLeft(roster + 1);
+    EXPECT_EQ(panel.text(c.row, 53, 76), panelRow(c.row, shown));
+    EXPECT_TRUE(markerOn(panel, c.row));
+    EXPECT_TRUE(coloured(panel, 17, 26, 50, 7, 0));
+    EXPECT_TRUE(coloured(panel, 18, 26, 50, 7, 0));
+    const Console& closed = screens.withKeysLeft(roster);
+    EXPECT_EQ(closed.text(c.row, 53, 78), panelRow(c.row, shown) + "  ");
+    EXPECT_EQ(closed.cell(28, 6).ch, 17);
+    std::map<int, uint8_t> changed;
+    if (c.value >= 0) {
+      const int at = kKnownLayouts[game.layout].prestigeOffset +
+                     (c.row == kAllied ? 2 : 0);
+      changed[at] = static_cast<uint8_t>(c.value & 0xFF);
+      changed[at + 1] = static_cast<uint8_t>(c.value >> 8);
+    }
+    expectOnly(before, s.folder.get("game.sv0"), changed);
+  }
+}
+
+TEST(PrestigePanel, DeclinedQuitAndOtherKeysLeaveThePanelAsItWas) {
+  Session s;
+  Screens screens(s);
+  const auto before = openSave(s, threeUnits());
+  s.backend.keys({key::P, key::Down, key::Q, key::n, key::Down});
+  s.backend.keys({key::Left, key::Right, key::PageUp, key::PageDown, key::Home,
+                  key::End, key::Escape, key::fromAscii('a')});
+  s.backend.keys({key::P, key::Q, key::y});
+  s.run();
+  ASSERT_EQ(s.status, 1);
+  EXPECT_EQ(screens.withKeysLeft(13).text(17, 26, 50),
+            "       Quit? (y/n)       ");
+  const Console& declined = screens.withKeysLeft(12);
+  EXPECT_EQ(declined.text(17, 26, 50), std::string(25, ' '));
+  EXPECT_EQ(declined.text(18, 26, 50), std::string(25, ' '));
+  EXPECT_TRUE(markerOn(declined, kAxis));
+  EXPECT_EQ(declined.wherex(), 77);
+  EXPECT_EQ(declined.wherey(), kAxis);
+  // Down still works in the panel; the keys after it change nothing.
+  const Console& first = screens.withKeysLeft(11);
+  const Console& last = screens.withKeysLeft(3);
+  EXPECT_TRUE(markerOn(first, kAllied));
+  for (int y = 1; y <= kRows; ++y)
+    for (int x = 1; x <= kColumns; ++x)
+      ASSERT_EQ(first.cell(x, y), last.cell(x, y)) << x << "," << y;
+  EXPECT_EQ(last.wherex(), 77);
+  EXPECT_EQ(last.wherey(), kAllied);
+  // The roster's cursor never moved.
+  EXPECT_EQ(s.editor.CursorListPosition, 1);
+  EXPECT_EQ(s.editor.listposition, 1);
+  EXPECT_EQ(s.editor.CursorX, 28);
+  EXPECT_EQ(s.editor.CursorY, 6);
+  EXPECT_EQ(s.backend.chirps(), 0);
+  EXPECT_EQ(s.folder.get("game.sv0"), before);
+}
+
+TEST(PrestigePanel, QuitFromThePanelSavesTheEdit) {
+  Session s;
+  const auto game = threeUnits();
+  const auto before = openSave(s, game);
+  s.backend.keys({key::P, key::Enter});
+  s.backend.keys(script("258\n"));
+  s.backend.keys({key::q, key::Y, key::y});
+  s.run();
+  ASSERT_EQ(s.status, 1);
+  EXPECT_TRUE(s.backend.queue.empty());
+  const int at = kKnownLayouts[game.layout].prestigeOffset + 2;
+  expectOnly(before, s.folder.get("game.sv0"), {{at, 0x02}, {at + 1, 0x01}});
+}
+
+}  // namespace
+}  // namespace qm::test
