@@ -1,8 +1,655 @@
-// Placeholder terminal back end.
+// The terminal back end, on ncursesw.
+//
+// Choices made here:
+// - Input does not go through curses: the bytes of fd 0 are read as they come
+//   (after poll() says there are some) and turned into BIOS key codes by the
+//   KeyDecoder, which knows every encoding the editor needs. Nothing ever
+//   polls on a timer: the process sleeps in poll() on the terminal and a
+//   self-pipe that the signal handlers write to. The only timed wait is the
+//   ~50 ms that tells a lone Escape from the start of an escape sequence,
+//   and only while such bytes are pending.
+// - cbreak mode, so Ctrl-C, Ctrl-Z and Ctrl-\ stay signals; XON/XOFF flow
+//   control is switched off so Ctrl-S cannot freeze the screen.
+// - SIGINT, SIGTERM, SIGHUP and SIGQUIT, and the end of input, end the
+//   program the way declining to save does: the next time the program waits
+//   for a key (or at once, when it is waiting) ProgramExit{1} is thrown from
+//   waitForKey. Sleeps never throw, so a save-back in progress, which never
+//   waits for a key, is always completed first.
+// - SIGTSTP (Ctrl-Z) leaves curses mode, stops, and on SIGCONT the whole
+//   screen is drawn again.
+// - present() draws only the cells that changed since the last time (a
+//   shadow copy of the grid), and refresh() sends only what changed on the
+//   terminal.
+// - Smaller than 80 x 25, a message naming both sizes replaces the grid;
+//   keys typed while it shows are dropped (they would act on a screen the
+//   user cannot see), keys that came before it are kept. Once the window is
+//   large enough the grid is drawn again in full.
+// - The terminal has no speaker: a burst of tones (less than 100 ms apart)
+//   sounds one beep.
+// - At the end curses mode is left (echo, line editing, cursor, colours and
+//   the normal screen back) and, since the alternate screen takes what was
+//   left on it away, the last grid is printed as plain coloured text, unless
+//   it is blank or the program was interrupted; then the program's standard
+//   output follows.
 #include "console/terminal.h"
 
-#include <ncurses.h>
+// Functions, not macros: curses would otherwise take names such as timeout.
+#define NCURSES_NOMACROS 1
+#include <curses.h>
+#include <fcntl.h>
+#include <langinfo.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <clocale>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <cwchar>
+#include <deque>
+#include <string>
+
+#include "console/keys.h"
 
 namespace qm {
-int runOnTerminal(const std::function<int(Console&)>&) { return 1; }
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+constexpr milliseconds kEscapeWait{50};
+constexpr milliseconds kToneBurstGap{100};
+
+// ---- Signals ----------------------------------------------------------
+
+volatile sig_atomic_t gStopSignal = 0;
+volatile sig_atomic_t gRedraw = 0;
+volatile sig_atomic_t gSuspend = 0;
+int gWakeFd = -1;
+
+extern "C" void onSignal(int sig) {
+  const int saved = errno;
+  if (sig == SIGWINCH || sig == SIGCONT)
+    gRedraw = 1;
+  else if (sig == SIGTSTP)
+    gSuspend = 1;
+  else
+    gStopSignal = sig;
+  if (gWakeFd >= 0) {
+    const char b = 0;
+    [[maybe_unused]] ssize_t n = write(gWakeFd, &b, 1);
+  }
+  errno = saved;
+}
+
+// The self-pipe and the handlers, in place for as long as the program runs.
+// Installed before curses starts, so curses keeps its own handlers out.
+class Signals {
+ public:
+  Signals() {
+    if (pipe(fds_) != 0) {
+      fds_[0] = fds_[1] = -1;
+      return;
+    }
+    for (int fd : fds_) {
+      fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+      fcntl(fd, F_SETFD, FD_CLOEXEC);
+    }
+    gWakeFd = fds_[1];
+    gStopSignal = 0;
+    gRedraw = 0;
+    gSuspend = 0;
+    for (size_t i = 0; i < kCount; ++i) {
+      struct sigaction old {};
+      sigaction(kSignals[i], nullptr, &old);
+      saved_[i] = old;
+      // A signal the shell has us ignore (nohup, no job control) stays
+      // ignored.
+      if (old.sa_handler == SIG_IGN && kSignals[i] != SIGTERM) continue;
+      struct sigaction sa {};
+      sa.sa_handler = onSignal;
+      sigemptyset(&sa.sa_mask);
+      sa.sa_flags = 0;
+      sigaction(kSignals[i], &sa, nullptr);
+      installed_[i] = true;
+    }
+  }
+  ~Signals() {
+    for (size_t i = 0; i < kCount; ++i)
+      if (installed_[i]) sigaction(kSignals[i], &saved_[i], nullptr);
+    gWakeFd = -1;
+    for (int fd : fds_)
+      if (fd >= 0) close(fd);
+  }
+  Signals(const Signals&) = delete;
+  Signals& operator=(const Signals&) = delete;
+
+  bool ok() const { return fds_[0] >= 0; }
+  int wakeFd() const { return fds_[0]; }
+
+ private:
+  static constexpr int kSignals[] = {SIGINT,   SIGTERM, SIGHUP, SIGQUIT,
+                                     SIGWINCH, SIGTSTP, SIGCONT};
+  static constexpr size_t kCount = sizeof kSignals / sizeof kSignals[0];
+  int fds_[2] = {-1, -1};
+  struct sigaction saved_[kCount] = {};
+  bool installed_[kCount] = {};
+};
+
+// ---- Glyphs and colours -------------------------------------------------
+
+// Console colour order to the curses (ANSI) order: blue and red, cyan and
+// brown swap places.
+constexpr short kCursesColour[8] = {COLOR_BLACK,  COLOR_BLUE, COLOR_GREEN,
+                                    COLOR_CYAN,   COLOR_RED,  COLOR_MAGENTA,
+                                    COLOR_YELLOW, COLOR_WHITE};
+
+enum class ColourMode { None, Eight, Sixteen };
+
+// What each code page 437 byte is drawn as: its Unicode glyph in a UTF-8
+// locale (when the C library says it is one column wide), its ASCII
+// stand-in otherwise.
+void makeGlyphs(bool utf8, wchar_t (&glyphs)[256]) {
+  for (int b = 0; b < 256; ++b) {
+    const auto byte = static_cast<uint8_t>(b);
+    wchar_t wc = static_cast<wchar_t>(cp437ToAscii(byte));
+    if (utf8) {
+      const auto u = static_cast<wchar_t>(cp437ToUnicode(byte));
+      if (wcwidth(u) == 1) wc = u;
+    }
+    glyphs[b] = wc;
+  }
+}
+
+void appendUtf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+bool blankCell(const Cell& c) {
+  return (c.ch == ' ' || c.ch == 0 || c.ch == 255) && c.bg == colour::Black;
+}
+
+// The SGR sequence for a cell's colours, matching how curses shows them.
+std::string sgr(const Cell& c, ColourMode mode) {
+  // ANSI colour numbers are the curses ones.
+  const int fg = kCursesColour[c.fg & 7], bg = kCursesColour[c.bg & 7];
+  const bool bright = c.fg >= 8;
+  std::string s = "\033[0";
+  switch (mode) {
+    case ColourMode::Sixteen:
+      s += ";" + std::to_string((bright ? 90 : 30) + fg);
+      s += ";" + std::to_string(40 + bg);
+      break;
+    case ColourMode::Eight:
+      if (bright) s += ";1";
+      s += ";" + std::to_string(30 + fg) + ";" + std::to_string(40 + bg);
+      break;
+    case ColourMode::None:
+      if (bright) s += ";1";
+      if (c.bg != colour::Black) s += ";7";
+      break;
+  }
+  return s + "m";
+}
+
+// The grid as plain text for the normal screen after curses has gone: rows
+// 1 to the last one with something on it (or the row above the cursor, if
+// that is further down), trailing blanks trimmed, colours as SGR sequences,
+// every line ending in a reset. A blank grid gives nothing.
+std::string plainGrid(const Console& console, const wchar_t (&glyphs)[256],
+                      bool utf8, ColourMode mode) {
+  int last = 0;
+  for (int y = 1; y <= kRows; ++y)
+    for (int x = 1; x <= kColumns; ++x)
+      if (!blankCell(console.cell(x, y))) last = y;
+  if (last == 0) return {};
+  if (console.wherey() - 1 > last) last = console.wherey() - 1;
+  std::string out;
+  for (int y = 1; y <= last; ++y) {
+    int end = 0;
+    for (int x = 1; x <= kColumns; ++x)
+      if (!blankCell(console.cell(x, y))) end = x;
+    std::string current;
+    for (int x = 1; x <= end; ++x) {
+      const Cell& c = console.cell(x, y);
+      std::string want = sgr(c, mode);
+      if (want != current) {
+        out += want;
+        current = want;
+      }
+      const wchar_t g = glyphs[c.ch];
+      if (utf8)
+        appendUtf8(out, static_cast<char32_t>(g));
+      else
+        out += static_cast<char>(g);
+    }
+    out += "\033[0m\n";
+  }
+  return out;
+}
+
+// A terminfo string without its padding ($<..>), which only old hardware
+// terminals need.
+std::string withoutPadding(const char* s) {
+  std::string out;
+  for (; *s; ++s) {
+    if (s[0] == '$' && s[1] == '<') {
+      const char* close = std::strchr(s, '>');
+      if (close) {
+        s = close;
+        continue;
+      }
+    }
+    out += *s;
+  }
+  return out;
+}
+
+std::string terminfoString(const char* name) {
+  const char* s = tigetstr(name);
+  if (s == nullptr || s == reinterpret_cast<const char*>(-1)) return {};
+  return withoutPadding(s);
+}
+
+// ---- The back end -------------------------------------------------------
+
+class TerminalBackend : public Backend {
+ public:
+  TerminalBackend(SCREEN* screen, bool utf8, int wakeFd)
+      : utf8_(utf8), wakeFd_(wakeFd) {
+    set_term(screen);
+    cbreak();
+    noecho();
+    nonl();
+    typeahead(-1);  // curses must never look at the input itself
+    intrflush(stdscr, FALSE);
+    leaveok(stdscr, FALSE);
+    scrollok(stdscr, FALSE);
+    termios t;
+    if (tcgetattr(0, &t) == 0) {
+      t.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF);
+      tcsetattr(0, TCSANOW, &t);
+      def_prog_mode();
+    }
+    if (has_colors() && start_color() == OK)
+      mode_ = COLORS >= 16 ? ColourMode::Sixteen : ColourMode::Eight;
+    for (auto& row : pairs_)
+      for (short& p : row) p = -1;
+    altScreen_ = !terminfoString("smcup").empty();
+    clearScreen_ = terminfoString("clear");
+    makeGlyphs(utf8_, glyphs_);
+    // ncurses (6.4) flushes its output after every cursor movement until the
+    // screen has once been left and resumed, which splits each frame into
+    // dozens of small writes. Leaving and resuming at once, before anything
+    // is drawn, makes every refresh one write.
+    endwin();
+    refresh();
+    updateSize();
+  }
+  ~TerminalBackend() override { leave(); }
+  TerminalBackend(const TerminalBackend&) = delete;
+  TerminalBackend& operator=(const TerminalBackend&) = delete;
+
+  void present(const Console& console) override {
+    shown_ = &console;
+    if (!active_ || tooSmall_) return;
+    for (int y = 0; y < kRows; ++y) {
+      for (int x = 0; x < kColumns; ++x) {
+        const Cell& c = console.cell(x + 1, y + 1);
+        if (shadowValid_ && shadow_[y][x] == c) continue;
+        drawCell(x, y, c);
+        shadow_[y][x] = c;
+      }
+    }
+    shadowValid_ = true;
+    const int cursor = console.cursorShown() ? 1 : 0;
+    if (cursor != cursorState_) {
+      curs_set(cursor);
+      cursorState_ = cursor;
+    }
+    move(console.wherey() - 1, console.wherex() - 1);
+    refresh();
+  }
+
+  bool keyWaiting() override {
+    if (!ready()) {
+      pump(0);
+      expireEscape();
+    }
+    return ready();
+  }
+
+  void waitForKey(const Console& console) override {
+    present(console);
+    for (;;) {
+      if (gStopSignal != 0 || inputClosed_) {
+        interrupted_ = true;
+        throw ProgramExit{1};
+      }
+      expireEscape();
+      if (ready()) return;
+      pump(escapeWait());
+    }
+  }
+
+  uint16_t takeKey() override {
+    if (keys_.empty()) return 0;
+    const uint16_t code = keys_.front();
+    keys_.pop_front();
+    return code;
+  }
+
+  void toneOn(int) override {
+    const auto now = Clock::now();
+    if (!sounding_ && (!toneHeard_ || now - lastTone_ >= kToneBurstGap))
+      beepNow();
+    toneHeard_ = sounding_ = true;
+    lastTone_ = now;
+  }
+
+  void toneOff() override {
+    if (!sounding_) return;
+    sounding_ = false;
+    lastTone_ = Clock::now();
+  }
+
+  void bell() override { beepNow(); }
+
+  void sleepMs(int ms) override {
+    const auto deadline = Clock::now() + milliseconds(ms);
+    for (;;) {
+      const auto now = Clock::now();
+      if (now >= deadline) break;
+      int wait = static_cast<int>(
+          std::chrono::ceil<milliseconds>(deadline - now).count());
+      const int escape = escapeWait();
+      if (escape >= 0 && escape < wait) wait = escape;
+      pump(wait);
+      expireEscape();
+    }
+  }
+
+  // Leaves curses mode; the terminal is as it was found.
+  void leave() {
+    if (!active_) return;
+    active_ = false;
+    curs_set(1);
+    endwin();
+  }
+
+  // Leaves curses mode and shows the program's last screen and its standard
+  // output on the normal screen.
+  void finish(const Console& console) {
+    leave();
+    std::string out;
+    // Without an alternate screen the last frame is still up, with the
+    // cursor at the bottom: start again from a clear screen instead.
+    if (!altScreen_) out += clearScreen_;
+    // A program stopped by a signal or a closed terminal has nothing to show:
+    // the screen it was on is gone, as after declining to save.
+    if (!interrupted_) out += plainGrid(console, glyphs_, utf8_, mode_);
+    out += console.standardOutput();
+    std::fwrite(out.data(), 1, out.size(), stdout);
+    std::fflush(stdout);
+  }
+
+ private:
+  bool ready() const { return !tooSmall_ && !keys_.empty(); }
+
+  void beepNow() {
+    if (active_) beep();
+  }
+
+  void drawCell(int x, int y, const Cell& c) {
+    attr_t attrs = A_NORMAL;
+    short pair = 0;
+    const bool bright = c.fg >= 8;
+    switch (mode_) {
+      case ColourMode::Sixteen:
+        pair = pairFor(kCursesColour[c.fg & 7] + (bright ? 8 : 0),
+                       kCursesColour[c.bg & 7]);
+        break;
+      case ColourMode::Eight:
+        pair = pairFor(kCursesColour[c.fg & 7], kCursesColour[c.bg & 7]);
+        if (bright) attrs |= A_BOLD;
+        break;
+      case ColourMode::None:
+        // Something legible without colour: coloured backgrounds (the
+        // marker's row, the edit and help windows, the legend) in reverse,
+        // bright text in bold.
+        if (c.bg != colour::Black) attrs |= A_REVERSE;
+        if (bright) attrs |= A_BOLD;
+        break;
+    }
+    const wchar_t text[2] = {glyphs_[c.ch], L'\0'};
+    cchar_t cc;
+    setcchar(&cc, text, attrs, pair, nullptr);
+    mvadd_wch(y, x, &cc);
+  }
+
+  // Colour pairs are made as the combinations are first needed.
+  short pairFor(int fg, int bg) {
+    short& p = pairs_[fg][bg];
+    if (p < 0) {
+      p = 0;  // out of pairs: the terminal's own colours
+      if (nextPair_ < COLOR_PAIRS &&
+          init_pair(nextPair_, static_cast<short>(fg),
+                    static_cast<short>(bg)) == OK)
+        p = nextPair_++;
+    }
+    return p;
+  }
+
+  // Milliseconds left to wait for the rest of an escape sequence, or -1
+  // when nothing is pending (sleep as long as it takes).
+  int escapeWait() const {
+    if (!decoder_.waitingForMore()) return -1;
+    const auto left = kEscapeWait - (Clock::now() - lastByte_);
+    if (left <= Clock::duration::zero()) return 0;
+    return static_cast<int>(std::chrono::ceil<milliseconds>(left).count());
+  }
+
+  void expireEscape() {
+    if (decoder_.waitingForMore() && Clock::now() - lastByte_ >= kEscapeWait) {
+      decoder_.timeout();
+      takeDecoded();
+    }
+  }
+
+  void takeDecoded() {
+    uint16_t code;
+    while (decoder_.next(code))
+      if (!tooSmall_) keys_.push_back(code);
+  }
+
+  // Sleeps up to timeoutMs (-1: without limit) until input or a signal
+  // comes, then takes in the input and handles the signals.
+  void pump(int timeoutMs) {
+    pollfd fds[2] = {{wakeFd_, POLLIN, 0}, {0, POLLIN, 0}};
+    const nfds_t count = inputClosed_ ? 1 : 2;
+    const int r = poll(fds, count, timeoutMs);
+    if (r < 0 && errno != EINTR) inputClosed_ = true;  // rather than spin
+    if (r > 0) {
+      if (fds[0].revents & POLLIN) {
+        char buf[64];
+        while (read(wakeFd_, buf, sizeof buf) > 0) {
+        }
+      }
+      if (count == 2 && fds[1].revents != 0) readInput();
+    }
+    if (gSuspend != 0) {
+      gSuspend = 0;
+      suspend();
+    }
+    if (gRedraw != 0) {
+      gRedraw = 0;
+      updateSize();
+    }
+  }
+
+  void readInput() {
+    uint8_t buf[4096];
+    const ssize_t n = read(0, buf, sizeof buf);
+    if (n > 0) {
+      decoder_.feed(buf, static_cast<size_t>(n));
+      lastByte_ = Clock::now();
+      takeDecoded();
+    } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+      inputClosed_ = true;  // the terminal has gone
+    }
+  }
+
+  // Ctrl-Z: the terminal back as it was found while stopped; everything
+  // drawn again on return.
+  void suspend() {
+    if (!active_) return;
+    endwin();
+    struct sigaction dfl {
+    }, old{};
+    dfl.sa_handler = SIG_DFL;
+    sigemptyset(&dfl.sa_mask);
+    sigaction(SIGTSTP, &dfl, &old);
+    raise(SIGTSTP);  // stopped here until SIGCONT
+    sigaction(SIGTSTP, &old, nullptr);
+    gRedraw = 1;
+  }
+
+  // Takes the window size from the terminal and draws everything again:
+  // the grid, or the message when the window is too small for it.
+  void updateSize() {
+    if (!active_) return;
+    winsize ws{};
+    if (ioctl(1, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0)
+      resizeterm(ws.ws_row, ws.ws_col);
+    const int width = getmaxx(stdscr), height = getmaxy(stdscr);
+    tooSmall_ = width < kColumns || height < kRows;
+    clear();  // the next refresh repaints the whole terminal
+    shadowValid_ = false;
+    cursorState_ = -1;
+    if (tooSmall_) {
+      showTooSmall(width, height);
+    } else if (shown_ != nullptr) {
+      present(*shown_);
+    } else {
+      refresh();
+    }
+  }
+
+  void showTooSmall(int width, int height) {
+    const std::string message =
+        "Quartermaster needs a terminal of at least 80 x 25 characters; "
+        "this one is " +
+        std::to_string(width) + " x " + std::to_string(height) + ".";
+    // Word-wrapped to the width there is.
+    std::string line;
+    int y = 0;
+    auto flush = [&] {
+      if (y < height) mvaddnstr(y, 0, line.c_str(), width);
+      ++y;
+      line.clear();
+    };
+    size_t pos = 0;
+    while (pos < message.size()) {
+      size_t end = message.find(' ', pos);
+      if (end == std::string::npos) end = message.size();
+      const std::string word = message.substr(pos, end - pos);
+      if (!line.empty() &&
+          static_cast<int>(line.size() + 1 + word.size()) > width)
+        flush();
+      if (!line.empty()) line += ' ';
+      line += word;
+      pos = end + 1;
+    }
+    if (!line.empty()) flush();
+    curs_set(0);
+    cursorState_ = 0;
+    refresh();
+  }
+
+  const bool utf8_;
+  const int wakeFd_;
+  bool active_ = true;
+  ColourMode mode_ = ColourMode::None;
+  bool altScreen_ = false;
+  std::string clearScreen_;
+  wchar_t glyphs_[256] = {};
+
+  KeyDecoder decoder_;
+  std::deque<uint16_t> keys_;
+  Clock::time_point lastByte_{};
+  bool inputClosed_ = false;
+  bool interrupted_ = false;  // ended by a signal or the end of input
+
+  const Console* shown_ = nullptr;
+  Cell shadow_[kRows][kColumns];
+  bool shadowValid_ = false;
+  int cursorState_ = -1;
+  bool tooSmall_ = false;
+  short pairs_[16][8];
+  short nextPair_ = 1;
+
+  bool sounding_ = false, toneHeard_ = false;
+  Clock::time_point lastTone_{};
+};
+
+}  // namespace
+
+int runOnTerminal(const std::function<int(Console&)>& program) {
+  std::setlocale(LC_ALL, "");
+  if (!isatty(0) || !isatty(1)) {
+    std::fprintf(stderr,
+                 "quartermaster: standard input and output must be a "
+                 "terminal\n");
+    return 1;
+  }
+  const bool utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+  Signals signals;
+  if (!signals.ok()) {
+    std::fprintf(stderr, "quartermaster: %s\n", std::strerror(errno));
+    return 1;
+  }
+  SCREEN* screen = newterm(nullptr, stdout, stdin);
+  if (screen == nullptr) {
+    const char* term = std::getenv("TERM");
+    std::fprintf(stderr, "quartermaster: cannot use the terminal type \"%s\"\n",
+                 term ? term : "");
+    return 1;
+  }
+  int status = 1;
+  {
+    TerminalBackend backend(screen, utf8, signals.wakeFd());
+    Console console(backend);
+    try {
+      status = program(console);
+    } catch (const ProgramExit& e) {
+      status = e.status;
+    } catch (...) {
+      backend.leave();  // the terminal is put back whatever went wrong
+      throw;
+    }
+    backend.finish(console);
+  }
+  delscreen(screen);
+  return status;
+}
+
 }  // namespace qm

@@ -1,0 +1,286 @@
+#include "pty.h"
+
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <stdexcept>
+#include <vector>
+
+#ifndef QM_BINARY
+#error "QM_BINARY must name the program under test"
+#endif
+
+extern char** environ;
+
+namespace qm::e2e {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+void appendUtf8(std::string& out, uint32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+bool startsWith(const char* s, const char* prefix) {
+  return std::strncmp(s, prefix, std::strlen(prefix)) == 0;
+}
+
+}  // namespace
+
+bool haveTerminfo(const std::string& term) {
+  std::vector<std::string> dirs;
+  if (const char* t = std::getenv("TERMINFO")) dirs.push_back(t);
+  if (const char* h = std::getenv("HOME"))
+    dirs.push_back(std::string(h) + "/.terminfo");
+  for (const char* d : {"/etc/terminfo", "/lib/terminfo", "/usr/share/terminfo",
+                        "/usr/lib/terminfo"})
+    dirs.push_back(d);
+  char hex[3];
+  std::snprintf(hex, sizeof hex, "%02x", static_cast<unsigned char>(term[0]));
+  for (const std::string& d : dirs) {
+    struct stat st;
+    for (const std::string& sub : {std::string(1, term[0]), std::string(hex)})
+      if (stat((d + "/" + sub + "/" + term).c_str(), &st) == 0) return true;
+  }
+  return false;
+}
+
+Terminal::Terminal(const Options& options)
+    : rows_(options.rows), cols_(options.cols) {
+  vt_ = vterm_new(rows_, cols_);
+  vterm_set_utf8(vt_, 1);
+  vterm_output_set_callback(vt_, &Terminal::output, this);
+  screen_ = vterm_obtain_screen(vt_);
+  callbacks_.settermprop = &Terminal::setTermProp;
+  vterm_screen_set_callbacks(screen_, &callbacks_, this);
+  vterm_screen_enable_altscreen(screen_, 1);
+  vterm_screen_reset(screen_, 1);
+
+  // Everything the child needs is made before the fork.
+  std::vector<std::string> env;
+  for (char** e = environ; *e; ++e) {
+    if (startsWith(*e, "TERM=") || startsWith(*e, "LANG=") ||
+        startsWith(*e, "LANGUAGE=") || startsWith(*e, "LC_") ||
+        startsWith(*e, "LINES=") || startsWith(*e, "COLUMNS="))
+      continue;
+    env.emplace_back(*e);
+  }
+  env.push_back("TERM=" + options.term);
+  env.push_back("LANG=" + options.lang);
+  env.push_back("LC_ALL=" + options.lang);
+  std::vector<char*> envp;
+  for (std::string& s : env) envp.push_back(s.data());
+  envp.push_back(nullptr);
+  std::string binary = QM_BINARY;
+  char* argv[] = {binary.data(), nullptr};
+  const std::string folder = options.folder;
+
+  winsize ws{};
+  ws.ws_row = static_cast<unsigned short>(rows_);
+  ws.ws_col = static_cast<unsigned short>(cols_);
+  pid_ = forkpty(&master_, nullptr, nullptr, &ws);
+  if (pid_ < 0) throw std::runtime_error("forkpty failed");
+  if (pid_ == 0) {
+    if (chdir(folder.c_str()) != 0) _exit(126);
+    execve(argv[0], argv, envp.data());
+    _exit(127);
+  }
+}
+
+Terminal::~Terminal() {
+  if (!reaped_ && pid_ > 0) {
+    ::kill(pid_, SIGKILL);
+    int st;
+    waitpid(pid_, &st, 0);
+  }
+  if (master_ >= 0) close(master_);
+  vterm_free(vt_);
+}
+
+void Terminal::output(const char* bytes, size_t len, void* self) {
+  auto* t = static_cast<Terminal*>(self);
+  if (t->capture_) {
+    t->captured_.append(bytes, len);
+    return;
+  }
+  // The emulator's answers to the program's queries.
+  if (!t->closed_) {
+    [[maybe_unused]] ssize_t n = write(t->master_, bytes, len);
+  }
+}
+
+int Terminal::setTermProp(VTermProp prop, VTermValue* value, void* self) {
+  auto* t = static_cast<Terminal*>(self);
+  if (prop == VTERM_PROP_ALTSCREEN) t->altScreen_ = value->boolean;
+  if (prop == VTERM_PROP_CURSORVISIBLE) t->cursorVisible_ = value->boolean;
+  return 1;
+}
+
+void Terminal::send(const std::string& bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = write(master_, bytes.data() + done, bytes.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      throw std::runtime_error(std::string("write to terminal: ") +
+                               std::strerror(errno));
+    }
+    done += static_cast<size_t>(n);
+  }
+}
+
+bool Terminal::pump(int timeoutMs) {
+  if (closed_) return false;
+  pollfd p{master_, POLLIN, 0};
+  const int r = poll(&p, 1, timeoutMs);
+  if (r <= 0) return true;
+  char buf[8192];
+  const ssize_t n = read(master_, buf, sizeof buf);
+  if (n > 0) {
+    vterm_input_write(vt_, buf, static_cast<size_t>(n));
+    vterm_screen_flush_damage(screen_);
+    return true;
+  }
+  if (n < 0 && errno == EINTR) return true;
+  closed_ = true;  // EIO: the program's side has gone
+  return false;
+}
+
+bool Terminal::waitUntil(const std::function<bool()>& condition,
+                         std::chrono::milliseconds deadline) {
+  const auto end = Clock::now() + deadline;
+  for (;;) {
+    if (condition()) return true;
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        end - Clock::now());
+    if (left.count() <= 0) return false;
+    if (!pump(static_cast<int>(left.count()))) return condition();
+  }
+}
+
+bool Terminal::waitForText(const std::string& text, int y,
+                           std::chrono::milliseconds deadline) {
+  return waitUntil(
+      [&] {
+        return y == 0 ? findRow(text) != 0
+                      : rowText(y).find(text) != std::string::npos;
+      },
+      deadline);
+}
+
+int Terminal::waitExit(std::chrono::milliseconds deadline) {
+  if (reaped_) return status_;
+  // The program's side closes when it ends; read everything up to there.
+  waitUntil([&] { return closed_; }, deadline);
+  int st = 0;
+  if (!closed_) ::kill(pid_, SIGKILL);  // it hangs: the test has failed
+  waitpid(pid_, &st, 0);
+  reaped_ = true;
+  if (!closed_) return status_ = -1;
+  status_ = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+  return status_;
+}
+
+std::string Terminal::rowText(int y) const {
+  std::string out;
+  for (int x = 1; x <= cols_; ++x) {
+    const VTermScreenCell c = cell(x, y);
+    if (c.chars[0] == static_cast<uint32_t>(-1)) continue;  // wide char's tail
+    if (c.chars[0] == 0) {
+      out += ' ';
+      continue;
+    }
+    for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && c.chars[i]; ++i)
+      appendUtf8(out, c.chars[i]);
+  }
+  while (!out.empty() && out.back() == ' ') out.pop_back();
+  return out;
+}
+
+std::string Terminal::screenText() const {
+  std::string out;
+  for (int y = 1; y <= rows_; ++y) out += rowText(y) + "\n";
+  return out;
+}
+
+int Terminal::findRow(const std::string& text) const {
+  for (int y = 1; y <= rows_; ++y)
+    if (rowText(y).find(text) != std::string::npos) return y;
+  return 0;
+}
+
+VTermScreenCell Terminal::cell(int x, int y) const {
+  VTermScreenCell c{};
+  VTermPos pos{y - 1, x - 1};
+  vterm_screen_get_cell(screen_, pos, &c);
+  return c;
+}
+
+void Terminal::resize(int cols, int rows) {
+  cols_ = cols;
+  rows_ = rows;
+  vterm_set_size(vt_, rows, cols);
+  winsize ws{};
+  ws.ws_row = static_cast<unsigned short>(rows);
+  ws.ws_col = static_cast<unsigned short>(cols);
+  ioctl(master_, TIOCSWINSZ, &ws);  // the program gets SIGWINCH
+}
+
+void Terminal::kill(int sig) const { ::kill(pid_, sig); }
+
+int Terminal::cursorRow() const {
+  VTermPos pos;
+  vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
+  return pos.row + 1;
+}
+
+termios Terminal::lineModes() const {
+  termios t{};
+  tcgetattr(master_, &t);
+  return t;
+}
+
+VTermColor Terminal::penForeground() const {
+  VTermValue v;
+  vterm_state_get_penattr(vterm_obtain_state(vt_), VTERM_ATTR_FOREGROUND, &v);
+  return v.color;
+}
+
+bool Terminal::penBold() const {
+  VTermValue v;
+  vterm_state_get_penattr(vterm_obtain_state(vt_), VTERM_ATTR_BOLD, &v);
+  return v.boolean;
+}
+
+std::string Terminal::upKeyBytes() {
+  capture_ = true;
+  captured_.clear();
+  vterm_keyboard_key(vt_, VTERM_KEY_UP, VTERM_MOD_NONE);
+  capture_ = false;
+  return captured_;
+}
+
+}  // namespace qm::e2e

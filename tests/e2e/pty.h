@@ -1,0 +1,97 @@
+// Runs the real program in a pseudo-terminal and reads its screen back
+// through libvterm, a terminal emulator: what a user would see, cell by cell.
+#pragma once
+
+#include <sys/types.h>
+#include <termios.h>
+#include <vterm.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+
+namespace qm::e2e {
+
+// Is there a terminfo entry for this terminal type on the machine?
+bool haveTerminfo(const std::string& term);
+
+class Terminal {
+ public:
+  struct Options {
+    std::string folder;  // the program's working directory
+    std::string term = "xterm-256color";
+    std::string lang = "C.UTF-8";  // LANG and LC_ALL
+    int cols = 80, rows = 25;
+  };
+  static constexpr std::chrono::milliseconds kDeadline{10000};
+
+  explicit Terminal(const Options& options);
+  ~Terminal();
+  Terminal(const Terminal&) = delete;
+  Terminal& operator=(const Terminal&) = delete;
+
+  // Types bytes, as one write.
+  void send(const std::string& bytes);
+  // Reads the program's output until the condition holds or the deadline
+  // passes; true when it holds.
+  bool waitUntil(const std::function<bool()>& condition,
+                 std::chrono::milliseconds deadline = kDeadline);
+  // Until `text` shows on row y (1-based), or anywhere when y is 0.
+  bool waitForText(const std::string& text, int y = 0,
+                   std::chrono::milliseconds deadline = kDeadline);
+  // Reads everything until the program ends; its exit status, 128 + the
+  // signal when a signal killed it, -1 when it did not end in time (it is
+  // killed then).
+  int waitExit(std::chrono::milliseconds deadline = kDeadline);
+
+  // Row y (1-based) as UTF-8, trailing blanks trimmed.
+  std::string rowText(int y) const;
+  // Every row, one per line.
+  std::string screenText() const;
+  // The row on which text shows first, or 0.
+  int findRow(const std::string& text) const;
+  // The cell at column x, row y (1-based).
+  VTermScreenCell cell(int x, int y) const;
+
+  // Resizes the terminal, as a window manager would.
+  void resize(int cols, int rows);
+  void kill(int sig) const;
+
+  // The terminal's state as the program left it.
+  bool altScreen() const { return altScreen_; }
+  bool cursorVisible() const { return cursorVisible_; }
+  int cursorRow() const;  // 1-based
+  // The pseudo-terminal's line settings (echo, canonical mode, ...).
+  termios lineModes() const;
+  // The pen (the attributes text written now would get).
+  VTermColor penForeground() const;
+  bool penBold() const;
+  // What the terminal sends for the Up key in its current modes.
+  std::string upKeyBytes();
+
+  int rows() const { return rows_; }
+  int cols() const { return cols_; }
+
+ private:
+  // Waits up to timeoutMs for output and feeds it to the emulator; false
+  // once the program's side is closed.
+  bool pump(int timeoutMs);
+  static void output(const char* bytes, size_t len, void* self);
+  static int setTermProp(VTermProp prop, VTermValue* value, void* self);
+
+  pid_t pid_ = -1;
+  int master_ = -1;
+  bool closed_ = false;
+  bool reaped_ = false;
+  int status_ = -1;
+  VTerm* vt_ = nullptr;
+  VTermScreen* screen_ = nullptr;
+  VTermScreenCallbacks callbacks_{};
+  int rows_, cols_;
+  bool altScreen_ = false;
+  bool cursorVisible_ = true;
+  bool capture_ = false;  // keep the emulator's replies instead of sending
+  std::string captured_;
+};
+
+}  // namespace qm::e2e

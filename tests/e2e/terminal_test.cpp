@@ -1,0 +1,308 @@
+// The real program in a pseudo-terminal, as a user meets it.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <csignal>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "harness.h"
+#include "pty.h"
+
+namespace qm::e2e {
+namespace {
+
+using test::GameFolder;
+
+build::SaveSpec twelveUnits(const std::string& label1 = "Poland") {
+  build::SaveSpec spec;
+  spec.label1 = label1;
+  spec.label2 = "Campaign";
+  spec.units = build::sampleUnits(12, spec.layout);
+  return spec;
+}
+
+Terminal::Options in(const GameFolder& folder,
+                     const std::string& term = "xterm-256color",
+                     const std::string& lang = "C.UTF-8") {
+  Terminal::Options o;
+  o.folder = folder.path;
+  o.term = term;
+  o.lang = lang;
+  return o;
+}
+
+// Opens slot 1 from the menu and waits until the whole roster is drawn (a
+// frame can arrive in pieces). `bar` is how the legend's bars show.
+void openRoster(Terminal& t, const std::string& bar = "║") {
+  ASSERT_TRUE(t.waitForText("file number to edit")) << t.screenText();
+  t.send("1");
+  ASSERT_TRUE(t.waitUntil([&] {
+    return t.rowText(17).find("Unit   1 of  12") == 0 &&
+           t.rowText(18).find("Game   1:") == 0 &&
+           t.rowText(20).find(bar + "  enter: change value") !=
+               std::string::npos &&
+           t.rowText(24).find(" Red indicates inactive units.") == 0;
+  })) << t.screenText();
+}
+
+// The terminal as the program must leave it: line editing and echo on, the
+// normal screen, the cursor shown, plain colours, cursor keys in normal mode.
+void expectTerminalRestored(Terminal& t) {
+  const termios modes = t.lineModes();
+  EXPECT_TRUE(modes.c_lflag & ECHO);
+  EXPECT_TRUE(modes.c_lflag & ICANON);
+  EXPECT_TRUE(modes.c_lflag & ISIG);
+  EXPECT_TRUE(modes.c_iflag & ICRNL);
+  EXPECT_TRUE(modes.c_iflag & IXON);
+  EXPECT_FALSE(t.altScreen());
+  EXPECT_TRUE(t.cursorVisible());
+  const VTermColor fg = t.penForeground();
+  EXPECT_TRUE(VTERM_COLOR_IS_DEFAULT_FG(&fg));
+  EXPECT_FALSE(t.penBold());
+  EXPECT_EQ(t.upKeyBytes(), "\x1b[A");
+}
+
+bool screenBlank(const Terminal& t) {
+  for (int y = 1; y <= t.rows(); ++y)
+    if (!t.rowText(y).empty()) return false;
+  return true;
+}
+
+int index(const VTermColor& c) {
+  return VTERM_COLOR_IS_INDEXED(&c) ? c.indexed.idx : -1;
+}
+
+TEST(Terminal, SlotMenuShowsLabelsAndEmptySlotsAndQLeavesAClearScreen) {
+  GameFolder folder;
+  folder.put("game.sv0", build::buildSave(twelveUnits()));
+  folder.put("game.sv2", build::buildSave(twelveUnits("Norway")));
+  Terminal t(in(folder));
+  ASSERT_TRUE(t.waitForText("file number to edit")) << t.screenText();
+  const std::string indent(19, ' '), gap(12, ' ');
+  EXPECT_EQ(t.rowText(7), indent + "1  Poland" + gap + "Campaign");
+  EXPECT_EQ(t.rowText(8), indent + "2  -empty-");
+  EXPECT_EQ(t.rowText(9), indent + "3  Norway" + gap + "Campaign");
+  EXPECT_EQ(t.rowText(16), indent + "0  -empty-");
+  // White slot number, yellow label, dark grey "-empty-", all on black.
+  EXPECT_EQ(index(t.cell(20, 7).fg), 15);
+  EXPECT_EQ(index(t.cell(23, 7).fg), 11);
+  EXPECT_EQ(index(t.cell(23, 7).bg), 0);
+  EXPECT_EQ(index(t.cell(23, 8).fg), 8);
+
+  t.send("q");
+  EXPECT_EQ(t.waitExit(), 1);
+  EXPECT_TRUE(screenBlank(t)) << t.screenText();
+  expectTerminalRestored(t);
+}
+
+// Colours of one cell as the terminal shows it.
+struct Look {
+  int fg, bg;  // palette indexes; -1: the terminal's default
+  bool bold, reverse;
+};
+
+void expectLook(const VTermScreenCell& c, const Look& want) {
+  EXPECT_EQ(index(c.fg), want.fg);
+  EXPECT_EQ(index(c.bg), want.bg);
+  EXPECT_EQ(static_cast<bool>(c.attrs.bold), want.bold);
+  EXPECT_EQ(static_cast<bool>(c.attrs.reverse), want.reverse);
+}
+
+struct TerminalType {
+  std::string term;
+  Look legend;  // yellow on blue
+  Look dialog;  // yellow on red
+};
+
+void PrintTo(const TerminalType& t, std::ostream* os) { *os << t.term; }
+
+class EachTerminalType : public testing::TestWithParam<TerminalType> {};
+
+TEST_P(EachTerminalType, OpenMoveAndQuit) {
+  const TerminalType& c = GetParam();
+  if (!haveTerminfo(c.term))
+    GTEST_SKIP() << "no terminfo entry for " << c.term
+                 << " on this machine (Debian: ncurses-base, ncurses-term)";
+  GameFolder folder;
+  const auto save = build::buildSave(twelveUnits());
+  folder.put("game.sv0", save);
+  Terminal t(in(folder, c.term));
+  openRoster(t);
+  if (HasFatalFailure()) return;
+  EXPECT_EQ(t.rowText(6).substr(0, 12), "Pz IV Ausf F");
+  EXPECT_EQ(t.rowText(6).substr(27, 6), "◄◄");
+  EXPECT_EQ(t.rowText(20).substr(0, 42),
+            " exp = experience  ent = entrenchment  ║");
+  EXPECT_EQ(t.rowText(18).substr(0, 16), "Game   1: Poland");
+  expectLook(t.cell(40, 20), c.legend);
+
+  // Down in normal and in application cursor-key mode.
+  t.send("\x1b[B");
+  EXPECT_TRUE(t.waitForText("Unit   2 of  12", 17)) << t.screenText();
+  t.send("\x1bOB");
+  EXPECT_TRUE(t.waitForText("Unit   3 of  12", 17)) << t.screenText();
+
+  t.send("Q");
+  ASSERT_TRUE(t.waitForText("Quit? (y/n)", 17)) << t.screenText();
+  expectLook(t.cell(33, 17), c.dialog);
+  t.send("y");
+  EXPECT_EQ(t.waitExit(), 1);
+  EXPECT_EQ(folder.get("game.sv0"), save);
+  EXPECT_EQ(folder.entries(), std::vector<std::string>{"game.sv0"});
+  EXPECT_TRUE(screenBlank(t)) << t.screenText();
+  expectTerminalRestored(t);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Terminal, EachTerminalType,
+    testing::Values(
+        // 16 colours: bright yellow is a colour of its own.
+        TerminalType{
+            "xterm-256color", {11, 4, false, false}, {11, 1, false, false}},
+        // 8 colours: brown made bright by bold.
+        TerminalType{"xterm", {3, 4, true, false}, {3, 1, true, false}},
+        TerminalType{"linux", {3, 4, true, false}, {3, 1, true, false}},
+        TerminalType{"screen", {3, 4, true, false}, {3, 1, true, false}},
+        TerminalType{
+            "tmux-256color", {11, 4, false, false}, {11, 1, false, false}},
+        // No colours: coloured backgrounds in reverse, bright text in bold.
+        TerminalType{"vt100", {-1, -1, true, true}, {-1, -1, true, true}}),
+    [](const testing::TestParamInfo<TerminalType>& info) {
+      std::string name;
+      for (char ch : info.param.term)
+        name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+      return name;
+    });
+
+TEST(Terminal, TheNoSavesMessageStaysOnTheScreenAfterExit) {
+  struct Case {
+    std::string term;
+    Look message;  // yellow on black
+  };
+  const std::vector<Case> cases = {
+      {"xterm-256color", {11, 0, false, false}},  // from the alternate screen
+      {"linux", {3, 0, true, false}},             // a terminal without one
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.term);
+    GameFolder folder;
+    Terminal t(in(folder, c.term));
+    EXPECT_EQ(t.waitExit(), 1);
+    const std::string message =
+        "No Panzer General saved game files were found!";
+    const int row = t.findRow(message);
+    ASSERT_NE(row, 0) << t.screenText();
+    EXPECT_EQ(t.rowText(row), std::string(17, ' ') + message);
+    EXPECT_EQ(t.rowText(row - 2), std::string(19, ' ') + "0  -empty-");
+    expectLook(t.cell(18, row), c.message);
+    EXPECT_GT(t.cursorRow(), row) << "the shell's prompt comes below";
+    expectTerminalRestored(t);
+  }
+}
+
+TEST(Terminal, TooSmallAWindowShowsTheSizesAndTheScreenComesBackWhole) {
+  GameFolder folder;
+  folder.put("game.sv0", build::buildSave(twelveUnits()));
+  Terminal t(in(folder));
+  openRoster(t);
+  if (HasFatalFailure()) return;
+  const std::string before = t.screenText();
+
+  // The message is word-wrapped to the width there is.
+  auto shows = [&](const std::string& words) {
+    return t.waitUntil([&] {
+      std::string flat;
+      for (int y = 1; y <= t.rows(); ++y) flat += t.rowText(y) + " ";
+      return flat.find(words) != std::string::npos;
+    });
+  };
+  const std::string message =
+      "Quartermaster needs a terminal of at least 80 x 25 characters; this "
+      "one is ";
+  t.resize(60, 20);
+  EXPECT_TRUE(shows(message + "60 x 20.")) << t.screenText();
+  EXPECT_EQ(t.findRow("Unit   1"), 0);
+
+  t.resize(70, 30);
+  EXPECT_TRUE(shows(message + "70 x 30.")) << t.screenText();
+
+  t.resize(80, 25);
+  EXPECT_TRUE(t.waitUntil([&] { return t.screenText() == before; }))
+      << t.screenText();
+  t.send("\x1b[B");
+  EXPECT_TRUE(t.waitForText("Unit   2 of  12", 17)) << t.screenText();
+  t.send("Qy");
+  EXPECT_EQ(t.waitExit(), 1);
+}
+
+TEST(Terminal, PlainAsciiStandInsOutsideUtf8) {
+  GameFolder folder;
+  folder.put("game.sv0", build::buildSave(twelveUnits()));
+  Terminal t(in(folder, "xterm-256color", "C"));
+  openRoster(t, "|");
+  if (HasFatalFailure()) return;
+  EXPECT_EQ(t.rowText(6).substr(27, 2), "<<");
+  EXPECT_EQ(t.rowText(20).substr(0, 40),
+            " exp = experience  ent = entrenchment  |");
+  const std::string screen = t.screenText();
+  for (char ch : screen)
+    ASSERT_LT(static_cast<unsigned char>(ch), 0x80) << screen;
+  t.send("Qy");
+  EXPECT_EQ(t.waitExit(), 1);
+}
+
+TEST(Terminal, AltKeysAreIgnoredAndABurstIsKeptWhole) {
+  GameFolder folder;
+  folder.put("game.sv0", build::buildSave(twelveUnits("Poland")));
+  folder.put("game.sv1", build::buildSave(twelveUnits("Norway")));
+  Terminal t(in(folder));
+  ASSERT_TRUE(t.waitForText("file number to edit")) << t.screenText();
+  // Alt+1 must not open slot 1; the 2 after it opens slot 2.
+  t.send(
+      "\x1b"
+      "12");
+  ASSERT_TRUE(t.waitForText("Game   2: Norway", 18)) << t.screenText();
+
+  // Alt+Q must not quit; eight cursor keys in one write, in mixed forms.
+  t.send("\x1bq\x1b[B\x1bOB\x1b[B\x1b[B\x1bOB\x1b[B\x1b[B\x1b[A");
+  EXPECT_TRUE(t.waitForText("Unit   7 of  12", 17)) << t.screenText();
+  EXPECT_EQ(t.findRow("Quit?"), 0);
+  t.send("Qy");
+  EXPECT_EQ(t.waitExit(), 1);
+}
+
+TEST(Terminal, SignalsEndTheProgramLikeDecliningToSave) {
+  struct Case {
+    const char* what;
+    int signal;         // sent with kill, or
+    const char* typed;  // typed at the terminal
+  };
+  const std::vector<Case> cases = {
+      {"SIGTERM", SIGTERM, nullptr},
+      {"SIGHUP", SIGHUP, nullptr},
+      {"Ctrl-C", 0, "\x03"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    GameFolder folder;
+    const auto save = build::buildSave(twelveUnits());
+    folder.put("game.sv0", save);
+    Terminal t(in(folder));
+    openRoster(t);
+    if (HasFatalFailure()) return;
+    if (c.typed)
+      t.send(c.typed);
+    else
+      t.kill(c.signal);
+    EXPECT_EQ(t.waitExit(), 1);
+    EXPECT_EQ(folder.get("game.sv0"), save);
+    EXPECT_EQ(folder.entries(), std::vector<std::string>{"game.sv0"});
+    EXPECT_TRUE(screenBlank(t)) << "nothing of the roster is left behind";
+    expectTerminalRestored(t);
+  }
+}
+
+}  // namespace
+}  // namespace qm::e2e
