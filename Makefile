@@ -10,7 +10,7 @@ ifneq ($(CI),)
 CMAKE_FLAGS += -DQM_WERROR=ON
 endif
 
-.PHONY: all build deps test sanitize demo install uninstall format format-check clean bench fuzz package
+.PHONY: all build deps test sanitize demo install uninstall format format-check clean bench fuzz package screenshot
 
 all: build
 
@@ -41,6 +41,10 @@ demo: build
 	$(BUILD)/mkdemo $(BUILD)/demo
 	cd $(BUILD)/demo && ../quartermaster
 
+# Remakes docs/roster.png, the README's picture, from a real run.
+screenshot: deps $(BUILD)/CMakeCache.txt
+	sh tools/screenshot.sh $(BUILD)
+
 install: build
 	DESTDIR=$(DESTDIR) cmake --install $(BUILD) --prefix $(PREFIX)
 
@@ -49,6 +53,14 @@ uninstall:
 	  xargs -d '\n' rm -f < $(BUILD)/install_manifest.txt; \
 	  echo "removed the files listed in $(BUILD)/install_manifest.txt"; \
 	else echo "nothing installed from $(BUILD)"; fi
+
+# The speed figures, printed as a table with their goals (bench/). Not
+# part of `make test`. BENCH_ARGS picks parts: keys bytes startup idle.
+BENCH_ARGS ?=
+bench: deps $(BUILD)/CMakeCache.txt
+	cmake -S . -B $(BUILD) -DQM_BENCH=ON >/dev/null
+	cmake --build $(BUILD) -j $(JOBS) --target qm_bench
+	$(BUILD)/bench/qm_bench $(BENCH_ARGS)
 
 FORMAT_FILES = $(shell git ls-files '*.cpp' '*.h' 2>/dev/null)
 format:

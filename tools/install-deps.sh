@@ -4,7 +4,8 @@
 # Otherwise it names what is missing and leaves the rest to the build.
 set -u
 packages="cmake make g++ pkg-config libncurses-dev libgtest-dev libgmock-dev
-libvterm-dev ncurses-term clang-format clang groff-base dpkg-dev lintian"
+libvterm-dev libbenchmark-dev ncurses-term clang-format clang groff-base
+dpkg-dev lintian"
 missing=""
 for p in $packages; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" ||

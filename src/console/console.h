@@ -68,6 +68,8 @@ struct Cell {
 // The Unicode character shown for a code page 437 byte. Every byte has one;
 // 0 shows as a blank.
 char32_t cp437ToUnicode(uint8_t b);
+// Appends the UTF-8 encoding of c.
+void appendUtf8(std::string& out, char32_t c);
 // A plain ASCII stand-in for a code page 437 byte, for terminals without
 // UTF-8.
 char cp437ToAscii(uint8_t b);
@@ -123,6 +125,8 @@ class Console {
   void _setcursortype(int type) { cursorShown_ = type != 0; }
   // 1: non-zero when a key waits (a poll that finds none sleeps until one
   // comes, so key loops never spin). 0: removes the key and returns it.
+  // Either ends the program (exit(1)) once a stop signal has come
+  // (console/signals.h).
   int bioskey(int cmd);
   int kbhit() { return bioskey(1); }
   int getch() { return bioskey(0) & 0xFF; }

@@ -10,11 +10,12 @@
 //   and only while such bytes are pending.
 // - cbreak mode, so Ctrl-C, Ctrl-Z and Ctrl-\ stay signals; XON/XOFF flow
 //   control is switched off so Ctrl-S cannot freeze the screen.
-// - SIGINT, SIGTERM, SIGHUP and SIGQUIT, and the end of input, end the
-//   program the way declining to save does: the next time the program waits
-//   for a key (or at once, when it is waiting) ProgramExit{1} is thrown from
-//   waitForKey. Sleeps never throw, so a save-back in progress, which never
-//   waits for a key, is always completed first.
+// - SIGINT, SIGTERM, SIGHUP and SIGQUIT (noted by console/signals.h), and
+//   the end of input, end the program the way declining to save does: the
+//   next time the program waits for a key (or at once, when it is waiting)
+//   ProgramExit{1} is thrown, by Console::bioskey or from waitForKey. Sleeps
+//   never throw, so a save-back in progress, which never waits for a key,
+//   is always completed first.
 // - SIGTSTP (Ctrl-Z) leaves curses mode, stops, and on SIGCONT the whole
 //   screen is drawn again.
 // - present() draws only the cells that changed since the last time (a
@@ -55,6 +56,7 @@
 #include <string>
 
 #include "console/keys.h"
+#include "console/signals.h"
 
 namespace qm {
 namespace {
@@ -64,82 +66,6 @@ using std::chrono::milliseconds;
 
 constexpr milliseconds kEscapeWait{50};
 constexpr milliseconds kToneBurstGap{100};
-
-// ---- Signals ----------------------------------------------------------
-
-volatile sig_atomic_t gStopSignal = 0;
-volatile sig_atomic_t gRedraw = 0;
-volatile sig_atomic_t gSuspend = 0;
-int gWakeFd = -1;
-
-extern "C" void onSignal(int sig) {
-  const int saved = errno;
-  if (sig == SIGWINCH || sig == SIGCONT)
-    gRedraw = 1;
-  else if (sig == SIGTSTP)
-    gSuspend = 1;
-  else
-    gStopSignal = sig;
-  if (gWakeFd >= 0) {
-    const char b = 0;
-    [[maybe_unused]] ssize_t n = write(gWakeFd, &b, 1);
-  }
-  errno = saved;
-}
-
-// The self-pipe and the handlers, in place for as long as the program runs.
-// Installed before curses starts, so curses keeps its own handlers out.
-class Signals {
- public:
-  Signals() {
-    if (pipe(fds_) != 0) {
-      fds_[0] = fds_[1] = -1;
-      return;
-    }
-    for (int fd : fds_) {
-      fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
-      fcntl(fd, F_SETFD, FD_CLOEXEC);
-    }
-    gWakeFd = fds_[1];
-    gStopSignal = 0;
-    gRedraw = 0;
-    gSuspend = 0;
-    for (size_t i = 0; i < kCount; ++i) {
-      struct sigaction old {};
-      sigaction(kSignals[i], nullptr, &old);
-      saved_[i] = old;
-      // A signal the shell has us ignore (nohup, no job control) stays
-      // ignored.
-      if (old.sa_handler == SIG_IGN && kSignals[i] != SIGTERM) continue;
-      struct sigaction sa {};
-      sa.sa_handler = onSignal;
-      sigemptyset(&sa.sa_mask);
-      sa.sa_flags = 0;
-      sigaction(kSignals[i], &sa, nullptr);
-      installed_[i] = true;
-    }
-  }
-  ~Signals() {
-    for (size_t i = 0; i < kCount; ++i)
-      if (installed_[i]) sigaction(kSignals[i], &saved_[i], nullptr);
-    gWakeFd = -1;
-    for (int fd : fds_)
-      if (fd >= 0) close(fd);
-  }
-  Signals(const Signals&) = delete;
-  Signals& operator=(const Signals&) = delete;
-
-  bool ok() const { return fds_[0] >= 0; }
-  int wakeFd() const { return fds_[0]; }
-
- private:
-  static constexpr int kSignals[] = {SIGINT,   SIGTERM, SIGHUP, SIGQUIT,
-                                     SIGWINCH, SIGTSTP, SIGCONT};
-  static constexpr size_t kCount = sizeof kSignals / sizeof kSignals[0];
-  int fds_[2] = {-1, -1};
-  struct sigaction saved_[kCount] = {};
-  bool installed_[kCount] = {};
-};
 
 // ---- Glyphs and colours -------------------------------------------------
 
@@ -163,24 +89,6 @@ void makeGlyphs(bool utf8, wchar_t (&glyphs)[256]) {
       if (wcwidth(u) == 1) wc = u;
     }
     glyphs[b] = wc;
-  }
-}
-
-void appendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
   }
 }
 
@@ -341,7 +249,7 @@ class TerminalBackend : public Backend {
   void waitForKey(const Console& console) override {
     present(console);
     for (;;) {
-      if (gStopSignal != 0 || inputClosed_) {
+      if (signals::stopSignal() != 0 || inputClosed_) {
         interrupted_ = true;
         throw ProgramExit{1};
       }
@@ -406,7 +314,8 @@ class TerminalBackend : public Backend {
     if (!altScreen_) out += clearScreen_;
     // A program stopped by a signal or a closed terminal has nothing to show:
     // the screen it was on is gone, as after declining to save.
-    if (!interrupted_) out += plainGrid(console, glyphs_, utf8_, mode_);
+    if (!interrupted_ && signals::stopSignal() == 0)
+      out += plainGrid(console, glyphs_, utf8_, mode_);
     out += console.standardOutput();
     std::fwrite(out.data(), 1, out.size(), stdout);
     std::fflush(stdout);
@@ -496,14 +405,9 @@ class TerminalBackend : public Backend {
       }
       if (count == 2 && fds[1].revents != 0) readInput();
     }
-    if (gSuspend != 0) {
-      gSuspend = 0;
-      suspend();
-    }
-    if (gRedraw != 0) {
-      gRedraw = 0;
-      updateSize();
-    }
+    bool redraw = signals::takeSuspend() && suspend();
+    if (signals::takeRedraw()) redraw = true;
+    if (redraw) updateSize();
   }
 
   void readInput() {
@@ -518,10 +422,10 @@ class TerminalBackend : public Backend {
     }
   }
 
-  // Ctrl-Z: the terminal back as it was found while stopped; everything
-  // drawn again on return.
-  void suspend() {
-    if (!active_) return;
+  // Ctrl-Z: the terminal back as it was found while stopped; true when it
+  // was, and everything is to be drawn again.
+  bool suspend() {
+    if (!active_) return false;
     endwin();
     struct sigaction dfl {
     }, old{};
@@ -530,7 +434,7 @@ class TerminalBackend : public Backend {
     sigaction(SIGTSTP, &dfl, &old);
     raise(SIGTSTP);  // stopped here until SIGCONT
     sigaction(SIGTSTP, &old, nullptr);
-    gRedraw = 1;
+    return true;
   }
 
   // Takes the window size from the terminal and draws everything again:
@@ -622,7 +526,8 @@ int runOnTerminal(const std::function<int(Console&)>& program) {
     return 1;
   }
   const bool utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
-  Signals signals;
+  // Installed before curses starts, so curses keeps its own handlers out.
+  SignalHandlers signals;
   if (!signals.ok()) {
     std::fprintf(stderr, "quartermaster: %s\n", std::strerror(errno));
     return 1;

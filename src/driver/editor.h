@@ -62,6 +62,7 @@ class Editor {
   void GetOffsets();
   void VerifyPbemStatus();
   void ReadFilestream();
+  void ReadPrestige();
   void RefuseFormat();
 
   // ---- screen ----

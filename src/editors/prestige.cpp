@@ -48,15 +48,7 @@ void Editor::PrestigeDisplay() {
     // Both sides again, as the working copy holds them.
     const int HoldX = con.wherex();
     const int HoldY = con.wherey();
-    tempfile->seek(PrestigeOffset);
-    PrestigeAxisLow = tempfile->get();
-    PrestigeAxisHigh = tempfile->get();
-    PrestigeAlliedLow = tempfile->get();
-    PrestigeAlliedHigh = tempfile->get();
-    PrestigeAxis =
-        static_cast<uint16_t>(PrestigeAxisHigh * 256 + PrestigeAxisLow);
-    PrestigeAllied =
-        static_cast<uint16_t>(PrestigeAlliedHigh * 256 + PrestigeAlliedLow);
+    ReadPrestige();
     con.textbackground(0);
     con.gotoxy(53, kAlliedRow);
     con.textcolor(PrestigeLabelColor);

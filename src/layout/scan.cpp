@@ -61,7 +61,12 @@ void Editor::GetOffsets() {
   PBEM = tempfile->get();
 
   CurrentOffset = PrestigeOffset;
-  tempfile->seek(CurrentOffset);
+  ReadPrestige();
+}
+
+// Both sides' prestige, as the working copy holds them at PrestigeOffset.
+void Editor::ReadPrestige() {
+  tempfile->seek(PrestigeOffset);
   PrestigeAxisLow = tempfile->get();
   PrestigeAxisHigh = tempfile->get();
   PrestigeAlliedLow = tempfile->get();
@@ -73,27 +78,26 @@ void Editor::GetOffsets() {
 }
 
 void Editor::ReadFilestream() {
+  // One read of the record's first 44 bytes (the last field is the kills
+  // byte at 43); the fields are then taken from it.
+  uint8_t record[field::Kills + 1];
   tempfile->seek(CurrentOffset);
-  tempfile->get(unit, field::NameLength);
-  tempfile->seek(7, SEEK_CUR);
-  xpos = tempfile->get();
-  tempfile->seek(1, SEEK_CUR);
-  ypos = tempfile->get();
-  tempfile->seek(1, SEEK_CUR);
-  strength = tempfile->get();
-  side1 = tempfile->get();
-  side2 = tempfile->get();
-  tempfile->seek(1, SEEK_CUR);
-  fuel = tempfile->get();
-  ammo = tempfile->get();
-  entrenchment = tempfile->get();
-  tempfile->seek(1, SEEK_CUR);
-  ExperienceLow = tempfile->get();
-  ExperienceHigh = tempfile->get();
+  tempfile->get(record, sizeof record);
+  for (int i = 0; i < field::NameLength; ++i)
+    unit[i] = static_cast<char>(record[field::Name + i]);
+  xpos = record[field::X];
+  ypos = record[field::Y];
+  strength = record[field::Strength];
+  side1 = record[field::Side1];
+  side2 = record[field::Side2];
+  fuel = record[field::Fuel];
+  ammo = record[field::Ammo];
+  entrenchment = record[field::Entrenchment];
+  ExperienceLow = record[field::ExperienceLow];
+  ExperienceHigh = record[field::ExperienceHigh];
   Experience = static_cast<uint16_t>(ExperienceHigh * 100 + ExperienceLow);
-  movement = tempfile->get();
-  tempfile->seek(1, SEEK_CUR);
-  kills = tempfile->get();
+  movement = record[field::Moves];
+  kills = record[field::Kills];
 }
 
 void Editor::VerifyPbemStatus() {

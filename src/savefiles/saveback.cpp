@@ -12,6 +12,8 @@ namespace qm {
 
 namespace {
 
+constexpr int kRestoreAttempts = 3;
+
 // Reads the whole save and compares it with `expected`.
 bool holds(Stream& save, const std::vector<uint8_t>& expected) {
   if (save.length() != static_cast<long>(expected.size())) return false;
@@ -19,6 +21,47 @@ bool holds(Stream& save, const std::vector<uint8_t>& expected) {
   std::vector<uint8_t> now(expected.size());
   if (!now.empty()) save.get(now.data(), now.size());
   return now == expected;
+}
+
+// The rows of a message on the key legend's five rows. Each line (they all
+// start with a space, the margin) is wrapped at its spaces to fit the width,
+// a system's reason for a failure being of any length; when that makes too
+// many rows, the blank ones go first, then rows before the last one (which
+// says what to press).
+constexpr int kMessageRows = 5;
+
+std::vector<std::string> messageRows(const std::vector<std::string>& lines) {
+  std::vector<std::string> rows;
+  for (const std::string& line : lines) {
+    std::string row;
+    size_t at = 0;
+    while (at < line.size() && line[at] == ' ') ++at;
+    if (at == line.size()) {
+      rows.push_back("");
+      continue;
+    }
+    while (at < line.size()) {
+      size_t end = line.find(' ', at);
+      if (end == std::string::npos) end = line.size();
+      std::string word = line.substr(at, end - at);
+      at = end + 1;
+      if (word.empty()) continue;
+      if (!row.empty() && row.size() + 1 + word.size() > size_t{kColumns}) {
+        rows.push_back(row);
+        row.clear();
+      }
+      while (word.size() + 1 > size_t{kColumns}) {  // longer than a row
+        rows.push_back(" " + word.substr(0, kColumns - 1));
+        word.erase(0, kColumns - 1);
+      }
+      row += " " + word;
+    }
+    if (!row.empty()) rows.push_back(row);
+  }
+  for (size_t i = rows.size(); i-- > 0 && rows.size() > kMessageRows;)
+    if (rows[i].empty()) rows.erase(rows.begin() + static_cast<long>(i));
+  while (rows.size() > kMessageRows) rows.erase(rows.end() - 2);
+  return rows;
 }
 
 void writeAll(Stream& save, const std::vector<uint8_t>& bytes) {
@@ -36,11 +79,12 @@ void Editor::SaveBack() {
   // Shows what happened on the key legend's rows, waits for a key and puts
   // the legend back.
   auto tell = [&](const std::vector<std::string>& lines) {
+    const std::vector<std::string> rows = messageRows(lines);
     con.textcolor(15);
     con.textbackground(4);
-    for (int row = 0; row < 5; ++row) {
+    for (int row = 0; row < kMessageRows; ++row) {
       con.gotoxy(1, 20 + row);
-      std::string text = row < static_cast<int>(lines.size()) ? lines[row] : "";
+      std::string text = row < static_cast<int>(rows.size()) ? rows[row] : "";
       text.resize(kColumns, ' ');
       for (unsigned char c : text) con.putglyph(c);
     }
@@ -102,12 +146,16 @@ void Editor::SaveBack() {
     problem = why(e);
   }
 
+  // A failure that passes (a moment's input/output error) must not leave
+  // the save half written: putting the original back is tried again.
   bool restored = false;
-  try {
-    writeAll(*gamefile, OriginalSave);
-    restored = holds(*gamefile, OriginalSave);
-  } catch (const StreamError&) {
-    restored = false;
+  for (int attempt = 0; attempt < kRestoreAttempts && !restored; ++attempt) {
+    try {
+      writeAll(*gamefile, OriginalSave);
+      restored = holds(*gamefile, OriginalSave);
+    } catch (const StreamError&) {
+      restored = false;
+    }
   }
   if (restored)
     tell({" Saving failed: " + problem + ".",

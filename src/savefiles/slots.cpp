@@ -13,11 +13,15 @@ void Editor::GetActiveFiles() {
     const int n = FileNumber;
     SlotFile[n] = files.findName("game.sv" + std::to_string((n - 1) % 10));
     tempfile.reset();
+    // Only a regular file (or a link to one) is opened: a folder, a device,
+    // a FIFO (whose open could wait for a writer) or a link that leads
+    // nowhere is listed as not available, and so is a file that cannot be
+    // opened for reading.
     if (files.kind(SlotFile[n]) == EntryKind::Regular) {
       try {
         tempfile = files.open(SlotFile[n], "rb");
       } catch (const StreamError&) {
-        tempfile.reset();  // unreadable: listed as empty
+        tempfile.reset();
       }
     }
     FileSelectMenu();
@@ -83,13 +87,18 @@ void Editor::FileSelectMenu() {
       if (label2 > 0) tempfile->get(FileLabel2, static_cast<size_t>(label2));
       listed = true;
     } catch (const StreamError&) {
-      listed = false;  // a slot that cannot be read is shown as empty
+      listed = false;
     }
   }
   if (!listed) {
+    // A slot whose name is taken by something that cannot be read as a
+    // save is told apart from one with no entry at all.
     con.textcolor(NoFile);
     con.cprintf("                 %3i  ", shown);
-    con.cprintf("-empty-\r");
+    if (SlotFile[FileNumber].empty())
+      con.cprintf("-empty-\r");
+    else
+      con.cprintf("-not available-\r");
   } else {
     FileExists = 1;
     FileSlot[FileNumber] = 1;
@@ -179,7 +188,11 @@ void Editor::FileError() {
       con.cprintf("):\r\n");
       break;
     default:
-      con.cprintf("Reading the save failed (%s of ", opName(Failure.op));
+      if (tempfile && name == tempfile->name())
+        con.cprintf("Reading the working copy failed (%s of ",
+                    opName(Failure.op));
+      else
+        con.cprintf("Reading the save failed (%s of ", opName(Failure.op));
       glyphs(name);
       con.cprintf("):\r\n");
       break;

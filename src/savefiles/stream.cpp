@@ -68,18 +68,17 @@ EntryKind Files::kind(const std::string& name) const {
   struct stat st;
   if (name.empty() || lstat(path(name).c_str(), &st) != 0)
     return EntryKind::Missing;
+  if (stat(path(name).c_str(), &st) != 0) return EntryKind::Other;
   return S_ISREG(st.st_mode) ? EntryKind::Regular : EntryKind::Other;
 }
 
 StreamPtr Files::open(const std::string& name, const char* mode) {
-  int count = opens_++;
-  if (ask(FileOp::Open, name, count) != Fault::None)
+  if (ask(FileOp::Open, name, opens_[name]++) != Fault::None)
     throw StreamError{FileOp::Open, name, EIO};
   bool update = std::strchr(mode, '+') != nullptr;
-  // O_NONBLOCK so that a FIFO in a slot's place never blocks the open;
-  // O_NOFOLLOW so that only the file itself is opened, not a link's target.
-  int fd = ::open(path(name).c_str(), (update ? O_RDWR : O_RDONLY) |
-                                          O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  // O_NONBLOCK so that a FIFO in a slot's place never blocks the open.
+  int fd = ::open(path(name).c_str(),
+                  (update ? O_RDWR : O_RDONLY) | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) throw StreamError{FileOp::Open, name, errno};
   struct stat st;
   int statError = fstat(fd, &st) != 0 ? errno : 0;
@@ -100,7 +99,7 @@ StreamPtr Files::open(const std::string& name, const char* mode) {
 
 StreamPtr Files::temporary() {
   const char* name = "the working copy";
-  if (ask(FileOp::Temporary, name, opens_++) != Fault::None)
+  if (ask(FileOp::Temporary, name, opens_[name]++) != Fault::None)
     throw StreamError{FileOp::Temporary, name, EIO};
   std::FILE* f = std::tmpfile();
   if (!f) throw StreamError{FileOp::Temporary, name, errno};
@@ -183,7 +182,7 @@ void Stream::close() {
 bool Stream::stillNamed() const {
   struct stat held, named;
   if (!f_ || fstat(fileno(f_), &held) != 0) return false;
-  if (lstat(files_.path(name_).c_str(), &named) != 0) return false;
+  if (stat(files_.path(name_).c_str(), &named) != 0) return false;
   return held.st_dev == named.st_dev && held.st_ino == named.st_ino;
 }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -34,7 +35,8 @@ struct StreamError {
 
 enum class Fault { None, Fail, Short };
 // Asked before every operation: the operation, the file, and how many
-// operations of this kind this file has had before.
+// operations of this kind this file has had before (opens are counted per
+// name, the other operations per stream).
 using FaultHook = std::function<Fault(FileOp, const std::string&, int)>;
 
 class Files;
@@ -59,7 +61,8 @@ class Stream {
   // Size of the file in bytes (seeks to its end).
   long length();
   // The folder still holds this very file under its name: it has not been
-  // deleted, or replaced by another file renamed over it.
+  // deleted, or replaced by another file renamed over it. A name that is a
+  // symbolic link is followed: the file it now leads to must be this one.
   bool stillNamed() const;
 
  private:
@@ -77,6 +80,9 @@ class Stream {
 
 using StreamPtr = std::unique_ptr<Stream>;
 
+// What a name in the folder leads to, symbolic links followed: nothing at
+// all, a regular file, or something else (a folder, a FIFO, a device, a
+// link that leads nowhere or round in a loop).
 enum class EntryKind { Missing, Regular, Other };
 
 // Opens streams in one folder (the game's folder).
@@ -85,7 +91,8 @@ class Files {
   explicit Files(std::string folder = ".") : folder_(std::move(folder)) {}
   const std::string& folder() const { return folder_; }
 
-  // mode: "rb" or "r+b". Throws StreamError when the file cannot be opened.
+  // mode: "rb" or "r+b". Throws StreamError when the file cannot be opened
+  // or is not a regular file. A symbolic link is followed.
   StreamPtr open(const std::string& name, const char* mode);
   // An anonymous temporary file for reading and writing, gone once closed.
   StreamPtr temporary();
@@ -104,7 +111,7 @@ class Files {
   Fault ask(FileOp op, const std::string& name, int count);
 
   std::string folder_;
-  int opens_ = 0;
+  std::map<std::string, int> opens_;
 };
 
 }  // namespace qm

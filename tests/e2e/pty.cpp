@@ -14,6 +14,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include "console/console.h"
+
 #ifndef QM_BINARY
 #error "QM_BINARY must name the program under test"
 #endif
@@ -25,24 +27,6 @@ namespace qm::e2e {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-void appendUtf8(std::string& out, uint32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
 
 bool startsWith(const char* s, const char* prefix) {
   return std::strncmp(s, prefix, std::strlen(prefix)) == 0;
@@ -214,7 +198,7 @@ std::string Terminal::rowText(int y) const {
       continue;
     }
     for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && c.chars[i]; ++i)
-      appendUtf8(out, c.chars[i]);
+      qm::appendUtf8(out, static_cast<char32_t>(c.chars[i]));
   }
   while (!out.empty() && out.back() == ' ') out.pop_back();
   return out;

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -69,6 +71,123 @@ inline std::vector<uint8_t> workingCopy(Editor& editor) {
   if (length > 0) editor.tempfile->get(bytes.data(), bytes.size());
   return bytes;
 }
+
+// File modes do not bind root. Run as root, the tests that need them take
+// an ordinary user's identity for as long as this lives (the real user
+// stays root, so it can be given back); ok() is false when that cannot be
+// done and the test is to be skipped.
+class AsOrdinaryUser {
+ public:
+  AsOrdinaryUser() {
+    if (geteuid() != 0) return;
+    constexpr uid_t kNobody = 65534;
+    if (setegid(kNobody) == 0) {
+      if (seteuid(kNobody) == 0) {
+        switched_ = true;
+        return;
+      }
+      [[maybe_unused]] int back = setegid(0);
+    }
+    ok_ = false;
+  }
+  ~AsOrdinaryUser() {
+    if (!switched_) return;
+    [[maybe_unused]] int u = seteuid(0);
+    [[maybe_unused]] int g = setegid(0);
+  }
+  AsOrdinaryUser(const AsOrdinaryUser&) = delete;
+  AsOrdinaryUser& operator=(const AsOrdinaryUser&) = delete;
+  bool ok() const { return ok_; }
+
+ private:
+  bool ok_ = true;
+  bool switched_ = false;
+};
+
+// Slot 1 holds a save of twelve units. The run opens it; while the roster
+// waits for the Q, the working copy is edited through its stream at places
+// spread over the whole save (first unit's ammunition, a byte the editor
+// does not interpret, the last byte) and the change is marked, as an editor
+// would; then Q, y, y. `atMenu` runs when the slot menu first waits,
+// `atSaveQuestion` while the save question waits.
+struct SaveBackRun {
+  Session s;
+  std::vector<uint8_t> before;
+  std::vector<uint8_t> edited;
+  std::vector<int> editedAt;
+  ScreenLog log;
+  std::function<void()> atMenu;
+  std::function<void()> atSaveQuestion;
+  bool questionSeen = false;
+
+  SaveBackRun() {
+    build::SaveSpec spec;
+    spec.units = build::sampleUnits(12, spec.layout);
+    s.putSlot(1, spec);
+    before = s.folder.get("game.sv0");
+    edited = before;
+    editedAt = {build::recordOffset(0, 0) + field::Ammo, 100,
+                static_cast<int>(before.size()) - 1};
+    edited[editedAt[0]] = 3;
+    for (size_t i = 1; i < editedAt.size(); ++i)
+      edited[editedAt[i]] = static_cast<uint8_t>(~before[editedAt[i]]);
+    s.backend.onWait = [this](const Console& con) {
+      log.screens.push_back(screenText(con));
+      if (s.backend.waits == 1 && atMenu) atMenu();
+      if (!s.backend.queue.empty() && s.backend.queue.front() == key::Q &&
+          s.editor.changes == 0) {
+        s.editor.changes = 1;
+        for (int at : editedAt) {
+          s.editor.tempfile->seek(at);
+          s.editor.tempfile->put(edited[at]);
+        }
+      }
+      if (!questionSeen && cellsAre(s, 26, 17, "   Save changes? (y/n)   ",
+                                    colour::Yellow, colour::Red)) {
+        questionSeen = true;
+        if (atSaveQuestion) atSaveQuestion();
+      }
+    };
+    s.backend.keys({key::Digit[1], key::Q, key::y, key::y});
+  }
+  // The text of the message rows (20 to 24) at the wait after the answer.
+  std::string message() const {
+    for (const std::string& screen : log.screens) {
+      std::string rows = screen.substr(19 * 81, 5 * 81);
+      if (rows.find("saved") != std::string::npos ||
+          rows.find("Saving") != std::string::npos)
+        return rows;
+    }
+    return "";
+  }
+  // Some screen of the run, at a wait or at its end, shows `text`, which
+  // may run on from one row to the next.
+  bool shown(const std::string& text) const {
+    std::vector<std::string> screens = log.screens;
+    screens.push_back(screenText(s.console));
+    for (const std::string& screen : screens)
+      if (flowed(screen).find(text) != std::string::npos) return true;
+    return false;
+  }
+  // The rows of a screen, each without its surrounding blanks, joined by
+  // single spaces.
+  static std::string flowed(const std::string& screen) {
+    std::string all;
+    size_t at = 0;
+    while (at < screen.size()) {
+      size_t end = screen.find('\n', at);
+      if (end == std::string::npos) end = screen.size();
+      const std::string row = screen.substr(at, end - at);
+      at = end + 1;
+      const size_t first = row.find_first_not_of(' ');
+      if (first == std::string::npos) continue;
+      const size_t last = row.find_last_not_of(' ');
+      if (!all.empty()) all += ' ';
+      all += row.substr(first, last - first + 1);
+    }
+    return all;
+  }
+};
 
 // The screen of a save whose layout is not known (or that holds no unit):
 // the title, then three light red lines on rows 8 to 10 from column 15, the

@@ -1,4 +1,8 @@
 // Writing the working copy back when something goes wrong on the way.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -9,97 +13,7 @@
 namespace qm::test {
 namespace {
 
-const std::string kSaveQuestion = "   Save changes? (y/n)   ";
 const uint16_t kAnyKey = 0x3920;  // the space bar
-
-// Opens slot 1, marks a change, edits one byte of the working copy and
-// answers yes twice; `atSaveQuestion` runs while the save question waits.
-struct SaveBackRun {
-  Session s;
-  std::vector<uint8_t> before;
-  std::vector<uint8_t> edited;
-  ScreenLog log;
-  std::function<void()> atSaveQuestion;
-  bool questionSeen = false;
-
-  SaveBackRun() {
-    build::SaveSpec spec;
-    spec.units = build::sampleUnits(12, spec.layout);
-    s.putSlot(1, spec);
-    before = s.folder.get("game.sv0");
-    edited = before;
-    edited[build::recordOffset(0, 0) + field::Ammo] = 3;
-    s.backend.onWait = [this](const Console& con) {
-      log.screens.push_back(screenText(con));
-      if (!s.backend.queue.empty() && s.backend.queue.front() == key::Q &&
-          s.editor.changes == 0) {
-        s.editor.changes = 1;
-        const int at = build::recordOffset(0, 0) + field::Ammo;
-        s.editor.tempfile->seek(at);
-        s.editor.tempfile->put(edited[at]);
-      }
-      if (!questionSeen &&
-          cellsAre(s, 26, 17, kSaveQuestion, colour::Yellow, colour::Red)) {
-        questionSeen = true;
-        if (atSaveQuestion) atSaveQuestion();
-      }
-    };
-    s.backend.keys({key::Digit[1], key::Q, key::y, key::y});
-  }
-  // The text of the message rows (20 to 24) at the wait after the answer.
-  std::string message() const {
-    for (const std::string& screen : log.screens) {
-      std::string rows = screen.substr(19 * 81, 5 * 81);
-      if (rows.find("saved") != std::string::npos ||
-          rows.find("Saving") != std::string::npos)
-        return rows;
-    }
-    return "";
-  }
-};
-
-TEST(SaveBack, AFailureOnTheWayPutsTheOriginalBack) {
-  struct Case {
-    const char* what;
-    FileOp op;
-    const char* file;
-    int nth;  // counted from the moment the save question is answered
-    Fault fault;
-    std::string said;
-  };
-  const std::vector<Case> cases = {
-      {"a write half-way", FileOp::Write, "game.sv0", 12000, Fault::Fail,
-       "Saving failed: Input/output error (write)."},
-      {"a full disk", FileOp::Write, "game.sv0", 0, Fault::Short,
-       "Saving failed: No space left on device (write)."},
-      {"the sync", FileOp::Sync, "game.sv0", 0, Fault::Fail,
-       "Saving failed: Input/output error (sync)."},
-      {"reading back what was written", FileOp::Read, "game.sv0", 1,
-       Fault::Fail, "Saving failed: Input/output error (read)."},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    SaveBackRun run;
-    int seen = 0;
-    run.atSaveQuestion = [&] {
-      run.s.files.fault = [&](FileOp op, const std::string& name, int) {
-        if (op != c.op || name != c.file) return Fault::None;
-        return seen++ == c.nth ? c.fault : Fault::None;
-      };
-    };
-    // After the message: the roster again, then quit without saving.
-    run.s.backend.keys({kAnyKey, key::Q, key::y, key::n});
-    run.s.run();
-    const std::string message = run.message();
-    EXPECT_NE(message.find(c.said), std::string::npos) << message;
-    EXPECT_NE(message.find("game.sv0 has been put back exactly as it was."),
-              std::string::npos)
-        << message;
-    EXPECT_EQ(run.s.status, 1);
-    EXPECT_EQ(run.s.folder.get("game.sv0"), run.before);
-    EXPECT_EQ(run.s.folder.entries(), std::vector<std::string>{"game.sv0"});
-  }
-}
 
 TEST(SaveBack, AfterAFailureTheRosterIsBackAndTheEditsAreKept) {
   SaveBackRun run;
@@ -238,6 +152,55 @@ TEST(SaveBack, ASaveChangedByAnotherProgramIsNotOverwritten) {
       EXPECT_EQ(run.s.folder.entries(), std::vector<std::string>{"game.sv0"});
     }
   }
+}
+
+// Through a link, it is the file the link leads to that must still be the
+// one opened: a link made to lead to another file counts as a change.
+TEST(SaveBack, ALinkMadeToLeadElsewhereCountsAsAChange) {
+  SaveBackRun run;
+  Session& s = run.s;
+  ASSERT_EQ(std::rename(s.folder.file("game.sv0").c_str(),
+                        s.folder.file("first.sav").c_str()),
+            0);
+  ASSERT_EQ(symlink("first.sav", s.folder.file("game.sv0").c_str()), 0);
+  auto theirs = run.before;
+  theirs[5000] = static_cast<uint8_t>(~theirs[5000]);
+  s.folder.put("second.sav", theirs);
+  run.atSaveQuestion = [&] {
+    ASSERT_EQ(std::remove(s.folder.file("game.sv0").c_str()), 0);
+    ASSERT_EQ(symlink("second.sav", s.folder.file("game.sv0").c_str()), 0);
+  };
+  s.backend.keys({kAnyKey});
+  s.run();
+  EXPECT_NE(run.message().find("has been changed by another program"),
+            std::string::npos)
+      << run.message();
+  EXPECT_EQ(s.status, -1);
+  EXPECT_EQ(s.folder.get("first.sav"), run.before);
+  EXPECT_EQ(s.folder.get("second.sav"), theirs);
+}
+
+// Saving writes the save in place: a folder the user may not create files
+// in is no obstacle, and nothing else appears in it.
+TEST(SaveBack, ASaveInAReadOnlyFolderIsSavedInPlace) {
+  AsOrdinaryUser user;
+  if (!user.ok()) GTEST_SKIP() << "file modes do not bind root";
+  SaveBackRun run;
+  Session& s = run.s;
+  struct stat before {};
+  ASSERT_EQ(stat(s.folder.file("game.sv0").c_str(), &before), 0);
+  ASSERT_EQ(chmod(s.folder.path.c_str(), 0555), 0);
+  // The folder is read-only for this user indeed.
+  ASSERT_NE(faccessat(AT_FDCWD, s.folder.path.c_str(), W_OK, AT_EACCESS), 0);
+  s.run();
+  EXPECT_EQ(s.status, 1);
+  EXPECT_FALSE(run.shown("Nothing was saved"));
+  EXPECT_FALSE(run.shown("Saving failed"));
+  EXPECT_EQ(s.folder.get("game.sv0"), run.edited);
+  EXPECT_EQ(s.folder.entries(), std::vector<std::string>{"game.sv0"});
+  struct stat after {};
+  ASSERT_EQ(stat(s.folder.file("game.sv0").c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
 }
 
 }  // namespace

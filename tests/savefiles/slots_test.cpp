@@ -2,6 +2,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -185,11 +188,13 @@ TEST(SlotMenu, QuitKeysClearTheScreenAndExit) {
 TEST(SlotMenu, WithoutAnySaveSaysSoAndExits) {
   // Entries that are not regular files are no saves either.
   for (bool oddEntries : {false, true}) {
-    SCOPED_TRACE(oddEntries ? "a folder and a FIFO" : "nothing");
+    SCOPED_TRACE(oddEntries ? "a folder, a FIFO and a dangling link"
+                            : "nothing");
     Session s;
     if (oddEntries) {
       ASSERT_EQ(mkdir(s.folder.file("game.sv0").c_str(), 0755), 0);
       ASSERT_EQ(mkfifo(s.folder.file("game.sv1").c_str(), 0644), 0);
+      ASSERT_EQ(symlink("gone", s.folder.file("game.sv2").c_str()), 0);
     }
     s.run();
     EXPECT_EQ(s.status, 1);
@@ -197,8 +202,9 @@ TEST(SlotMenu, WithoutAnySaveSaysSoAndExits) {
     EXPECT_EQ(s.backend.chirps(), 0);
     EXPECT_EQ(s.backend.waits, 0);
     for (int y = 7; y <= 16; ++y)
-      EXPECT_TRUE(
-          cellsAre(s, 23, y, "-empty-", colour::DarkGrey, colour::Black));
+      EXPECT_TRUE(cellsAre(s, 23, y,
+                           oddEntries && y <= 9 ? "-not available-" : "-empty-",
+                           colour::DarkGrey, colour::Black));
     EXPECT_TRUE(blank(s, 17));
     EXPECT_TRUE(blank(s, 18, 1, 17));
     EXPECT_TRUE(cellsAre(s, 18, 18,
@@ -209,6 +215,119 @@ TEST(SlotMenu, WithoutAnySaveSaysSoAndExits) {
     EXPECT_EQ(s.console.wherey(), 20);
     EXPECT_TRUE(s.console.cursorShown());
   }
+}
+
+// Slot 3's name is taken by something that is no save; slot 1 holds one.
+// Slot 3 is listed as not available, in the colours of an empty slot; its
+// digit chirps and changes nothing; the menu still opens slot 1.
+TEST(SlotMenu, ANameTakenByWhatIsNoSaveIsNotAvailable) {
+  struct Case {
+    const char* what;
+    std::function<int(const std::string&)> make;  // 0 on success
+    FaultHook hook = nullptr;
+    bool needsModes = false;  // file modes must bind
+  };
+  const std::vector<Case> cases = {
+      {"a folder", [](const std::string& p) { return mkdir(p.c_str(), 0755); }},
+      {"a FIFO", [](const std::string& p) { return mkfifo(p.c_str(), 0644); }},
+      {"a device, through a link",
+       [](const std::string& p) { return symlink("/dev/null", p.c_str()); }},
+      {"a link that leads nowhere",
+       [](const std::string& p) { return symlink("gone", p.c_str()); }},
+      {"a link to itself",
+       [](const std::string& p) { return symlink("game.sv2", p.c_str()); }},
+      {"a link to a folder",
+       [](const std::string& p) { return symlink(".", p.c_str()); }},
+      {"a save that cannot be opened",
+       [](const std::string& p) {
+         build::writeFile(p, build::buildSave(labelled("Locked")));
+         return 0;
+       },
+       [](FileOp op, const std::string& name, int) {
+         return op == FileOp::Open && name == "game.sv2" ? Fault::Fail
+                                                         : Fault::None;
+       }},
+      {"a save whose labels cannot be read",
+       [](const std::string& p) {
+         build::writeFile(p, build::buildSave(labelled("Bad sector")));
+         return 0;
+       },
+       [](FileOp op, const std::string& name, int) {
+         return op == FileOp::Read && name == "game.sv2" ? Fault::Fail
+                                                         : Fault::None;
+       }},
+      {"a save nobody may read",
+       [](const std::string& p) {
+         build::writeFile(p, build::buildSave(labelled("Private")));
+         return chmod(p.c_str(), 0);
+       },
+       nullptr, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::optional<AsOrdinaryUser> user;
+    if (c.needsModes) {
+      user.emplace();
+      if (!user->ok()) {
+        std::printf("skipped \"%s\": file modes do not bind root\n", c.what);
+        continue;
+      }
+    }
+    Session s;
+    s.putSlot(1, labelled("Here"));
+    ASSERT_EQ(c.make(s.folder.file("game.sv2")), 0);
+    s.files.fault = c.hook;
+    s.backend.keys({key::Digit[3], key::KeypadDigit[3], key::Digit[1]});
+    ScreenLog log;
+    s.backend.onWait = [&](const Console& con) {
+      log.screens.push_back(screenText(con));
+      if (s.backend.waits != 1) return;
+      EXPECT_TRUE(cellsAre(s, 1, 9, std::string(17, ' ') + "  3  ",
+                           colour::DarkGrey, colour::Black));
+      EXPECT_TRUE(cellsAre(s, 23, 9, "-not available-", colour::DarkGrey,
+                           colour::Black));
+      EXPECT_TRUE(blank(s, 9, 38));
+      EXPECT_TRUE(
+          cellsAre(s, 23, 8, "-empty-", colour::DarkGrey, colour::Black));
+    };
+    s.run();
+    EXPECT_EQ(s.status, -1);
+    EXPECT_EQ(s.backend.chirps(), 2);
+    EXPECT_EQ(s.backend.bells, 0);
+    ASSERT_GE(log.screens.size(), 3u);
+    EXPECT_EQ(log.screens[1], log.screens[0]);
+    EXPECT_EQ(log.screens[2], log.screens[0]);
+    EXPECT_EQ(s.editor.FileEdited, 1);
+    ASSERT_TRUE(s.editor.gamefile);
+    EXPECT_EQ(s.editor.gamefile->name(), "game.sv0");
+  }
+}
+
+// A link to a save is a save: listed, opened, and saved into the file it
+// leads to, which stays where it is; the link stays a link.
+TEST(SlotMenu, ASaveReachedThroughALinkIsASave) {
+  SaveBackRun run;
+  Session& s = run.s;
+  ASSERT_EQ(mkdir(s.folder.file("saves").c_str(), 0755), 0);
+  const std::string target = s.folder.file("saves/campaign.sav");
+  ASSERT_EQ(std::rename(s.folder.file("game.sv0").c_str(), target.c_str()), 0);
+  ASSERT_EQ(symlink("saves/campaign.sav", s.folder.file("game.sv0").c_str()),
+            0);
+  struct stat before {};
+  ASSERT_EQ(stat(target.c_str(), &before), 0);
+  s.run();
+  EXPECT_EQ(s.status, 1);
+  ASSERT_FALSE(run.log.screens.empty());
+  EXPECT_EQ(run.log.screens[0].substr(6 * 81 + 17, 11), "  1  Poland");
+  EXPECT_EQ(build::readFile(target), run.edited);
+  struct stat after {
+  }, link{};
+  ASSERT_EQ(stat(target.c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  ASSERT_EQ(lstat(s.folder.file("game.sv0").c_str(), &link), 0);
+  EXPECT_TRUE(S_ISLNK(link.st_mode));
+  EXPECT_EQ(s.folder.entries(),
+            (std::vector<std::string>{"game.sv0", "saves"}));
 }
 
 TEST(SlotMenu, FindsASaveWithAnUpperCaseName) {
@@ -327,7 +446,8 @@ void expectOpenFailure(const Session& s, const std::string& line1,
 }
 
 TEST(OpeningTheSave, AReadOnlySaveIsNotOpened) {
-  if (geteuid() == 0) GTEST_SKIP() << "file modes do not bind root";
+  AsOrdinaryUser user;
+  if (!user.ok()) GTEST_SKIP() << "file modes do not bind root";
   Session s;
   s.putSlot(1, labelled("Read only"));
   const auto before = s.folder.get("game.sv0");
@@ -336,56 +456,6 @@ TEST(OpeningTheSave, AReadOnlySaveIsNotOpened) {
   s.run();
   expectOpenFailure(
       s, "game.sv0 cannot be opened for editing:", "Permission denied", before);
-}
-
-TEST(OpeningTheSave, FailuresEndTheProgramWithTheFileAndTheReason) {
-  struct Case {
-    const char* what;
-    FaultHook hook;
-    std::string line1;
-    std::string reason;
-  };
-  const std::vector<Case> cases = {
-      {"the open for update",
-       [](FileOp op, const std::string& name, int count) {
-         // The first open of the slot is the menu's probe.
-         return op == FileOp::Open && name == "game.sv0" && count > 0
-                    ? Fault::Fail
-                    : Fault::None;
-       },
-       "game.sv0 cannot be opened for editing:", "Input/output error"},
-      {"making the working copy",
-       [](FileOp op, const std::string&, int) {
-         return op == FileOp::Temporary ? Fault::Fail : Fault::None;
-       },
-       "The working copy of game.sv0 cannot be made:", "Input/output error"},
-      {"filling the working copy",
-       [](FileOp op, const std::string& name, int count) {
-         return op == FileOp::Write && name == "the working copy" &&
-                        count == 5000
-                    ? Fault::Short
-                    : Fault::None;
-       },
-       "Writing the working copy failed (write of the working copy):",
-       "No space left on device"},
-      {"reading the save",
-       [](FileOp op, const std::string& name, int count) {
-         return op == FileOp::Read && name == "game.sv0" && count == 5000
-                    ? Fault::Fail
-                    : Fault::None;
-       },
-       "Reading the save failed (read of game.sv0):", "Input/output error"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    Session s;
-    s.putSlot(1, labelled("Faulty disk"));
-    const auto before = s.folder.get("game.sv0");
-    s.files.fault = c.hook;
-    s.backend.keys({key::Digit[1]});
-    s.run();
-    expectOpenFailure(s, c.line1, c.reason, before);
-  }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -154,6 +155,53 @@ TEST(Stream, KnowsWhetherItsFileIsStillUnderItsName) {
   EXPECT_FALSE(kept->stillNamed());
 }
 
+TEST(Stream, AFileOpenedThroughALinkIsTheLinksTarget) {
+  GameFolder folder;
+  folder.put("campaign.sav", kTen);
+  folder.put("other.sav", {1, 2});
+  ASSERT_EQ(symlink("campaign.sav", folder.file("game.sv0").c_str()), 0);
+  Files files(folder.path);
+  StreamPtr s = files.open("game.sv0", "r+b");
+  EXPECT_EQ(s->length(), 10);
+  s->seek(0);
+  s->put(0xEE);
+  s->sync();
+  EXPECT_EQ(folder.get("campaign.sav")[0], 0xEE);
+  // The link still leads to the file held open; once it is made to lead to
+  // another file, or its target is replaced, the name is no longer this one.
+  EXPECT_TRUE(s->stillNamed());
+  ASSERT_EQ(std::remove(folder.file("game.sv0").c_str()), 0);
+  ASSERT_EQ(symlink("other.sav", folder.file("game.sv0").c_str()), 0);
+  EXPECT_FALSE(s->stillNamed());
+  ASSERT_EQ(std::remove(folder.file("game.sv0").c_str()), 0);
+  ASSERT_EQ(symlink("campaign.sav", folder.file("game.sv0").c_str()), 0);
+  EXPECT_TRUE(s->stillNamed());
+  ASSERT_EQ(std::rename(folder.file("other.sav").c_str(),
+                        folder.file("campaign.sav").c_str()),
+            0);
+  EXPECT_FALSE(s->stillNamed());
+}
+
+TEST(Stream, OpensAreCountedForEachName) {
+  GameFolder folder;
+  folder.put("game.sv0", kTen);
+  folder.put("game.sv1", kTen);
+  Files files(folder.path);
+  std::vector<std::string> seen;
+  files.fault = [&](FileOp op, const std::string& name, int count) {
+    if (op == FileOp::Open || op == FileOp::Temporary)
+      seen.push_back(name + " " + std::to_string(count));
+    return Fault::None;
+  };
+  files.open("game.sv0", "rb");
+  files.open("game.sv1", "rb");
+  files.temporary();
+  files.open("game.sv0", "r+b");
+  EXPECT_EQ(seen,
+            (std::vector<std::string>{"game.sv0 0", "game.sv1 0",
+                                      "the working copy 0", "game.sv0 1"}));
+}
+
 TEST(Stream, OpeningAMissingFileThrowsWithTheSystemsReason) {
   GameFolder folder;
   Files files(folder.path);
@@ -211,17 +259,31 @@ TEST(Files, TellsRegularFilesFromEverythingElse) {
   folder.put("game.sv0", kTen);
   ASSERT_EQ(mkdir(folder.file("game.sv1").c_str(), 0755), 0);
   ASSERT_EQ(mkfifo(folder.file("game.sv2").c_str(), 0644), 0);
+  // Links are followed: to a save, to a device, to nothing, round a loop.
+  ASSERT_EQ(symlink("game.sv0", folder.file("game.sv4").c_str()), 0);
+  ASSERT_EQ(symlink("/dev/null", folder.file("game.sv5").c_str()), 0);
+  ASSERT_EQ(symlink("gone", folder.file("game.sv6").c_str()), 0);
+  ASSERT_EQ(symlink("game.sv7", folder.file("game.sv7").c_str()), 0);
+  ASSERT_EQ(symlink("game.sv1", folder.file("game.sv8").c_str()), 0);
   Files files(folder.path);
   EXPECT_EQ(files.kind("game.sv0"), EntryKind::Regular);
   EXPECT_EQ(files.kind("game.sv1"), EntryKind::Other);
   EXPECT_EQ(files.kind("game.sv2"), EntryKind::Other);
   EXPECT_EQ(files.kind("game.sv3"), EntryKind::Missing);
+  EXPECT_EQ(files.kind("game.sv4"), EntryKind::Regular);
+  EXPECT_EQ(files.kind("game.sv5"), EntryKind::Other);
+  EXPECT_EQ(files.kind("game.sv6"), EntryKind::Other);
+  EXPECT_EQ(files.kind("game.sv7"), EntryKind::Other);
+  EXPECT_EQ(files.kind("game.sv8"), EntryKind::Other);
   EXPECT_EQ(files.kind(""), EntryKind::Missing);
-  // Opening a FIFO neither blocks (no writer is there) nor succeeds.
+  // Opening a FIFO neither blocks (no writer is there) nor succeeds; nor
+  // does opening anything else that is not a regular file.
   for (const char* mode : {"rb", "r+b"}) {
     SCOPED_TRACE(mode);
-    EXPECT_THROW(files.open("game.sv2", mode), StreamError);
-    EXPECT_THROW(files.open("game.sv1", mode), StreamError);
+    for (const char* name :
+         {"game.sv1", "game.sv2", "game.sv5", "game.sv6", "game.sv7"})
+      EXPECT_THROW(files.open(name, mode), StreamError) << name;
+    EXPECT_EQ(files.open("game.sv4", mode)->length(), 10);
   }
 }
 

@@ -1,0 +1,559 @@
+// The speed figures of the editor, printed as a table with their goals:
+//   (a) bytes sent to the terminal per key, against what the cells the key
+//       changed need at the least;
+//   (b) processing time per key over a long scripted key sequence;
+//   (c) time from start to the first complete frame of the slot menu,
+//       against a bare ncurses program that draws one screen;
+//   (d) CPU time used while the roster sits idle.
+// (a), (c) and (d) run the real program in a pseudo-terminal read back by
+// libvterm; (b) runs the editor on the scripted back end under Google
+// Benchmark.
+//
+// Arguments: any of "keys", "bytes", "startup", "idle" picks those parts
+// (all of them without any); "--dump" prints what each key of (a) sent.
+// Google Benchmark's own --benchmark_* flags apply to (b).
+#include <benchmark/benchmark.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cinttypes>
+#include <cstdio>
+#include <fstream>
+#include <random>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "harness.h"
+#include "probe.h"
+
+#ifndef QM_BINARY
+#error "QM_BINARY must name the program measured"
+#endif
+#ifndef QM_BARE_BINARY
+#error "QM_BARE_BINARY must name the bare ncurses program"
+#endif
+
+namespace qm::bench {
+namespace {
+
+using test::GameFolder;
+
+constexpr int kUnits = 399;
+constexpr milliseconds kQuiet{150};
+
+std::string format(const char* fmt, double a, double b = 0, double c = 0) {
+  char buf[512];
+  std::snprintf(buf, sizeof buf, fmt, a, b, c);
+  return buf;
+}
+
+// ---- The table ------------------------------------------------------------
+
+struct Row {
+  std::string figure, measured, goal, result;
+};
+std::vector<Row> gRows;
+std::vector<std::string> gNotes;
+
+void addRow(std::string figure, std::string measured, std::string goal,
+            std::string result) {
+  gRows.push_back({std::move(figure), std::move(measured), std::move(goal),
+                   std::move(result)});
+}
+
+void printTable() {
+  size_t w[3] = {6, 8, 4};
+  for (const Row& r : gRows) {
+    w[0] = std::max(w[0], r.figure.size());
+    w[1] = std::max(w[1], r.measured.size());
+    w[2] = std::max(w[2], r.goal.size());
+  }
+  auto line = [&](const std::string& a, const std::string& b,
+                  const std::string& c, const std::string& d) {
+    std::printf("%-*s  %-*s  %-*s  %s\n", static_cast<int>(w[0]), a.c_str(),
+                static_cast<int>(w[1]), b.c_str(), static_cast<int>(w[2]),
+                c.c_str(), d.c_str());
+  };
+  std::printf("\nSpeed figures\n\n");
+  line("Figure", "Measured", "Goal", "Result");
+  line(std::string(w[0], '-'), std::string(w[1], '-'), std::string(w[2], '-'),
+       "------");
+  for (const Row& r : gRows) line(r.figure, r.measured, r.goal, r.result);
+  if (!gNotes.empty()) std::printf("\n");
+  for (const std::string& n : gNotes) std::printf("%s\n", n.c_str());
+  std::fflush(stdout);
+}
+
+// ---- Saves ------------------------------------------------------------------
+
+build::SaveSpec fullSave() {
+  build::SaveSpec spec;
+  spec.label1 = "Poland";
+  spec.label2 = "Campaign";
+  spec.units = build::sampleUnits(kUnits, spec.layout);
+  return spec;
+}
+
+// The game folder of the terminal runs: the 399-unit save in slot 1, a
+// small one in slot 3.
+void fillFolder(const GameFolder& folder) {
+  folder.put("game.sv0", build::buildSave(fullSave()));
+  build::SaveSpec small;
+  small.label1 = "Norway";
+  small.units = build::sampleUnits(12, small.layout);
+  folder.put("game.sv2", build::buildSave(small));
+}
+
+Probe::Options programIn(const GameFolder& folder) {
+  Probe::Options o;
+  o.binary = QM_BINARY;
+  o.folder = folder.path;
+  return o;
+}
+
+bool slotMenuShown(const Probe& p) {
+  return p.findRow("file number to edit (Q to quit):") != 0 &&
+         p.rowText(16).find("0  -empty-") != std::string::npos;
+}
+
+bool rosterShown(const Probe& p) {
+  return p.rowText(17).find("Unit   1 of 399") == 0 &&
+         p.rowText(24).find(" Red indicates inactive units.") == 0;
+}
+
+// Starts the program and opens slot 1; false when the roster never came.
+bool openRoster(Probe& p) {
+  if (!p.waitUntil([&] { return slotMenuShown(p); })) return false;
+  p.send("1");
+  if (!p.waitUntil([&] { return rosterShown(p); })) return false;
+  p.waitQuiet(milliseconds(300));
+  return true;
+}
+
+// ---- (a) Bytes per key
+// --------------------------------------------------------
+
+// What a key changed on the screen, and the least output that change needs:
+// for each run of changed cells on a row a cursor movement (~8 bytes), the
+// cells' UTF-8 bytes, and a colour change (~10 bytes) wherever a cell's
+// colours differ from the cell written before it.
+struct Change {
+  int cells = 0;
+  int minimum = 0;
+};
+
+bool sameLook(const VTermScreenCell& a, const VTermScreenCell& b) {
+  return a.attrs.bold == b.attrs.bold && a.attrs.reverse == b.attrs.reverse &&
+         a.attrs.underline == b.attrs.underline &&
+         a.attrs.blink == b.attrs.blink && vterm_color_is_equal(&a.fg, &b.fg) &&
+         vterm_color_is_equal(&a.bg, &b.bg);
+}
+
+int utf8Size(const VTermScreenCell& c) {
+  std::string s;
+  if (c.chars[0] == 0) return 1;  // drawn as a blank
+  for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && c.chars[i]; ++i)
+    appendUtf8(s, c.chars[i]);
+  return static_cast<int>(s.size());
+}
+
+Change changeBetween(const Snapshot& before, const Snapshot& after) {
+  Change ch;
+  const VTermScreenCell* pen = nullptr;
+  for (int y = 1; y <= after.rows; ++y) {
+    int x = 1;
+    while (x <= after.cols) {
+      if (!cellsDiffer(before.at(x, y), after.at(x, y))) {
+        ++x;
+        continue;
+      }
+      ch.minimum += 8;
+      for (; x <= after.cols && cellsDiffer(before.at(x, y), after.at(x, y));
+           ++x) {
+        const VTermScreenCell& c = after.at(x, y);
+        ++ch.cells;
+        ch.minimum += utf8Size(c);
+        if (pen == nullptr || !sameLook(*pen, c)) ch.minimum += 10;
+        pen = &c;
+      }
+    }
+  }
+  return ch;
+}
+
+bool screensDiffer(const Snapshot& a, const Snapshot& b) {
+  for (size_t i = 0; i < a.cells.size(); ++i)
+    if (cellsDiffer(a.cells[i], b.cells[i])) return true;
+  return false;
+}
+
+std::string printable(const std::string& bytes) {
+  std::string out;
+  for (unsigned char c : bytes) {
+    if (c == 0x1b)
+      out += "\\e";
+    else if (c < 0x20 || c == 0x7f) {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02x", c);
+      out += hex;
+    } else
+      out += static_cast<char>(c);
+  }
+  return out;
+}
+
+struct KeyCost {
+  size_t bytes = 0;
+  int cells = 0, minimum = 0;
+};
+
+bool gDump = false;
+
+// Sends one key, reads until the screen has changed and the program has been
+// quiet for a while, and measures what was sent against what changed.
+KeyCost measureKey(Probe& p, const std::string& key, const std::string& name) {
+  const Snapshot before = p.snapshot();
+  const size_t start = p.bytesRead();
+  p.clearCapture();
+  p.send(key);
+  if (!p.waitUntil([&] { return screensDiffer(before, p.snapshot()); },
+                   milliseconds(3000)))
+    gNotes.push_back("warning: " + name + " changed nothing on the screen");
+  p.waitQuiet(kQuiet);
+  const Change ch = changeBetween(before, p.snapshot());
+  KeyCost k{p.bytesRead() - start, ch.cells, ch.minimum};
+  if (gDump)
+    std::printf("%-8s %4zu bytes, %3d cells, minimum %4d: %s\n", name.c_str(),
+                k.bytes, k.cells, k.minimum, printable(p.captured()).c_str());
+  return k;
+}
+
+void addBytesRow(const std::string& figure, const std::vector<KeyCost>& samples,
+                 double keysEach) {
+  KeyCost sum;
+  for (const KeyCost& k : samples) {
+    sum.bytes += k.bytes;
+    sum.cells += k.cells;
+    sum.minimum += k.minimum;
+  }
+  const double n = static_cast<double>(samples.size());
+  const double ratio =
+      sum.minimum > 0 ? static_cast<double>(sum.bytes) / sum.minimum : 0;
+  std::string measured = format("%.0f B (%.0f cells changed, need ~%.0f B)",
+                                static_cast<double>(sum.bytes) / n,
+                                sum.cells / n, sum.minimum / n) +
+                         format(" = %.2fx", ratio);
+  if (keysEach > 1)
+    measured +=
+        format(", %.0f B/key", static_cast<double>(sum.bytes) / n / keysEach);
+  addRow(figure, measured, "<= 1.5x need", ratio <= 1.5 ? "PASS" : "MISS");
+}
+
+void benchBytes() {
+  GameFolder folder;
+  fillFolder(folder);
+  Probe p(programIn(folder));
+  p.capture(true);
+  if (!openRoster(p)) {
+    addRow("(a) bytes per key", "the roster never showed", "", "ERROR");
+    return;
+  }
+  const std::string down = "\x1b[B", right = "\x1b[C", pageDown = "\x1b[6~";
+  std::vector<KeyCost> downs, rights, pages, edits;
+  int editKeys = 0;
+  for (int i = 0; i < 5; ++i) downs.push_back(measureKey(p, down, "Down"));
+  // Nine steps round the eight columns end on the strength column.
+  for (int i = 0; i < 9; ++i) rights.push_back(measureKey(p, right, "Right"));
+  for (int i = 0; i < 5; ++i) pages.push_back(measureKey(p, pageDown, "PgDn"));
+  for (const std::string value : {"42", "7", "199"}) {
+    std::vector<std::string> keys = {"\r"};
+    for (char d : value) keys.emplace_back(1, d);
+    keys.emplace_back("\r");
+    editKeys += static_cast<int>(keys.size());
+    KeyCost edit;
+    for (const std::string& k : keys) {
+      const KeyCost c = measureKey(p, k, k == "\r" ? "Enter" : "digit " + k);
+      edit.bytes += c.bytes;
+      edit.cells += c.cells;
+      edit.minimum += c.minimum;
+    }
+    edits.push_back(edit);
+  }
+  addBytesRow("(a) bytes per key: Down", downs, 1);
+  addBytesRow("(a) bytes per key: Right", rights, 1);
+  addBytesRow("(a) bytes per key: Page Down", pages, 1);
+  const double keysPerEdit = static_cast<double>(editKeys) / edits.size();
+  addBytesRow(format("(a) bytes per strength edit (%.0f keys)", keysPerEdit),
+              edits, keysPerEdit);
+  gNotes.push_back(
+      "(a) xterm-256color, C.UTF-8, 399 units; the mean of 5 Down, 9 Right, "
+      "5 Page Down and 3 strength edits (Enter, 1 to 3 digits, Enter). Need: "
+      "per run of changed cells ~8 B to move there, the cells' UTF-8 bytes, "
+      "~10 B per colour change.");
+  p.stop(SIGTERM);
+}
+
+// ---- (b) Processing time per key
+// ------------------------------------------------
+
+constexpr int kScriptKeys = 20000;
+
+// A mix of every roster movement, mostly single steps.
+std::vector<uint16_t> mixedKeys() {
+  struct Weighted {
+    uint16_t code;
+    int weight;
+  };
+  const Weighted mix[] = {{key::Down, 30}, {key::Up, 25},      {key::Right, 12},
+                          {key::Left, 10}, {key::PageDown, 9}, {key::PageUp, 8},
+                          {key::Home, 3},  {key::End, 3}};
+  std::vector<int> weights;
+  for (const Weighted& w : mix) weights.push_back(w.weight);
+  std::mt19937 random(4099);
+  std::discrete_distribution<size_t> pick(weights.begin(), weights.end());
+  std::vector<uint16_t> keys;
+  for (int i = 0; i < kScriptKeys; ++i) keys.push_back(mix[pick(random)].code);
+  return keys;
+}
+
+void BM_ScriptedKeys(benchmark::State& state) {
+  const std::vector<uint16_t> keys = mixedKeys();
+  const std::vector<uint8_t> save = build::buildSave(fullSave());
+  for (auto _ : state) {
+    test::Session s;
+    s.folder.put("game.sv0", save);
+    s.backend.type("1");
+    s.backend.keys(keys);
+    // The clock starts when the roster first waits for a key.
+    Clock::time_point begin{};
+    bool started = false;
+    s.backend.onWait = [&](const Console&) {
+      if (!started && s.backend.queue.size() == keys.size()) {
+        started = true;
+        begin = Clock::now();
+      }
+    };
+    s.run();
+    const auto end = Clock::now();
+    if (!started || s.exited() || !s.backend.queue.empty()) {
+      state.SkipWithError("the key script did not run on the roster");
+      break;
+    }
+    state.SetIterationTime(std::chrono::duration<double>(end - begin).count());
+  }
+  state.SetItemsProcessed(state.iterations() * kScriptKeys);
+}
+BENCHMARK(BM_ScriptedKeys)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+// Shows Google Benchmark's report and keeps the median.
+class Reporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& r : runs) {
+      if (r.error_occurred) error = r.error_message;
+      if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median")
+        medianMs = r.GetAdjustedRealTime();
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+  double medianMs = -1;
+  std::string error;
+};
+
+void benchKeys() {
+  Reporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  if (!reporter.error.empty() || reporter.medianMs < 0) {
+    addRow("(b) processing time per key", reporter.error, "", "ERROR");
+    return;
+  }
+  const double us = reporter.medianMs * 1000.0 / kScriptKeys;
+  addRow("(b) processing time per key", format("%.2f us", us), "(no goal set)",
+         "-");
+  gNotes.push_back(format(
+      "(b) scripted back end, %.0f mixed roster movements on a %.0f-unit "
+      "save, the median repetition; the screen grid is drawn but no terminal.",
+      kScriptKeys, kUnits));
+}
+
+// ---- (c) Start-up
+// --------------------------------------------------------------
+
+constexpr int kStartRuns = 21;
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+// Milliseconds from the fork to the condition, or -1.
+double timeToFrame(const Probe::Options& o,
+                   const std::function<bool(const Probe&)>& frame) {
+  Probe p(o);
+  if (!p.waitUntil([&] { return frame(p); })) return -1;
+  const double ms =
+      std::chrono::duration<double, std::milli>(Clock::now() - p.started())
+          .count();
+  p.stop(SIGKILL);
+  return ms;
+}
+
+void benchStartup() {
+  GameFolder folder;
+  fillFolder(folder);
+  const Probe::Options program = programIn(folder);
+  Probe::Options bare = program;
+  bare.binary = QM_BARE_BINARY;
+  auto bareFrame = [](const Probe& p) {
+    return p.rowText(1).find("Row  1 ") == 0 &&
+           p.rowText(25).find("Row 25 ") == 0;
+  };
+  std::vector<double> ours, theirs;
+  // Taken in turns, so that both see the same load on the machine.
+  for (int i = 0; i < kStartRuns; ++i) {
+    const double a = timeToFrame(program, slotMenuShown);
+    const double b = timeToFrame(bare, bareFrame);
+    if (a < 0 || b < 0) {
+      addRow("(c) start-up to first frame", "a frame never showed", "",
+             "ERROR");
+      return;
+    }
+    ours.push_back(a);
+    theirs.push_back(b);
+  }
+  const double a = median(ours), b = median(theirs);
+  addRow("(c) start-up to first frame",
+         format("%.1f ms (bare ncurses %.1f ms) = %.2fx", a, b, a / b),
+         "<= 1.5x bare", a <= 1.5 * b ? "PASS" : "MISS");
+  gNotes.push_back(format(
+      "(c) from the fork to the slot menu's prompt (bare: its 25th row) in "
+      "libvterm, median of %.0f runs each, taken in turns.",
+      kStartRuns));
+}
+
+// ---- (d) Idle CPU
+// --------------------------------------------------------------
+
+// utime + stime of the process, in clock ticks, or -1.
+long cpuTicks(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat((std::istreambuf_iterator<char>(in)),
+                   std::istreambuf_iterator<char>());
+  const size_t close = stat.rfind(')');
+  if (close == std::string::npos) return -1;
+  std::istringstream fields(stat.substr(close + 2));
+  std::string f;
+  long utime = -1, stime = -1;
+  // From field 3 (the state) on; utime and stime are fields 14 and 15.
+  for (int i = 3; i <= 15 && fields >> f; ++i) {
+    if (i == 14) utime = std::stol(f);
+    if (i == 15) stime = std::stol(f);
+  }
+  return utime < 0 || stime < 0 ? -1 : utime + stime;
+}
+
+// Nanoseconds the scheduler has run the process, or -1.
+long long cpuNanoseconds(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/schedstat");
+  long long ns = -1;
+  if (!(in >> ns)) return -1;
+  return ns;
+}
+
+constexpr int kIdleSeconds = 10;
+
+void benchIdle() {
+  GameFolder folder;
+  fillFolder(folder);
+  Probe p(programIn(folder));
+  if (!openRoster(p)) {
+    addRow("(d) idle CPU at the roster", "the roster never showed", "",
+           "ERROR");
+    return;
+  }
+  const long ticks0 = cpuTicks(p.pid());
+  const long long ns0 = cpuNanoseconds(p.pid());
+  const size_t bytes0 = p.bytesRead();
+  const auto begin = Clock::now();
+  p.readFor(std::chrono::seconds(kIdleSeconds));
+  const double wall =
+      std::chrono::duration<double>(Clock::now() - begin).count();
+  const long ticks1 = cpuTicks(p.pid());
+  const long long ns1 = cpuNanoseconds(p.pid());
+  const size_t written = p.bytesRead() - bytes0;
+  p.stop(SIGTERM);
+  if (ticks0 < 0 || ticks1 < 0) {
+    addRow("(d) idle CPU at the roster", "no /proc/<pid>/stat", "", "ERROR");
+    return;
+  }
+  const double tick = 1.0 / static_cast<double>(sysconf(_SC_CLK_TCK));
+  const double percent =
+      100.0 * static_cast<double>(ticks1 - ticks0) * tick / wall;
+  addRow("(d) idle CPU at the roster (stat)",
+         format("%.3f %% (%.0f ticks in %.1f s)", percent,
+                static_cast<double>(ticks1 - ticks0), wall),
+         "< 0.1 %", percent < 0.1 ? "PASS" : "MISS");
+  if (ns0 >= 0 && ns1 >= 0) {
+    const double exact = 100.0 * static_cast<double>(ns1 - ns0) * 1e-9 / wall;
+    addRow("(d) idle CPU at the roster (schedstat)",
+           format("%.5f %% (%.3f ms in %.1f s)", exact,
+                  static_cast<double>(ns1 - ns0) / 1e6, wall),
+           "< 0.1 %", exact < 0.1 ? "PASS" : "MISS");
+  }
+  gNotes.push_back(format(
+      "(d) utime+stime from /proc/<pid>/stat (%.0f ms ticks) and the run "
+      "time from /proc/<pid>/schedstat, before and after %.0f s without "
+      "input; the program wrote %.0f bytes meanwhile.",
+      tick * 1000, kIdleSeconds, static_cast<double>(written)));
+}
+
+}  // namespace
+}  // namespace qm::bench
+
+int main(int argc, char** argv) {
+  using namespace qm::bench;
+  benchmark::Initialize(&argc, argv);
+  std::set<std::string> parts;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "--dump")
+      gDump = true;
+    else if (a == "keys" || a == "bytes" || a == "startup" || a == "idle")
+      parts.insert(a);
+    else {
+      std::fprintf(stderr,
+                   "usage: %s [keys] [bytes] [startup] [idle] [--dump] "
+                   "[--benchmark_...]\n",
+                   argv[0]);
+      return 2;
+    }
+  }
+  auto want = [&](const char* part) {
+    return parts.empty() || parts.count(part) != 0;
+  };
+  // A program that ends early must not take the benchmark with it.
+  signal(SIGPIPE, SIG_IGN);
+  if (want("bytes")) benchBytes();
+  if (want("keys")) benchKeys();
+  if (want("startup")) benchStartup();
+  if (want("idle")) benchIdle();
+  // Table rows in the order of the figures.
+  std::stable_sort(gRows.begin(), gRows.end(), [](const Row& a, const Row& b) {
+    return a.figure.substr(0, 3) < b.figure.substr(0, 3);
+  });
+  std::stable_sort(gNotes.begin(), gNotes.end(),
+                   [](const std::string& a, const std::string& b) {
+                     return a.substr(0, 3) < b.substr(0, 3);
+                   });
+  printTable();
+  for (const Row& r : gRows)
+    if (r.result == "ERROR") return 1;
+  return 0;
+}

@@ -1,0 +1,51 @@
+// The signals the program reacts to. The handlers only note what came and
+// wake whoever sleeps on the wake-up pipe; the program acts on them later, in
+// its own time:
+// - SIGINT, SIGTERM, SIGHUP and SIGQUIT ask it to stop. It stops the next
+//   time it waits for a key (Console::bioskey, and the terminal's wait),
+//   the way declining to save ends it. Nothing that runs without waiting for
+//   a key, such as writing the working copy back over the save, is cut
+//   short.
+// - SIGWINCH and SIGCONT ask the terminal to be drawn again, SIGTSTP to
+//   suspend; only the terminal back end looks at these.
+#pragma once
+
+#include <csignal>
+
+namespace qm {
+
+// Installs the handlers and the wake-up pipe for as long as it lives, and
+// puts back the handlers it found. A signal the shell has the program
+// ignore (nohup, no job control) stays ignored, SIGTERM excepted. Noted
+// signals are forgotten when it is made and when it goes.
+class SignalHandlers {
+ public:
+  SignalHandlers();
+  ~SignalHandlers();
+  SignalHandlers(const SignalHandlers&) = delete;
+  SignalHandlers& operator=(const SignalHandlers&) = delete;
+
+  // False when the wake-up pipe could not be made; nothing is installed.
+  bool ok() const { return fds_[0] >= 0; }
+  // Readable (a byte for each signal) when a signal has come.
+  int wakeFd() const { return fds_[0]; }
+
+ private:
+  static constexpr int kSignals[] = {SIGINT,   SIGTERM, SIGHUP, SIGQUIT,
+                                     SIGWINCH, SIGTSTP, SIGCONT};
+  static constexpr int kCount = sizeof kSignals / sizeof kSignals[0];
+  int fds_[2] = {-1, -1};
+  struct sigaction saved_[kCount] = {};
+  bool installed_[kCount] = {};
+};
+
+namespace signals {
+// The stop signal that came (the last one), or 0.
+int stopSignal();
+// Whether a redraw (SIGWINCH, SIGCONT) or a suspend (SIGTSTP) was asked for
+// since the last call; each call forgets it.
+bool takeRedraw();
+bool takeSuspend();
+}  // namespace signals
+
+}  // namespace qm

@@ -1,0 +1,69 @@
+#!/bin/sh
+# Remakes docs/roster.png, the README's picture of the roster, from a real run
+# of the program in a pseudo-terminal (tools/screenshot.cpp):
+#   tools/screenshot.sh [BUILD-DIR]     (build by default; `make screenshot`)
+# Needs libvterm for the tool, rsvg-convert (Debian: librsvg2-bin) or
+# ImageMagick for the PNG and DejaVu Sans Mono (fonts-dejavu-core); the Debian
+# packages are installed when missing and this user may (root, or sudo
+# without a password).
+set -eu
+cd "$(dirname "$0")/.."
+build=${1:-build}
+
+imagemagick() {
+  for tool in magick convert; do
+    if command -v "$tool" >/dev/null 2>&1 &&
+      "$tool" -version 2>/dev/null | grep -q ImageMagick; then
+      echo "$tool"
+      return
+    fi
+  done
+}
+
+missing=""
+if command -v dpkg-query >/dev/null 2>&1; then
+  for p in librsvg2-bin fonts-dejavu-core; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" ||
+      missing="$missing $p"
+  done
+fi
+if [ -n "$missing" ] && command -v apt-get >/dev/null 2>&1; then
+  run=none
+  if [ "$(id -u)" = 0 ]; then
+    run=""
+  elif command -v sudo >/dev/null 2>&1 && sudo -n true 2>/dev/null; then
+    run="sudo -n"
+  fi
+  if [ "$run" != none ]; then
+    echo "screenshot: installing$missing"
+    export DEBIAN_FRONTEND=noninteractive
+    $run apt-get update -qq >/dev/null
+    # shellcheck disable=SC2086
+    $run apt-get install -y -qq --no-install-recommends $missing >/dev/null
+  else
+    echo "screenshot: please install:$missing" >&2
+  fi
+fi
+
+if [ ! -f "$build/CMakeCache.txt" ]; then
+  cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+fi
+if ! cmake --build "$build" --target screenshot -j "$(nproc 2>/dev/null || echo 2)"; then
+  echo "screenshot: cannot build the screenshot tool; it needs libvterm" \
+    "(Debian: libvterm-dev)" >&2
+  exit 1
+fi
+
+"$build/screenshot" docs/roster.svg
+if command -v rsvg-convert >/dev/null 2>&1; then
+  rsvg-convert -o docs/roster.png docs/roster.svg
+else
+  magick=$(imagemagick)
+  if [ -z "$magick" ]; then
+    echo "screenshot: no rsvg-convert (Debian: librsvg2-bin) nor ImageMagick" \
+      "to turn docs/roster.svg into docs/roster.png" >&2
+    exit 1
+  fi
+  "$magick" docs/roster.svg docs/roster.png
+fi
+echo "screenshot: wrote docs/roster.png"
