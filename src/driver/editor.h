@@ -51,6 +51,7 @@ class Editor {
   void FileSelectMenu();
   void OpenChosenSave();
   void Quit();
+  void CloseQuitDialog();
   void FinishWithoutSaving();
   void FinishWithSaving();
   void SaveBack();
@@ -64,6 +65,7 @@ class Editor {
   void ReadFilestream();
   void ReadPrestige();
   void RefuseFormat();
+  void LeaveRefusal();
 
   // ---- screen ----
   void Header();

@@ -112,11 +112,7 @@ void Editor::VerifyPbemStatus() {
   con.textcolor(12);
   con.cprintf("                                 ACCESS DENIED!\n\r");
   con.normvideo();
-  con.textcolor(7);
-  CloseFiles();
-  con._setcursortype(2);
-  con.gotoxy(1, 20);
-  con.exit(1);
+  LeaveRefusal();
 }
 
 }  // namespace qm

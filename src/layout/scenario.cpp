@@ -32,6 +32,13 @@ void Editor::RefuseFormat() {
   con.cprintf(
       "              the internal database.  To keep your data safe, this\r\n");
   con.cprintf("              file cannot be edited.\r\n");
+  LeaveRefusal();
+}
+
+// The end of every refusal screen: its text stays, the normal cursor stands
+// below it, the files are closed (the save was never written) and the
+// program ends.
+void Editor::LeaveRefusal() {
   con.textcolor(7);
   con._setcursortype(2);
   con.gotoxy(1, 20);

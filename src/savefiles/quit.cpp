@@ -25,14 +25,7 @@ void Editor::Quit() {
     QuitChoice = static_cast<int16_t>(con.bioskey(0));
     const auto choice = static_cast<uint16_t>(QuitChoice);
     if (choice == key::N || choice == key::n) {
-      con.textbackground(0);
-      con.gotoxy(26, 17);
-      con.cprintf("%s", kBlank25);
-      con.gotoxy(26, 18);
-      con.cprintf("%s", kBlank25);
-      CursorX = HoldCursorX2;
-      CursorY = HoldCursorY2;
-      con.gotoxy(CursorX, CursorY);
+      CloseQuitDialog();
       return;
     }
     if (choice == key::Y || choice == key::y) {
@@ -56,18 +49,23 @@ void Editor::Quit() {
       FinishWithSaving();
       // The save-back failed and the user has been told; the edits are
       // still in the working copy. Back to where the dialog was opened.
-      con.textcolor(14);
-      con.textbackground(0);
-      con.gotoxy(26, 17);
-      con.cprintf("%s", kBlank25);
-      con.gotoxy(26, 18);
-      con.cprintf("%s", kBlank25);
-      CursorX = HoldCursorX2;
-      CursorY = HoldCursorY2;
-      con.gotoxy(CursorX, CursorY);
+      CloseQuitDialog();
       return;
     }
   }
+}
+
+// Blanks the dialog's two rows and puts the cursor back where the dialog
+// found it.
+void Editor::CloseQuitDialog() {
+  con.textbackground(0);
+  con.gotoxy(26, 17);
+  con.cprintf("%s", kBlank25);
+  con.gotoxy(26, 18);
+  con.cprintf("%s", kBlank25);
+  CursorX = HoldCursorX2;
+  CursorY = HoldCursorY2;
+  con.gotoxy(CursorX, CursorY);
 }
 
 void Editor::FinishWithoutSaving() {

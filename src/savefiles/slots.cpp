@@ -201,11 +201,7 @@ void Editor::FileError() {
   glyphs(Failure.reason());
   con.cprintf(".\r\n");
   con.cprintf("              The saved game has not been changed.\r\n");
-  con.textcolor(7);
-  con._setcursortype(2);
-  con.gotoxy(1, 20);
-  CloseFiles();
-  con.exit(1);
+  LeaveRefusal();
 }
 
 }  // namespace qm
