@@ -6,8 +6,8 @@
 //       against a bare ncurses program that draws one screen;
 //   (d) CPU time used while the roster sits idle.
 // (a), (c) and (d) run the real program in a pseudo-terminal read back by
-// libvterm; (b) runs the editor on the scripted back end under Google
-// Benchmark.
+// libvterm (the end-to-end tests' qm::e2e::Terminal); (b) runs the editor on
+// the scripted back end under Google Benchmark.
 //
 // Arguments: any of "keys", "bytes", "startup", "idle" picks those parts
 // (all of them without any); "--dump" prints what each key of (a) sent.
@@ -17,9 +17,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cinttypes>
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <set>
 #include <sstream>
@@ -27,11 +30,8 @@
 #include <vector>
 
 #include "harness.h"
-#include "probe.h"
+#include "pty.h"
 
-#ifndef QM_BINARY
-#error "QM_BINARY must name the program measured"
-#endif
 #ifndef QM_BARE_BINARY
 #error "QM_BARE_BINARY must name the bare ncurses program"
 #endif
@@ -39,7 +39,10 @@
 namespace qm::bench {
 namespace {
 
+using e2e::Terminal;
 using test::GameFolder;
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
 
 constexpr int kUnits = 399;
 constexpr milliseconds kQuiet{150};
@@ -107,29 +110,88 @@ void fillFolder(const GameFolder& folder) {
   folder.put("game.sv2", build::buildSave(small));
 }
 
-Probe::Options programIn(const GameFolder& folder) {
-  Probe::Options o;
-  o.binary = QM_BINARY;
+Terminal::Options programIn(const GameFolder& folder) {
+  Terminal::Options o;
   o.folder = folder.path;
   return o;
 }
 
-bool slotMenuShown(const Probe& p) {
+// ---- The program in a terminal ----------------------------------------------
+
+// Reads output until none has come for `quiet`; false when the program was
+// still writing at the deadline.
+bool waitQuiet(Terminal& t, milliseconds quiet,
+               milliseconds deadline = Terminal::kDeadline) {
+  const auto end = Clock::now() + deadline;
+  while (Clock::now() < end) {
+    const size_t before = t.output().size();
+    if (!t.waitUntil([&] { return t.output().size() != before; }, quiet))
+      return true;
+  }
+  return false;
+}
+
+// Ends the program with a signal and reaps it.
+void stop(Terminal& t, int sig) {
+  t.kill(sig);
+  t.waitExit();
+}
+
+// The screen as the emulator holds it at one moment.
+struct Snapshot {
+  int rows = 0, cols = 0;
+  std::vector<VTermScreenCell> cells;              // row by row
+  const VTermScreenCell& at(int x, int y) const {  // 1-based
+    return cells[static_cast<size_t>((y - 1) * cols + (x - 1))];
+  }
+};
+
+Snapshot snapshot(const Terminal& t) {
+  Snapshot s;
+  s.rows = t.rows();
+  s.cols = t.cols();
+  for (int y = 1; y <= s.rows; ++y)
+    for (int x = 1; x <= s.cols; ++x) s.cells.push_back(t.cell(x, y));
+  return s;
+}
+
+// A cell never written holds no character; it looks like a blank.
+uint32_t firstChar(const VTermScreenCell& c) {
+  return c.chars[0] == 0 ? ' ' : c.chars[0];
+}
+
+// Do two cells look different (text, colours or attributes)?
+bool cellsDiffer(const VTermScreenCell& a, const VTermScreenCell& b) {
+  if (firstChar(a) != firstChar(b)) return true;
+  for (int i = 1; i < VTERM_MAX_CHARS_PER_CELL; ++i) {
+    if (a.chars[i] != b.chars[i]) return true;
+    if (a.chars[i] == 0) break;
+  }
+  if (a.width != b.width) return true;
+  if (a.attrs.bold != b.attrs.bold || a.attrs.underline != b.attrs.underline ||
+      a.attrs.italic != b.attrs.italic || a.attrs.blink != b.attrs.blink ||
+      a.attrs.reverse != b.attrs.reverse || a.attrs.strike != b.attrs.strike)
+    return true;
+  return !vterm_color_is_equal(&a.fg, &b.fg) ||
+         !vterm_color_is_equal(&a.bg, &b.bg);
+}
+
+bool slotMenuShown(const Terminal& p) {
   return p.findRow("file number to edit (Q to quit):") != 0 &&
          p.rowText(16).find("0  -empty-") != std::string::npos;
 }
 
-bool rosterShown(const Probe& p) {
+bool rosterShown(const Terminal& p) {
   return p.rowText(17).find("Unit   1 of 399") == 0 &&
          p.rowText(24).find(" Red indicates inactive units.") == 0;
 }
 
 // Starts the program and opens slot 1; false when the roster never came.
-bool openRoster(Probe& p) {
+bool openRoster(Terminal& p) {
   if (!p.waitUntil([&] { return slotMenuShown(p); })) return false;
   p.send("1");
   if (!p.waitUntil([&] { return rosterShown(p); })) return false;
-  p.waitQuiet(milliseconds(300));
+  waitQuiet(p, milliseconds(300));
   return true;
 }
 
@@ -156,7 +218,7 @@ int utf8Size(const VTermScreenCell& c) {
   std::string s;
   if (c.chars[0] == 0) return 1;  // drawn as a blank
   for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && c.chars[i]; ++i)
-    appendUtf8(s, c.chars[i]);
+    appendUtf8(s, static_cast<char32_t>(c.chars[i]));
   return static_cast<int>(s.size());
 }
 
@@ -214,20 +276,21 @@ bool gDump = false;
 
 // Sends one key, reads until the screen has changed and the program has been
 // quiet for a while, and measures what was sent against what changed.
-KeyCost measureKey(Probe& p, const std::string& key, const std::string& name) {
-  const Snapshot before = p.snapshot();
-  const size_t start = p.bytesRead();
-  p.clearCapture();
+KeyCost measureKey(Terminal& p, const std::string& key,
+                   const std::string& name) {
+  const Snapshot before = snapshot(p);
+  const size_t start = p.output().size();
   p.send(key);
-  if (!p.waitUntil([&] { return screensDiffer(before, p.snapshot()); },
+  if (!p.waitUntil([&] { return screensDiffer(before, snapshot(p)); },
                    milliseconds(3000)))
     gNotes.push_back("warning: " + name + " changed nothing on the screen");
-  p.waitQuiet(kQuiet);
-  const Change ch = changeBetween(before, p.snapshot());
-  KeyCost k{p.bytesRead() - start, ch.cells, ch.minimum};
+  waitQuiet(p, kQuiet);
+  const Change ch = changeBetween(before, snapshot(p));
+  KeyCost k{p.output().size() - start, ch.cells, ch.minimum};
   if (gDump)
     std::printf("%-8s %4zu bytes, %3d cells, minimum %4d: %s\n", name.c_str(),
-                k.bytes, k.cells, k.minimum, printable(p.captured()).c_str());
+                k.bytes, k.cells, k.minimum,
+                printable(p.output().substr(start)).c_str());
   return k;
 }
 
@@ -255,8 +318,7 @@ void addBytesRow(const std::string& figure, const std::vector<KeyCost>& samples,
 void benchBytes() {
   GameFolder folder;
   fillFolder(folder);
-  Probe p(programIn(folder));
-  p.capture(true);
+  Terminal p(programIn(folder));
   if (!openRoster(p)) {
     addRow("(a) bytes per key", "the roster never showed", "", "ERROR");
     return;
@@ -293,7 +355,7 @@ void benchBytes() {
       "5 Page Down and 3 strength edits (Enter, 1 to 3 digits, Enter). Need: "
       "per run of changed cells ~8 B to move there, the cells' UTF-8 bytes, "
       "~10 B per colour change.");
-  p.stop(SIGTERM);
+  stop(p, SIGTERM);
 }
 
 // ---- (b) Processing time per key
@@ -394,24 +456,24 @@ double median(std::vector<double> v) {
 }
 
 // Milliseconds from the fork to the condition, or -1.
-double timeToFrame(const Probe::Options& o,
-                   const std::function<bool(const Probe&)>& frame) {
-  Probe p(o);
+double timeToFrame(const Terminal::Options& o,
+                   const std::function<bool(const Terminal&)>& frame) {
+  Terminal p(o);
   if (!p.waitUntil([&] { return frame(p); })) return -1;
   const double ms =
       std::chrono::duration<double, std::milli>(Clock::now() - p.started())
           .count();
-  p.stop(SIGKILL);
+  stop(p, SIGKILL);
   return ms;
 }
 
 void benchStartup() {
   GameFolder folder;
   fillFolder(folder);
-  const Probe::Options program = programIn(folder);
-  Probe::Options bare = program;
-  bare.binary = QM_BARE_BINARY;
-  auto bareFrame = [](const Probe& p) {
+  const Terminal::Options program = programIn(folder);
+  Terminal::Options bare = program;
+  bare.program = QM_BARE_BINARY;
+  auto bareFrame = [](const Terminal& p) {
     return p.rowText(1).find("Row  1 ") == 0 &&
            p.rowText(25).find("Row 25 ") == 0;
   };
@@ -472,7 +534,7 @@ constexpr int kIdleSeconds = 10;
 void benchIdle() {
   GameFolder folder;
   fillFolder(folder);
-  Probe p(programIn(folder));
+  Terminal p(programIn(folder));
   if (!openRoster(p)) {
     addRow("(d) idle CPU at the roster", "the roster never showed", "",
            "ERROR");
@@ -480,15 +542,16 @@ void benchIdle() {
   }
   const long ticks0 = cpuTicks(p.pid());
   const long long ns0 = cpuNanoseconds(p.pid());
-  const size_t bytes0 = p.bytesRead();
+  const size_t bytes0 = p.output().size();
   const auto begin = Clock::now();
-  p.readFor(std::chrono::seconds(kIdleSeconds));
+  // Reads the program's output, sending nothing.
+  p.waitUntil([] { return false; }, std::chrono::seconds(kIdleSeconds));
   const double wall =
       std::chrono::duration<double>(Clock::now() - begin).count();
   const long ticks1 = cpuTicks(p.pid());
   const long long ns1 = cpuNanoseconds(p.pid());
-  const size_t written = p.bytesRead() - bytes0;
-  p.stop(SIGTERM);
+  const size_t written = p.output().size() - bytes0;
+  stop(p, SIGTERM);
   if (ticks0 < 0 || ticks1 < 0) {
     addRow("(d) idle CPU at the roster", "no /proc/<pid>/stat", "", "ERROR");
     return;

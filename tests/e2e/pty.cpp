@@ -34,6 +34,8 @@ bool startsWith(const char* s, const char* prefix) {
 
 }  // namespace
 
+std::string quartermasterBinary() { return QM_BINARY; }
+
 bool haveTerminfo(const std::string& term) {
   std::vector<std::string> dirs;
   if (const char* t = std::getenv("TERMINFO")) dirs.push_back(t);
@@ -56,7 +58,7 @@ Terminal::Terminal(const Options& options)
     : rows_(options.rows), cols_(options.cols) {
   vt_ = vterm_new(rows_, cols_);
   vterm_set_utf8(vt_, 1);
-  vterm_output_set_callback(vt_, &Terminal::output, this);
+  vterm_output_set_callback(vt_, &Terminal::reply, this);
   screen_ = vterm_obtain_screen(vt_);
   callbacks_.settermprop = &Terminal::setTermProp;
   vterm_screen_set_callbacks(screen_, &callbacks_, this);
@@ -78,13 +80,14 @@ Terminal::Terminal(const Options& options)
   std::vector<char*> envp;
   for (std::string& s : env) envp.push_back(s.data());
   envp.push_back(nullptr);
-  std::string binary = QM_BINARY;
-  char* argv[] = {binary.data(), nullptr};
+  std::string program = options.program;
+  char* argv[] = {program.data(), nullptr};
   const std::string folder = options.folder;
 
   winsize ws{};
   ws.ws_row = static_cast<unsigned short>(rows_);
   ws.ws_col = static_cast<unsigned short>(cols_);
+  started_ = Clock::now();
   pid_ = forkpty(&master_, nullptr, nullptr, &ws);
   if (pid_ < 0) throw std::runtime_error("forkpty failed");
   if (pid_ == 0) {
@@ -104,7 +107,7 @@ Terminal::~Terminal() {
   vterm_free(vt_);
 }
 
-void Terminal::output(const char* bytes, size_t len, void* self) {
+void Terminal::reply(const char* bytes, size_t len, void* self) {
   auto* t = static_cast<Terminal*>(self);
   if (t->capture_) {
     t->captured_.append(bytes, len);
@@ -144,6 +147,7 @@ bool Terminal::pump(int timeoutMs) {
   char buf[8192];
   const ssize_t n = read(master_, buf, sizeof buf);
   if (n > 0) {
+    output_.append(buf, static_cast<size_t>(n));
     vterm_input_write(vt_, buf, static_cast<size_t>(n));
     vterm_screen_flush_damage(screen_);
     return true;

@@ -14,10 +14,13 @@ namespace qm::e2e {
 
 // Is there a terminfo entry for this terminal type on the machine?
 bool haveTerminfo(const std::string& term);
+// The path of the quartermaster binary of this build.
+std::string quartermasterBinary();
 
 class Terminal {
  public:
   struct Options {
+    std::string program = quartermasterBinary();  // run with no arguments
     std::string folder;  // the program's working directory
     std::string term = "xterm-256color";
     std::string lang = "C.UTF-8";  // LANG and LC_ALL
@@ -72,13 +75,20 @@ class Terminal {
   int rows() const { return rows_; }
   int cols() const { return cols_; }
 
+  pid_t pid() const { return pid_; }
+  // The moment just before the program was forked.
+  std::chrono::steady_clock::time_point started() const { return started_; }
+  // Everything the program has written to the terminal so far.
+  const std::string& output() const { return output_; }
+
  private:
   // Waits up to timeoutMs for output and feeds it to the emulator; false
   // once the program's side is closed.
   bool pump(int timeoutMs);
-  static void output(const char* bytes, size_t len, void* self);
+  static void reply(const char* bytes, size_t len, void* self);
   static int setTermProp(VTermProp prop, VTermValue* value, void* self);
 
+  std::chrono::steady_clock::time_point started_;
   pid_t pid_ = -1;
   int master_ = -1;
   bool closed_ = false;
@@ -92,6 +102,7 @@ class Terminal {
   bool cursorVisible_ = true;
   bool capture_ = false;  // keep the emulator's replies instead of sending
   std::string captured_;
+  std::string output_;
 };
 
 }  // namespace qm::e2e
