@@ -93,11 +93,11 @@ void printTable() {
 // ---- Saves ------------------------------------------------------------------
 
 build::SaveSpec fullSave() {
-  build::SaveSpec spec;
-  spec.label1 = "Poland";
-  spec.label2 = "Campaign";
-  spec.units = build::sampleUnits(kUnits, spec.layout);
-  return spec;
+  build::SaveSpec recipe;
+  recipe.label1 = "Poland";
+  recipe.label2 = "Campaign";
+  recipe.units = build::sampleUnits(kUnits, recipe.layout);
+  return recipe;
 }
 
 // The game folder of the terminal runs: the 399-unit save in slot 1, a

@@ -8,8 +8,8 @@ namespace qm::build {
 
 void writeDemoFolder(const std::string& folder) {
   mkdir(folder.c_str(), 0755);
-  auto put = [&](const std::string& name, const SaveSpec& spec) {
-    writeFile(folder + "/" + name, buildSave(spec));
+  auto put = [&](const std::string& name, const SaveSpec& recipe) {
+    writeFile(folder + "/" + name, buildSave(recipe));
   };
 
   // Slot 1: Poland, 25 units, one of them inactive.

@@ -45,12 +45,12 @@ constexpr int kLooseInRecord[] = {20, 21, 22, 23, 24, 25, 26, 28, 30,
 
 }  // namespace
 
-std::vector<uint8_t> buildSave(const SaveSpec& spec) {
-  const KnownLayout& l = kKnownLayouts[spec.layout];
+std::vector<uint8_t> buildSave(const SaveSpec& recipe) {
+  const KnownLayout& l = kKnownLayouts[recipe.layout];
   std::vector<uint8_t> save(l.fileLength, 0);
-  std::mt19937 random(spec.seed);
+  std::mt19937 random(recipe.seed);
   auto noise = [&]() -> uint8_t {
-    return spec.noise ? static_cast<uint8_t>(random() & 0xFF) : 0;
+    return recipe.noise ? static_cast<uint8_t>(random() & 0xFF) : 0;
   };
   const int unitEnd = l.minUnitOffset + 399 * kRecordSize;
 
@@ -65,26 +65,26 @@ std::vector<uint8_t> buildSave(const SaveSpec& spec) {
   // Empty records may hold anything in bytes 32 to 48.
   for (int r = 0; r < 399; ++r)
     for (int i = 32; i < kRecordSize; ++i)
-      save[recordOffset(spec.layout, r) + i] = noise();
+      save[recordOffset(recipe.layout, r) + i] = noise();
 
   for (int i = 0; i < kLabel1Length; ++i)
-    save[kLabel1Offset + i] = i < static_cast<int>(spec.label1.size())
-                                  ? static_cast<uint8_t>(spec.label1[i])
+    save[kLabel1Offset + i] = i < static_cast<int>(recipe.label1.size())
+                                  ? static_cast<uint8_t>(recipe.label1[i])
                                   : 0;
   for (int i = 0; i < kLabel2Length; ++i)
-    save[kLabel2Offset + i] = i < static_cast<int>(spec.label2.size())
-                                  ? static_cast<uint8_t>(spec.label2[i])
+    save[kLabel2Offset + i] = i < static_cast<int>(recipe.label2.size())
+                                  ? static_cast<uint8_t>(recipe.label2[i])
                                   : 0;
 
-  for (const UnitSpec& u : spec.units) {
+  for (const UnitSpec& u : recipe.units) {
     if (u.record < 0 || u.record >= 399) throw std::out_of_range("record");
-    int at = recordOffset(spec.layout, u.record);
+    int at = recordOffset(recipe.layout, u.record);
     for (int i : kLooseInRecord) save[at + i] = noise();
     putUnit(save, at, u);
   }
 
-  for (const FlawSpec& f : spec.flaws) {
-    int at = recordOffset(spec.layout, f.record);
+  for (const FlawSpec& f : recipe.flaws) {
+    int at = recordOffset(recipe.layout, f.record);
     switch (f.flaw) {
       case Flaw::BadFirstByte:
         save[at] = 5;
@@ -113,11 +113,12 @@ std::vector<uint8_t> buildSave(const SaveSpec& spec) {
     }
   }
 
-  save[l.prestigeOffset] = static_cast<uint8_t>(spec.axisPrestige & 0xFF);
-  save[l.prestigeOffset + 1] = static_cast<uint8_t>(spec.axisPrestige >> 8);
-  save[l.prestigeOffset + 2] = static_cast<uint8_t>(spec.alliedPrestige & 0xFF);
-  save[l.prestigeOffset + 3] = static_cast<uint8_t>(spec.alliedPrestige >> 8);
-  save[l.passwordOffset] = spec.pbem;
+  save[l.prestigeOffset] = static_cast<uint8_t>(recipe.axisPrestige & 0xFF);
+  save[l.prestigeOffset + 1] = static_cast<uint8_t>(recipe.axisPrestige >> 8);
+  save[l.prestigeOffset + 2] =
+      static_cast<uint8_t>(recipe.alliedPrestige & 0xFF);
+  save[l.prestigeOffset + 3] = static_cast<uint8_t>(recipe.alliedPrestige >> 8);
+  save[l.passwordOffset] = recipe.pbem;
   return save;
 }
 

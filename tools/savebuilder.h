@@ -49,7 +49,7 @@ struct SaveSpec {
   bool noise = true;  // false: uninterpreted bytes are zero
 };
 
-std::vector<uint8_t> buildSave(const SaveSpec& spec);
+std::vector<uint8_t> buildSave(const SaveSpec& recipe);
 
 // The file offset of record `record` in a save of layout row `layout`.
 int recordOffset(int layout, int record);

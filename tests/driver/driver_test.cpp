@@ -51,9 +51,9 @@ std::vector<Snapshot> recordWaits(Session& s) {
 }
 
 void putSave(Session& s) {
-  build::SaveSpec spec;
-  spec.units = build::sampleUnits(5, spec.layout);
-  s.putSlot(1, spec);
+  build::SaveSpec recipe;
+  recipe.units = build::sampleUnits(5, recipe.layout);
+  s.putSlot(1, recipe);
 }
 
 TEST(Startup, WithoutBetaStatusTheFirstWaitIsTheSlotMenu) {

@@ -7,9 +7,9 @@ namespace {
 
 TEST(Startup, OpensTheChosenSaveAndQuitsLeavingItUnchanged) {
   Session s;
-  build::SaveSpec spec;
-  spec.units = build::sampleUnits(12, spec.layout);
-  s.putSlot(1, spec);
+  build::SaveSpec recipe;
+  recipe.units = build::sampleUnits(12, recipe.layout);
+  s.putSlot(1, recipe);
   const auto before = s.folder.get("game.sv0");
   s.backend.type("1");
   s.backend.keys({key::Q, key::y});

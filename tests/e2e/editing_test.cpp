@@ -73,14 +73,14 @@ TEST(Editing, AValueTypedOnTheRosterIsShownAndSaved) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     GameFolder folder;
-    build::SaveSpec spec;
-    spec.units = build::sampleUnits(3, spec.layout);
-    spec.units[0].name = "Tiger I";
-    spec.units[0].strength = 9;
-    spec.units[0].fuel = 40;
-    spec.units[0].experience = 123;
-    spec.units[0].y = 7;
-    folder.put("game.sv0", build::buildSave(spec));
+    build::SaveSpec recipe;
+    recipe.units = build::sampleUnits(3, recipe.layout);
+    recipe.units[0].name = "Tiger I";
+    recipe.units[0].strength = 9;
+    recipe.units[0].fuel = 40;
+    recipe.units[0].experience = 123;
+    recipe.units[0].y = 7;
+    folder.put("game.sv0", build::buildSave(recipe));
     const auto before = folder.get("game.sv0");
 
     Terminal::Options o;
@@ -103,11 +103,11 @@ TEST(Editing, AValueTypedOnTheRosterIsShownAndSaved) {
 
 TEST(Editing, PrestigeChangedInThePanelIsShownAndSaved) {
   GameFolder folder;
-  build::SaveSpec spec;
-  spec.units = build::sampleUnits(3, spec.layout);
-  spec.alliedPrestige = 300;
-  spec.axisPrestige = 500;
-  folder.put("game.sv0", build::buildSave(spec));
+  build::SaveSpec recipe;
+  recipe.units = build::sampleUnits(3, recipe.layout);
+  recipe.alliedPrestige = 300;
+  recipe.axisPrestige = 500;
+  folder.put("game.sv0", build::buildSave(recipe));
   const auto before = folder.get("game.sv0");
   const int p = kKnownLayouts[0].prestigeOffset;
 

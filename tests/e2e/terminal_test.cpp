@@ -16,11 +16,11 @@ namespace {
 using test::GameFolder;
 
 build::SaveSpec twelveUnits(const std::string& label1 = "Poland") {
-  build::SaveSpec spec;
-  spec.label1 = label1;
-  spec.label2 = "Campaign";
-  spec.units = build::sampleUnits(12, spec.layout);
-  return spec;
+  build::SaveSpec recipe;
+  recipe.label1 = label1;
+  recipe.label2 = "Campaign";
+  recipe.units = build::sampleUnits(12, recipe.layout);
+  return recipe;
 }
 
 Terminal::Options in(const GameFolder& folder,

@@ -22,12 +22,12 @@ int main(int argc, char** argv) {
     writeFile(dir + "/" + name, b);
   };
   for (int layout = 0; layout < 28; ++layout) {
-    SaveSpec spec;
-    spec.layout = layout;
-    spec.units = sampleUnits(14, layout, static_cast<uint32_t>(layout));
-    if (layout % 3 == 0) spec.flaws = {{9, Flaw::XTooLarge}};
-    if (layout % 7 == 1) spec.pbem = 1;
-    const std::vector<uint8_t> save = buildSave(spec);
+    SaveSpec recipe;
+    recipe.layout = layout;
+    recipe.units = sampleUnits(14, layout, static_cast<uint32_t>(layout));
+    if (layout % 3 == 0) recipe.flaws = {{9, Flaw::XTooLarge}};
+    if (layout % 7 == 1) recipe.pbem = 1;
+    const std::vector<uint8_t> save = buildSave(recipe);
     // Keys (as indexes into the target's key table): Down, Right, Enter,
     // 5, Enter, PageDown, End, P, Enter, 9, Enter, P, Q, y.
     std::vector<uint8_t> input = {static_cast<uint8_t>(layout),
@@ -52,11 +52,11 @@ int main(int argc, char** argv) {
     write("layout" + std::to_string(layout), input);
   }
   for (int layout : {0, 17}) {
-    SaveSpec spec;
-    spec.layout = layout;
-    spec.units = sampleUnits(30, layout);
+    SaveSpec recipe;
+    recipe.layout = layout;
+    recipe.units = sampleUnits(30, layout);
     std::vector<uint8_t> input = {255};
-    const std::vector<uint8_t> save = buildSave(spec);
+    const std::vector<uint8_t> save = buildSave(recipe);
     input.insert(input.end(), save.begin(), save.end());
     write("whole" + std::to_string(layout), input);
   }

@@ -58,10 +58,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     save.assign(data + 1, data + size);
   } else {
     const int layout = data[0] % 28;
-    qm::build::SaveSpec spec;
-    spec.layout = layout;
-    spec.units = qm::build::sampleUnits(3, layout);
-    save = qm::build::buildSave(spec);
+    qm::build::SaveSpec recipe;
+    recipe.layout = layout;
+    recipe.units = qm::build::sampleUnits(3, layout);
+    save = qm::build::buildSave(recipe);
     size_t at = 2;
     for (size_t k = 0; k < data[1] % 32 && at < size; ++k, ++at)
       keys.push_back(kKeys[data[at] % (sizeof kKeys / sizeof kKeys[0])]);

@@ -36,10 +36,10 @@ struct Roster {
   std::vector<State> waits;
 
   Roster(int n, const std::vector<uint16_t>& keys) {
-    build::SaveSpec spec;
-    spec.units = build::sampleUnits(n, spec.layout);
-    for (int i = 0; i < n; ++i) spec.units[i].name = nameOf(i + 1);
-    s.putSlot(1, spec);
+    build::SaveSpec recipe;
+    recipe.units = build::sampleUnits(n, recipe.layout);
+    for (int i = 0; i < n; ++i) recipe.units[i].name = nameOf(i + 1);
+    s.putSlot(1, recipe);
     s.backend.keys({key::Digit[1]});
     s.backend.keys(keys);
     s.backend.onWait = [this](const Console& con) { onWait(con); };
@@ -193,9 +193,9 @@ TEST(Dispatch, UnknownKeysAreIgnoredWithoutARedraw) {
   // A mark left on the screen at each wait survives only while nothing is
   // drawn.
   Session s;
-  build::SaveSpec spec;
-  spec.units = build::sampleUnits(12, spec.layout);
-  s.putSlot(1, spec);
+  build::SaveSpec recipe;
+  recipe.units = build::sampleUnits(12, recipe.layout);
+  s.putSlot(1, recipe);
   s.backend.keys({key::Digit[1]});
   const std::vector<uint16_t> ignored = {
       key::Escape,        0x1E61 /* a */, 0x3B00 /* F1 */, 0x1011 /* Ctrl-Q */,
@@ -247,9 +247,9 @@ TEST(Dispatch, EnterLoadsTheLimitsOfTheColumnUnderTheCursor) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.rights);
     Session s;
-    build::SaveSpec spec;
-    spec.units = build::sampleUnits(3, spec.layout);
-    s.putSlot(1, spec);
+    build::SaveSpec recipe;
+    recipe.units = build::sampleUnits(3, recipe.layout);
+    s.putSlot(1, recipe);
     s.backend.keys({key::Digit[1], key::Down});
     s.backend.keys(repeat(key::Right, c.rights));
     s.backend.keys({key::Enter});

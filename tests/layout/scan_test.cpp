@@ -94,12 +94,12 @@ TEST(UnitScan, TheFaultyRecordRules) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    build::SaveSpec spec;
-    spec.layout = c.layout;
-    spec.noise = false;
-    spec.units = build::sampleUnits(c.occupied ? 3 : 2, c.layout);
-    spec.units[0].record = 0;
-    Bytes bytes = build::buildSave(spec);
+    build::SaveSpec recipe;
+    recipe.layout = c.layout;
+    recipe.noise = false;
+    recipe.units = build::sampleUnits(c.occupied ? 3 : 2, c.layout);
+    recipe.units[0].record = 0;
+    Bytes bytes = build::buildSave(recipe);
     const int at = build::recordOffset(c.layout, 2);
     c.change(bytes, at, kKnownLayouts[c.layout]);
     Session s;
@@ -124,12 +124,12 @@ TEST(UnitScan, TheFaultyRecordRules) {
 // hears three chirps and sees the report code, which is printed again on
 // leaving.
 TEST(UnitScan, AFaultyRecordAfterSomeUnitsIsReported) {
-  build::SaveSpec spec;
-  spec.layout = build::layoutOfScenario(12);
-  spec.units = build::sampleUnits(6, spec.layout);
-  spec.flaws = {{3, build::Flaw::XTooLarge}};
+  build::SaveSpec recipe;
+  recipe.layout = build::layoutOfScenario(12);
+  recipe.units = build::sampleUnits(6, recipe.layout);
+  recipe.flaws = {{3, build::Flaw::XTooLarge}};
   Session s;
-  s.putSlot(1, spec);
+  s.putSlot(1, recipe);
   const auto before = s.folder.get("game.sv0");
   s.backend.keys({key::Digit[1]});
   std::string rosterRow25;
@@ -179,11 +179,11 @@ TEST(UnitScan, TheReportCodeIsPrintedOnEveryWayOut) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    build::SaveSpec spec;
-    spec.units = build::sampleUnits(4, 0);
-    spec.flaws = {{2, build::Flaw::BadNameChar}};
+    build::SaveSpec recipe;
+    recipe.units = build::sampleUnits(4, 0);
+    recipe.flaws = {{2, build::Flaw::BadNameChar}};
     Session s;
-    s.putSlot(1, spec);
+    s.putSlot(1, recipe);
     s.backend.keys({key::Digit[1]});
     s.backend.keys(c.keys);
     s.backend.onWait = [&](const Console&) {
@@ -201,19 +201,19 @@ TEST(UnitScan, TheReportCodeIsPrintedOnEveryWayOut) {
 }
 
 TEST(UnitScan, TheRosterListsOnlyTheUnitsBeforeTheFaultyRecord) {
-  build::SaveSpec spec;
-  spec.layout = build::layoutOfScenario(6);  // x up to 45
-  spec.units = build::sampleUnits(12, spec.layout);
-  spec.units[10].x = 200;
+  build::SaveSpec recipe;
+  recipe.layout = build::layoutOfScenario(6);  // x up to 45
+  recipe.units = build::sampleUnits(12, recipe.layout);
+  recipe.units[10].x = 200;
   Session s;
-  s.putSlot(1, spec);
+  s.putSlot(1, recipe);
   s.backend.keys({key::Digit[1]});
   s.run();
   ASSERT_EQ(s.status, -1);
   EXPECT_EQ(s.editor.NumberOfUnits, 10);
-  EXPECT_EQ(s.editor.OffsetError, build::recordOffset(spec.layout, 10) - 1);
+  EXPECT_EQ(s.editor.OffsetError, build::recordOffset(recipe.layout, 10) - 1);
   for (int i = 0; i < 10; ++i) {
-    std::string shown = spec.units[i].name;
+    std::string shown = recipe.units[i].name;
     shown.resize(20, ' ');
     EXPECT_EQ(s.row(6 + i, 1, 20), shown);
   }
@@ -221,7 +221,7 @@ TEST(UnitScan, TheRosterListsOnlyTheUnitsBeforeTheFaultyRecord) {
   // The report line: scenario 6, the offset in hexadecimal.
   char code[32];
   std::snprintf(code, sizeof code, "KV6-%X-103",
-                build::recordOffset(spec.layout, 10) - 1);
+                build::recordOffset(recipe.layout, 10) - 1);
   EXPECT_TRUE(cellsAre(s, 28, 25, code, colour::LightGreen, colour::Black));
   EXPECT_TRUE(cellsAre(s, 3, 25, "Please report this code: ", colour::White,
                        colour::Black));
@@ -230,7 +230,7 @@ TEST(UnitScan, TheRosterListsOnlyTheUnitsBeforeTheFaultyRecord) {
 TEST(UnitScan, NoUnitFoundIsRefused) {
   struct Case {
     const char* what;
-    build::SaveSpec spec;
+    build::SaveSpec recipe;
   };
   build::SaveSpec empty;
   empty.units = {};
@@ -252,7 +252,7 @@ TEST(UnitScan, NoUnitFoundIsRefused) {
                          {"record 0 with a short name", shortName}}) {
     SCOPED_TRACE(c.what);
     Session s;
-    s.putSlot(1, c.spec);
+    s.putSlot(1, c.recipe);
     const auto before = s.folder.get("game.sv0");
     s.backend.keys({key::Digit[1]});
     s.run();
@@ -265,13 +265,13 @@ TEST(UnitScan, NoUnitFoundIsRefused) {
 }
 
 TEST(UnitScan, EmptyRecordsBetweenUnitsAreSkipped) {
-  build::SaveSpec spec;
-  spec.units = build::sampleUnits(3, 0);
-  spec.units[0].record = 0;
-  spec.units[1].record = 5;
-  spec.units[2].record = 7;
+  build::SaveSpec recipe;
+  recipe.units = build::sampleUnits(3, 0);
+  recipe.units[0].record = 0;
+  recipe.units[1].record = 5;
+  recipe.units[2].record = 7;
   Session s;
-  s.putSlot(1, spec);
+  s.putSlot(1, recipe);
   s.backend.keys({key::Digit[1]});
   s.run();
   ASSERT_EQ(s.status, -1);
@@ -283,7 +283,7 @@ TEST(UnitScan, EmptyRecordsBetweenUnitsAreSkipped) {
   EXPECT_EQ(s.editor.Unit[4], 0);
   EXPECT_EQ(s.editor.Unit[0], 0);
   for (int i = 0; i < 3; ++i) {
-    std::string shown = spec.units[i].name;
+    std::string shown = recipe.units[i].name;
     shown.resize(20, ' ');
     EXPECT_EQ(s.row(6 + i, 1, 20), shown);
   }
@@ -293,10 +293,10 @@ TEST(UnitScan, EmptyRecordsBetweenUnitsAreSkipped) {
 // The scan looks at 399 records: the last one counts, the place where a
 // 400th would begin does not.
 TEST(UnitScan, TheLastRecordIsScannedAndNothingBeyondIt) {
-  build::SaveSpec spec;
-  spec.units = build::sampleUnits(1, 0);
-  spec.units[0].record = 398;
-  std::vector<uint8_t> bytes = build::buildSave(spec);
+  build::SaveSpec recipe;
+  recipe.units = build::sampleUnits(1, 0);
+  recipe.units[0].record = 398;
+  std::vector<uint8_t> bytes = build::buildSave(recipe);
   const int beyond = build::recordOffset(0, 399);
   bytes[beyond] = 5;  // would be a faulty record
   Session s;
@@ -312,11 +312,11 @@ TEST(UnitScan, TheLastRecordIsScannedAndNothingBeyondIt) {
 TEST(PlayByEmail, OnlyAFlagOfOneIsRefused) {
   for (int flag : {0, 1, 2, 255}) {
     SCOPED_TRACE(flag);
-    build::SaveSpec spec;
-    spec.units = build::sampleUnits(4, 0);
-    spec.pbem = static_cast<uint8_t>(flag);
+    build::SaveSpec recipe;
+    recipe.units = build::sampleUnits(4, 0);
+    recipe.pbem = static_cast<uint8_t>(flag);
     Session s;
-    s.putSlot(1, spec);
+    s.putSlot(1, recipe);
     const auto before = s.folder.get("game.sv0");
     s.backend.keys({key::Digit[1]});
     s.run();
@@ -349,12 +349,12 @@ TEST(PlayByEmail, OnlyAFlagOfOneIsRefused) {
 }
 
 TEST(PlayByEmail, AFaultyRecordChirpsBeforeTheRefusal) {
-  build::SaveSpec spec;
-  spec.units = build::sampleUnits(4, 0);
-  spec.flaws = {{2, build::Flaw::ExperienceHundreds}};
-  spec.pbem = 1;
+  build::SaveSpec recipe;
+  recipe.units = build::sampleUnits(4, 0);
+  recipe.flaws = {{2, build::Flaw::ExperienceHundreds}};
+  recipe.pbem = 1;
   Session s;
-  s.putSlot(1, spec);
+  s.putSlot(1, recipe);
   s.backend.keys({key::Digit[1]});
   s.run();
   EXPECT_EQ(s.status, 1);

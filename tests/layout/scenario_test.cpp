@@ -51,18 +51,18 @@ TEST(Layout, RecognisesEveryKnownLength) {
   for (int i = 0; i < 28; ++i) {
     const Row& r = kRows[i];
     SCOPED_TRACE("scenario " + std::to_string(r.scenario));
-    build::SaveSpec spec;
-    spec.layout = i;
-    spec.label1 = "Layout " + std::to_string(r.scenario);
-    spec.units = build::sampleUnits(2, i);
-    spec.units[0].name = "Corner unit";
-    spec.units[0].x = static_cast<uint8_t>(r.maxX);
-    spec.units[0].y = static_cast<uint8_t>(r.maxY);
-    spec.units[1].record = 398;
-    spec.axisPrestige = static_cast<uint16_t>(1000 + r.scenario);
-    spec.alliedPrestige = static_cast<uint16_t>(2000 + r.scenario);
+    build::SaveSpec recipe;
+    recipe.layout = i;
+    recipe.label1 = "Layout " + std::to_string(r.scenario);
+    recipe.units = build::sampleUnits(2, i);
+    recipe.units[0].name = "Corner unit";
+    recipe.units[0].x = static_cast<uint8_t>(r.maxX);
+    recipe.units[0].y = static_cast<uint8_t>(r.maxY);
+    recipe.units[1].record = 398;
+    recipe.axisPrestige = static_cast<uint16_t>(1000 + r.scenario);
+    recipe.alliedPrestige = static_cast<uint16_t>(2000 + r.scenario);
     Session s;
-    s.putSlot(1, spec);
+    s.putSlot(1, recipe);
     ASSERT_EQ(s.folder.get("game.sv0").size(), static_cast<size_t>(r.length));
     s.backend.keys({key::Digit[1]});
     s.run();
@@ -102,12 +102,13 @@ TEST(Layout, EachLayoutBoundsTheMapPosition) {
     for (bool onX : {true, false}) {
       SCOPED_TRACE("scenario " + std::to_string(r.scenario) +
                    (onX ? " x" : " y"));
-      build::SaveSpec spec;
-      spec.layout = i;
-      spec.units = build::sampleUnits(3, i);
-      spec.flaws = {{1, onX ? build::Flaw::XTooLarge : build::Flaw::YTooLarge}};
+      build::SaveSpec recipe;
+      recipe.layout = i;
+      recipe.units = build::sampleUnits(3, i);
+      recipe.flaws = {
+          {1, onX ? build::Flaw::XTooLarge : build::Flaw::YTooLarge}};
       Session s;
-      s.putSlot(1, spec);
+      s.putSlot(1, recipe);
       s.backend.keys({key::Digit[1]});
       s.run();
       ASSERT_EQ(s.status, -1);
@@ -119,9 +120,9 @@ TEST(Layout, EachLayoutBoundsTheMapPosition) {
 }
 
 TEST(Layout, RefusesEveryOtherLength) {
-  build::SaveSpec spec;
-  spec.units = build::sampleUnits(5, 0);
-  const std::vector<uint8_t> known = build::buildSave(spec);
+  build::SaveSpec recipe;
+  recipe.units = build::sampleUnits(5, 0);
+  const std::vector<uint8_t> known = build::buildSave(recipe);
   auto sized = [&](size_t length) {
     std::vector<uint8_t> bytes = known;
     bytes.resize(length, 0x5A);

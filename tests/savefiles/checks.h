@@ -121,9 +121,9 @@ struct SaveBackRun {
   bool questionSeen = false;
 
   SaveBackRun() {
-    build::SaveSpec spec;
-    spec.units = build::sampleUnits(12, spec.layout);
-    s.putSlot(1, spec);
+    build::SaveSpec recipe;
+    recipe.units = build::sampleUnits(12, recipe.layout);
+    s.putSlot(1, recipe);
     before = s.folder.get("game.sv0");
     edited = before;
     editedAt = {build::recordOffset(0, 0) + field::Ammo, 100,

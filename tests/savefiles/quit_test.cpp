@@ -13,9 +13,9 @@ const std::string kBlank25(25, ' ');
 
 // Slot 1: a save of twelve units. Returns its bytes.
 std::vector<uint8_t> putSave(Session& s) {
-  build::SaveSpec spec;
-  spec.units = build::sampleUnits(12, spec.layout);
-  s.putSlot(1, spec);
+  build::SaveSpec recipe;
+  recipe.units = build::sampleUnits(12, recipe.layout);
+  s.putSlot(1, recipe);
   return s.folder.get("game.sv0");
 }
 

@@ -15,11 +15,11 @@ namespace {
 
 build::SaveSpec labelled(const std::string& label1,
                          const std::string& label2 = "Campaign") {
-  build::SaveSpec spec;
-  spec.label1 = label1;
-  spec.label2 = label2;
-  spec.units = build::sampleUnits(3, spec.layout);
-  return spec;
+  build::SaveSpec recipe;
+  recipe.label1 = label1;
+  recipe.label2 = label2;
+  recipe.units = build::sampleUnits(3, recipe.layout);
+  return recipe;
 }
 
 // Waits at the menu with slots 1, 2, 5 and 10 filled.
@@ -411,9 +411,9 @@ TEST(SlotMenu, TheGameLabelLineShowsTheChosenSaveEvenWhenOthersFollowIt) {
 
 TEST(WorkingCopy, HoldsTheSaveByteForByte) {
   Session s;
-  build::SaveSpec spec = labelled("Copy me");
-  spec.seed = 99;  // every uninterpreted byte is random
-  s.putSlot(1, spec);
+  build::SaveSpec recipe = labelled("Copy me");
+  recipe.seed = 99;  // every uninterpreted byte is random
+  s.putSlot(1, recipe);
   const auto save = s.folder.get("game.sv0");
   s.backend.keys({key::Digit[1]});
   s.run();

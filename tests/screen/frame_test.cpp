@@ -14,9 +14,9 @@ std::string spaces(int n) { return std::string(static_cast<size_t>(n), ' '); }
 
 // Opens slot `slot` of a save with `units` units and stops at the first key
 // wait on the roster.
-void openRoster(Session& s, build::SaveSpec spec, int slot = 1) {
-  if (spec.units.empty()) spec.units = build::sampleUnits(5, spec.layout);
-  s.putSlot(slot, spec);
+void openRoster(Session& s, build::SaveSpec recipe, int slot = 1) {
+  if (recipe.units.empty()) recipe.units = build::sampleUnits(5, recipe.layout);
+  s.putSlot(slot, recipe);
   s.backend.keys({key::Digit[slot % 10]});
   s.run();
   ASSERT_EQ(s.status, -1);
@@ -95,10 +95,10 @@ TEST(Frame, KeyLegendAndInactiveUnitsNote) {
 
 TEST(Frame, ReportCodeLineNamesTheFirstFaultyRecord) {
   Session s;
-  build::SaveSpec spec;
-  spec.units = build::sampleUnits(8, spec.layout);
-  spec.flaws = {{5, build::Flaw::BadNameChar}};
-  openRoster(s, spec);
+  build::SaveSpec recipe;
+  recipe.units = build::sampleUnits(8, recipe.layout);
+  recipe.flaws = {{5, build::Flaw::BadNameChar}};
+  openRoster(s, recipe);
   ASSERT_EQ(s.editor.NumberOfUnits, 5);
   ASSERT_EQ(s.editor.OffsetError, build::recordOffset(0, 5) - 1);
   char code[32];
@@ -164,11 +164,11 @@ TEST(Frame, GameLabelLine) {
 
 TEST(Frame, GameLabelOfTheChosenSaveIsItsFirst14Bytes) {
   Session s;
-  build::SaveSpec spec;
+  build::SaveSpec recipe;
   // Exactly 14 bytes, control bytes among them; the second label follows.
-  spec.label1 = "Op\a\n\r\x1bSeaLion1";
-  spec.label2 = "Lion";
-  openRoster(s, spec, 10);
+  recipe.label1 = "Op\a\n\r\x1bSeaLion1";
+  recipe.label2 = "Lion";
+  openRoster(s, recipe, 10);
   EXPECT_EQ(s.editor.FileEdited, 10);
   EXPECT_EQ(s.row(18, 1, 25), "Game  10: Op\a\n\r\x1bSeaLion1 ");
   EXPECT_EQ(s.backend.bells, 0);

@@ -29,18 +29,18 @@ build::UnitSpec unitAt(int record, const std::string& name, int exp,
 
 // Opens a save with these units in slot 1 and stops at the first key wait on
 // the roster.
-void openRoster(Session& s, const build::SaveSpec& spec) {
-  s.putSlot(1, spec);
+void openRoster(Session& s, const build::SaveSpec& recipe) {
+  s.putSlot(1, recipe);
   s.backend.keys({key::Digit[1]});
   s.run();
   ASSERT_EQ(s.status, -1);
-  ASSERT_EQ(s.editor.NumberOfUnits, static_cast<int>(spec.units.size()));
+  ASSERT_EQ(s.editor.NumberOfUnits, static_cast<int>(recipe.units.size()));
 }
 
 build::SaveSpec withUnits(int n) {
-  build::SaveSpec spec;
-  spec.units = build::sampleUnits(n, spec.layout);
-  return spec;
+  build::SaveSpec recipe;
+  recipe.units = build::sampleUnits(n, recipe.layout);
+  return recipe;
 }
 
 // Covers rows from..to, all 80 columns, with 'Z'.
@@ -60,13 +60,13 @@ void expectColours(const Session& s, int y, int from, int to, int fg, int bg) {
 
 TEST(Roster, UnitRowsShowEveryFieldInItsColumns) {
   Session s;
-  build::SaveSpec spec;
-  spec.units = {
+  build::SaveSpec recipe;
+  recipe.units = {
       unitAt(0, "Tiger I", 345, 10, 40, 8, 3, 5, 12, 7),
       unitAt(1, "ABCDEFGHIJKLMNOPQRST", 999, 255, 255, 255, 255, 255, 16, 15),
       unitAt(2, "Wespe", 7, 0, 0, 0, 0, 0, 1, 0),
   };
-  openRoster(s, spec);
+  openRoster(s, recipe);
   const std::string rows[] = {
       "Tiger I                 345     10     40      8      3      5     12"
       "      7  ",
@@ -99,9 +99,9 @@ TEST(Roster, UnitRowsShowEveryFieldInItsColumns) {
 
 TEST(Roster, ReactivatedUnitShowsInCyanOnTheNextPass) {
   Session s;
-  build::SaveSpec spec = withUnits(3);
-  spec.units[1].strength = 0;
-  openRoster(s, spec);
+  build::SaveSpec recipe = withUnits(3);
+  recipe.units[1].strength = 0;
+  openRoster(s, recipe);
   expectColours(s, 7, 1, 78, colour::LightRed, colour::Black);
   s.editor.tempfile->seek(s.editor.Unit[2] + field::Strength);
   s.editor.tempfile->put(uint8_t{4});
@@ -115,12 +115,12 @@ TEST(Roster, ShortPageBlanksTheRowsBelowItThroughRow17) {
   for (int k : {1, 4, 9}) {
     SCOPED_TRACE(k);
     Session s;
-    const build::SaveSpec spec = withUnits(k);
-    openRoster(s, spec);
+    const build::SaveSpec recipe = withUnits(k);
+    openRoster(s, recipe);
     scribble(s, 6, 18);
     s.editor.Display();
     for (int y = 6; y < 6 + k; ++y) {
-      const std::string& name = spec.units[y - 6].name;
+      const std::string& name = recipe.units[y - 6].name;
       EXPECT_EQ(s.row(y, 1, 20), name + spaces(20 - int(name.size())));
       EXPECT_EQ(s.row(y).find('Z'), 78u) << "row " << y;
     }
@@ -151,10 +151,10 @@ TEST(Roster, FullPageLeavesRow16AndColumns79And80Untouched) {
 
 TEST(Roster, PrestigeSummary) {
   Session s;
-  build::SaveSpec spec = withUnits(2);
-  spec.alliedPrestige = 1234;
-  spec.axisPrestige = 65535;
-  openRoster(s, spec);
+  build::SaveSpec recipe = withUnits(2);
+  recipe.alliedPrestige = 1234;
+  recipe.axisPrestige = 65535;
+  openRoster(s, recipe);
   EXPECT_EQ(s.row(17, 53, 76), "Allied Prestige     1234");
   EXPECT_EQ(s.row(18, 53, 76), "Axis Prestige      65535");
   expectColours(s, 17, 53, 76, colour::LightGreen, colour::Black);

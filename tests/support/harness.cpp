@@ -54,8 +54,8 @@ std::string Session::slotName(int n) const {
   return "game.sv" + std::to_string((n - 1) % 10);
 }
 
-void Session::putSlot(int n, const build::SaveSpec& spec) const {
-  folder.put(slotName(n), build::buildSave(spec));
+void Session::putSlot(int n, const build::SaveSpec& recipe) const {
+  folder.put(slotName(n), build::buildSave(recipe));
 }
 
 }  // namespace qm::test

@@ -38,7 +38,7 @@ struct Session {
   bool exited() const { return status >= 0; }
 
   // A save in slot n (1 to 10, file game.sv<n-1>).
-  void putSlot(int n, const build::SaveSpec& spec) const;
+  void putSlot(int n, const build::SaveSpec& recipe) const;
   std::string slotName(int n) const;
 
   // The text of row y, columns from..to (code page 437 bytes).
