@@ -39,7 +39,8 @@ sanitize: deps $(SANITIZE_BUILD)/CMakeCache.txt
 demo: build
 	rm -rf $(BUILD)/demo
 	$(BUILD)/mkdemo $(BUILD)/demo
-	cd $(BUILD)/demo && ../quartermaster
+	@# The editor ends with status 1 on every exit, a normal quit included.
+	cd $(BUILD)/demo && { ../quartermaster; status=$$?; [ $$status -eq 1 ] || exit $$status; }
 
 # Remakes docs/roster.png, the README's picture, from a real run.
 screenshot: deps $(BUILD)/CMakeCache.txt
