@@ -95,6 +95,7 @@ class Editor {
   void PrestigeEdit();
   void GetPrestigeInput();
   void EntryField();
+  void RosterEntryField();
   void GetEntryInput();
 
   // ---- the platform ----

@@ -7,6 +7,11 @@ namespace qm {
 
 void Editor::UnitEdit() {
   EntryEditor = kUnitEntry;
+  RosterEntryField();
+}
+
+// The entry field over a roster value, with the limits the Enter key loaded.
+void Editor::RosterEntryField() {
   EntryDigits = MaxDigits;
   EntryMinimum = static_cast<uint16_t>(Minimum);
   EntryMaximum = static_cast<uint16_t>(Maximum);
@@ -26,10 +31,7 @@ void Editor::GetUnitInput() {
 
 void Editor::ExperienceEdit() {
   EntryEditor = kExperienceEntry;
-  EntryDigits = MaxDigits;
-  EntryMinimum = static_cast<uint16_t>(Minimum);
-  EntryMaximum = static_cast<uint16_t>(Maximum);
-  EntryField();
+  RosterEntryField();
 }
 
 // Experience is stored as its remainder by 100 and its hundreds.

@@ -35,6 +35,21 @@ inline std::vector<uint8_t> openSave(Session& s, const build::SaveSpec& game) {
   return s.folder.get("game.sv0");
 }
 
+// Queues the quit (with the save question's yes when a value was written),
+// runs the program to its end and checks what every edit run shares: the
+// exit status, every key used, the chirps and the changes flag.
+inline void quitAndRun(Session& s, bool written, int chirps) {
+  if (written)
+    s.backend.keys({key::Q, key::y, key::y});
+  else  // without a change the quit asks no save question
+    s.backend.keys({key::Q, key::y});
+  s.run();
+  ASSERT_EQ(s.status, 1);
+  EXPECT_TRUE(s.backend.queue.empty());
+  EXPECT_EQ(s.backend.chirps(), chirps);
+  EXPECT_EQ(s.editor.changes, written ? 1 : 0);
+}
+
 // Queues the keys that move the roster cursor to unit `unit` (on the first
 // page) and value column `column` (0 experience to 7 y).
 inline void moveTo(Session& s, int unit, int column) {

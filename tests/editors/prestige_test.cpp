@@ -138,15 +138,7 @@ TEST(PrestigeEditor, WritesTheMarkedSideLowByteFirst) {
     s.backend.keys({key::Enter});
     s.backend.keys(script(c.keys));
     s.backend.keys({key::P});
-    if (c.value < 0)
-      s.backend.keys({key::Q, key::y});
-    else
-      s.backend.keys({key::Q, key::y, key::y});
-    s.run();
-    ASSERT_EQ(s.status, 1);
-    EXPECT_TRUE(s.backend.queue.empty());
-    EXPECT_EQ(s.backend.chirps(), c.chirps);
-    EXPECT_EQ(s.editor.changes, c.value < 0 ? 0 : 1);
+    quitAndRun(s, c.value >= 0, c.chirps);
     const unsigned old = c.row == kAllied ? 1234 : 4321;
     const unsigned shown = c.value < 0 ? old : static_cast<unsigned>(c.value);
     const size_t roster = c.value < 0 ? 2 : 3;

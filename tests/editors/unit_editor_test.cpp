@@ -128,16 +128,7 @@ TEST(UnitEditor, ValuesOutsideTheRangeChirpAndAreNotWritten) {
     moveTo(s, 1, c.column);
     s.backend.keys({key::Enter});
     s.backend.keys(script(c.keys));
-    // Without a change the quit asks no save question, and a y would be left.
-    if (c.written < 0)
-      s.backend.keys({key::Q, key::y});
-    else
-      s.backend.keys({key::Q, key::y, key::y});
-    s.run();
-    ASSERT_EQ(s.status, 1);
-    EXPECT_TRUE(s.backend.queue.empty());
-    EXPECT_EQ(s.backend.chirps(), c.chirps);
-    EXPECT_EQ(s.editor.changes, c.written < 0 ? 0 : 1);
+    quitAndRun(s, c.written >= 0, c.chirps);
     std::map<int, uint8_t> changed;
     if (c.written >= 0)
       changed[build::recordOffset(c.layout, 0) + kAttributeOffset[c.column]] =
