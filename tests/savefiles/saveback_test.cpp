@@ -15,16 +15,22 @@ namespace {
 
 const uint16_t kAnyKey = 0x3920;  // the space bar
 
-TEST(SaveBack, AfterAFailureTheRosterIsBackAndTheEditsAreKept) {
-  SaveBackRun run;
-  int writes = 0;
-  run.atSaveQuestion = [&] {
-    run.s.files.fault = [&](FileOp op, const std::string& name, int) {
+// Once the save question is up, the 501st byte written to the save fails,
+// once: the first save-back fails half-way, a second one can succeed.
+void failTheFirstTry(SaveBackRun& run) {
+  run.atSaveQuestion = [&run] {
+    run.s.files.fault = [writes = 0](FileOp op, const std::string& name,
+                                     int) mutable {
       return op == FileOp::Write && name == "game.sv0" && writes++ == 500
                  ? Fault::Fail
                  : Fault::None;
     };
   };
+}
+
+TEST(SaveBack, AfterAFailureTheRosterIsBackAndTheEditsAreKept) {
+  SaveBackRun run;
+  failTheFirstTry(run);
   run.s.backend.keys({kAnyKey});
   run.s.run();
   EXPECT_EQ(run.s.status, -1);
@@ -42,14 +48,7 @@ TEST(SaveBack, AfterAFailureTheRosterIsBackAndTheEditsAreKept) {
 
 TEST(SaveBack, ASecondTryAfterAFailureSaves) {
   SaveBackRun run;
-  int writes = 0;
-  run.atSaveQuestion = [&] {
-    run.s.files.fault = [&](FileOp op, const std::string& name, int) {
-      return op == FileOp::Write && name == "game.sv0" && writes++ == 500
-                 ? Fault::Fail
-                 : Fault::None;
-    };
-  };
+  failTheFirstTry(run);
   run.s.backend.keys({kAnyKey, key::Q, key::y, key::y});
   run.s.run();
   EXPECT_EQ(run.s.status, 1);
