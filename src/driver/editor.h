@@ -74,6 +74,7 @@ class Editor {
   void DisplayFileLabel();
   void Display();
   void DisplayCursor();
+  void WaitForKey();
 
   // ---- input ----
   void GetUserInput();

@@ -54,8 +54,7 @@ void Editor::GetEntryInput() {
   int NumberOfDigits = 0;
   EntryAccepted = 0;
   for (;;) {
-    while (!con.bioskey(1)) {
-    }
+    WaitForKey();
     const auto EntryInput = static_cast<uint16_t>(con.bioskey(0));
 
     const int digit = key::digitOf(EntryInput);

@@ -23,8 +23,7 @@ void Editor::PrestigeDisplay() {
 
   bool QuitPrestige = false;
   while (!QuitPrestige) {
-    while (!con.bioskey(1)) {
-    }
+    WaitForKey();
     PrestigeSelection = static_cast<int16_t>(con.bioskey(0));
     const auto selection = static_cast<uint16_t>(PrestigeSelection);
     if (selection == key::P || selection == key::p) {

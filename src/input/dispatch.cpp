@@ -9,8 +9,7 @@ void Editor::GetUserInput() {
     return;
   }
   while (quit == 0) {
-    while (!con.bioskey(1)) {
-    }
+    WaitForKey();
     const auto selection = static_cast<uint16_t>(con.bioskey(0));
     switch (selection) {
       case key::Up:

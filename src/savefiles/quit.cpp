@@ -20,8 +20,7 @@ void Editor::Quit() {
   con.gotoxy(26, 18);
   con.cprintf("%s", kBlank25);
   for (;;) {
-    while (!con.bioskey(1)) {
-    }
+    WaitForKey();
     QuitChoice = static_cast<int16_t>(con.bioskey(0));
     const auto choice = static_cast<uint16_t>(QuitChoice);
     if (choice == key::N || choice == key::n) {
@@ -40,8 +39,7 @@ void Editor::Quit() {
     con.cprintf("   Save changes? (y/n)   ");
     con.gotoxy(26, 18);
     con.cprintf("%s", kBlank25);
-    while (!con.bioskey(1)) {
-    }
+    WaitForKey();
     SaveChoice = static_cast<int16_t>(con.bioskey(0));
     const auto choice = static_cast<uint16_t>(SaveChoice);
     if (choice == key::N || choice == key::n) FinishWithoutSaving();

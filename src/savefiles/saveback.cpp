@@ -89,8 +89,7 @@ void Editor::SaveBack() {
       for (unsigned char c : text) con.putglyph(c);
     }
     con.printf("\a");
-    while (!con.bioskey(1)) {
-    }
+    WaitForKey();
     con.bioskey(0);
     Footer();
   };

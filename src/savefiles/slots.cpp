@@ -44,8 +44,7 @@ void Editor::GetActiveFiles() {
   con.textcolor(7);
 
   while (ExitMenu == 0) {
-    while (!con.bioskey(1)) {
-    }
+    WaitForKey();
     const auto selection = static_cast<uint16_t>(con.bioskey(0));
     const int digit = key::digitOf(selection);
     if (digit >= 0) {
