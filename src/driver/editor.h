@@ -33,7 +33,7 @@ constexpr const char* kMaintainerContact = QM_MAINTAINER_CONTACT;
 
 class Editor {
  public:
-  Editor(Console& console, Files& files) : con(console), files(files) {}
+  Editor(Console& console, Files& fileLayer) : con(console), files(fileLayer) {}
   Editor(const Editor&) = delete;
   Editor& operator=(const Editor&) = delete;
 

@@ -74,14 +74,14 @@ void Editor::GetEntryInput() {
 
     if (EntryInput != key::Enter) continue;
     if (NumberOfDigits == 0) return;  // left without a change
-    uint32_t value = 0;
+    uint32_t entered = 0;
     for (int i = 0; i < NumberOfDigits; ++i)
-      value = value * 10 + static_cast<uint32_t>(EntryString[i] - '0');
-    if (value > EntryMaximum || value < EntryMinimum) {
+      entered = entered * 10 + static_cast<uint32_t>(EntryString[i] - '0');
+    if (entered > EntryMaximum || entered < EntryMinimum) {
       chirp();  // the digits stay for correcting
       continue;
     }
-    EntryValue = value;
+    EntryValue = entered;
     EntryAccepted = 1;
     return;
   }

@@ -169,9 +169,9 @@ INSTANTIATE_TEST_SUITE_P(
             "tmux-256color", {11, 4, false, false}, {11, 1, false, false}},
         // No colours: coloured backgrounds in reverse, bright text in bold.
         TerminalType{"vt100", {-1, -1, true, true}, {-1, -1, true, true}}),
-    [](const testing::TestParamInfo<TerminalType>& info) {
+    [](const testing::TestParamInfo<TerminalType>& type) {
       std::string name;
-      for (char ch : info.param.term)
+      for (char ch : type.param.term)
         name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
       return name;
     });
