@@ -18,11 +18,10 @@
 #include "console/console.h"
 #include "savefiles/stream.h"
 
-#ifndef QM_MAINTAINER_NAME
-#define QM_MAINTAINER_NAME "The Quartermaster maintainers"
-#endif
-#ifndef QM_MAINTAINER_CONTACT
-#define QM_MAINTAINER_CONTACT "the Quartermaster issue tracker"
+// The build names the maintainer (CMakeLists.txt: QM_MAINTAINER_NAME and
+// QM_MAINTAINER_CONTACT, with their defaults).
+#if !defined(QM_MAINTAINER_NAME) || !defined(QM_MAINTAINER_CONTACT)
+#error "QM_MAINTAINER_NAME and QM_MAINTAINER_CONTACT must name the maintainer"
 #endif
 
 namespace qm {
