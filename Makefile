@@ -6,8 +6,9 @@ PREFIX ?= /usr/local
 DESTDIR ?=
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
+# CI: warnings are errors, and a build without the end-to-end tests fails.
 ifneq ($(CI),)
-CMAKE_FLAGS += -DQM_WERROR=ON
+CMAKE_FLAGS += -DQM_WERROR=ON -DQM_REQUIRE_E2E=ON
 endif
 
 .PHONY: all build deps test sanitize demo install uninstall format format-check clean bench fuzz package screenshot
