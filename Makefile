@@ -1,5 +1,7 @@
-# Wraps CMake. `make demo` and `make test` do all the set-up on a fresh
-# Debian machine.
+# Wraps CMake. Plain `make` (and install, package) only builds. `make demo`,
+# `make test`, sanitize, bench, fuzz and screenshot first install what is
+# missing through tools/install-deps.sh (as `make deps` does), so that they
+# do all the set-up on a fresh Debian machine.
 BUILD ?= build
 SANITIZE_BUILD ?= build-sanitize
 PREFIX ?= /usr/local
@@ -15,6 +17,12 @@ endif
 
 all: build
 
+# The recipes here run one after another; CMake builds in parallel (JOBS).
+.NOTPARALLEL:
+# A configuration that fails leaves no cache behind, so the next run of make
+# configures again and shows why.
+.DELETE_ON_ERROR:
+
 deps:
 	@sh tools/install-deps.sh
 
@@ -22,10 +30,10 @@ $(BUILD)/CMakeCache.txt:
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DCMAKE_INSTALL_PREFIX=$(PREFIX) $(CMAKE_FLAGS)
 
-build: deps $(BUILD)/CMakeCache.txt
+build: $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS)
 
-test: build
+test: deps build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 $(SANITIZE_BUILD)/CMakeCache.txt:
@@ -37,15 +45,15 @@ sanitize: deps $(SANITIZE_BUILD)/CMakeCache.txt
 	cd $(SANITIZE_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --output-on-failure -j $(JOBS)
 
-demo: build
+demo: deps build
 	rm -rf $(BUILD)/demo
 	$(BUILD)/mkdemo $(BUILD)/demo
 	@# The editor ends with status 1 on every exit, a normal quit included.
 	cd $(BUILD)/demo && { ../quartermaster; status=$$?; [ $$status -eq 1 ] || exit $$status; }
 
 # Remakes docs/roster.png, the README's picture, from a real run.
-screenshot: deps $(BUILD)/CMakeCache.txt
-	sh tools/screenshot.sh $(BUILD)
+screenshot:
+	CMAKE_FLAGS="$(CMAKE_FLAGS)" JOBS=$(JOBS) sh tools/screenshot.sh $(BUILD)
 
 install: build
 	DESTDIR=$(DESTDIR) cmake --install $(BUILD) --prefix $(PREFIX)

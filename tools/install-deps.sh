@@ -1,11 +1,20 @@
 #!/bin/sh
-# Installs the Debian packages the build and the tests need, when some are
-# missing and this user may install them (root, or sudo without a password).
-# Otherwise it names what is missing and leaves the rest to the build.
+# Installs the Debian packages the build and the tests need, and any packages
+# named as arguments, when some are missing and this user may install them
+# (root, or sudo without a password). Otherwise it names what is missing and
+# leaves the rest to the build.
+#   tools/install-deps.sh [EXTRA-PACKAGE...]
+# make deps, make test, make demo and .ci/run call it; tools/screenshot.sh
+# names the packages it needs besides.
 set -u
 packages="cmake make g++ pkg-config libncurses-dev libgtest-dev libgmock-dev
 libvterm-dev libbenchmark-dev ncurses-term clang-format clang groff-base
-dpkg-dev lintian"
+dpkg-dev lintian $*"
+if ! command -v dpkg-query >/dev/null 2>&1; then
+  echo "install-deps: not a Debian system; the build needs (as Debian names" \
+    "them):" $packages >&2
+  exit 0
+fi
 missing=""
 for p in $packages; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" ||

@@ -5,7 +5,8 @@
 # Needs libvterm for the tool, rsvg-convert (Debian: librsvg2-bin) or
 # ImageMagick for the PNG and DejaVu Sans Mono (fonts-dejavu-core); the Debian
 # packages are installed when missing and this user may (root, or sudo
-# without a password).
+# without a password), by tools/install-deps.sh. CMAKE_FLAGS and JOBS, as
+# make passes them, apply to the build.
 set -eu
 cd "$(dirname "$0")/.."
 build=${1:-build}
@@ -20,35 +21,15 @@ imagemagick() {
   done
 }
 
-missing=""
-if command -v dpkg-query >/dev/null 2>&1; then
-  for p in librsvg2-bin fonts-dejavu-core; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" ||
-      missing="$missing $p"
-  done
-fi
-if [ -n "$missing" ] && command -v apt-get >/dev/null 2>&1; then
-  run=none
-  if [ "$(id -u)" = 0 ]; then
-    run=""
-  elif command -v sudo >/dev/null 2>&1 && sudo -n true 2>/dev/null; then
-    run="sudo -n"
-  fi
-  if [ "$run" != none ]; then
-    echo "screenshot: installing$missing"
-    export DEBIAN_FRONTEND=noninteractive
-    $run apt-get update -qq >/dev/null
-    # shellcheck disable=SC2086
-    $run apt-get install -y -qq --no-install-recommends $missing >/dev/null
-  else
-    echo "screenshot: please install:$missing" >&2
-  fi
-fi
+# What the build needs, and the PNG converter and the font besides.
+sh tools/install-deps.sh librsvg2-bin fonts-dejavu-core
 
 if [ ! -f "$build/CMakeCache.txt" ]; then
-  cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+  # shellcheck disable=SC2086
+  cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo ${CMAKE_FLAGS:-}
 fi
-if ! cmake --build "$build" --target screenshot -j "$(nproc 2>/dev/null || echo 2)"; then
+if ! cmake --build "$build" --target screenshot \
+  -j "${JOBS:-$(nproc 2>/dev/null || echo 2)}"; then
   echo "screenshot: cannot build the screenshot tool; it needs libvterm" \
     "(Debian: libvterm-dev)" >&2
   exit 1
