@@ -30,10 +30,6 @@ constexpr double kBaseline = 0.928 * kFontSize;
 constexpr double kSqueeze = kCellW / (0.602 * kFontSize);
 
 // The sixteen colours of the DOS text screen, by DOS colour number.
-constexpr const char* kDosColour[16] = {
-    "#000000", "#0000AA", "#00AA00", "#00AAAA", "#AA0000", "#AA00AA",
-    "#AA5500", "#AAAAAA", "#555555", "#5555FF", "#55FF55", "#55FFFF",
-    "#FF5555", "#FF55FF", "#FFFF55", "#FFFFFF"};
 constexpr int kDosRgb[16][3] = {
     {0x00, 0x00, 0x00}, {0x00, 0x00, 0xAA}, {0x00, 0xAA, 0x00},
     {0x00, 0xAA, 0xAA}, {0xAA, 0x00, 0x00}, {0xAA, 0x00, 0xAA},
@@ -44,6 +40,14 @@ constexpr int kDosRgb[16][3] = {
 // The terminal's first sixteen colours (red before blue) in DOS numbers.
 constexpr int kAnsiToDos[16] = {0, 4,  2,  6,  1, 5,  3,  7,
                                 8, 12, 10, 14, 9, 13, 11, 15};
+
+// A DOS colour as SVG writes it, #RRGGBB.
+std::string svgColour(int dos) {
+  char hex[8];
+  std::snprintf(hex, sizeof hex, "#%02X%02X%02X", kDosRgb[dos][0],
+                kDosRgb[dos][1], kDosRgb[dos][2]);
+  return hex;
+}
 
 int nearestDos(int r, int g, int b) {
   int best = 0;
@@ -122,7 +126,7 @@ std::string svgOf(const Terminal& t) {
       rects += "<rect x=\"" + number((runStart - 1) * kCellW) + "\" y=\"" +
                number((y - 1) * kCellH) + "\" width=\"" +
                number((end - runStart) * kCellW) + "\" height=\"" +
-               number(kCellH) + "\" fill=\"" + kDosColour[runColour] + "\"/>\n";
+               number(kCellH) + "\" fill=\"" + svgColour(runColour) + "\"/>\n";
     };
     for (int x = 1; x <= kCols; ++x) {
       const VTermScreenCell c = t.cell(x, y);
@@ -139,7 +143,7 @@ std::string svgOf(const Terminal& t) {
         continue;
       glyphs += "<text x=\"" + number((x - 1) * kCellW / kSqueeze) + "\" y=\"" +
                 number((y - 1) * kCellH + kBaseline) + "\" fill=\"" +
-                kDosColour[fg] + "\">" + glyphText(c) + "</text>\n";
+                svgColour(fg) + "\">" + glyphText(c) + "</text>\n";
     }
     closeRun(kCols + 1);
   }
@@ -147,7 +151,7 @@ std::string svgOf(const Terminal& t) {
   return "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + w +
          "\" height=\"" + h + "\" viewBox=\"0 0 " + w + " " + h + "\">\n" +
          "<rect width=\"" + w + "\" height=\"" + h + "\" fill=\"" +
-         kDosColour[0] + "\"/>\n<g shape-rendering=\"crispEdges\">\n" + rects +
+         svgColour(0) + "\"/>\n<g shape-rendering=\"crispEdges\">\n" + rects +
          "</g>\n<g font-family=\"DejaVu Sans Mono\" font-size=\"" +
          number(kFontSize) + "\" transform=\"scale(" + number(kSqueeze) +
          " 1)\">\n" + glyphs + "</g>\n</svg>\n";
