@@ -79,13 +79,12 @@ Command parse(const std::vector<std::string>& args) {
 }
 
 Command parse(int argc, char** argv) {
-  static const option kOptions[] = {
-      {"list", no_argument, nullptr, 'l'},
-      {"show", required_argument, nullptr, 's'},
-      {"format", required_argument, nullptr, 'f'},
-      {"help", no_argument, nullptr, 'h'},
-      {"version", no_argument, nullptr, 'V'},
-      {nullptr, 0, nullptr, 0}};
+  static const option kOptions[] = {{"list", no_argument, nullptr, 'l'},
+                                    {"show", required_argument, nullptr, 's'},
+                                    {"format", required_argument, nullptr, 'f'},
+                                    {"help", no_argument, nullptr, 'h'},
+                                    {"version", no_argument, nullptr, 'V'},
+                                    {nullptr, 0, nullptr, 0}};
   // getopt_long reorders the arguments; it works on a copy.
   std::vector<char*> args(argv, argv + argc);
   args.push_back(nullptr);
@@ -116,15 +115,19 @@ Command parse(int argc, char** argv) {
         version = true;
         break;
       case ':':
-        return failed(optopt == 's'
-                          ? "option '--show' needs a slot number"
-                          : "option '--format' needs a format");
-      default:
-        if (optopt != 0)
+        return failed(optopt == 's' ? "option '--show' needs a slot number"
+                                    : "option '--format' needs a format");
+      default: {
+        const std::string given = args[optind - 1];
+        if (given.rfind("--", 0) != 0)
           return failed(std::string("unknown option '-") +
                         static_cast<char>(optopt) + "'");
-        return failed(std::string("unknown option '") + args[optind - 1] +
-                      "'");
+        // A known long option with an argument it does not take.
+        if (optopt != 0)
+          return failed("option '" + given.substr(0, given.find('=')) +
+                        "' takes no argument");
+        return failed("unknown option '" + given + "'");
+      }
     }
   }
   if (help) {
@@ -140,8 +143,8 @@ Command parse(int argc, char** argv) {
 
   Command c;
   if (argc - optind > 1)
-    return failed(std::string("more than one folder given ('") +
-                  args[optind] + "', '" + args[optind + 1] + "')");
+    return failed(std::string("more than one folder given ('") + args[optind] +
+                  "', '" + args[optind + 1] + "')");
   if (argc - optind == 1) {
     c.folder = args[optind];
     c.folderGiven = true;

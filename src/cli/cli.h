@@ -65,8 +65,8 @@ struct SlotReport {
   int shown = 0;     // as the menu shows it: 1 to 9, 0 for the tenth
   std::string file;  // the name found in the folder, or the slot's own name
   SlotState state = SlotState::Empty;
-  std::string reason;  // NotAvailable: why
-  long length = 0;     // UnknownLayout and Known: the file's length
+  std::string reason;          // NotAvailable: why
+  long length = 0;             // UnknownLayout and Known: the file's length
   std::string label1, label2;  // UTF-8, as the slot menu shows them
   int scenario = 0;            // Known: the layout's scenario number
   int minX = 0, maxX = 0, minY = 0, maxY = 0;

@@ -23,10 +23,10 @@ std::vector<std::string> fieldsOf(const SlotReport& r) {
       f.push_back("unknown layout (" + std::to_string(r.length) + " bytes)");
       break;
     case SlotState::Known:
-      f.insert(f.end(), {std::to_string(r.scenario), r.label1, r.label2,
-                         std::to_string(r.units), std::to_string(r.axis),
-                         std::to_string(r.allied), r.pbem ? "PBEM" : "",
-                         r.report});
+      f.insert(f.end(),
+               {std::to_string(r.scenario), r.label1, r.label2,
+                std::to_string(r.units), std::to_string(r.axis),
+                std::to_string(r.allied), r.pbem ? "PBEM" : "", r.report});
       break;
   }
   return f;
@@ -41,8 +41,8 @@ void aligned(std::ostream& out,
   static const char* const kHeading[kFields] = {
       "slot",  "file", "layout", "label 1", "label 2",
       "units", "axis", "allied", "pbem",    "report"};
-  static const bool kRight[kFields] = {true,  false, true, false, false,
-                                       true,  true,  true, false, false};
+  static const bool kRight[kFields] = {true, false, true, false, false,
+                                       true, true,  true, false, false};
   size_t width[kFields];
   for (size_t i = 0; i < kFields; ++i) width[i] = columns(kHeading[i]);
   for (const auto& line : lines)
@@ -67,9 +67,9 @@ void aligned(std::ostream& out,
 }  // namespace
 
 size_t columns(const std::string& text) {
-  return static_cast<size_t>(std::count_if(text.begin(), text.end(), [](char c) {
-    return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-  }));
+  return static_cast<size_t>(std::count_if(
+      text.begin(), text.end(),
+      [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
 }
 
 int listSlots(const Command& command, Output& output, Files& files) {

@@ -22,8 +22,8 @@ std::string rosterRow(const UnitRow& u) {
   std::string row = u.name + std::string(20 - columns(u.name), ' ');
   row += printed("%7u", u.experience);
   for (unsigned v : {unsigned{u.strength}, unsigned{u.fuel}, unsigned{u.ammo},
-                     unsigned{u.entrenchment}, unsigned{u.moves},
-                     unsigned{u.x}, unsigned{u.y}})
+                     unsigned{u.entrenchment}, unsigned{u.moves}, unsigned{u.x},
+                     unsigned{u.y}})
     row += printed("%7u", v);
   return row;
 }
@@ -108,9 +108,9 @@ void csv(std::ostream& out, const SlotReport& r) {
       csvField(r.report);
   for (const UnitRow& u : r.rows) {
     out << u.number << "," << csvField(u.name) << "," << u.experience;
-    for (unsigned v : {unsigned{u.strength}, unsigned{u.fuel},
-                       unsigned{u.ammo}, unsigned{u.entrenchment},
-                       unsigned{u.moves}, unsigned{u.x}, unsigned{u.y}})
+    for (unsigned v : {unsigned{u.strength}, unsigned{u.fuel}, unsigned{u.ammo},
+                       unsigned{u.entrenchment}, unsigned{u.moves},
+                       unsigned{u.x}, unsigned{u.y}})
       out << "," << v;
     out << "," << (u.inactive() ? "true" : "false") << "," << save << "\r\n";
   }

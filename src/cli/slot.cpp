@@ -92,8 +92,8 @@ SlotReport readSlot(Files& files, int slot, bool withUnits) {
     if (label2 > 0) e.tempfile->get(e.FileLabel2, static_cast<size_t>(label2));
     // Label 1 shows a zero byte as a blank and goes on; label 2 ends at its
     // first zero byte. Blanks at the end of label 1 are dropped.
-    r.label1 = utf8(reinterpret_cast<const uint8_t*>(e.FileLabel1),
-                    kLabel1Length);
+    r.label1 =
+        utf8(reinterpret_cast<const uint8_t*>(e.FileLabel1), kLabel1Length);
     r.label1.erase(r.label1.find_last_not_of(' ') + 1);
     const size_t end2 = static_cast<size_t>(
         std::find(e.FileLabel2, e.FileLabel2 + kLabel2Length, 0) -

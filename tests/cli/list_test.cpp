@@ -15,7 +15,8 @@ namespace {
 
 std::string reportCode(int layout, int record) {
   char code[32];
-  std::snprintf(code, sizeof code, "KV%X-%X-103", kKnownLayouts[layout].scenario,
+  std::snprintf(code, sizeof code, "KV%X-%X-103",
+                kKnownLayouts[layout].scenario,
                 static_cast<unsigned>(build::recordOffset(layout, record) - 1));
   return code;
 }
@@ -66,11 +67,13 @@ struct EveryKind {
     faulty.axisPrestige = 0;
     faulty.alliedPrestige = 256;
     folder.put("game.sv5", build::buildSave(faulty));
-    expected.push_back("6\tgame.sv5\t12\tLow Countries\tMay 10, 1940\t6\t0\t256\t\t" +
-                       reportCode(9, 7));
+    expected.push_back(
+        "6\tgame.sv5\t12\tLow Countries\tMay 10, 1940\t6\t0\t256\t\t" +
+        reportCode(9, 7));
 
     symlink("nowhere", folder.file("game.sv6").c_str());
-    expected.push_back("7\tgame.sv6\tnot available (No such file or directory)");
+    expected.push_back(
+        "7\tgame.sv6\tnot available (No such file or directory)");
 
     build::SaveSpec noUnit;
     noUnit.layout = build::layoutOfScenario(20);
@@ -201,9 +204,8 @@ TEST(List, SlotsThatCannotBeRead) {
   };
   auto failing = [](FileOp which, int after) {
     return [=](FileOp op, const std::string& name, int count) {
-      return op == which && name == "game.sv0" && count >= after
-                 ? Fault::Fail
-                 : Fault::None;
+      return op == which && name == "game.sv0" && count >= after ? Fault::Fail
+                                                                 : Fault::None;
     };
   };
   const std::vector<Case> cases = {
@@ -275,10 +277,9 @@ TEST(List, OnlyReads) {
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(ops, (std::set<FileOp>{FileOp::Open, FileOp::Seek, FileOp::Tell,
                                    FileOp::Read}));
-  EXPECT_EQ(opened,
-            (std::set<std::string>{"game.sv0", "game.sv3", "GAME.SV4",
-                                   "game.sv5", "game.sv7", "game.sv8",
-                                   "game.sv9"}));
+  EXPECT_EQ(opened, (std::set<std::string>{"game.sv0", "game.sv3", "GAME.SV4",
+                                           "game.sv5", "game.sv7", "game.sv8",
+                                           "game.sv9"}));
 }
 
 }  // namespace

@@ -74,8 +74,8 @@ std::vector<std::vector<std::string>> readCsv(const std::string& text) {
   for (size_t i = 0; i < out.size(); ++i) {
     const auto c = static_cast<unsigned char>(out[i]);
     const bool lineEnd =
-        c == '\n' || (crlf && c == '\r' && i + 1 < out.size() &&
-                      out[i + 1] == '\n');
+        c == '\n' ||
+        (crlf && c == '\r' && i + 1 < out.size() && out[i + 1] == '\n');
     const bool c1 = c == 0xC2 && i + 1 < out.size() &&
                     static_cast<unsigned char>(out[i + 1]) >= 0x80 &&
                     static_cast<unsigned char>(out[i + 1]) <= 0x9F;
@@ -244,8 +244,9 @@ TEST(Show, EveryFormatHoldsWhatTheSaveHolds) {
               (nlohmann::json{{"axis", c.recipe.axisPrestige},
                               {"allied", c.recipe.alliedPrestige}}));
     EXPECT_EQ(doc["layout"], l.scenario);
-    EXPECT_EQ(doc["map"], (nlohmann::json{{"x", {{"min", 1}, {"max", l.maxHexX}}},
-                                          {"y", {{"min", 0}, {"max", l.maxHexY}}}}));
+    EXPECT_EQ(doc["map"],
+              (nlohmann::json{{"x", {{"min", 1}, {"max", l.maxHexX}}},
+                              {"y", {{"min", 0}, {"max", l.maxHexY}}}}));
     EXPECT_EQ(doc["pbem"], c.recipe.pbem == 1);
     if (c.report.empty()) {
       EXPECT_TRUE(doc["report"].is_null());
@@ -284,11 +285,10 @@ TEST(Show, EveryFormatHoldsWhatTheSaveHolds) {
     std::vector<std::vector<std::string>> csv;
     ASSERT_NO_THROW(csv = readCsv(v.out)) << v.out;
     const std::vector<std::string> header = {
-        "number",        "name",         "experience",      "strength",
-        "fuel",          "ammunition",   "entrenchment",    "moves",
-        "x",             "y",            "inactive",        "axis_prestige",
-        "allied_prestige", "layout",     "min_x",           "max_x",
-        "min_y",         "max_y",        "pbem",            "report"};
+        "number",     "name",          "experience",      "strength", "fuel",
+        "ammunition", "entrenchment",  "moves",           "x",        "y",
+        "inactive",   "axis_prestige", "allied_prestige", "layout",   "min_x",
+        "max_x",      "min_y",         "max_y",           "pbem",     "report"};
     EXPECT_EQ(csv[0], header);
     ASSERT_EQ(csv.size(), units.size() + 1);
     for (size_t i = 0; i < units.size(); ++i) {
@@ -323,7 +323,8 @@ TEST(Show, EveryFormatHoldsWhatTheSaveHolds) {
     // Text: the roster's rows, numbered, then the save's values.
     for (const auto& args :
          {std::vector<std::string>{"--show", n, folder.path},
-          std::vector<std::string>{"--show=" + n, "--format=text", folder.path}}) {
+          std::vector<std::string>{"--show=" + n, "--format=text",
+                                   folder.path}}) {
       const Ran t = runCli(args, true);
       ASSERT_EQ(t.status, 0) << t.err;
       EXPECT_TRUE(noControls(t.out, false));
@@ -363,8 +364,9 @@ TEST(Show, EveryFormatHoldsWhatTheSaveHolds) {
 
 // The screen's table, byte for byte, for the bytes the saves above use.
 TEST(Show, NamesGoThroughTheScreensTable) {
-  EXPECT_EQ(glyphs(std::string("Panze\x01\x82\x9A\x1B\x7F\xFF\x09\x0A\x0D\x1F")),
-            "Panze☺éÜ←⌂\u00A0○◙♪▼");
+  EXPECT_EQ(
+      glyphs(std::string("Panze\x01\x82\x9A\x1B\x7F\xFF\x09\x0A\x0D\x1F")),
+      "Panze☺éÜ←⌂\u00A0○◙♪▼");
   EXPECT_EQ(glyphs("\xE1"), "ß");
 }
 
