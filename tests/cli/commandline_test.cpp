@@ -38,14 +38,19 @@ TEST(CommandLine, WrongOnesSayWhatIsWrongInOneLine) {
       {{"--list=all"}, "option '--list' takes no argument"},
       {{"--show"}, "option '--show' needs a slot number"},
       {{"--list", "--format"}, "option '--format' needs a format"},
-      {{"--show", "12"}, "slot number '12' is not one of 1 to 9, or 0 for the tenth"},
-      {{"--show", "10"}, "slot number '10' is not one of 1 to 9, or 0 for the tenth"},
-      {{"--show", "-1"}, "slot number '-1' is not one of 1 to 9, or 0 for the tenth"},
-      {{"--show", "x"}, "slot number 'x' is not one of 1 to 9, or 0 for the tenth"},
+      {{"--show", "12"},
+       "slot number '12' is not one of 1 to 9, or 0 for the tenth"},
+      {{"--show", "10"},
+       "slot number '10' is not one of 1 to 9, or 0 for the tenth"},
+      {{"--show", "-1"},
+       "slot number '-1' is not one of 1 to 9, or 0 for the tenth"},
+      {{"--show", "x"},
+       "slot number 'x' is not one of 1 to 9, or 0 for the tenth"},
       {{"--show="}, "slot number '' is not one of 1 to 9, or 0 for the tenth"},
       {{"--list", "--format", "xml"}, "unknown format 'xml'"},
       {{"--list", "--format", "json"}, "--list writes text or tsv, not 'json'"},
-      {{"--show", "1", "-f", "tsv"}, "--show writes text, json or csv, not 'tsv'"},
+      {{"--show", "1", "-f", "tsv"},
+       "--show writes text, json or csv, not 'tsv'"},
       {{"--format", "csv"}, "--format goes with --list or --show"},
       {{"--list", "--show", "1"}, "--list and --show cannot be used together"},
       {{"one", "two"}, "more than one folder given ('one', 'two')"},
@@ -67,10 +72,10 @@ TEST(CommandLine, WrongOnesSayWhatIsWrongInOneLine) {
 }
 
 TEST(CommandLine, HelpAndVersion) {
-  for (const auto& args : {std::vector<std::string>{"--help"},
-                           std::vector<std::string>{"-h"},
-                           std::vector<std::string>{"--list", "--help"},
-                           std::vector<std::string>{"--show", "3", "-h", "x"}}) {
+  for (const auto& args :
+       {std::vector<std::string>{"--help"}, std::vector<std::string>{"-h"},
+        std::vector<std::string>{"--list", "--help"},
+        std::vector<std::string>{"--show", "3", "-h", "x"}}) {
     const Ran r = runBinary(args);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
@@ -101,8 +106,10 @@ TEST(CommandLine, FoldersThatCannotBeUsed) {
     std::string message;
   };
   const std::vector<Case> cases = {
-      {{"--list", missing}, "folder '" + missing + "': No such file or directory"},
-      {{"--show", "1", missing}, "folder '" + missing + "': No such file or directory"},
+      {{"--list", missing},
+       "folder '" + missing + "': No such file or directory"},
+      {{"--show", "1", missing},
+       "folder '" + missing + "': No such file or directory"},
       {{missing}, "folder '" + missing + "': No such file or directory"},
       {{"--list", plain}, "folder '" + plain + "': Not a directory"},
       {{plain}, "folder '" + plain + "': Not a directory"},
@@ -132,8 +139,9 @@ TEST(CommandLine, SlotsThatCannotBeShown) {
   const std::vector<Case> cases = {
       {"1", "slot 1 (game.sv0) is empty"},
       {"2", "slot 2 (game.sv1) is not available: a folder"},
-      {"3", "slot 3 (game.sv2) has a layout the editor does not know "
-            "(25353 bytes)"},
+      {"3",
+       "slot 3 (game.sv2) has a layout the editor does not know "
+       "(25353 bytes)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.slot);
@@ -216,7 +224,7 @@ TEST(CommandLine, TakesNoLockAndWaitsForNone) {
   const int fd = open(looks.folder.file("game.sv0").c_str(), O_RDWR);
   ASSERT_GE(fd, 0);
   ASSERT_EQ(flock(fd, LOCK_EX), 0);
-  struct flock whole{};
+  struct flock whole {};
   whole.l_type = F_WRLCK;
   whole.l_whence = SEEK_SET;
   ASSERT_EQ(fcntl(fd, F_SETLK, &whole), 0);
@@ -226,7 +234,8 @@ TEST(CommandLine, TakesNoLockAndWaitsForNone) {
             "1\tgame.sv0\t1\tPoland\tCampaign\t25\t500\t300\t\t");
   const Ran show = runBinary({"--show", "1", "-f", "csv", looks.folder.path});
   EXPECT_EQ(show.status, 0);
-  EXPECT_EQ(show.out, runCli({"--show", "1", "-f", "csv", looks.folder.path}).out);
+  EXPECT_EQ(show.out,
+            runCli({"--show", "1", "-f", "csv", looks.folder.path}).out);
   close(fd);
 }
 
@@ -286,8 +295,7 @@ TEST(CommandLine, TheEditorOnAFolder) {
   const std::string script = elsewhere.file("start.sh");
   {
     std::ofstream out(script);
-    out << "#!/bin/sh\nexec '" << binaryPath() << "' '" << saves.path
-        << "'\n";
+    out << "#!/bin/sh\nexec '" << binaryPath() << "' '" << saves.path << "'\n";
   }
   chmod(script.c_str(), 0755);
   e2e::Terminal::Options options;
