@@ -241,6 +241,30 @@ TEST(List, SlotsThatCannotBeRead) {
   }
 }
 
+// Names that lead to something other than a save, as the slot menu finds
+// them: never opened, so a FIFO does not hold the listing up.
+TEST(List, NamesThatAreNoSave) {
+  GameFolder folder;
+  ASSERT_EQ(mkfifo(folder.file("game.sv0").c_str(), 0644), 0);
+  ASSERT_EQ(symlink("game.sv1", folder.file("game.sv1").c_str()), 0);
+  ASSERT_EQ(symlink("/dev/null", folder.file("Game.Sv2").c_str()), 0);
+  std::set<std::string> opened;
+  const Ran r = runCli({"--list", folder.path}, false,
+                       [&](FileOp op, const std::string& name, int) {
+                         if (op == FileOp::Open) opened.insert(name);
+                         return Fault::None;
+                       });
+  EXPECT_EQ(r.status, 0);
+  const std::vector<std::string> got = lines(r.out);
+  ASSERT_EQ(got.size(), 10u);
+  EXPECT_EQ(got[0], "1\tgame.sv0\tnot available (not a regular file)");
+  EXPECT_EQ(got[1],
+            "2\tgame.sv1\tnot available (Too many levels of symbolic links)");
+  EXPECT_EQ(got[2], "3\tGame.Sv2\tnot available (not a regular file)");
+  EXPECT_EQ(got[3], "4\tgame.sv3\tempty");
+  EXPECT_TRUE(opened.empty());
+}
+
 // A save nobody may read, listed by an ordinary user.
 TEST(List, ASaveThatMayNotBeRead) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root to become an ordinary user";
