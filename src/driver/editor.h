@@ -63,6 +63,11 @@ class Editor {
   void VerifyPbemStatus();
   void ReadFilestream();
   void ReadPrestige();
+  // The deciding parts of GetScenario and GetOffsets, without their
+  // refusals and warnings (the command-line modes use them too).
+  void FindLayout();
+  void ScanUnits();
+  void ReadPbemFlag();
   void RefuseFormat();
   void LeaveRefusal();
 

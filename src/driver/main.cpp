@@ -1,9 +1,30 @@
-// Program entry: the editor on the terminal, in the current folder.
+// Program entry. Without arguments, the editor on the terminal in the current
+// folder; with a folder, the same editor on that folder; the command-line
+// modes (--list, --show, --help, --version) need no terminal.
+#include <unistd.h>
+
+#include <iostream>
+
+#include "cli/cli.h"
 #include "console/terminal.h"
 #include "driver/editor.h"
 
-int main() {
-  qm::Files files(".");
+int main(int argc, char** argv) {
+  const qm::cli::Command command = qm::cli::parse(argc, argv);
+  if (command.mode != qm::cli::Mode::Editor) {
+    qm::cli::Output output{
+        std::cout, std::cerr, isatty(STDOUT_FILENO) == 1, {}};
+    return qm::cli::run(command, output);
+  }
+  if (command.folderGiven) {
+    std::string reason;
+    if (!qm::cli::usableFolder(command.folder, reason)) {
+      std::cerr << "quartermaster: folder '" << command.folder
+                << "': " << reason << "\n";
+      return 2;
+    }
+  }
+  qm::Files files(command.folder);
   return qm::runOnTerminal([&](qm::Console& console) {
     qm::Editor editor(console, files);
     return editor.run();

@@ -5,6 +5,24 @@
 namespace qm {
 
 void Editor::GetOffsets() {
+  ScanUnits();
+  if (NumberOfUnits < 1) RefuseFormat();
+  if (OffsetError != 0) {
+    chirp();
+    con.delay(50);
+    chirp();
+    con.delay(50);
+    chirp();
+  }
+  ReadPbemFlag();
+  CurrentOffset = PrestigeOffset;
+  ReadPrestige();
+}
+
+// The walk over the unit region: fills Unit and NumberOfUnits with the
+// occupied records before the first faulty one, and sets OffsetError when
+// there is a faulty one. Draws nothing and refuses nothing.
+void Editor::ScanUnits() {
   uint16_t Test = 0;
   MaxUnits = static_cast<int16_t>(
       static_cast<uint16_t>(MaxUnitOffset - MinUnitOffset) / kRecordSize);
@@ -46,22 +64,13 @@ void Editor::GetOffsets() {
     }
     CurrentOffset = static_cast<uint16_t>(CurrentOffset + kRecordSize);
   }
+}
 
-  if (NumberOfUnits < 1) RefuseFormat();
-  if (OffsetError != 0) {
-    chirp();
-    con.delay(50);
-    chirp();
-    con.delay(50);
-    chirp();
-  }
-
+// The play-by-e-mail flag, as the working copy holds it at PasswordOffset.
+void Editor::ReadPbemFlag() {
   CurrentOffset = PasswordOffset;
   tempfile->seek(CurrentOffset);
   PBEM = tempfile->get();
-
-  CurrentOffset = PrestigeOffset;
-  ReadPrestige();
 }
 
 // Both sides' prestige, as the working copy holds them at PrestigeOffset.

@@ -5,6 +5,13 @@
 namespace qm {
 
 void Editor::GetScenario() {
+  FindLayout();
+  if (FileMatch == 0) RefuseFormat();
+}
+
+// The row of the known-layout table for FileLength: sets FileMatch and the
+// layout values when there is one, and does nothing else.
+void Editor::FindLayout() {
   for (const KnownLayout& row : kKnownLayouts) {
     if (FileLength == row.fileLength) {
       Scenario = row.scenario;
@@ -19,7 +26,6 @@ void Editor::GetScenario() {
       MinHexY = row.minHexY;
     }
   }
-  if (FileMatch == 0) RefuseFormat();
 }
 
 void Editor::RefuseFormat() {

@@ -1,0 +1,88 @@
+// The command line: the full-screen editor on a folder, and the modes that
+// only look at the saves (--list, --show, --help, --version). These modes
+// read the saves through the editor's own recognition, scan and record
+// reader, open them for reading only, write nothing and need no terminal.
+#pragma once
+
+#include <cstdint>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "savefiles/stream.h"
+
+namespace qm::cli {
+
+enum class Mode { Editor, List, Show, Help, Version, Error };
+enum class Format { Default, Text, Tsv, Json, Csv };
+
+// What the command line asks for.
+struct Command {
+  Mode mode = Mode::Editor;
+  std::string folder = ".";
+  bool folderGiven = false;  // a DIR operand was given
+  int slot = 0;              // --show: 1 to 10 (the menu's 0 is 10)
+  Format format = Format::Default;
+  std::string error;  // Mode::Error: what is wrong, one line
+};
+
+// Reads the arguments (argv[0] is the program's name) in the GNU style.
+Command parse(int argc, char** argv);
+Command parse(const std::vector<std::string>& args);
+
+// The folder a DIR operand names can be used: it is a folder whose entries
+// may be read. Otherwise `reason` says why not.
+bool usableFolder(const std::string& folder, std::string& reason);
+
+// Where the modes write, and whether standard output is a terminal.
+struct Output {
+  std::ostream& out;
+  std::ostream& err;
+  bool terminal = false;
+  // Handed to the stream layer the saves are read through (for tests).
+  FaultHook fault;
+};
+
+// Carries out every mode but Mode::Editor; returns the exit status:
+// 0 done, 1 the slot asked for cannot be shown, 2 a wrong command line.
+int run(const Command& command, Output& output);
+
+// One unit as the roster shows it.
+struct UnitRow {
+  int number = 0;    // roster position, from 1
+  std::string name;  // UTF-8, the bytes up to the first zero, at most 20
+  uint16_t experience = 0;
+  uint8_t strength = 0, fuel = 0, ammo = 0, entrenchment = 0, moves = 0;
+  uint8_t x = 0, y = 0;
+  bool inactive() const { return strength == 0; }
+};
+
+enum class SlotState { Empty, NotAvailable, UnknownLayout, Known };
+
+// What one save slot holds, read as the editor reads it.
+struct SlotReport {
+  int slot = 0;      // 1 to 10
+  int shown = 0;     // as the menu shows it: 1 to 9, 0 for the tenth
+  std::string file;  // the name found in the folder, or the slot's own name
+  SlotState state = SlotState::Empty;
+  std::string reason;          // NotAvailable: why
+  long length = 0;             // UnknownLayout and Known: the file's length
+  std::string label1, label2;  // UTF-8, as the slot menu shows them
+  int scenario = 0;            // Known: the layout's scenario number
+  int minX = 0, maxX = 0, minY = 0, maxY = 0;
+  int units = 0;  // the number of units the scan accepts
+  std::vector<UnitRow> rows;
+  uint16_t axis = 0, allied = 0;
+  bool pbem = false;
+  std::string report;  // the report code when a faulty record was found
+};
+
+// Reads slot `slot` (1 to 10) of the folder `files` opens, through the
+// editor's own code; `withUnits` also reads every accepted unit's record.
+SlotReport readSlot(Files& files, int slot, bool withUnits);
+
+// A save byte as UTF-8, by the table the screen draws with: never a
+// control character.
+std::string utf8(const uint8_t* bytes, size_t n);
+
+}  // namespace qm::cli

@@ -1,0 +1,94 @@
+// --list: one line per save slot.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "cli/modes.h"
+
+namespace qm::cli {
+namespace {
+
+// The fields of a slot's line. The third is the layout's scenario number,
+// or what keeps the slot from having one.
+std::vector<std::string> fieldsOf(const SlotReport& r) {
+  std::vector<std::string> f = {std::to_string(r.shown), r.file};
+  switch (r.state) {
+    case SlotState::Empty:
+      f.push_back("empty");
+      break;
+    case SlotState::NotAvailable:
+      f.push_back("not available (" + r.reason + ")");
+      break;
+    case SlotState::UnknownLayout:
+      f.push_back("unknown layout (" + std::to_string(r.length) + " bytes)");
+      break;
+    case SlotState::Known:
+      f.insert(f.end(),
+               {std::to_string(r.scenario), r.label1, r.label2,
+                std::to_string(r.units), std::to_string(r.axis),
+                std::to_string(r.allied), r.pbem ? "PBEM" : "", r.report});
+      break;
+  }
+  return f;
+}
+
+constexpr size_t kFields = 10;
+
+// Columns under a heading, numbers to the right. The line of a slot
+// without a layout is its slot, its file and its state.
+void aligned(std::ostream& out,
+             const std::vector<std::vector<std::string>>& lines) {
+  static const char* const kHeading[kFields] = {
+      "slot",  "file", "layout", "label 1", "label 2",
+      "units", "axis", "allied", "pbem",    "report"};
+  static const bool kRight[kFields] = {true, false, true, false, false,
+                                       true, true,  true, false, false};
+  size_t width[kFields];
+  for (size_t i = 0; i < kFields; ++i) width[i] = columns(kHeading[i]);
+  for (const auto& line : lines)
+    for (size_t i = 0; i < line.size(); ++i)
+      if (line.size() == kFields || i < 2)
+        width[i] = std::max(width[i], columns(line[i]));
+  auto put = [&](const std::vector<std::string>& line) {
+    std::string text;
+    for (size_t i = 0; i < line.size(); ++i) {
+      if (i > 0) text += "  ";
+      const bool last = line.size() < kFields && i + 1 == line.size();
+      const std::string pad(last ? 0 : width[i] - columns(line[i]), ' ');
+      text += kRight[i] && !last ? pad + line[i] : line[i] + pad;
+    }
+    text.erase(text.find_last_not_of(' ') + 1);
+    out << text << "\n";
+  };
+  put(std::vector<std::string>(kHeading, kHeading + kFields));
+  for (const auto& line : lines) put(line);
+}
+
+}  // namespace
+
+size_t columns(const std::string& text) {
+  return static_cast<size_t>(std::count_if(
+      text.begin(), text.end(),
+      [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+}
+
+int listSlots(const Command& command, Output& output, Files& files) {
+  std::vector<std::vector<std::string>> lines;
+  for (int slot = 1; slot <= 10; ++slot)
+    lines.push_back(fieldsOf(readSlot(files, slot, false)));
+  const bool text = command.format == Format::Text ||
+                    (command.format == Format::Default && output.terminal);
+  if (text) {
+    aligned(output.out, lines);
+    return 0;
+  }
+  for (const auto& line : lines) {
+    std::string joined;
+    for (size_t i = 0; i < line.size(); ++i)
+      joined += (i > 0 ? "\t" : "") + line[i];
+    output.out << joined << "\n";
+  }
+  return 0;
+}
+
+}  // namespace qm::cli

@@ -1,0 +1,163 @@
+// --show: the units of one slot as the roster shows them, and the save's
+// prestige, layout, map bounds, play-by-e-mail flag and report code, as a
+// plain table, one JSON object or RFC 4180 CSV.
+#include <cstdio>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "cli/modes.h"
+
+namespace qm::cli {
+namespace {
+
+std::string printed(const char* format, unsigned value) {
+  char text[16];
+  std::snprintf(text, sizeof text, format, value);
+  return text;
+}
+
+// The roster's row: the name in 20 columns, then the values as the roster
+// prints them.
+std::string rosterRow(const UnitRow& u) {
+  std::string row = u.name + std::string(20 - columns(u.name), ' ');
+  row += printed("%7u", u.experience);
+  for (unsigned v : {unsigned{u.strength}, unsigned{u.fuel}, unsigned{u.ammo},
+                     unsigned{u.entrenchment}, unsigned{u.moves}, unsigned{u.x},
+                     unsigned{u.y}})
+    row += printed("%7u", v);
+  return row;
+}
+
+void text(std::ostream& out, const SlotReport& r) {
+  out << "Slot " << r.shown << ", " << r.file << ": " << r.label1 << " / "
+      << r.label2 << "\n\n";
+  out << "  no  name                    exp    str     fl     am    ent     mv"
+         "      x      y\n";
+  for (const UnitRow& u : r.rows) {
+    out << printed("%4u", static_cast<unsigned>(u.number)) << "  "
+        << rosterRow(u) << (u.inactive() ? "  inactive" : "") << "\n";
+  }
+  char line[160];
+  std::snprintf(line, sizeof line,
+                "\nUnits:            %d\n"
+                "Allied prestige:  %u\n"
+                "Axis prestige:    %u\n"
+                "Layout:           %d\n"
+                "Map:              x %d to %d, y %d to %d\n"
+                "PBEM:             %s\n",
+                r.units, unsigned{r.allied}, unsigned{r.axis}, r.scenario,
+                r.minX, r.maxX, r.minY, r.maxY, r.pbem ? "yes" : "no");
+  out << line;
+  if (!r.report.empty()) out << "Report code:      " << r.report << "\n";
+}
+
+void json(std::ostream& out, const SlotReport& r) {
+  nlohmann::ordered_json units = nlohmann::ordered_json::array();
+  for (const UnitRow& u : r.rows)
+    units.push_back({{"number", u.number},
+                     {"name", u.name},
+                     {"experience", u.experience},
+                     {"strength", u.strength},
+                     {"fuel", u.fuel},
+                     {"ammunition", u.ammo},
+                     {"entrenchment", u.entrenchment},
+                     {"moves", u.moves},
+                     {"x", u.x},
+                     {"y", u.y},
+                     {"inactive", u.inactive()}});
+  nlohmann::ordered_json save = {
+      {"slot", r.shown},
+      {"file", r.file},
+      {"label1", r.label1},
+      {"label2", r.label2},
+      {"units", units},
+      {"prestige", {{"axis", r.axis}, {"allied", r.allied}}},
+      {"layout", r.scenario},
+      {"map",
+       {{"x", {{"min", r.minX}, {"max", r.maxX}}},
+        {"y", {{"min", r.minY}, {"max", r.maxY}}}}},
+      {"pbem", r.pbem},
+      {"report", r.report.empty() ? nlohmann::ordered_json(nullptr)
+                                  : nlohmann::ordered_json(r.report)}};
+  out << save.dump(2) << "\n";
+}
+
+// A field as RFC 4180 has it: quoted when it holds a comma, a quote, a
+// carriage return or a line feed, with its quotes doubled.
+std::string csvField(const std::string& field) {
+  if (field.find_first_of(",\"\r\n") == std::string::npos) return field;
+  std::string quoted = "\"";
+  for (char c : field) {
+    if (c == '"') quoted += '"';
+    quoted += c;
+  }
+  return quoted + "\"";
+}
+
+// One record per unit, the save's own values repeated on each, so that
+// every record has the same fields; lines end with CR LF.
+void csv(std::ostream& out, const SlotReport& r) {
+  out << "number,name,experience,strength,fuel,ammunition,entrenchment,moves,"
+         "x,y,inactive,axis_prestige,allied_prestige,layout,min_x,max_x,"
+         "min_y,max_y,pbem,report\r\n";
+  const std::string save =
+      std::to_string(r.axis) + "," + std::to_string(r.allied) + "," +
+      std::to_string(r.scenario) + "," + std::to_string(r.minX) + "," +
+      std::to_string(r.maxX) + "," + std::to_string(r.minY) + "," +
+      std::to_string(r.maxY) + "," + (r.pbem ? "true" : "false") + "," +
+      csvField(r.report);
+  for (const UnitRow& u : r.rows) {
+    out << u.number << "," << csvField(u.name) << "," << u.experience;
+    for (unsigned v : {unsigned{u.strength}, unsigned{u.fuel}, unsigned{u.ammo},
+                       unsigned{u.entrenchment}, unsigned{u.moves},
+                       unsigned{u.x}, unsigned{u.y}})
+      out << "," << v;
+    out << "," << (u.inactive() ? "true" : "false") << "," << save << "\r\n";
+  }
+}
+
+}  // namespace
+
+int showSlot(const Command& command, Output& output, Files& files) {
+  const SlotReport r = readSlot(files, command.slot, true);
+  const std::string slot =
+      "slot " + std::to_string(r.shown) + " (" + r.file + ")";
+  switch (r.state) {
+    case SlotState::Empty:
+      output.err << "quartermaster: " << slot << " is empty\n";
+      return 1;
+    case SlotState::NotAvailable:
+      output.err << "quartermaster: " << slot
+                 << " is not available: " << r.reason << "\n";
+      return 1;
+    case SlotState::UnknownLayout:
+      output.err << "quartermaster: " << slot
+                 << " has a layout the editor does not know (" << r.length
+                 << " bytes)\n";
+      return 1;
+    case SlotState::Known:
+      break;
+  }
+  if (r.units < 1) {
+    // The editor refuses such a save as a format it does not know.
+    output.err << "quartermaster: " << slot
+               << " holds no unit the editor accepts, so it refuses the save"
+               << (r.report.empty() ? "" : " (report code " + r.report + ")")
+               << "\n";
+    return 1;
+  }
+  switch (command.format) {
+    case Format::Json:
+      json(output.out, r);
+      break;
+    case Format::Csv:
+      csv(output.out, r);
+      break;
+    default:
+      text(output.out, r);
+      break;
+  }
+  return 0;
+}
+
+}  // namespace qm::cli

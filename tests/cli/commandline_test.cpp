@@ -1,0 +1,318 @@
+// The command line itself: wrong ones, --help and --version, exit
+// statuses, a folder argument, no terminal, and nothing ever written.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "run.h"
+#ifdef QM_HAVE_PTY
+#include "pty.h"
+#endif
+
+namespace qm::test {
+namespace {
+
+constexpr const char* kHelp = "; see 'quartermaster --help'\n";
+
+std::string joined(const std::vector<std::string>& args) {
+  std::string text;
+  for (const std::string& a : args) text += (text.empty() ? "" : " ") + a;
+  return text;
+}
+
+TEST(CommandLine, WrongOnesSayWhatIsWrongInOneLine) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {{"--frobnicate"}, "unknown option '--frobnicate'"},
+      {{"--list", "-z"}, "unknown option '-z'"},
+      {{"-lz"}, "unknown option '-z'"},
+      {{"--list=all"}, "option '--list' takes no argument"},
+      {{"--show"}, "option '--show' needs a slot number"},
+      {{"--list", "--format"}, "option '--format' needs a format"},
+      {{"--show", "12"},
+       "slot number '12' is not one of 1 to 9, or 0 for the tenth"},
+      {{"--show", "10"},
+       "slot number '10' is not one of 1 to 9, or 0 for the tenth"},
+      {{"--show", "-1"},
+       "slot number '-1' is not one of 1 to 9, or 0 for the tenth"},
+      {{"--show", "x"},
+       "slot number 'x' is not one of 1 to 9, or 0 for the tenth"},
+      {{"--show="}, "slot number '' is not one of 1 to 9, or 0 for the tenth"},
+      {{"--list", "--format", "xml"}, "unknown format 'xml'"},
+      {{"--list", "--format", "json"}, "--list writes text or tsv, not 'json'"},
+      {{"--show", "1", "-f", "tsv"},
+       "--show writes text, json or csv, not 'tsv'"},
+      {{"--format", "csv"}, "--format goes with --list or --show"},
+      {{"--list", "--show", "1"}, "--list and --show cannot be used together"},
+      {{"one", "two"}, "more than one folder given ('one', 'two')"},
+      {{"--list", "one", "two"}, "more than one folder given ('one', 'two')"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(joined(c.args));
+    const std::string line = "quartermaster: " + c.message + kHelp;
+    const Ran r = runCli(c.args);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, line);
+    // The real program says the same, before it would start the editor.
+    const Ran real = runBinary(c.args);
+    EXPECT_EQ(real.status, 2);
+    EXPECT_EQ(real.out, "");
+    EXPECT_EQ(real.err, line);
+  }
+}
+
+TEST(CommandLine, HelpAndVersion) {
+  for (const auto& args :
+       {std::vector<std::string>{"--help"}, std::vector<std::string>{"-h"},
+        std::vector<std::string>{"--list", "--help"},
+        std::vector<std::string>{"--show", "3", "-h", "x"}}) {
+    const Ran r = runBinary(args);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out.rfind("Usage: quartermaster [DIR]\n", 0), 0u) << r.out;
+    for (const char* option :
+         {"--list [DIR] [--format text|tsv]",
+          "--show N [DIR] [--format text|json|csv]", "-l, --list",
+          "-s, --show N", "-f, --format FORMAT", "-h, --help", "-V, --version",
+          "Exit status"})
+      EXPECT_NE(r.out.find(option), std::string::npos) << option;
+  }
+  for (const auto& args : {std::vector<std::string>{"--version"},
+                           std::vector<std::string>{"-V"}}) {
+    const Ran r = runBinary(args);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, std::string("quartermaster ") + QM_VERSION + "\n");
+  }
+}
+
+TEST(CommandLine, FoldersThatCannotBeUsed) {
+  GameFolder folder;
+  folder.put("plain", {1, 2, 3});
+  const std::string missing = folder.file("missing");
+  const std::string plain = folder.file("plain");
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {{"--list", missing},
+       "folder '" + missing + "': No such file or directory"},
+      {{"--show", "1", missing},
+       "folder '" + missing + "': No such file or directory"},
+      {{missing}, "folder '" + missing + "': No such file or directory"},
+      {{"--list", plain}, "folder '" + plain + "': Not a directory"},
+      {{plain}, "folder '" + plain + "': Not a directory"},
+      {{""}, "folder '': No such file or directory"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.back());
+    // The editor on a folder it cannot use does not start: no terminal is
+    // touched, and standard output stays empty.
+    const Ran r = runBinary(c.args);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "quartermaster: " + c.message + "\n");
+  }
+}
+
+TEST(CommandLine, SlotsThatCannotBeShown) {
+  GameFolder folder;
+  mkdir(folder.file("game.sv1").c_str(), 0755);
+  folder.put("game.sv2", std::vector<uint8_t>(25353, 0));
+  build::SaveSpec recipe;
+  recipe.units = build::sampleUnits(3, 0);
+  folder.put("game.sv9", build::buildSave(recipe));
+  struct Case {
+    std::string slot, message;
+  };
+  const std::vector<Case> cases = {
+      {"1", "slot 1 (game.sv0) is empty"},
+      {"2", "slot 2 (game.sv1) is not available: a folder"},
+      {"3",
+       "slot 3 (game.sv2) has a layout the editor does not know "
+       "(25353 bytes)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.slot);
+    for (const char* format : {"text", "json", "csv"}) {
+      const Ran r = runCli({"--show", c.slot, folder.path, "-f", format});
+      EXPECT_EQ(r.status, 1);
+      EXPECT_EQ(r.out, "");
+      EXPECT_EQ(r.err, "quartermaster: " + c.message + "\n");
+    }
+  }
+  // Slot 0 is the tenth, game.sv9.
+  const Ran r = runCli({"--show", "0", folder.path, "-f", "json"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("\"file\": \"game.sv9\""), std::string::npos);
+
+  // A save its user may not read.
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to become an ordinary user";
+  chmod(folder.path.c_str(), 0755);
+  chmod(folder.file("game.sv9").c_str(), 0600);
+  How nobody;
+  nobody.asNobody = true;
+  const Ran denied = runBinary({"--show", "0", folder.path}, nobody);
+  EXPECT_EQ(denied.status, 1);
+  EXPECT_EQ(denied.out, "");
+  EXPECT_EQ(denied.err,
+            "quartermaster: slot 0 (game.sv9) is not available: Permission "
+            "denied\n");
+}
+
+// A folder of every kind of save, and every way of looking at it.
+struct Looks {
+  GameFolder folder;
+  std::vector<std::vector<std::string>> commands;
+  Looks() {
+    build::SaveSpec recipe;
+    recipe.units = build::sampleUnits(25, 0);
+    folder.put("game.sv0", build::buildSave(recipe));
+    recipe.pbem = 1;
+    folder.put("GAME.SV1", build::buildSave(recipe));
+    recipe.pbem = 0;
+    recipe.flaws = {{20, build::Flaw::YTooLarge}};
+    folder.put("game.sv2", build::buildSave(recipe));
+    folder.put("game.sv3", std::vector<uint8_t>(100, 7));
+    mkdir(folder.file("game.sv4").c_str(), 0755);
+    symlink("game.sv0", folder.file("game.sv5").c_str());
+    commands = {{"--list", folder.path},
+                {"--list", "--format", "text", folder.path},
+                {"--help"},
+                {"--version"}};
+    for (int slot = 0; slot <= 9; ++slot)
+      for (const char* format : {"text", "json", "csv"})
+        commands.push_back(
+            {"--show", std::to_string(slot), "--format", format, folder.path});
+  }
+};
+
+// The files, their bytes, modes and times, and the folder itself are as
+// they were; and this holds for the folder the program starts in too.
+TEST(CommandLine, NothingIsWritten) {
+  Looks looks;
+  GameFolder cwd;
+  How in;
+  in.cwd = cwd.path;
+  const FolderState before = snapshot(looks.folder.path);
+  const FolderState cwdBefore = snapshot(cwd.path);
+  for (const auto& args : looks.commands) {
+    SCOPED_TRACE(joined(args));
+    const Ran r = runBinary(args, in);
+    EXPECT_GE(r.status, 0);
+    EXPECT_LE(r.status, 1);
+    EXPECT_TRUE(snapshot(looks.folder.path) == before);
+    EXPECT_TRUE(snapshot(cwd.path) == cwdBefore);
+  }
+  EXPECT_EQ(before.entries.size(), 6u);
+}
+
+// An editor holding the save locked does not hold these modes up.
+TEST(CommandLine, TakesNoLockAndWaitsForNone) {
+  Looks looks;
+  const int fd = open(looks.folder.file("game.sv0").c_str(), O_RDWR);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(flock(fd, LOCK_EX), 0);
+  struct flock whole {};
+  whole.l_type = F_WRLCK;
+  whole.l_whence = SEEK_SET;
+  ASSERT_EQ(fcntl(fd, F_SETLK, &whole), 0);
+  const Ran list = runBinary({"--list", looks.folder.path});
+  EXPECT_EQ(list.status, 0);
+  EXPECT_EQ(lines(list.out)[0],
+            "1\tgame.sv0\t1\tPoland\tCampaign\t25\t500\t300\t\t");
+  const Ran show = runBinary({"--show", "1", "-f", "csv", looks.folder.path});
+  EXPECT_EQ(show.status, 0);
+  EXPECT_EQ(show.out,
+            runCli({"--show", "1", "-f", "csv", looks.folder.path}).out);
+  close(fd);
+}
+
+// No terminal at all: a new session without one, TERM unset, standard
+// input /dev/null, output to pipes.
+TEST(CommandLine, NeedsNoTerminal) {
+  Looks looks;
+  How detached;
+  detached.detached = true;
+  for (const auto& args : looks.commands) {
+    SCOPED_TRACE(joined(args));
+    const Ran real = runBinary(args, detached);
+    const Ran inside = runCli(args);
+    EXPECT_EQ(real.status, inside.status);
+    EXPECT_EQ(real.out, inside.out);
+    EXPECT_EQ(real.err, inside.err);
+  }
+}
+
+TEST(CommandLine, ExitStatuses) {
+  Looks looks;
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+  };
+  const std::vector<Case> cases = {
+      {{"--list", looks.folder.path}, 0},
+      {{"--show", "1", looks.folder.path}, 0},
+      {{"--show", "2", looks.folder.path}, 0},  // PBEM: shown, not edited
+      {{"--show", "3", looks.folder.path}, 0},  // faulty record: shown
+      {{"--show", "4", looks.folder.path}, 1},  // unknown layout
+      {{"--show", "5", looks.folder.path}, 1},  // a folder
+      {{"--show", "6", looks.folder.path}, 0},  // a link to a save
+      {{"--show", "7", looks.folder.path}, 1},  // empty
+      {{"--show", "70", looks.folder.path}, 2},
+      {{"--list", looks.folder.file("none")}, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(joined(c.args));
+    EXPECT_EQ(runBinary(c.args).status, c.status);
+  }
+}
+
+#ifdef QM_HAVE_PTY
+// quartermaster DIR is the editor on DIR's saves, whatever folder it is
+// started in; it still ends with status 1.
+TEST(CommandLine, TheEditorOnAFolder) {
+  if (!e2e::haveTerminfo("xterm-256color")) GTEST_SKIP() << "no terminfo";
+  GameFolder saves, elsewhere;
+  build::SaveSpec recipe;
+  recipe.label1 = "Far away";
+  recipe.label2 = "In DIR";
+  recipe.units = build::sampleUnits(3, 0);
+  saves.put("game.sv2", build::buildSave(recipe));
+  recipe.label1 = "Right here";
+  elsewhere.put("game.sv0", build::buildSave(recipe));
+  const std::string script = elsewhere.file("start.sh");
+  {
+    std::ofstream out(script);
+    out << "#!/bin/sh\nexec '" << binaryPath() << "' '" << saves.path << "'\n";
+  }
+  chmod(script.c_str(), 0755);
+  e2e::Terminal::Options options;
+  options.program = script;
+  options.folder = elsewhere.path;
+  e2e::Terminal t(options);
+  ASSERT_TRUE(t.waitForText("file number to edit")) << t.screenText();
+  EXPECT_NE(t.rowText(9).find("3  Far away"), std::string::npos)
+      << t.screenText();
+  EXPECT_NE(t.rowText(7).find("-empty-"), std::string::npos);
+  EXPECT_EQ(t.screenText().find("Right here"), std::string::npos);
+  t.send("3");
+  ASSERT_TRUE(t.waitForText("Unit   1 of   3")) << t.screenText();
+  t.send("qy");
+  EXPECT_EQ(t.waitExit(), 1);
+}
+#endif
+
+}  // namespace
+}  // namespace qm::test

@@ -1,0 +1,167 @@
+#include "run.h"
+
+#include <fcntl.h>
+#include <grp.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <stdexcept>
+
+extern char** environ;
+
+namespace qm::test {
+
+Ran runCli(const std::vector<std::string>& args, bool terminal,
+           const FaultHook& fault) {
+  std::vector<std::string> argv = {"quartermaster"};
+  argv.insert(argv.end(), args.begin(), args.end());
+  std::ostringstream out, err;
+  cli::Output output{out, err, terminal, fault};
+  Ran r;
+  r.status = cli::run(cli::parse(argv), output);
+  r.out = out.str();
+  r.err = err.str();
+  return r;
+}
+
+std::string binaryPath() { return QM_BINARY; }
+
+Ran runBinary(const std::vector<std::string>& args, const How& how) {
+  // Everything the child needs is made before the fork.
+  std::vector<std::string> argvText = {binaryPath()};
+  argvText.insert(argvText.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& a : argvText) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  std::vector<std::string> envText;
+  for (char** e = environ; *e; ++e) {
+    const std::string entry = *e;
+    if (how.detached && entry.rfind("TERM=", 0) == 0) continue;
+    envText.push_back(entry);
+  }
+  std::vector<char*> envp;
+  for (std::string& e : envText) envp.push_back(e.data());
+  envp.push_back(nullptr);
+
+  int out[2], err[2];
+  if (pipe(err) != 0) throw std::runtime_error("pipe");
+  if (how.pty) {
+    out[0] = posix_openpt(O_RDWR | O_NOCTTY);
+    if (out[0] < 0 || grantpt(out[0]) != 0 || unlockpt(out[0]) != 0)
+      throw std::runtime_error("posix_openpt");
+    out[1] = open(ptsname(out[0]), O_RDWR | O_NOCTTY);
+    if (out[1] < 0) throw std::runtime_error("open pty");
+  } else if (pipe(out) != 0) {
+    throw std::runtime_error("pipe");
+  }
+  const pid_t pid = fork();
+  if (pid < 0) throw std::runtime_error("fork");
+  if (pid == 0) {
+    if (how.detached) setsid();
+    const int null = open("/dev/null", O_RDONLY);
+    dup2(null, 0);
+    dup2(out[1], 1);
+    dup2(err[1], 2);
+    close(out[0]);
+    close(err[0]);
+    if (!how.cwd.empty() && chdir(how.cwd.c_str()) != 0) _exit(126);
+    if (how.asNobody) {
+      if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 ||
+          setuid(65534) != 0)
+        _exit(125);
+    }
+    execve(argv[0], argv.data(), envp.data());
+    _exit(127);
+  }
+  close(out[1]);
+  close(err[1]);
+  Ran r;
+  pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
+  std::string* into[2] = {&r.out, &r.err};
+  int reading = 2;
+  const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (reading > 0 && std::chrono::steady_clock::now() < deadline) {
+    if (poll(fds, 2, 200) < 0) break;
+    for (int i = 0; i < 2; ++i) {
+      if (fds[i].fd < 0 || fds[i].revents == 0) continue;
+      char buffer[4096];
+      const ssize_t n = read(fds[i].fd, buffer, sizeof buffer);
+      if (n > 0) {
+        into[i]->append(buffer, static_cast<size_t>(n));
+      } else {
+        // End of file (a pseudo-terminal says EIO once the child is gone).
+        close(fds[i].fd);
+        fds[i].fd = -1;
+        --reading;
+      }
+    }
+  }
+  for (pollfd& f : fds)
+    if (f.fd >= 0) close(f.fd);
+  int st = 0;
+  if (reading > 0) kill(pid, SIGKILL);
+  waitpid(pid, &st, 0);
+  if (reading > 0) return r;  // status stays -1
+  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+  return r;
+}
+
+namespace {
+
+EntryState stateOf(const std::string& path) {
+  struct stat st;
+  if (lstat(path.c_str(), &st) != 0) throw std::runtime_error("lstat " + path);
+  EntryState e;
+  e.mode = st.st_mode;
+  e.size = st.st_size;
+  e.mtime = int64_t{st.st_mtim.tv_sec} * 1000000000 + st.st_mtim.tv_nsec;
+  e.ctime = int64_t{st.st_ctim.tv_sec} * 1000000000 + st.st_ctim.tv_nsec;
+  if (S_ISREG(st.st_mode) && access(path.c_str(), R_OK) == 0)
+    e.bytes = build::readFile(path);
+  return e;
+}
+
+}  // namespace
+
+FolderState snapshot(const std::string& folder) {
+  FolderState s;
+  s.self = stateOf(folder);
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    s.entries[entry.path().filename().string()] =
+        stateOf(entry.path().string());
+  return s;
+}
+
+std::vector<std::string> lines(const std::string& text) {
+  std::vector<std::string> result = split(text, '\n');
+  if (!result.empty() && result.back().empty()) result.pop_back();
+  return result;
+}
+
+std::vector<std::string> split(const std::string& line, char at) {
+  std::vector<std::string> fields;
+  size_t from = 0;
+  while (true) {
+    const size_t to = line.find(at, from);
+    fields.push_back(line.substr(from, to - from));
+    if (to == std::string::npos) break;
+    from = to + 1;
+  }
+  return fields;
+}
+
+std::string glyphs(const std::string& bytes) {
+  std::string text;
+  for (unsigned char b : bytes) appendUtf8(text, cp437ToUnicode(b));
+  return text;
+}
+
+}  // namespace qm::test

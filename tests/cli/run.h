@@ -1,0 +1,61 @@
+// Running the command line in-process (qm::cli::parse and run) and as the
+// real binary, and what a folder holds, to show that nothing was written.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "cli/cli.h"
+#include "harness.h"
+
+namespace qm::test {
+
+struct Ran {
+  int status = -1;  // exit status; 128 + signal; -1 when it did not end
+  std::string out, err;
+};
+
+// The command line `quartermaster ARGS...` through parse and run, with
+// standard output a terminal or not; `fault` goes to the stream layer.
+Ran runCli(const std::vector<std::string>& args, bool terminal = false,
+           const FaultHook& fault = {});
+
+struct How {
+  bool asNobody = false;  // the ordinary user nobody (65534), not root
+  bool pty = false;       // standard output is a pseudo-terminal
+  bool detached = false;  // a new session with no terminal, TERM unset
+  std::string cwd;        // where it starts ("" the test's own folder)
+};
+// The real binary with these arguments; standard input is /dev/null.
+Ran runBinary(const std::vector<std::string>& args, const How& how = {});
+std::string binaryPath();
+
+// Every entry of a folder: its metadata (links not followed), its times
+// to the nanosecond and, for a regular file, its bytes; and the folder's
+// own metadata.
+struct EntryState {
+  mode_t mode = 0;
+  off_t size = 0;
+  int64_t mtime = 0, ctime = 0;
+  std::vector<uint8_t> bytes;
+  bool operator==(const EntryState&) const = default;
+};
+struct FolderState {
+  EntryState self;
+  std::map<std::string, EntryState> entries;
+  bool operator==(const FolderState&) const = default;
+};
+FolderState snapshot(const std::string& folder);
+
+// The text split into lines at "\n" (a last line without one included).
+std::vector<std::string> lines(const std::string& text);
+std::vector<std::string> split(const std::string& line, char at);
+
+// The UTF-8 text of code page 437 bytes, by the screen's table.
+std::string glyphs(const std::string& bytes);
+
+}  // namespace qm::test
