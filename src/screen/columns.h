@@ -19,13 +19,14 @@
 namespace qm {
 
 // A program-wide variable read as a number (a limit, a digit count, a record
-// value), or no variable at all, which reads as 0.
+// value), or no variable at all, which reads as 0. The constructors are
+// implicit so that a row of the table names the variable itself.
 class Number {
  public:
   constexpr Number() = default;
-  constexpr Number(uint8_t Editor::*v) : u8_(v) {}    // NOLINT: implicit
-  constexpr Number(int16_t Editor::*v) : s16_(v) {}   // NOLINT: implicit
-  constexpr Number(uint16_t Editor::*v) : u16_(v) {}  // NOLINT: implicit
+  constexpr Number(uint8_t Editor::*v) : u8_(v) {}
+  constexpr Number(int16_t Editor::*v) : s16_(v) {}
+  constexpr Number(uint16_t Editor::*v) : u16_(v) {}
   constexpr uint16_t of(const Editor& e) const {
     if (u8_ != nullptr) return e.*u8_;
     if (s16_ != nullptr) return static_cast<uint16_t>(e.*s16_);
@@ -79,7 +80,8 @@ inline constexpr int kValueColumnCount =
 
 // A roster row is the unit's name in kNameCells cells, then each value
 // right-aligned in kValueCells cells; a column's cursor stands just right of
-// its value.
+// its value, and the marker on that cell and the next. The row and the
+// marker of the last column fit on the screen.
 inline constexpr int kNameCells = 20;
 inline constexpr int kValueCells = 7;
 constexpr bool columnsFollowTheRow() {
@@ -89,6 +91,7 @@ constexpr bool columnsFollowTheRow() {
   return true;
 }
 static_assert(columnsFollowTheRow());
+static_assert(kNameCells + kValueCells * kValueColumnCount + 2 <= kColumns);
 
 // The prestige summary, right of the dialog rows: Allied on one row, Axis on
 // the next, the values ending in column 76; the prestige panel's marker

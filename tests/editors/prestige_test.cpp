@@ -15,17 +15,13 @@ build::SaveSpec threeUnits() {
   return game;
 }
 
-// The prestige marker: both cells on `row`, none on the other row.
+// The prestige marker: on columns 77 and 78 of `row`, not on the other row.
 ::testing::AssertionResult markerOn(const Console& c, int row) {
   const int other = row == kAllied ? kAxis : kAllied;
-  for (int x : {77, 78}) {
-    if (c.cell(x, row).ch != 17 || c.cell(x, row).fg != 14)
-      return ::testing::AssertionFailure()
-             << "no marker at " << x << "," << row;
-    if (c.cell(x, other).ch != ' ')
-      return ::testing::AssertionFailure()
-             << "marker left at " << x << "," << other;
-  }
+  const ::testing::AssertionResult here = markerAt(c, 77, row);
+  if (!here) return here;
+  if (!blank(c, other, 77, 78))
+    return ::testing::AssertionFailure() << "marker left on row " << other;
   return ::testing::AssertionSuccess();
 }
 
@@ -58,8 +54,7 @@ TEST(PrestigePanel, MarkerStartsOnAlliedTogglesAndIsKeptBetweenOpenings) {
   const Console& closed = screens.withKeysLeft(4);
   EXPECT_EQ(closed.text(kAllied, 77, 78), "  ");
   EXPECT_EQ(closed.text(kAxis, 77, 78), "  ");
-  EXPECT_EQ(closed.cell(28, 6).ch, 17);
-  EXPECT_EQ(closed.cell(29, 6).ch, 17);
+  EXPECT_TRUE(markerAt(closed, 28, 6));
   EXPECT_EQ(closed.wherex(), 28);
   EXPECT_EQ(closed.wherey(), 6);
   EXPECT_TRUE(markerOn(screens.withKeysLeft(3), kAxis));
@@ -150,7 +145,7 @@ TEST(PrestigeEditor, WritesTheMarkedSideLowByteFirst) {
     EXPECT_TRUE(coloured(panel, 18, 26, 50, 7, 0));
     const Console& closed = screens.withKeysLeft(roster);
     EXPECT_EQ(closed.text(c.row, 53, 78), panelRow(c.row, shown) + "  ");
-    EXPECT_EQ(closed.cell(28, 6).ch, 17);
+    EXPECT_TRUE(markerAt(closed, 28, 6));
     std::map<int, uint8_t> changed;
     if (c.value >= 0) {
       const int at = kKnownLayouts[game.layout].prestigeOffset +
