@@ -171,6 +171,10 @@ class Editor {
   int16_t HelpWindowText = 14;
   int16_t Cursor = 17;  // character code of the cursor marker (◄)
 
+  // ---- Dialog rows ----
+  // Row 17's text of the dialog box on rows 17 and 18 (OpenDialogRows).
+  const char* DialogText = "";
+
   // ---- Roster position and cursor ----
   int16_t UnitsPerPage = 10;
   uint16_t listposition = 1;  // unit on the top roster row

@@ -13,8 +13,8 @@ constexpr int kMostDigits = 5;  // what the edit window and Backspace cover
 }
 
 void Editor::OpenEntryField() {
+  DialogText = "      allowed range:     ";
   OpenDialogRows();
-  con.cprintf("      allowed range:     ");
   con.gotoxy(26, 18);
   con.cprintf("       %1u  to  %5u      ", unsigned{Minimum},
               unsigned{Maximum});

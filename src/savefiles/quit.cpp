@@ -9,8 +9,8 @@ namespace qm {
 void Editor::Quit() {
   HoldCursorX2 = CursorX;
   HoldCursorY2 = CursorY;
+  DialogText = "       Quit? (y/n)       ";
   OpenDialogRows();
-  con.cprintf("       Quit? (y/n)       ");
   for (;;) {
     WaitForKey();
     QuitChoice = static_cast<int16_t>(con.bioskey(0));
@@ -27,8 +27,8 @@ void Editor::Quit() {
 
   // The save dialog.
   for (;;) {
+    DialogText = "   Save changes? (y/n)   ";
     OpenDialogRows();
-    con.cprintf("   Save changes? (y/n)   ");
     WaitForKey();
     SaveChoice = static_cast<int16_t>(con.bioskey(0));
     const auto choice = static_cast<uint16_t>(SaveChoice);

@@ -15,15 +15,17 @@ void Editor::WaitForKey() {
 }
 
 // Rows 17 and 18, columns 26 to 50: the box the quit and save questions and
-// the editors' help window share. OpenDialogRows puts it up blank in yellow
-// on red, with those colours in force and the console cursor on its first
-// cell; CloseDialogRows blanks it on black in the text colour in force.
+// the editors' help window share. OpenDialogRows puts DialogText (25 cells)
+// on row 17 over a blank row 18, in yellow on red, and leaves those colours
+// in force; CloseDialogRows blanks both rows on black in the text colour in
+// force.
 void Editor::OpenDialogRows() {
   con.textcolor(HelpWindowText);
   con.textbackground(HelpWindowBackground);
+  con.gotoxy(26, 17);
+  con.cprintf("%s", DialogText);
   con.gotoxy(26, 18);
   con.cprintf("%s", kBlankDialogRow);
-  con.gotoxy(26, 17);
 }
 
 void Editor::CloseDialogRows() {
