@@ -157,6 +157,24 @@ TEST(PrestigeEditor, WritesTheMarkedSideLowByteFirst) {
   }
 }
 
+// The side comes from the marked row, not from wherever the console cursor
+// was last left: with the console cursor moved to the Allied row at every
+// wait, an edit on the Axis row still writes the Axis prestige.
+TEST(PrestigeEditor, AConsoleCursorLeftElsewhereStillWritesTheMarkedSide) {
+  Session s;
+  const auto game = threeUnits();
+  const auto before = openSave(s, game);
+  s.backend.onWait = [&](const Console&) {
+    if (s.editor.NumberOfUnits != 0) s.console.gotoxy(77, kAllied);
+  };
+  s.backend.keys({key::P, key::Down, key::Down, key::Down, key::Enter});
+  s.backend.keys(script("300\n"));
+  s.backend.keys({key::P});
+  quitAndRun(s, true, 0);
+  const int at = kKnownLayouts[game.layout].prestigeOffset;
+  expectOnly(before, s.folder.get("game.sv0"), {{at, 0x2C}, {at + 1, 0x01}});
+}
+
 TEST(PrestigePanel, DeclinedQuitAndOtherKeysLeaveThePanelAsItWas) {
   Session s;
   Screens screens(s);

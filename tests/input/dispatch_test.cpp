@@ -288,6 +288,34 @@ TEST(Dispatch, EnterEditsTheValueUnderTheCursor) {
   }
 }
 
+// What Enter edits comes from the program's cursor, not from wherever the
+// console cursor was last left: with the console cursor moved away at every
+// wait, the edit still lands on unit 2's fuel and is drawn where it was.
+TEST(Dispatch, AConsoleCursorLeftElsewhereChangesNothing) {
+  Session s;
+  build::SaveSpec recipe;
+  recipe.units = build::sampleUnits(3, recipe.layout);
+  s.putSlot(1, recipe);
+  std::vector<uint8_t> expected = s.folder.get("game.sv0");
+  expected[static_cast<size_t>(build::recordOffset(recipe.layout, 1) +
+                               field::Fuel)] = 47;
+  s.backend.keys({key::Digit[1], key::Down, key::Right, key::Right, key::Enter,
+                  key::Digit[4], key::Digit[7]});
+  std::string field;  // the edit window while the second digit is awaited
+  s.backend.onWait = [&](const Console&) {
+    if (s.editor.NumberOfUnits == 0) return;
+    if (s.backend.queue.size() == 5) field = s.row(7, 36, 41);
+    s.console.gotoxy(5, 22);
+  };
+  s.backend.keys({key::Enter, key::Q, key::y, key::y});
+  s.run();
+  EXPECT_EQ(s.status, 1);
+  EXPECT_TRUE(s.backend.queue.empty());
+  EXPECT_EQ(field, "     4");
+  EXPECT_EQ(s.backend.chirps(), 0);
+  EXPECT_EQ(s.folder.get("game.sv0"), expected);
+}
+
 // The heading line stands over the value columns the cursor visits: each
 // label ends just left of its column's cursor cell.
 TEST(Dispatch, RightVisitsTheColumnsUnderTheirHeadings) {
