@@ -84,6 +84,20 @@ std::vector<uint16_t> operator+(std::vector<uint16_t> a,
   return a;
 }
 
+// Slot 1 holds a save of `n` sample units, the second with experience 555;
+// returns the save's bytes. The script opens it.
+std::vector<uint8_t> openUnits(Session& s, int n) {
+  build::SaveSpec recipe;
+  recipe.units = build::sampleUnits(n, recipe.layout);
+  recipe.units[1].experience = 555;
+  s.putSlot(1, recipe);
+  s.backend.keys({key::Digit[1]});
+  return s.folder.get("game.sv0");
+}
+
+// The record of unit `unit` (from 1) in the save openUnits writes.
+int recordOf(int unit) { return build::recordOffset(0, unit - 1); }
+
 TEST(Movement, KeysMoveTheCursorAndChirpWhenTheyCannot) {
   using K = std::vector<uint16_t>;
   const K up{key::Up}, down{key::Down}, pgup{key::PageUp}, pgdn{key::PageDown},
@@ -193,10 +207,7 @@ TEST(Dispatch, UnknownKeysAreIgnoredWithoutARedraw) {
   // A mark left on the screen at each wait survives only while nothing is
   // drawn.
   Session s;
-  build::SaveSpec recipe;
-  recipe.units = build::sampleUnits(12, recipe.layout);
-  s.putSlot(1, recipe);
-  s.backend.keys({key::Digit[1]});
+  openUnits(s, 12);
   const std::vector<uint16_t> ignored = {
       key::Escape,        0x1E61 /* a */, 0x3B00 /* F1 */, 0x1011 /* Ctrl-Q */,
       0x1000 /* Alt-Q */, 0x1E41 /* A */, key::Digit[3],   key::Backspace};
@@ -266,18 +277,14 @@ TEST(Dispatch, EnterEditsTheValueUnderTheCursor) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Session s;
-    build::SaveSpec recipe;
-    recipe.units = build::sampleUnits(3, recipe.layout);
-    recipe.units[1].experience = 555;
-    s.putSlot(1, recipe);
-    std::vector<uint8_t> expected = s.folder.get("game.sv0");
-    const int record = build::recordOffset(recipe.layout, 1);
+    std::vector<uint8_t> expected = openUnits(s, 3);
+    const int record = recordOf(2);
     for (int f : c.fields) {
       expected[static_cast<size_t>(record + f)] = 1;
       if (f == field::ExperienceLow)  // and the hundreds after it
         expected[static_cast<size_t>(record + field::ExperienceHigh)] = 0;
     }
-    s.backend.keys({key::Digit[1], key::Down});
+    s.backend.keys({key::Down});
     s.backend.keys(c.keys);
     s.backend.keys({key::Q, key::y, key::y});
     s.run();
@@ -293,14 +300,10 @@ TEST(Dispatch, EnterEditsTheValueUnderTheCursor) {
 // wait, the edit still lands on unit 2's fuel and is drawn where it was.
 TEST(Dispatch, AConsoleCursorLeftElsewhereChangesNothing) {
   Session s;
-  build::SaveSpec recipe;
-  recipe.units = build::sampleUnits(3, recipe.layout);
-  s.putSlot(1, recipe);
-  std::vector<uint8_t> expected = s.folder.get("game.sv0");
-  expected[static_cast<size_t>(build::recordOffset(recipe.layout, 1) +
-                               field::Fuel)] = 47;
-  s.backend.keys({key::Digit[1], key::Down, key::Right, key::Right, key::Enter,
-                  key::Digit[4], key::Digit[7]});
+  std::vector<uint8_t> expected = openUnits(s, 3);
+  expected[static_cast<size_t>(recordOf(2) + field::Fuel)] = 47;
+  s.backend.keys({key::Down, key::Right, key::Right, key::Enter, key::Digit[4],
+                  key::Digit[7]});
   std::string field;  // the edit window while the second digit is awaited
   s.backend.onWait = [&](const Console&) {
     if (s.editor.NumberOfUnits == 0) return;
@@ -320,10 +323,7 @@ TEST(Dispatch, AConsoleCursorLeftElsewhereChangesNothing) {
 // label ends just left of its column's cursor cell.
 TEST(Dispatch, RightVisitsTheColumnsUnderTheirHeadings) {
   Session s;
-  build::SaveSpec recipe;
-  recipe.units = build::sampleUnits(3, recipe.layout);
-  s.putSlot(1, recipe);
-  s.backend.keys({key::Digit[1]});
+  openUnits(s, 3);
   s.backend.keys(repeat(key::Right, 7));
   std::vector<std::string> above;  // the heading cells left of the marker
   s.backend.onWait = [&](const Console& con) {
