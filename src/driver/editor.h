@@ -118,6 +118,7 @@ class Editor {
   int16_t Version = 103;      // third field of the report code
 
   // ---- Value limits of the editors ----
+  // kValueColumns (src/screen/columns.h) names each value column's.
   uint16_t MaximumAllowedExperience = 999;
   int16_t MaxDigitsExperience = 3;
   int16_t MaximumAllowedStrength = 255;
