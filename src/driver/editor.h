@@ -79,9 +79,18 @@ class Editor {
   void Display();
   void DisplayCursor();
   void WaitForKey();
+  void DrawMarker();
+  void PrestigeSummary();
+  void OpenDialogRows();
+  void CloseDialogRows();
+  void ReportLine();
+  void ShowFormatRefusal();
+  void ShowPbemRefusal();
+  void LeaveRefusalScreen();
 
   // ---- input ----
   void GetUserInput();
+  void EnterValue();
   void KeyUp();
   void KeyDown();
   void KeyUpPage();
@@ -99,9 +108,10 @@ class Editor {
   void PrestigeDisplay();
   void PrestigeEdit();
   void GetPrestigeInput();
-  void EntryField();
-  void RosterEntryField();
+  void OpenEntryField();
+  void CloseEntryField();
   void GetEntryInput();
+  void WriteTwoBytes();
 
   // ---- the platform ----
   Console& con;
@@ -112,6 +122,7 @@ class Editor {
   int16_t Version = 103;      // third field of the report code
 
   // ---- Value limits of the editors ----
+  // kValueColumns (src/screen/columns.h) names each value column's.
   uint16_t MaximumAllowedExperience = 999;
   int16_t MaxDigitsExperience = 3;
   int16_t MaximumAllowedStrength = 255;
@@ -129,25 +140,26 @@ class Editor {
   uint16_t MaximumAllowedPrestige = 65535;
 
   // ---- Parameters of the edit in progress ----
-  int16_t EditAttribute = 0;  // 0 exp, 1 str, 2 fuel, 3 ammo, 4 ent, 5 moves,
-                              // 6 x, 7 y
-  int16_t Maximum = 0;
-  int16_t Minimum = 0;
+  // The entry field's parameters, set once by whoever opens it: the key
+  // dispatch from the value column's row of kValueColumns
+  // (src/screen/columns.h), PrestigeEdit from the prestige settings.
+  int16_t EditAttribute = 0;  // the value column: its index in kValueColumns
+  uint16_t Maximum = 0;
+  uint16_t Minimum = 0;
   int16_t MaxDigits = 0;
+  int16_t EditCursorX = 0;  // the cell just right of the edit window
+  int16_t EditCursorY = 0;
 
   // ---- Entry field ----
-  // The digit entry shared by the three editors. The editor that opens it
-  // sets the digit limit, the bounds shown and tested, and which editor's
-  // loop runs (and so which write an accepted value gets).
-  static constexpr int16_t kUnitEntry = 0;
-  static constexpr int16_t kExperienceEntry = 1;
-  static constexpr int16_t kPrestigeEntry = 2;
-  int16_t EntryEditor = kUnitEntry;
-  int16_t EntryDigits = 0;
-  uint32_t EntryMinimum = 0;
-  uint32_t EntryMaximum = 0;
-  int16_t EntryAccepted = 0;  // the field was left with a value in range
-  uint32_t EntryValue = 0;    // that value
+  // What the field hands back: whether it was left with a value in range,
+  // and that value.
+  int16_t EntryAccepted = 0;
+  uint32_t EntryValue = 0;
+  // Where an accepted value goes in the working copy, and the two bytes of
+  // a two-byte value (the low byte of each is written, NewValueLow first).
+  int32_t WriteOffset = 0;
+  uint16_t NewValueLow = 0;
+  uint16_t NewValueHigh = 0;
 
   // ---- Colours and the cursor glyph ----
   int16_t DescriptionColor = 11;
@@ -163,6 +175,10 @@ class Editor {
   int16_t HelpWindowBackground = 4;
   int16_t HelpWindowText = 14;
   int16_t Cursor = 17;  // character code of the cursor marker (◄)
+
+  // ---- Dialog rows ----
+  // Row 17's text of the dialog box on rows 17 and 18 (OpenDialogRows).
+  const char* DialogText = "";
 
   // ---- Roster position and cursor ----
   int16_t UnitsPerPage = 10;

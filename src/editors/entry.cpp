@@ -1,7 +1,9 @@
 // The entry field shared by the three value editors: the help window with
 // the allowed range, the six-cell edit window over the value, and the digit
-// loop with its range check. Which editor opened it is in EntryEditor; that
-// editor's loop writes an accepted value into the working copy.
+// loop with its range check. Its parameters (Minimum, Maximum, MaxDigits and
+// the cell EditCursorX, EditCursorY) are set once by whoever opens it; the
+// loop hands back EntryAccepted and EntryValue, and the editor's own loop
+// writes an accepted value into the working copy.
 #include "driver/editor.h"
 
 namespace qm {
@@ -10,42 +12,24 @@ namespace {
 constexpr int kMostDigits = 5;  // what the edit window and Backspace cover
 }
 
-void Editor::EntryField() {
-  const int EditCursorX = con.wherex();
-  const int EditCursorY = con.wherey();
-
-  con.textcolor(HelpWindowText);
-  con.textbackground(HelpWindowBackground);
-  con.gotoxy(26, 17);
-  con.cprintf("      allowed range:     ");
+void Editor::OpenEntryField() {
+  DialogText = "      allowed range:     ";
+  OpenDialogRows();
   con.gotoxy(26, 18);
-  con.cprintf("       %1u  to  %5u      ", static_cast<unsigned>(EntryMinimum),
-              static_cast<unsigned>(EntryMaximum));
+  con.cprintf("       %1u  to  %5u      ", unsigned{Minimum},
+              unsigned{Maximum});
 
   con.textcolor(EditWindowText);
   con.textbackground(EditWindow);
   con.gotoxy(EditCursorX - 6, EditCursorY);
   con.cprintf("      ");
+}
 
-  switch (EntryEditor) {
-    case kUnitEntry:
-      GetUnitInput();
-      break;
-    case kExperienceEntry:
-      GetExperienceInput();
-      break;
-    case kPrestigeEntry:
-      GetPrestigeInput();
-      break;
-    default:
-      break;
-  }
-
-  con.gotoxy(26, 17);
+// The help window goes; the edit window keeps its digits until the roster
+// is drawn again. The console cursor goes back on the field's cell.
+void Editor::CloseEntryField() {
   con.normvideo();
-  con.cprintf("%25s", "");
-  con.gotoxy(26, 18);
-  con.cprintf("%25s", "");
+  CloseDialogRows();
   con.gotoxy(EditCursorX, EditCursorY);
 }
 
@@ -58,18 +42,18 @@ void Editor::GetEntryInput() {
     const auto EntryInput = static_cast<uint16_t>(con.bioskey(0));
 
     const int digit = key::digitOf(EntryInput);
-    if (digit >= 0 && NumberOfDigits < EntryDigits &&
+    if (digit >= 0 && NumberOfDigits < MaxDigits &&
         NumberOfDigits < kMostDigits)
       EntryString[NumberOfDigits++] = static_cast<char>('0' + digit);
 
     if (EntryInput == key::Backspace && NumberOfDigits > 0) {
       --NumberOfDigits;
-      con.gotoxy(con.wherex() - 5, con.wherey());
+      con.gotoxy(EditCursorX - 5, EditCursorY);
       con.cprintf("     ");
     }
 
-    // The held digits, right-aligned against the cursor column.
-    con.gotoxy(con.wherex() - NumberOfDigits, con.wherey());
+    // The held digits, right-aligned against the field's cell.
+    con.gotoxy(EditCursorX - NumberOfDigits, EditCursorY);
     con.cprintf("%.*s", NumberOfDigits, EntryString);
 
     if (EntryInput != key::Enter) continue;
@@ -77,7 +61,7 @@ void Editor::GetEntryInput() {
     uint32_t entered = 0;
     for (int i = 0; i < NumberOfDigits; ++i)
       entered = entered * 10 + static_cast<uint32_t>(EntryString[i] - '0');
-    if (entered > EntryMaximum || entered < EntryMinimum) {
+    if (entered > Maximum || entered < Minimum) {
       chirp();  // the digits stay for correcting
       continue;
     }
@@ -85,6 +69,15 @@ void Editor::GetEntryInput() {
     EntryAccepted = 1;
     return;
   }
+}
+
+// A two-byte value: the low byte of NewValueLow at WriteOffset, then the low
+// byte of NewValueHigh after it, one byte at a time.
+void Editor::WriteTwoBytes() {
+  tempfile->seek(WriteOffset);
+  tempfile->put(static_cast<uint8_t>(NewValueLow));
+  tempfile->seek(WriteOffset + 1);
+  tempfile->put(static_cast<uint8_t>(NewValueHigh));
 }
 
 }  // namespace qm

@@ -1,13 +1,11 @@
 // The prestige panel on rows 17 and 18 of the roster, and the prestige
 // editor: the entry field on the marked side's prestige word.
 #include "driver/editor.h"
+#include "screen/columns.h"
 
 namespace qm {
 
 namespace {
-constexpr int kMarkerColumn = 77;
-constexpr int kAlliedRow = 17;
-constexpr int kAxisRow = 18;
 constexpr int16_t kPrestigeDigits = 5;
 }  // namespace
 
@@ -16,10 +14,8 @@ void Editor::PrestigeDisplay() {
   // left on.
   con.gotoxy(HoldCursorX, HoldCursorY);
   con.cprintf("   ");
-  con.gotoxy(kMarkerColumn, PrestigeCursor);
-  con.textcolor(14);
-  con.cprintf("%c%c", Cursor, Cursor);
-  con.gotoxy(con.wherex() - 2, con.wherey());
+  con.gotoxy(kPrestigeMarkerColumn, PrestigeCursor);
+  DrawMarker();
 
   bool QuitPrestige = false;
   while (!QuitPrestige) {
@@ -31,35 +27,20 @@ void Editor::PrestigeDisplay() {
     } else if (selection == key::Enter) {
       PrestigeEdit();
     } else if (selection == key::Up || selection == key::Down) {
-      PrestigeCursor = con.wherey() == kAlliedRow ? kAxisRow : kAlliedRow;
+      con.gotoxy(kPrestigeMarkerColumn, PrestigeCursor);
       con.cprintf("  ");
-      con.gotoxy(kMarkerColumn, PrestigeCursor);
-      con.textcolor(14);
-      con.cprintf("%c%c", Cursor, Cursor);
-      con.gotoxy(con.wherex() - 2, con.wherey());
+      PrestigeCursor = PrestigeCursor == kAlliedRow ? kAxisRow : kAlliedRow;
+      con.gotoxy(kPrestigeMarkerColumn, PrestigeCursor);
+      DrawMarker();
     } else if (selection == key::Q || selection == key::q) {
-      const int HoldCursorQuitX = con.wherex();
-      const int HoldCursorQuitY = con.wherey();
       Quit();
-      con.gotoxy(HoldCursorQuitX, HoldCursorQuitY);
     }
 
-    // Both sides again, as the working copy holds them.
-    const int HoldX = con.wherex();
-    const int HoldY = con.wherey();
+    // Both sides again, as the working copy holds them; the console cursor
+    // back on the marker.
     ReadPrestige();
-    con.textbackground(0);
-    con.gotoxy(53, kAlliedRow);
-    con.textcolor(PrestigeLabelColor);
-    con.cprintf("Allied Prestige");
-    con.textcolor(PrestigeValueColor);
-    con.cprintf("  %7u\r\n", PrestigeAllied);
-    con.gotoxy(53, kAxisRow);
-    con.textcolor(PrestigeLabelColor);
-    con.cprintf("Axis Prestige  ");
-    con.textcolor(PrestigeValueColor);
-    con.cprintf("  %7u\r\n", PrestigeAxis);
-    con.gotoxy(HoldX, HoldY);
+    PrestigeSummary();
+    con.gotoxy(kPrestigeMarkerColumn, PrestigeCursor);
   }
 
   // Back to the roster: its marker returns to the cursor cell.
@@ -67,33 +48,32 @@ void Editor::PrestigeDisplay() {
   CursorX = HoldCursorX;
   CursorY = HoldCursorY;
   con.gotoxy(CursorX, CursorY);
-  con.textcolor(14);
-  con.cprintf("%c%c", Cursor, Cursor);
-  con.gotoxy(con.wherex() - 2, con.wherey());
+  DrawMarker();
   ReturnFromPrestigeDisplay = 1;
 }
 
+// The entry field over the marked side's value, left of the marker.
 void Editor::PrestigeEdit() {
-  EntryEditor = kPrestigeEntry;
-  EntryDigits = kPrestigeDigits;
-  EntryMinimum = 0;
-  EntryMaximum = MaximumAllowedPrestige;
-  EntryField();
+  Minimum = 0;
+  Maximum = MaximumAllowedPrestige;
+  MaxDigits = kPrestigeDigits;
+  EditCursorX = kPrestigeMarkerColumn;
+  EditCursorY = PrestigeCursor;
+  OpenEntryField();
+  GetPrestigeInput();
+  CloseEntryField();
 }
 
-// The marked row says the side: Allied prestige is the second word of the
-// block, Axis the first; each is stored low byte first.
+// Allied prestige is the second word of the block, Axis the first; each is
+// stored low byte first.
 void Editor::GetPrestigeInput() {
   GetEntryInput();
   if (EntryAccepted == 0) return;
   NewPrestige = EntryValue;
-  const auto NewPrestigeLow = static_cast<uint16_t>(NewPrestige & 0xFF);
-  const auto NewPrestigeHigh = static_cast<uint16_t>(NewPrestige >> 8);
-  const long at = PrestigeOffset + (con.wherey() == kAlliedRow ? 2 : 0);
-  tempfile->seek(at);
-  tempfile->put(static_cast<uint8_t>(NewPrestigeLow));
-  tempfile->seek(at + 1);
-  tempfile->put(static_cast<uint8_t>(NewPrestigeHigh));
+  NewValueLow = static_cast<uint16_t>(NewPrestige & 0xFF);
+  NewValueHigh = static_cast<uint16_t>(NewPrestige >> 8);
+  WriteOffset = PrestigeOffset + (PrestigeCursor == kAlliedRow ? 2 : 0);
+  WriteTwoBytes();
   changes = 1;
 }
 

@@ -1,8 +1,36 @@
 // Reading keys on the roster and moving the cursor over it.
 #include "driver/editor.h"
+#include "screen/columns.h"
 
 namespace qm {
 
+namespace {
+
+// The keys of the roster, in the order they are tested, and what each does.
+struct RosterKey {
+  uint16_t code;
+  void (Editor::*action)();
+};
+constexpr RosterKey kRosterKeys[] = {
+    {key::Up, &Editor::KeyUp},
+    {key::Down, &Editor::KeyDown},
+    {key::PageDown, &Editor::KeyDownPage},
+    {key::PageUp, &Editor::KeyUpPage},
+    {key::Home, &Editor::KeyHome},
+    {key::End, &Editor::KeyEnd},
+    {key::Right, &Editor::KeyRight},
+    {key::Left, &Editor::KeyLeft},
+    {key::Enter, &Editor::EnterValue},
+    {key::p, &Editor::PrestigeDisplay},
+    {key::P, &Editor::PrestigeDisplay},
+    {key::q, &Editor::Quit},  // returns here when the user declines
+    {key::Q, &Editor::Quit},
+};
+
+}  // namespace
+
+// Waits for a key the roster knows and carries it out; other keys are
+// ignored without a redraw.
 void Editor::GetUserInput() {
   if (ReturnFromPrestigeDisplay != 0) {
     ReturnFromPrestigeDisplay = 0;
@@ -11,93 +39,35 @@ void Editor::GetUserInput() {
   while (quit == 0) {
     WaitForKey();
     const auto selection = static_cast<uint16_t>(con.bioskey(0));
-    switch (selection) {
-      case key::Up:
-        quit = 1;
-        KeyUp();
-        break;
-      case key::Down:
-        quit = 1;
-        KeyDown();
-        break;
-      case key::PageDown:
-        quit = 1;
-        KeyDownPage();
-        break;
-      case key::PageUp:
-        quit = 1;
-        KeyUpPage();
-        break;
-      case key::Home:
-        quit = 1;
-        KeyHome();
-        break;
-      case key::End:
-        quit = 1;
-        KeyEnd();
-        break;
-      case key::Right:
-        quit = 1;
-        KeyRight();
-        break;
-      case key::Left:
-        quit = 1;
-        KeyLeft();
-        break;
-      case key::Enter:
-        quit = 1;
-        // Each editor leaves the console cursor where it found it, so only
-        // one of these matches.
-        if (con.wherex() == 28) {
-          Maximum = static_cast<int16_t>(MaximumAllowedExperience);
-          Minimum = 0;
-          EditAttribute = 0;
-          MaxDigits = MaxDigitsExperience;
-          ExperienceEdit();
-        }
-        struct Column {
-          int x;
-          int16_t maximum, minimum, digits;
-        };
-        {
-          const Column columns[] = {
-              {35, MaximumAllowedStrength, 0, MaxDigitsStrength},
-              {42, MaximumAllowedFuel, 0, MaxDigitsFuel},
-              {49, MaximumAllowedAmmo, 0, MaxDigitsAmmo},
-              {56, MaximumAllowedEntrenchment, 0, MaxDigitsEntrenchment},
-              {63, MaximumAllowedMoves, 0, MaxDigitsMoves},
-              {70, MaxHexX, MinHexX, MaxDigitsHexX},
-              {77, MaxHexY, MinHexY, MaxDigitsHexY},
-          };
-          for (int i = 0; i < 7; ++i) {
-            if (con.wherex() != columns[i].x) continue;
-            Maximum = columns[i].maximum;
-            Minimum = columns[i].minimum;
-            EditAttribute = static_cast<int16_t>(i + 1);
-            MaxDigits = columns[i].digits;
-            UnitEdit();
-          }
-        }
-        break;
-      case key::p:
-      case key::P:
-        quit = 1;
-        PrestigeDisplay();
-        break;
-      case key::q:
-      case key::Q:
-        quit = 1;
-        Quit();
-        break;
-      default:
-        break;
+    for (const RosterKey& k : kRosterKeys) {
+      if (selection != k.code) continue;
+      quit = 1;
+      (this->*k.action)();
+      break;
     }
   }
   quit = 0;
 }
 
+// Enter opens the editor of the value column under the cursor, with that
+// column's limits and the cursor cell as the entry field's parameters.
+void Editor::EnterValue() {
+  for (int16_t i = 0; i < kValueColumnCount; ++i) {
+    const ValueColumn& column = kValueColumns[i];
+    if (column.x != CursorX) continue;
+    EditAttribute = i;
+    Maximum = column.maximum.of(*this);
+    Minimum = column.minimum.of(*this);
+    MaxDigits = this->*column.digits;
+    EditCursorX = CursorX;
+    EditCursorY = CursorY;
+    (this->*column.edit)();
+    return;
+  }
+}
+
 void Editor::KeyUp() {
-  const int Y = con.wherey();
+  const int Y = CursorY;
   if (CursorListPosition == 1) chirp();
   if (Y == 6) {
     if (listposition != 1) {
@@ -111,7 +81,7 @@ void Editor::KeyUp() {
 }
 
 void Editor::KeyDown() {
-  const int Y = con.wherey();
+  const int Y = CursorY;
   const int N = NumberOfUnits, P = UnitsPerPage;
   if (CursorListPosition == N) chirp();
   if (CursorListPosition == N && N <= P) return;
@@ -127,8 +97,8 @@ void Editor::KeyDown() {
 }
 
 void Editor::KeyDownPage() {
-  HoldCursorX = static_cast<int16_t>(con.wherex());
-  HoldCursorY = static_cast<int16_t>(con.wherey());
+  HoldCursorX = CursorX;
+  HoldCursorY = CursorY;
   const int N = NumberOfUnits, P = UnitsPerPage, Y = HoldCursorY;
   if (N <= P) {
     chirp();
@@ -147,8 +117,8 @@ void Editor::KeyDownPage() {
 }
 
 void Editor::KeyUpPage() {
-  HoldCursorX = static_cast<int16_t>(con.wherex());
-  HoldCursorY = static_cast<int16_t>(con.wherey());
+  HoldCursorX = CursorX;
+  HoldCursorY = CursorY;
   const int P = UnitsPerPage, Y = HoldCursorY;
   if (listposition == 1) chirp();
   if (listposition <= P) {
@@ -182,14 +152,23 @@ void Editor::KeyEnd() {
   }
 }
 
+// The column of the value right of the cursor's, or left of it; each wraps
+// round from one end of the row to the other.
 void Editor::KeyRight() {
-  const int X = con.wherex();
-  CursorX = static_cast<int16_t>(X == 77 ? 28 : X + 7);
+  for (int i = 0; i < kValueColumnCount; ++i)
+    if (kValueColumns[i].x == CursorX) {
+      CursorX = kValueColumns[(i + 1) % kValueColumnCount].x;
+      return;
+    }
 }
 
 void Editor::KeyLeft() {
-  const int X = con.wherex();
-  CursorX = static_cast<int16_t>(X == 28 ? 77 : X - 7);
+  for (int i = 0; i < kValueColumnCount; ++i)
+    if (kValueColumns[i].x == CursorX) {
+      CursorX =
+          kValueColumns[(i + kValueColumnCount - 1) % kValueColumnCount].x;
+      return;
+    }
 }
 
 }  // namespace qm

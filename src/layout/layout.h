@@ -70,12 +70,6 @@ constexpr int Moves = 41;
 constexpr int Kills = 43;
 }  // namespace field
 
-// The record offset each unit attribute editor writes, by EditAttribute
-// (0, experience, has its own editor and writes offsets 39 and 40).
-constexpr int kAttributeOffset[8] = {
-    field::ExperienceLow, field::Strength, field::Fuel, field::Ammo,
-    field::Entrenchment,  field::Moves,    field::X,    field::Y};
-
 // The label fields at the start of every save.
 constexpr int kLabel1Offset = 1;
 constexpr int kLabel1Length = 14;

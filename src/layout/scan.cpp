@@ -111,16 +111,7 @@ void Editor::ReadFilestream() {
 
 void Editor::VerifyPbemStatus() {
   if (PBEM != 1) return;
-  con.printf("\a");
-  con.clrscr();
-  Header();
-  con.textcolor(14);
-  con.gotoxy(1, 8);
-  con.cprintf(
-      "                        The selected file is a PBEM file.\n\n\r");
-  con.textcolor(12);
-  con.cprintf("                                 ACCESS DENIED!\n\r");
-  con.normvideo();
+  ShowPbemRefusal();
   LeaveRefusal();
 }
 

@@ -29,25 +29,15 @@ void Editor::FindLayout() {
 }
 
 void Editor::RefuseFormat() {
-  Header();
-  con.textcolor(12);
-  con.gotoxy(1, 8);
-  con.cprintf("\a");
-  con.cprintf(
-      "              The selected file has a format that was not found in\r\n");
-  con.cprintf(
-      "              the internal database.  To keep your data safe, this\r\n");
-  con.cprintf("              file cannot be edited.\r\n");
+  ShowFormatRefusal();
   LeaveRefusal();
 }
 
-// The end of every refusal screen: its text stays, the normal cursor stands
+// The end of every refusal: the screen's text stays with the normal cursor
 // below it, the files are closed (the save was never written) and the
 // program ends.
 void Editor::LeaveRefusal() {
-  con.textcolor(7);
-  con._setcursortype(2);
-  con.gotoxy(1, 20);
+  LeaveRefusalScreen();
   CloseFiles();
   con.exit(1);
 }

@@ -6,19 +6,11 @@
 
 namespace qm {
 
-namespace {
-constexpr const char* kBlank25 = "                         ";
-}
-
 void Editor::Quit() {
   HoldCursorX2 = CursorX;
   HoldCursorY2 = CursorY;
-  con.gotoxy(26, 17);
-  con.textcolor(14);
-  con.textbackground(4);
-  con.cprintf("       Quit? (y/n)       ");
-  con.gotoxy(26, 18);
-  con.cprintf("%s", kBlank25);
+  DialogText = "       Quit? (y/n)       ";
+  OpenDialogRows();
   for (;;) {
     WaitForKey();
     QuitChoice = static_cast<int16_t>(con.bioskey(0));
@@ -33,12 +25,10 @@ void Editor::Quit() {
     }
   }
 
-  // The save dialog; the colours are still yellow on red.
+  // The save dialog.
   for (;;) {
-    con.gotoxy(26, 17);
-    con.cprintf("   Save changes? (y/n)   ");
-    con.gotoxy(26, 18);
-    con.cprintf("%s", kBlank25);
+    DialogText = "   Save changes? (y/n)   ";
+    OpenDialogRows();
     WaitForKey();
     SaveChoice = static_cast<int16_t>(con.bioskey(0));
     const auto choice = static_cast<uint16_t>(SaveChoice);
@@ -56,11 +46,7 @@ void Editor::Quit() {
 // Blanks the dialog's two rows and puts the cursor back where the dialog
 // found it.
 void Editor::CloseQuitDialog() {
-  con.textbackground(0);
-  con.gotoxy(26, 17);
-  con.cprintf("%s", kBlank25);
-  con.gotoxy(26, 18);
-  con.cprintf("%s", kBlank25);
+  CloseDialogRows();
   CursorX = HoldCursorX2;
   CursorY = HoldCursorY2;
   con.gotoxy(CursorX, CursorY);
@@ -72,9 +58,7 @@ void Editor::FinishWithoutSaving() {
   con._setcursortype(2);
   CloseFiles();
   con.clrscr();
-  if (OffsetError != 0)
-    con.printf("\n Please report this code to %s: KV%X-%X-%i\n\n ",
-               kMaintainerContact, Scenario, OffsetError, Version);
+  ReportLine();
   con.exit(1);
 }
 
@@ -85,9 +69,7 @@ void Editor::FinishWithSaving() {
   if (SaveFailed != 0) return;
   CloseFiles();
   con.clrscr();
-  if (OffsetError != 0)
-    con.printf("\n Please report this code to %s: KV%X-%X-%i\n\n ",
-               kMaintainerContact, Scenario, OffsetError, Version);
+  ReportLine();
   con._setcursortype(2);
   con.exit(1);
 }

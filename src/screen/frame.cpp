@@ -1,9 +1,10 @@
 // The fixed parts of the screen: title band, column headings, game label
-// line, key legend and report-code line.
+// line, key legend and report-code line; the refusal screens.
 #include <array>
 #include <cstddef>
 
 #include "driver/editor.h"
+#include "screen/columns.h"
 
 namespace qm {
 
@@ -61,9 +62,13 @@ void Editor::AttributeLine() {
   con.gotoxy(1, 3);
   con.textcolor(AttributeText);
   con.textbackground(AttributeBackGround);
-  con.cprintf(
-      "\n                        exp    str     fl     am    ent     mv      x "
-      "     y    \r\n");
+  // A heading over each value column, after the names' cells; the line
+  // fills row 4.
+  con.cprintf("\n%*s", kNameCells, "");
+  for (const ValueColumn& column : kValueColumns)
+    con.cprintf("%*s", kValueCells, column.heading);
+  con.cprintf("%*s\r\n",
+              kColumns - kNameCells - kValueCells * kValueColumnCount, "");
   con.normvideo();
 }
 
@@ -108,6 +113,40 @@ void Editor::DisplayFileLabel() {
   con.textcolor(15);
   for (index = 0; index < 14 && FileLabel1[index] != 0; ++index)
     con.putglyph(static_cast<uint8_t>(FileLabel1[index]));
+}
+
+// The screen of a save whose format is not known, or that holds no unit.
+void Editor::ShowFormatRefusal() {
+  Header();
+  con.textcolor(12);
+  con.gotoxy(1, 8);
+  con.cprintf("\a");
+  con.cprintf(
+      "              The selected file has a format that was not found in\r\n");
+  con.cprintf(
+      "              the internal database.  To keep your data safe, this\r\n");
+  con.cprintf("              file cannot be edited.\r\n");
+}
+
+void Editor::ShowPbemRefusal() {
+  con.printf("\a");
+  con.clrscr();
+  Header();
+  con.textcolor(14);
+  con.gotoxy(1, 8);
+  con.cprintf(
+      "                        The selected file is a PBEM file.\n\n\r");
+  con.textcolor(12);
+  con.cprintf("                                 ACCESS DENIED!\n\r");
+  con.normvideo();
+}
+
+// The end of every refusal screen: its text stays, the normal cursor stands
+// below it.
+void Editor::LeaveRefusalScreen() {
+  con.textcolor(7);
+  con._setcursortype(2);
+  con.gotoxy(1, 20);
 }
 
 }  // namespace qm

@@ -1,5 +1,7 @@
-// The roster page, the unit counter and the cursor marker.
+// The roster page, the prestige summary, the unit counter and the cursor
+// marker.
 #include "driver/editor.h"
+#include "screen/columns.h"
 
 namespace qm {
 
@@ -23,27 +25,33 @@ void Editor::Display() {
       value = ValueColor;
     }
     con.textcolor(describe);
-    for (index = 0; index < 20 && unit[index] != 0; ++index)
+    for (index = 0; index < kNameCells && unit[index] != 0; ++index)
       con.putglyph(static_cast<uint8_t>(unit[index]));
-    for (; index < 20; ++index) con.cprintf(" ");
+    for (; index < kNameCells; ++index) con.cprintf(" ");
     con.textcolor(value);
-    con.cprintf("%7u%7i%7i%7i", Experience, strength, fuel, ammo);
-    con.cprintf("%7i%7i%7i%7i  \r\n", entrenchment, movement, xpos, ypos);
+    for (const ValueColumn& column : kValueColumns)
+      con.cprintf("%*u", kValueCells, unsigned{column.shown.of(*this)});
+    con.cprintf("  \r\n");
     ++listposition;
   }
   listposition = static_cast<uint16_t>(TopOfPage);
+  PrestigeSummary();
+}
 
+// Both sides' prestige on rows 17 and 18, columns 53 to 76; the console
+// cursor ends at column 1 of row 19.
+void Editor::PrestigeSummary() {
   con.textbackground(0);
+  con.gotoxy(kPrestigeColumn, kAlliedRow);
   con.textcolor(PrestigeLabelColor);
-  con.gotoxy(53, 17);
-  con.cprintf("Allied Prestige ");
+  con.cprintf("Allied Prestige");
   con.textcolor(PrestigeValueColor);
-  con.cprintf(" %7u\r\n", PrestigeAllied);
-  con.gotoxy(53, 18);
+  con.cprintf("  %7u\r\n", PrestigeAllied);
+  con.gotoxy(kPrestigeColumn, kAxisRow);
   con.textcolor(PrestigeLabelColor);
-  con.cprintf("Axis Prestige   ");
+  con.cprintf("Axis Prestige  ");
   con.textcolor(PrestigeValueColor);
-  con.cprintf(" %7u\r\n", PrestigeAxis);
+  con.cprintf("  %7u\r\n", PrestigeAxis);
 }
 
 void Editor::DisplayCursor() {
@@ -58,9 +66,17 @@ void Editor::DisplayCursor() {
   con.gotoxy(CursorX, CursorY);
   HoldCursorX = CursorX;
   HoldCursorY = CursorY;
+  DrawMarker();
+}
+
+// The marker: two yellow Cursor glyphs from the console cursor's cell, on
+// which the console cursor stays.
+void Editor::DrawMarker() {
+  const int x = con.wherex();
+  const int y = con.wherey();
   con.textcolor(14);
   con.cprintf("%c%c", Cursor, Cursor);
-  con.gotoxy(con.wherex() - 2, con.wherey());
+  con.gotoxy(x, y);
 }
 
 }  // namespace qm

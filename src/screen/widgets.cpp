@@ -3,10 +3,45 @@
 
 namespace qm {
 
+namespace {
+constexpr const char* kBlankDialogRow =
+    "                         ";  // 25 cells
+}
+
 // Sleeps until a key is waiting; the caller reads it with bioskey(0).
 void Editor::WaitForKey() {
   while (!con.bioskey(1)) {
   }
+}
+
+// Rows 17 and 18, columns 26 to 50: the box the quit and save questions and
+// the editors' help window share. OpenDialogRows puts DialogText (25 cells)
+// on row 17 over a blank row 18, in yellow on red, and leaves those colours
+// in force; CloseDialogRows blanks both rows on black in the text colour in
+// force.
+void Editor::OpenDialogRows() {
+  con.textcolor(HelpWindowText);
+  con.textbackground(HelpWindowBackground);
+  con.gotoxy(26, 17);
+  con.cprintf("%s", DialogText);
+  con.gotoxy(26, 18);
+  con.cprintf("%s", kBlankDialogRow);
+}
+
+void Editor::CloseDialogRows() {
+  con.textbackground(0);
+  con.gotoxy(26, 17);
+  con.cprintf("%s", kBlankDialogRow);
+  con.gotoxy(26, 18);
+  con.cprintf("%s", kBlankDialogRow);
+}
+
+// The report line on standard output, once the screen has been cleared on
+// leaving, when the scan found a faulty record.
+void Editor::ReportLine() {
+  if (OffsetError != 0)
+    con.printf("\n Please report this code to %s: KV%X-%X-%i\n\n ",
+               kMaintainerContact, Scenario, OffsetError, Version);
 }
 
 }  // namespace qm

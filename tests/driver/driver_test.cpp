@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "harness.h"
+#include "checks.h"
 
 namespace qm::test {
 namespace {
@@ -23,8 +23,6 @@ TEST(Chirp, TwelveRisingTonesOfFiveMillisecondsThenSilence) {
   EXPECT_EQ(s.backend.chirps(), 1);
   EXPECT_EQ(s.backend.bells, 0);
 }
-
-std::string spaces(int n) { return std::string(static_cast<size_t>(n), ' '); }
 
 // The screen at each key wait.
 struct Snapshot {

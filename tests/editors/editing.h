@@ -10,12 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "harness.h"
+#include "checks.h"
+#include "screen/columns.h"
 
 namespace qm::test {
-
-// The cursor column of each roster value, experience to y.
-constexpr int kValueColumn[8] = {28, 35, 42, 49, 56, 63, 70, 77};
 
 // Key codes for a short script: characters as typed, '<' for Backspace and
 // '\n' for Enter.
@@ -74,18 +72,6 @@ struct Screens {
   }
   std::map<size_t, std::optional<Console>> shots;
 };
-
-// True when every cell of row y, columns from..to, has these colours (fg -1:
-// any text colour).
-inline ::testing::AssertionResult coloured(const Console& c, int y, int from,
-                                           int to, int fg, int bg) {
-  for (int x = from; x <= to; ++x)
-    if ((fg >= 0 && c.cell(x, y).fg != fg) || c.cell(x, y).bg != bg)
-      return ::testing::AssertionFailure()
-             << "cell " << x << "," << y << " is " << int(c.cell(x, y).fg)
-             << " on " << int(c.cell(x, y).bg);
-  return ::testing::AssertionSuccess();
-}
 
 // The save is as before, with the same length, except at the offsets in
 // `changed`, which hold their new values.

@@ -33,8 +33,7 @@ TEST(ExperienceEditor, WritesRemainderAndHundredsAndTheRosterShowsThem) {
     EXPECT_EQ(s.backend.chirps(), 0);
     const Console& roster = screens.withKeysLeft(3);
     EXPECT_EQ(roster.text(7, 21, 27), field7(c.value));
-    EXPECT_EQ(roster.wherex(), 28);
-    EXPECT_EQ(roster.wherey(), 7);
+    EXPECT_TRUE(markerAt(roster, 28, 7));
     const int record = build::recordOffset(0, 1);
     expectOnly(
         before, s.folder.get("game.sv0"),

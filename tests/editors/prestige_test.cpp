@@ -15,17 +15,13 @@ build::SaveSpec threeUnits() {
   return game;
 }
 
-// The prestige marker: both cells on `row`, none on the other row.
+// The prestige marker: on columns 77 and 78 of `row`, not on the other row.
 ::testing::AssertionResult markerOn(const Console& c, int row) {
   const int other = row == kAllied ? kAxis : kAllied;
-  for (int x : {77, 78}) {
-    if (c.cell(x, row).ch != 17 || c.cell(x, row).fg != 14)
-      return ::testing::AssertionFailure()
-             << "no marker at " << x << "," << row;
-    if (c.cell(x, other).ch != ' ')
-      return ::testing::AssertionFailure()
-             << "marker left at " << x << "," << other;
-  }
+  const ::testing::AssertionResult here = markerAt(c, 77, row);
+  if (!here) return here;
+  if (!blank(c, other, 77, 78))
+    return ::testing::AssertionFailure() << "marker left on row " << other;
   return ::testing::AssertionSuccess();
 }
 
@@ -58,8 +54,7 @@ TEST(PrestigePanel, MarkerStartsOnAlliedTogglesAndIsKeptBetweenOpenings) {
   const Console& closed = screens.withKeysLeft(4);
   EXPECT_EQ(closed.text(kAllied, 77, 78), "  ");
   EXPECT_EQ(closed.text(kAxis, 77, 78), "  ");
-  EXPECT_EQ(closed.cell(28, 6).ch, 17);
-  EXPECT_EQ(closed.cell(29, 6).ch, 17);
+  EXPECT_TRUE(markerAt(closed, 28, 6));
   EXPECT_EQ(closed.wherex(), 28);
   EXPECT_EQ(closed.wherey(), 6);
   EXPECT_TRUE(markerOn(screens.withKeysLeft(3), kAxis));
@@ -150,7 +145,7 @@ TEST(PrestigeEditor, WritesTheMarkedSideLowByteFirst) {
     EXPECT_TRUE(coloured(panel, 18, 26, 50, 7, 0));
     const Console& closed = screens.withKeysLeft(roster);
     EXPECT_EQ(closed.text(c.row, 53, 78), panelRow(c.row, shown) + "  ");
-    EXPECT_EQ(closed.cell(28, 6).ch, 17);
+    EXPECT_TRUE(markerAt(closed, 28, 6));
     std::map<int, uint8_t> changed;
     if (c.value >= 0) {
       const int at = kKnownLayouts[game.layout].prestigeOffset +
@@ -160,6 +155,24 @@ TEST(PrestigeEditor, WritesTheMarkedSideLowByteFirst) {
     }
     expectOnly(before, s.folder.get("game.sv0"), changed);
   }
+}
+
+// The side comes from the marked row, not from wherever the console cursor
+// was last left: with the console cursor moved to the Allied row at every
+// wait, an edit on the Axis row still writes the Axis prestige.
+TEST(PrestigeEditor, AConsoleCursorLeftElsewhereStillWritesTheMarkedSide) {
+  Session s;
+  const auto game = threeUnits();
+  const auto before = openSave(s, game);
+  s.backend.onWait = [&](const Console&) {
+    if (s.editor.NumberOfUnits != 0) s.console.gotoxy(77, kAllied);
+  };
+  s.backend.keys({key::P, key::Down, key::Down, key::Down, key::Enter});
+  s.backend.keys(script("300\n"));
+  s.backend.keys({key::P});
+  quitAndRun(s, true, 0);
+  const int at = kKnownLayouts[game.layout].prestigeOffset;
+  expectOnly(before, s.folder.get("game.sv0"), {{at, 0x2C}, {at + 1, 0x01}});
 }
 
 TEST(PrestigePanel, DeclinedQuitAndOtherKeysLeaveThePanelAsItWas) {

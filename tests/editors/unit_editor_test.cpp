@@ -29,7 +29,7 @@ TEST(EntryField, OpensItsWindowsOverTheValueWithTheRange) {
     s.backend.keys(script("1<12"));
     s.run();  // ends waiting in the field
     ASSERT_EQ(s.status, -1);
-    const int X = kValueColumn[column];
+    const int X = kValueColumns[column].x;
     EXPECT_EQ(s.row(17, 26, 50), "      allowed range:     ");
     EXPECT_EQ(s.row(18, 26, 50), ranges[column]);
     EXPECT_TRUE(coloured(s.console, 17, 26, 50, 14, 4));
@@ -79,9 +79,10 @@ TEST(UnitEditor, AcceptedValueIsWrittenAloneAndSaved) {
     EXPECT_EQ(s.backend.chirps(), 0);
     EXPECT_EQ(s.editor.changes, 1);
     const Console& roster = screens.withKeysLeft(3);
-    const int X = kValueColumn[c.column];
+    const int X = kValueColumns[c.column].x;
     EXPECT_EQ(roster.text(7, X - 7, X - 1), field7(c.value));
     EXPECT_TRUE(coloured(roster, 7, X - 7, X - 1, 11, 0));
+    EXPECT_TRUE(markerAt(roster, X, 7));  // on the cell it was on
     // The help window is gone (the short page blanks row 17 again).
     EXPECT_EQ(roster.text(17, 26, 50), std::string(25, ' '));
     EXPECT_EQ(roster.text(18, 26, 50), std::string(25, ' '));
@@ -97,27 +98,28 @@ TEST(UnitEditor, ValuesOutsideTheRangeChirpAndAreNotWritten) {
   struct Case {
     int layout;
     int column;
+    int field;  // the record offset of the column's value
     std::string keys;
     int chirps;
     int written;  // -1: nothing
   };
   std::vector<Case> cases = {
-      {0, 1, "256\n<\n", 1, 25},
-      {0, 1, "999\n\n<<<\n", 2, -1},
-      {0, 2, "300\n<<<\n", 1, -1},
+      {0, 1, field::Strength, "256\n<\n", 1, 25},
+      {0, 1, field::Strength, "999\n\n<<<\n", 2, -1},
+      {0, 2, field::Fuel, "300\n<<<\n", 1, -1},
   };
   for (int layout : {0, 5}) {
     const auto mx = std::to_string(kKnownLayouts[layout].maxHexX);
     const auto my = std::to_string(kKnownLayouts[layout].maxHexY);
     const auto px = std::to_string(kKnownLayouts[layout].maxHexX + 1);
     const auto py = std::to_string(kKnownLayouts[layout].maxHexY + 1);
-    cases.push_back({layout, 6, "0\n<\n", 1, -1});  // x starts at 1
-    cases.push_back({layout, 6, "1\n", 0, 1});
-    cases.push_back({layout, 6, mx + "\n", 0, std::stoi(mx)});
-    cases.push_back({layout, 6, px + "\n<<\n", 1, -1});
-    cases.push_back({layout, 7, "0\n", 0, 0});  // y starts at 0
-    cases.push_back({layout, 7, my + "\n", 0, std::stoi(my)});
-    cases.push_back({layout, 7, py + "\n<<\n", 1, -1});
+    cases.push_back({layout, 6, field::X, "0\n<\n", 1, -1});  // x starts at 1
+    cases.push_back({layout, 6, field::X, "1\n", 0, 1});
+    cases.push_back({layout, 6, field::X, mx + "\n", 0, std::stoi(mx)});
+    cases.push_back({layout, 6, field::X, px + "\n<<\n", 1, -1});
+    cases.push_back({layout, 7, field::Y, "0\n", 0, 0});  // y starts at 0
+    cases.push_back({layout, 7, field::Y, my + "\n", 0, std::stoi(my)});
+    cases.push_back({layout, 7, field::Y, py + "\n<<\n", 1, -1});
   }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.layout);
@@ -131,7 +133,7 @@ TEST(UnitEditor, ValuesOutsideTheRangeChirpAndAreNotWritten) {
     quitAndRun(s, c.written >= 0, c.chirps);
     std::map<int, uint8_t> changed;
     if (c.written >= 0)
-      changed[build::recordOffset(c.layout, 0) + kAttributeOffset[c.column]] =
+      changed[build::recordOffset(c.layout, 0) + c.field] =
           static_cast<uint8_t>(c.written);
     expectOnly(before, s.folder.get("game.sv0"), changed);
   }
@@ -226,50 +228,6 @@ TEST(UnitEditor, SameValueAgainStillCountsAsAChange) {
   EXPECT_TRUE(s.backend.queue.empty());  // the save question took the n
   EXPECT_EQ(s.editor.changes, 1);
   EXPECT_EQ(s.folder.get("game.sv0"), before);
-}
-
-}  // namespace
-}  // namespace qm::test
-
-namespace qm::test {
-namespace {
-
-// The key dispatch goes on testing columns after an editor returns, so every
-// editor must leave the console cursor on the cell where it found it.
-TEST(Editors, EachPutsTheConsoleCursorBackWhereItFoundIt) {
-  struct Case {
-    const char* name;
-    void (Editor::*open)();
-    int x, y;
-    int16_t attribute, minimum, maximum, digits;
-    const char* keys;
-  };
-  const Case cases[] = {
-      {"UnitEdit", &Editor::UnitEdit, 42, 7, 2, 0, 255, 3, "5\n"},
-      {"UnitEdit empty", &Editor::UnitEdit, 77, 7, 7, 0, 15, 2, "\n"},
-      {"ExperienceEdit", &Editor::ExperienceEdit, 28, 7, 0, 0, 999, 3, "5\n"},
-      {"PrestigeEdit", &Editor::PrestigeEdit, 77, 18, 0, 0, 0, 0, "5\n"},
-      {"PrestigeDisplay", &Editor::PrestigeDisplay, 28, 6, 0, 0, 0, 0, "p"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    Session s;
-    openSave(s, threeUnits());
-    s.run();  // stops on the roster, waiting for a key
-    ASSERT_EQ(s.status, -1);
-    Editor& e = s.editor;
-    e.CursorListPosition = static_cast<uint16_t>(c.y == 7 ? 2 : 1);
-    e.EditAttribute = c.attribute;
-    e.Minimum = c.minimum;
-    e.Maximum = c.maximum;
-    e.MaxDigits = c.digits;
-    s.console.gotoxy(c.x, c.y);
-    s.backend.keys(script(c.keys));
-    (e.*c.open)();
-    EXPECT_EQ(s.console.wherex(), c.x);
-    EXPECT_EQ(s.console.wherey(), c.y);
-    EXPECT_TRUE(s.backend.queue.empty());
-  }
 }
 
 }  // namespace

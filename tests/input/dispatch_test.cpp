@@ -5,7 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "harness.h"
+#include "checks.h"
+#include "screen/columns.h"
 
 namespace qm::test {
 namespace {
@@ -62,8 +63,7 @@ struct Roster {
     EXPECT_LE(st.L, N <= P ? 1 : N - P + 1);
     EXPECT_EQ(con.wherex(), st.X);
     EXPECT_EQ(con.wherey(), st.Y);
-    EXPECT_EQ(con.cell(st.X, st.Y).ch, 17);
-    EXPECT_EQ(con.cell(st.X + 1, st.Y).ch, 17);
+    EXPECT_TRUE(markerAt(con, st.X, st.Y));
     EXPECT_EQ(con.text(6, 1, 8), nameOf(st.L));
     EXPECT_EQ(con.text(st.Y, 1, 8), nameOf(st.U));
     char counter[24];
@@ -83,6 +83,20 @@ std::vector<uint16_t> operator+(std::vector<uint16_t> a,
   a.insert(a.end(), b.begin(), b.end());
   return a;
 }
+
+// Slot 1 holds a save of `n` sample units, the second with experience 555;
+// returns the save's bytes. The script opens it.
+std::vector<uint8_t> openUnits(Session& s, int n) {
+  build::SaveSpec recipe;
+  recipe.units = build::sampleUnits(n, recipe.layout);
+  recipe.units[1].experience = 555;
+  s.putSlot(1, recipe);
+  s.backend.keys({key::Digit[1]});
+  return s.folder.get("game.sv0");
+}
+
+// The record of unit `unit` (from 1) in the save openUnits writes.
+int recordOf(int unit) { return build::recordOffset(0, unit - 1); }
 
 TEST(Movement, KeysMoveTheCursorAndChirpWhenTheyCannot) {
   using K = std::vector<uint16_t>;
@@ -193,10 +207,7 @@ TEST(Dispatch, UnknownKeysAreIgnoredWithoutARedraw) {
   // A mark left on the screen at each wait survives only while nothing is
   // drawn.
   Session s;
-  build::SaveSpec recipe;
-  recipe.units = build::sampleUnits(12, recipe.layout);
-  s.putSlot(1, recipe);
-  s.backend.keys({key::Digit[1]});
+  openUnits(s, 12);
   const std::vector<uint16_t> ignored = {
       key::Escape,        0x1E61 /* a */, 0x3B00 /* F1 */, 0x1011 /* Ctrl-Q */,
       0x1000 /* Alt-Q */, 0x1E41 /* A */, key::Digit[3],   key::Backspace};
@@ -228,40 +239,103 @@ TEST(Dispatch, UnknownKeysAreIgnoredWithoutARedraw) {
   EXPECT_EQ(s.editor.listposition, 1);
 }
 
-TEST(Dispatch, EnterLoadsTheLimitsOfTheColumnUnderTheCursor) {
-  const KnownLayout& layout = kKnownLayouts[0];
+// Enter opens the editor of the column the cursor stands on, and only that
+// one: typing 1 and Enter writes unit 2's value of that column and nothing
+// else, and no key is left over for a second editor. After an edit the
+// cursor is still on its column, so Right then edits the next one.
+TEST(Dispatch, EnterEditsTheValueUnderTheCursor) {
+  using K = std::vector<uint16_t>;
+  const K one = {key::Digit[1], key::Enter};
   struct Case {
-    int rights;  // presses of Right from column 28
-    int maximum, minimum, attribute, digits;
+    const char* name;
+    K keys;                   // from unit 2, column 28
+    std::vector<int> fields;  // record offsets that become 1
   };
+  const K enter{key::Enter}, right{key::Right}, left{key::Left};
   const std::vector<Case> cases = {
-      {0, 999, 0, 0, 3},
-      {1, 255, 0, 1, 3},
-      {2, 255, 0, 2, 3},
-      {3, 255, 0, 3, 3},
-      {4, 255, 0, 4, 3},
-      {5, 255, 0, 5, 3},
-      {6, layout.maxHexX, layout.minHexX, 6, 2},
-      {7, layout.maxHexY, layout.minHexY, 7, 2},
+      {"experience", enter + one, {field::ExperienceLow}},
+      {"strength", right + enter + one, {field::Strength}},
+      {"fuel", repeat(key::Right, 2) + enter + one, {field::Fuel}},
+      {"ammunition", repeat(key::Right, 3) + enter + one, {field::Ammo}},
+      {"entrenchment",
+       repeat(key::Right, 4) + enter + one,
+       {field::Entrenchment}},
+      {"moves", repeat(key::Right, 5) + enter + one, {field::Moves}},
+      {"x", repeat(key::Right, 6) + enter + one, {field::X}},
+      {"y", repeat(key::Right, 7) + enter + one, {field::Y}},
+      {"Left wraps to y", left + enter + one, {field::Y}},
+      {"Right wraps to experience",
+       repeat(key::Right, 8) + enter + one,
+       {field::ExperienceLow}},
+      {"an edit, then Right and the next column",
+       enter + one + right + enter + one,
+       {field::ExperienceLow, field::Strength}},
+      {"moves, then Left and entrenchment",
+       repeat(key::Right, 5) + enter + one + left + enter + one,
+       {field::Moves, field::Entrenchment}},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.rights);
+    SCOPED_TRACE(c.name);
     Session s;
-    build::SaveSpec recipe;
-    recipe.units = build::sampleUnits(3, recipe.layout);
-    s.putSlot(1, recipe);
-    s.backend.keys({key::Digit[1], key::Down});
-    s.backend.keys(repeat(key::Right, c.rights));
-    s.backend.keys({key::Enter});
+    std::vector<uint8_t> expected = openUnits(s, 3);
+    const int record = recordOf(2);
+    for (int f : c.fields) {
+      expected[static_cast<size_t>(record + f)] = 1;
+      if (f == field::ExperienceLow)  // and the hundreds after it
+        expected[static_cast<size_t>(record + field::ExperienceHigh)] = 0;
+    }
+    s.backend.keys({key::Down});
+    s.backend.keys(c.keys);
+    s.backend.keys({key::Q, key::y, key::y});
     s.run();
-    EXPECT_EQ(s.status, -1);
-    EXPECT_EQ(s.editor.Maximum, c.maximum);
-    EXPECT_EQ(s.editor.Minimum, c.minimum);
-    EXPECT_EQ(s.editor.EditAttribute, c.attribute);
-    EXPECT_EQ(s.editor.MaxDigits, c.digits);
-    EXPECT_EQ(s.editor.CursorListPosition, 2);
+    EXPECT_EQ(s.status, 1);
+    EXPECT_TRUE(s.backend.queue.empty());
     EXPECT_EQ(s.backend.chirps(), 0);
+    EXPECT_EQ(s.folder.get("game.sv0"), expected);
   }
+}
+
+// What Enter edits comes from the program's cursor, not from wherever the
+// console cursor was last left: with the console cursor moved away at every
+// wait, the edit still lands on unit 2's fuel and is drawn where it was.
+TEST(Dispatch, AConsoleCursorLeftElsewhereChangesNothing) {
+  Session s;
+  std::vector<uint8_t> expected = openUnits(s, 3);
+  expected[static_cast<size_t>(recordOf(2) + field::Fuel)] = 47;
+  s.backend.keys({key::Down, key::Right, key::Right, key::Enter, key::Digit[4],
+                  key::Digit[7]});
+  std::string field;  // the edit window while the second digit is awaited
+  s.backend.onWait = [&](const Console&) {
+    if (s.editor.NumberOfUnits == 0) return;
+    if (s.backend.queue.size() == 5) field = s.row(7, 36, 41);
+    s.console.gotoxy(5, 22);
+  };
+  s.backend.keys({key::Enter, key::Q, key::y, key::y});
+  s.run();
+  EXPECT_EQ(s.status, 1);
+  EXPECT_TRUE(s.backend.queue.empty());
+  EXPECT_EQ(field, "     4");
+  EXPECT_EQ(s.backend.chirps(), 0);
+  EXPECT_EQ(s.folder.get("game.sv0"), expected);
+}
+
+// The heading line stands over the value columns the cursor visits: each
+// label ends just left of its column's cursor cell.
+TEST(Dispatch, RightVisitsTheColumnsUnderTheirHeadings) {
+  Session s;
+  openUnits(s, 3);
+  s.backend.keys(repeat(key::Right, 7));
+  std::vector<std::string> above;  // the heading cells left of the marker
+  s.backend.onWait = [&](const Console& con) {
+    if (s.editor.NumberOfUnits == 0) return;
+    const int x = con.wherex();
+    EXPECT_TRUE(markerAt(con, x, 6));
+    above.push_back(con.text(4, x - 3, x - 1));
+  };
+  s.run();
+  const std::vector<std::string> expected = {"exp", "str", " fl", " am",
+                                             "ent", " mv", "  x", "  y"};
+  EXPECT_EQ(above, expected);
 }
 
 }  // namespace

@@ -1,10 +1,12 @@
 // The unit scan and the play-by-e-mail refusal.
+#include <gtest/gtest.h>
+
 #include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
 
-#include "../savefiles/checks.h"
+#include "checks.h"
 
 namespace qm::test {
 namespace {
@@ -116,7 +118,11 @@ TEST(UnitScan, TheFaultyRecordRules) {
       EXPECT_EQ(s.editor.Unit[3], c.occupied ? at : 0);
       EXPECT_EQ(s.backend.chirps(), 0);
     }
-    EXPECT_EQ(s.editor.index2, s.editor.NumberOfUnits);
+    // The unit counter counts what the roster lists.
+    char counter[20];
+    std::snprintf(counter, sizeof counter, "Unit   1 of %3d ",
+                  c.faulty || !c.occupied ? 2 : 3);
+    EXPECT_EQ(s.row(17, 1, 16), counter);
   }
 }
 
@@ -196,7 +202,7 @@ TEST(UnitScan, TheReportCodeIsPrintedOnEveryWayOut) {
                   "\n Please report this code to %s: KV1-%X-103\n\n ",
                   kMaintainerContact, build::recordOffset(0, 2) - 1);
     EXPECT_EQ(s.console.standardOutput(), expected);
-    for (int y = 1; y <= kRows; ++y) EXPECT_TRUE(blank(s, y));
+    for (int y = 1; y <= kRows; ++y) EXPECT_TRUE(blank(s.console, y));
   }
 }
 
@@ -206,10 +212,7 @@ TEST(UnitScan, TheRosterListsOnlyTheUnitsBeforeTheFaultyRecord) {
   recipe.units = build::sampleUnits(12, recipe.layout);
   recipe.units[10].x = 200;
   Session s;
-  s.putSlot(1, recipe);
-  s.backend.keys({key::Digit[1]});
-  s.run();
-  ASSERT_EQ(s.status, -1);
+  openRoster(s, recipe);
   EXPECT_EQ(s.editor.NumberOfUnits, 10);
   EXPECT_EQ(s.editor.OffsetError, build::recordOffset(recipe.layout, 10) - 1);
   for (int i = 0; i < 10; ++i) {
@@ -222,9 +225,10 @@ TEST(UnitScan, TheRosterListsOnlyTheUnitsBeforeTheFaultyRecord) {
   char code[32];
   std::snprintf(code, sizeof code, "KV6-%X-103",
                 build::recordOffset(recipe.layout, 10) - 1);
-  EXPECT_TRUE(cellsAre(s, 28, 25, code, colour::LightGreen, colour::Black));
-  EXPECT_TRUE(cellsAre(s, 3, 25, "Please report this code: ", colour::White,
-                       colour::Black));
+  EXPECT_TRUE(
+      cellsAre(s.console, 28, 25, code, colour::LightGreen, colour::Black));
+  EXPECT_TRUE(cellsAre(s.console, 3, 25, "Please report this code: ",
+                       colour::White, colour::Black));
 }
 
 TEST(UnitScan, NoUnitFoundIsRefused) {
@@ -271,12 +275,8 @@ TEST(UnitScan, EmptyRecordsBetweenUnitsAreSkipped) {
   recipe.units[1].record = 5;
   recipe.units[2].record = 7;
   Session s;
-  s.putSlot(1, recipe);
-  s.backend.keys({key::Digit[1]});
-  s.run();
-  ASSERT_EQ(s.status, -1);
+  openRoster(s, recipe);
   EXPECT_EQ(s.editor.NumberOfUnits, 3);
-  EXPECT_EQ(s.editor.index2, 3);
   EXPECT_EQ(s.editor.Unit[1], build::recordOffset(0, 0));
   EXPECT_EQ(s.editor.Unit[2], build::recordOffset(0, 5));
   EXPECT_EQ(s.editor.Unit[3], build::recordOffset(0, 7));
@@ -287,7 +287,7 @@ TEST(UnitScan, EmptyRecordsBetweenUnitsAreSkipped) {
     shown.resize(20, ' ');
     EXPECT_EQ(s.row(6 + i, 1, 20), shown);
   }
-  EXPECT_TRUE(blank(s, 9));
+  EXPECT_TRUE(blank(s.console, 9));
 }
 
 // The scan looks at 399 records: the last one counts, the place where a
@@ -329,16 +329,17 @@ TEST(PlayByEmail, OnlyAFlagOfOneIsRefused) {
     }
     EXPECT_EQ(s.status, 1);
     EXPECT_EQ(s.backend.bells, 1);
-    EXPECT_TRUE(blank(s, 8, 1, 24));
-    EXPECT_TRUE(cellsAre(s, 25, 8, "The selected file is a PBEM file.",
+    EXPECT_TRUE(blank(s.console, 8, 1, 24));
+    EXPECT_TRUE(cellsAre(s.console, 25, 8, "The selected file is a PBEM file.",
                          colour::Yellow, colour::Black));
-    EXPECT_TRUE(blank(s, 8, 58));
-    EXPECT_TRUE(blank(s, 9));
-    EXPECT_TRUE(blank(s, 10, 1, 33));
-    EXPECT_TRUE(
-        cellsAre(s, 34, 10, "ACCESS DENIED!", colour::LightRed, colour::Black));
-    EXPECT_TRUE(blank(s, 10, 48));
-    for (int y : {3, 4, 5, 6, 7, 11, 17, 18, 25}) EXPECT_TRUE(blank(s, y));
+    EXPECT_TRUE(blank(s.console, 8, 58));
+    EXPECT_TRUE(blank(s.console, 9));
+    EXPECT_TRUE(blank(s.console, 10, 1, 33));
+    EXPECT_TRUE(cellsAre(s.console, 34, 10, "ACCESS DENIED!", colour::LightRed,
+                         colour::Black));
+    EXPECT_TRUE(blank(s.console, 10, 48));
+    for (int y : {3, 4, 5, 6, 7, 11, 17, 18, 25})
+      EXPECT_TRUE(blank(s.console, y));
     EXPECT_TRUE(s.console.cursorShown());
     EXPECT_EQ(s.console.wherex(), 1);
     EXPECT_EQ(s.console.wherey(), 20);
@@ -359,8 +360,8 @@ TEST(PlayByEmail, AFaultyRecordChirpsBeforeTheRefusal) {
   s.run();
   EXPECT_EQ(s.status, 1);
   EXPECT_EQ(s.backend.chirps(), 3);
-  EXPECT_TRUE(
-      cellsAre(s, 34, 10, "ACCESS DENIED!", colour::LightRed, colour::Black));
+  EXPECT_TRUE(cellsAre(s.console, 34, 10, "ACCESS DENIED!", colour::LightRed,
+                       colour::Black));
   // The refusal does not print the report code.
   EXPECT_EQ(s.console.standardOutput(), "");
 }

@@ -1,8 +1,10 @@
 // Recognising a save's layout by its length.
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
 
-#include "../savefiles/checks.h"
+#include "checks.h"
 
 namespace qm::test {
 namespace {
@@ -89,7 +91,7 @@ TEST(Layout, RecognisesEveryKnownLength) {
     // The roster is up.
     EXPECT_EQ(s.row(6, 1, 20), "Corner unit         ");
     EXPECT_EQ(s.row(17, 1, 16), "Unit   1 of   2 ");
-    EXPECT_TRUE(blank(s, 25));  // no report code
+    EXPECT_TRUE(blank(s.console, 25));  // no report code
     EXPECT_EQ(s.backend.chirps(), 0);
     EXPECT_EQ(s.backend.bells, 0);
   }
@@ -108,10 +110,7 @@ TEST(Layout, EachLayoutBoundsTheMapPosition) {
       recipe.flaws = {
           {1, onX ? build::Flaw::XTooLarge : build::Flaw::YTooLarge}};
       Session s;
-      s.putSlot(1, recipe);
-      s.backend.keys({key::Digit[1]});
-      s.run();
-      ASSERT_EQ(s.status, -1);
+      openRoster(s, recipe);
       EXPECT_EQ(s.editor.NumberOfUnits, 1);
       EXPECT_EQ(s.editor.OffsetError, r.minUnit + 49 - 1);
       EXPECT_EQ(s.backend.chirps(), 3);

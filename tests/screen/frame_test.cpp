@@ -5,30 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "harness.h"
+#include "checks.h"
 
 namespace qm::test {
 namespace {
-
-std::string spaces(int n) { return std::string(static_cast<size_t>(n), ' '); }
-
-// Opens slot `slot` of a save with `units` units and stops at the first key
-// wait on the roster.
-void openRoster(Session& s, build::SaveSpec recipe, int slot = 1) {
-  if (recipe.units.empty()) recipe.units = build::sampleUnits(5, recipe.layout);
-  s.putSlot(slot, recipe);
-  s.backend.keys({key::Digit[slot % 10]});
-  s.run();
-  ASSERT_EQ(s.status, -1);
-  ASSERT_GT(s.editor.NumberOfUnits, 0);
-}
-
-void expectColours(const Session& s, int y, int from, int to, int fg, int bg) {
-  for (int x = from; x <= to; ++x) {
-    EXPECT_EQ(s.at(x, y).fg, fg) << "column " << x << " row " << y;
-    EXPECT_EQ(s.at(x, y).bg, bg) << "column " << x << " row " << y;
-  }
-}
 
 TEST(Frame, TitleBandAndColumnHeadings) {
   Session s;
@@ -37,15 +17,15 @@ TEST(Frame, TitleBandAndColumnHeadings) {
   for (int y : {1, 2}) {
     SCOPED_TRACE(y);
     EXPECT_NE(s.row(y), spaces(80));
-    expectColours(s, y, 1, 80, colour::Yellow, colour::Blue);
+    EXPECT_TRUE(coloured(s.console, y, 1, 80, colour::Yellow, colour::Blue));
   }
   EXPECT_EQ(s.row(3), spaces(80));
-  expectColours(s, 3, 1, 80, colour::LightGrey, colour::Black);
+  EXPECT_TRUE(coloured(s.console, 3, 1, 80, colour::LightGrey, colour::Black));
 
   EXPECT_EQ(s.row(4),
             "                        exp    str     fl     am    ent     mv    "
             "  x      y    ");
-  expectColours(s, 4, 1, 80, colour::Yellow, colour::Red);
+  EXPECT_TRUE(coloured(s.console, 4, 1, 80, colour::Yellow, colour::Red));
   struct Label {
     const char* text;
     int column;
@@ -59,7 +39,7 @@ TEST(Frame, TitleBandAndColumnHeadings) {
     EXPECT_EQ(s.at(l.column + len, 4).ch, ' ');
   }
   EXPECT_EQ(s.row(5), spaces(80));
-  expectColours(s, 5, 1, 80, colour::LightGrey, colour::Black);
+  EXPECT_TRUE(coloured(s.console, 5, 1, 80, colour::LightGrey, colour::Black));
 }
 
 TEST(Frame, KeyLegendAndInactiveUnitsNote) {
@@ -80,17 +60,17 @@ TEST(Frame, KeyLegendAndInactiveUnitsNote) {
     EXPECT_EQ(s.row(y), legend[i]);
     EXPECT_EQ(s.at(40, y).ch, 186);
     EXPECT_EQ(s.at(57, y).ch, 186);
-    expectColours(s, y, 1, 80, colour::Yellow, colour::Blue);
+    EXPECT_TRUE(coloured(s.console, y, 1, 80, colour::Yellow, colour::Blue));
   }
   EXPECT_EQ(s.row(24),
             " Red indicates inactive units. (strength=0)  Enter a non-0 value "
             "to reactivate. ");
-  expectColours(s, 24, 1, 80, colour::LightRed, colour::Blue);
+  EXPECT_TRUE(coloured(s.console, 24, 1, 80, colour::LightRed, colour::Blue));
   EXPECT_EQ(s.row(19), spaces(80));
   // No faulty record: the report-code line is not written.
   EXPECT_EQ(s.editor.OffsetError, 0);
   EXPECT_EQ(s.row(25), spaces(80));
-  expectColours(s, 25, 1, 80, colour::LightGrey, colour::Black);
+  EXPECT_TRUE(coloured(s.console, 25, 1, 80, colour::LightGrey, colour::Black));
 }
 
 TEST(Frame, ReportCodeLineNamesTheFirstFaultyRecord) {
@@ -110,10 +90,12 @@ TEST(Frame, ReportCodeLineNamesTheFirstFaultyRecord) {
   EXPECT_EQ(s.row(25), line + spaces(80 - static_cast<int>(line.size())));
   const int codeFrom = 2 + static_cast<int>(head.size());
   const int codeTo = codeFrom + static_cast<int>(std::strlen(code)) - 1;
-  expectColours(s, 25, 2, codeFrom - 1, colour::White, colour::Black);
-  expectColours(s, 25, codeFrom, codeTo, colour::LightGreen, colour::Black);
-  expectColours(s, 25, codeTo + 1, static_cast<int>(line.size()), colour::White,
-                colour::Black);
+  EXPECT_TRUE(
+      coloured(s.console, 25, 2, codeFrom - 1, colour::White, colour::Black));
+  EXPECT_TRUE(coloured(s.console, 25, codeFrom, codeTo, colour::LightGreen,
+                       colour::Black));
+  EXPECT_TRUE(coloured(s.console, 25, codeTo + 1, static_cast<int>(line.size()),
+                       colour::White, colour::Black));
   // The line fits on the row: nothing scrolled.
   EXPECT_EQ(s.row(24, 1, 30), " Red indicates inactive units.");
 }
@@ -153,10 +135,12 @@ TEST(Frame, GameLabelLine) {
     s.editor.DisplayFileLabel();
     EXPECT_EQ(s.row(18, 1, 24), c.shown);
     EXPECT_EQ(s.row(18, 25, 80), spaces(56));
-    expectColours(s, 18, 1, 10, colour::LightGreen, colour::Black);
+    EXPECT_TRUE(
+        coloured(s.console, 18, 1, 10, colour::LightGreen, colour::Black));
     int shown = 0;
     while (shown < 14 && c.label[shown] != 0) ++shown;
-    expectColours(s, 18, 11, 10 + shown, colour::White, colour::Black);
+    EXPECT_TRUE(
+        coloured(s.console, 18, 11, 10 + shown, colour::White, colour::Black));
     EXPECT_EQ(s.backend.bells, 0);
     EXPECT_EQ(s.console.wherey(), 18);
   }
@@ -173,7 +157,7 @@ TEST(Frame, GameLabelOfTheChosenSaveIsItsFirst14Bytes) {
   EXPECT_EQ(s.row(18, 1, 25), "Game  10: Op\a\n\r\x1bSeaLion1 ");
   EXPECT_EQ(s.backend.bells, 0);
   EXPECT_EQ(s.editor.FileLabel1[14], 0);
-  expectColours(s, 18, 11, 24, colour::White, colour::Black);
+  EXPECT_TRUE(coloured(s.console, 18, 11, 24, colour::White, colour::Black));
 }
 
 }  // namespace

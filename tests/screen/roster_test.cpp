@@ -3,12 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "harness.h"
+#include "checks.h"
 
 namespace qm::test {
 namespace {
-
-std::string spaces(int n) { return std::string(static_cast<size_t>(n), ' '); }
 
 build::UnitSpec unitAt(int record, const std::string& name, int exp,
                        uint8_t strength, uint8_t fuel, uint8_t ammo,
@@ -27,16 +25,6 @@ build::UnitSpec unitAt(int record, const std::string& name, int exp,
   return u;
 }
 
-// Opens a save with these units in slot 1 and stops at the first key wait on
-// the roster.
-void openRoster(Session& s, const build::SaveSpec& recipe) {
-  s.putSlot(1, recipe);
-  s.backend.keys({key::Digit[1]});
-  s.run();
-  ASSERT_EQ(s.status, -1);
-  ASSERT_EQ(s.editor.NumberOfUnits, static_cast<int>(recipe.units.size()));
-}
-
 build::SaveSpec withUnits(int n) {
   build::SaveSpec recipe;
   recipe.units = build::sampleUnits(n, recipe.layout);
@@ -48,13 +36,6 @@ void scribble(Session& s, int from, int to) {
   for (int y = from; y <= to; ++y) {
     s.console.gotoxy(1, y);
     s.console.cprintf("%s", std::string(80, 'Z').c_str());
-  }
-}
-
-void expectColours(const Session& s, int y, int from, int to, int fg, int bg) {
-  for (int x = from; x <= to; ++x) {
-    EXPECT_EQ(s.at(x, y).fg, fg) << "column " << x << " row " << y;
-    EXPECT_EQ(s.at(x, y).bg, bg) << "column " << x << " row " << y;
   }
 }
 
@@ -90,7 +71,7 @@ TEST(Roster, UnitRowsShowEveryFieldInItsColumns) {
     EXPECT_EQ(s.row(y, 1, 78), rows[i]);
     EXPECT_EQ(s.row(y, 79, 80), "ZZ");
     const int c = i == 2 ? colour::LightRed : colour::LightCyan;
-    expectColours(s, y, 1, 78, c, colour::Black);
+    EXPECT_TRUE(coloured(s.console, y, 1, 78, c, colour::Black));
   }
   // Display leaves the roster position as it found it.
   EXPECT_EQ(s.editor.listposition, 1);
@@ -102,12 +83,12 @@ TEST(Roster, ReactivatedUnitShowsInCyanOnTheNextPass) {
   build::SaveSpec recipe = withUnits(3);
   recipe.units[1].strength = 0;
   openRoster(s, recipe);
-  expectColours(s, 7, 1, 78, colour::LightRed, colour::Black);
+  EXPECT_TRUE(coloured(s.console, 7, 1, 78, colour::LightRed, colour::Black));
   s.editor.tempfile->seek(s.editor.Unit[2] + field::Strength);
   s.editor.tempfile->put(uint8_t{4});
   s.editor.tempfile->flush();
   s.editor.Display();
-  expectColours(s, 7, 1, 78, colour::LightCyan, colour::Black);
+  EXPECT_TRUE(coloured(s.console, 7, 1, 78, colour::LightCyan, colour::Black));
   EXPECT_EQ(s.row(7, 28, 34), "      4");
 }
 
@@ -126,7 +107,7 @@ TEST(Roster, ShortPageBlanksTheRowsBelowItThroughRow17) {
     }
     for (int y = 6 + k; y <= 16; ++y) {
       EXPECT_EQ(s.row(y), spaces(80)) << "row " << y;
-      expectColours(s, y, 1, 80, s.at(1, y).fg, colour::Black);
+      EXPECT_TRUE(coloured(s.console, y, 1, 80, s.at(1, y).fg, colour::Black));
     }
     EXPECT_EQ(s.row(17, 1, 52), spaces(52));
     EXPECT_EQ(s.row(17, 77, 80), spaces(4));
@@ -157,8 +138,10 @@ TEST(Roster, PrestigeSummary) {
   openRoster(s, recipe);
   EXPECT_EQ(s.row(17, 53, 76), "Allied Prestige     1234");
   EXPECT_EQ(s.row(18, 53, 76), "Axis Prestige      65535");
-  expectColours(s, 17, 53, 76, colour::LightGreen, colour::Black);
-  expectColours(s, 18, 53, 76, colour::LightGreen, colour::Black);
+  EXPECT_TRUE(
+      coloured(s.console, 17, 53, 76, colour::LightGreen, colour::Black));
+  EXPECT_TRUE(
+      coloured(s.console, 18, 53, 76, colour::LightGreen, colour::Black));
   EXPECT_EQ(s.row(17, 77, 80), spaces(4));
   EXPECT_EQ(s.row(18, 77, 80), spaces(4));
   EXPECT_EQ(s.row(18, 1, 16), "Game   1: Poland");
@@ -188,7 +171,8 @@ TEST(Roster, UnitCounterRoundsThePercentageHalvesUp) {
     s.editor.DisplayCursor();
     EXPECT_EQ(s.editor.PercentOfUnits, c.percent);
     EXPECT_EQ(s.row(17, 1, 24), std::string(c.shown) + " ");
-    expectColours(s, 17, 1, 23, colour::LightGreen, colour::Black);
+    EXPECT_TRUE(
+        coloured(s.console, 17, 1, 23, colour::LightGreen, colour::Black));
   }
 }
 
@@ -204,8 +188,7 @@ TEST(Roster, MarkerStandsOnTheCursorCellAndTheConsoleCursorStaysThere) {
     s.editor.CursorX = static_cast<int16_t>(c.x);
     s.editor.CursorY = static_cast<int16_t>(c.y);
     s.editor.DisplayCursor();
-    EXPECT_EQ(s.at(c.x, c.y), (Cell{17, colour::Yellow, colour::Black}));
-    EXPECT_EQ(s.at(c.x + 1, c.y), (Cell{17, colour::Yellow, colour::Black}));
+    EXPECT_TRUE(markerAt(s.console, c.x, c.y));
     EXPECT_EQ(s.at(c.x - 1, c.y).ch, ' ');
     EXPECT_EQ(s.at(c.x + 2, c.y).ch, ' ');
     EXPECT_EQ(s.console.wherex(), c.x);
@@ -219,8 +202,7 @@ TEST(Roster, FirstPassLeavesTheMarkerAndCursorOnTheFirstUnit) {
   Session s;
   openRoster(s, withUnits(4));
   EXPECT_EQ(s.row(17, 1, 23), "Unit   1 of   4  [ 25%]");
-  EXPECT_EQ(s.at(28, 6).ch, 17);
-  EXPECT_EQ(s.at(29, 6).ch, 17);
+  EXPECT_TRUE(markerAt(s.console, 28, 6));
   EXPECT_EQ(s.console.wherex(), 28);
   EXPECT_EQ(s.console.wherey(), 6);
 }
