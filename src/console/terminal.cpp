@@ -385,9 +385,10 @@ class TerminalBackend : public Backend {
 
   // The grid, drawn from the top of a clear screen: rows 1 to the last one
   // with something on it (or the row above the cursor, if that is further
-  // down), each up to its last cell with something on it; then the cursor
-  // goes to column 1 of the row after. A blank grid leaves the cursor at
-  // the top.
+  // down), all 80 cells of each, so that the block looks as it did while
+  // the program ran, whatever the terminal's own background; then the
+  // cursor goes to column 1 of the row after. A blank grid leaves the
+  // cursor at the top.
   std::string lastScreen(const Console& console) const {
     int last = 0;
     for (int y = 1; y <= kRows; ++y)
@@ -397,13 +398,9 @@ class TerminalBackend : public Backend {
     if (console.wherey() - 1 > last) last = console.wherey() - 1;
     std::string out;
     for (int y = 1; y <= last; ++y) {
-      int end = 0;
-      for (int x = 1; x <= kColumns; ++x)
-        if (!blankCell(console.cell(x, y))) end = x;
-      if (end == 0) continue;
       out += toRow(y - 1);
       std::string current;
-      for (int x = 1; x <= end; ++x) {
+      for (int x = 1; x <= kColumns; ++x) {
         const Cell& c = console.cell(x, y);
         const std::string want = lookString(lookOf(c));
         if (want != current) {
