@@ -348,7 +348,8 @@ void benchBytes() {
   addBytesRow("(a) bytes per key: Down", downs, 1);
   addBytesRow("(a) bytes per key: Right", rights, 1);
   addBytesRow("(a) bytes per key: Page Down", pages, 1);
-  const double keysPerEdit = static_cast<double>(editKeys) / edits.size();
+  const double keysPerEdit =
+      static_cast<double>(editKeys) / static_cast<double>(edits.size());
   addBytesRow(format("(a) bytes per strength edit (%.0f keys)", keysPerEdit),
               edits, keysPerEdit);
   gNotes.push_back(

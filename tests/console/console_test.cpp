@@ -105,7 +105,7 @@ TEST(Console, ZeroAndControlBytesFromASaveAreDrawnAsGlyphs) {
   con.cprintf("%c", 0);
   EXPECT_EQ(con.cell(5, 9).ch, 0);
   EXPECT_EQ(con.wherex(), 6);
-  for (uint8_t b : {7, 10, 13, 27}) con.putglyph(b);
+  for (int b : {7, 10, 13, 27}) con.putglyph(static_cast<uint8_t>(b));
   EXPECT_EQ(con.cell(6, 9).ch, 7);
   EXPECT_EQ(con.cell(7, 9).ch, 10);
   EXPECT_EQ(con.cell(8, 9).ch, 13);

@@ -191,9 +191,9 @@ INSTANTIATE_TEST_SUITE_P(
                      {-1, -1, true, true},
                      {-1, -1, true, true},
                      {-1, -1, true, false}}),
-    [](const testing::TestParamInfo<TerminalType>& info) {
+    [](const testing::TestParamInfo<TerminalType>& type) {
       std::string name;
-      for (char ch : info.param.term)
+      for (char ch : type.param.term)
         name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
       return name;
     });
