@@ -1,14 +1,13 @@
 // How the program's tones become bells on a terminal (console/speaker.h),
 // on the scripted back end's clock: the real chirp and the real warning of
 // the unit scan.
-#include "console/speaker.h"
-
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <string>
 #include <vector>
 
+#include "console/speaker.h"
 #include "harness.h"
 
 namespace qm {
@@ -88,11 +87,11 @@ TEST(Bells, AGapTooSmallOrTooLargeRingsTheWrongNumber) {
 TEST(Bells, ToneAfterSilenceRingsAgainOnlyWhenTheSilenceIsLongEnough) {
   const ToneBells::TimePoint t0{std::chrono::seconds(10)};
   ToneBells bells;
-  EXPECT_TRUE(bells.toneOn(t0));  // the first tone rings
+  EXPECT_TRUE(bells.toneOn(t0));                     // the first tone rings
   EXPECT_FALSE(bells.toneOn(t0 + milliseconds(5)));  // a new pitch
   bells.toneOff(t0 + milliseconds(10));
-  EXPECT_FALSE(bells.toneOn(t0 + milliseconds(10) + ToneBells::kGap -
-                            milliseconds(1)));
+  EXPECT_FALSE(
+      bells.toneOn(t0 + milliseconds(10) + ToneBells::kGap - milliseconds(1)));
   bells.toneOff(t0 + milliseconds(100));
   EXPECT_TRUE(bells.toneOn(t0 + milliseconds(100) + ToneBells::kGap));
   // The speaker switched off twice is one silence.

@@ -25,9 +25,9 @@ build::SaveSpec units(int count) {
 }
 
 // What a shell had put on the screen before the program started.
-const std::string kShellBefore =
-    "$ ls\r\ngame.sv0\r\n$ cat notes\r\n" + std::string(60, 'x') +
-    "\r\n$ quartermaster\r\n";
+const std::string kShellBefore = "$ ls\r\ngame.sv0\r\n$ cat notes\r\n" +
+                                 std::string(60, 'x') +
+                                 "\r\n$ quartermaster\r\n";
 
 // One cell as the emulator holds it, for comparing whole screens.
 struct Shown {
@@ -129,7 +129,8 @@ TEST(Endings, TheLastScreenIsTheSameOnEveryTerminal) {
       SCOPED_TRACE(std::to_string(rows) + " rows");
       std::vector<Shown> first;
       for (bool alt : {true, false}) {
-        SCOPED_TRACE(alt ? "alternate screen honoured" : "alternate screen ignored");
+        SCOPED_TRACE(alt ? "alternate screen honoured"
+                         : "alternate screen ignored");
         GameFolder folder;
         fill(folder, e);
         Terminal::Options o;
