@@ -3,7 +3,8 @@
 //       changed need at the least;
 //   (b) processing time per key over a long scripted key sequence;
 //   (c) time from start to the first complete frame of the slot menu,
-//       against a bare ncurses program that draws one screen;
+//       against a bare ncurses program in C++ that draws one screen (and,
+//       for comparison, the same program in C);
 //   (d) CPU time used while the roster sits idle.
 // (a), (c) and (d) run the real program in a pseudo-terminal read back by
 // libvterm (the end-to-end tests' qm::e2e::Terminal); (b) runs the editor on
@@ -32,8 +33,8 @@
 #include "harness.h"
 #include "pty.h"
 
-#ifndef QM_BARE_BINARY
-#error "QM_BARE_BINARY must name the bare ncurses program"
+#if !defined(QM_BARE_CXX_BINARY) || !defined(QM_BARE_C_BINARY)
+#error "QM_BARE_CXX_BINARY and QM_BARE_C_BINARY must name the bare programs"
 #endif
 
 namespace qm::bench {
@@ -472,32 +473,39 @@ void benchStartup() {
   GameFolder folder;
   fillFolder(folder);
   const Terminal::Options program = programIn(folder);
-  Terminal::Options bare = program;
-  bare.program = QM_BARE_BINARY;
+  Terminal::Options bareCxx = program, bareC = program;
+  bareCxx.program = QM_BARE_CXX_BINARY;
+  bareC.program = QM_BARE_C_BINARY;
   auto bareFrame = [](const Terminal& p) {
     return p.rowText(1).find("Row  1 ") == 0 &&
            p.rowText(25).find("Row 25 ") == 0;
   };
-  std::vector<double> ours, theirs;
-  // Taken in turns, so that both see the same load on the machine.
+  std::vector<double> ours, cxx, c;
+  // Taken in turns, so that all three see the same load on the machine.
   for (int i = 0; i < kStartRuns; ++i) {
     const double a = timeToFrame(program, slotMenuShown);
-    const double b = timeToFrame(bare, bareFrame);
-    if (a < 0 || b < 0) {
+    const double b = timeToFrame(bareCxx, bareFrame);
+    const double d = timeToFrame(bareC, bareFrame);
+    if (a < 0 || b < 0 || d < 0) {
       addRow("(c) start-up to first frame", "a frame never showed", "",
              "ERROR");
       return;
     }
     ours.push_back(a);
-    theirs.push_back(b);
+    cxx.push_back(b);
+    c.push_back(d);
   }
-  const double a = median(ours), b = median(theirs);
+  const double a = median(ours), b = median(cxx), d = median(c);
   addRow("(c) start-up to first frame",
-         format("%.1f ms (bare ncurses %.1f ms) = %.2fx", a, b, a / b),
-         "<= 1.5x bare", a <= 1.5 * b ? "PASS" : "MISS");
+         format("%.1f ms (bare ncurses in C++ %.1f ms) = %.2fx", a, b, a / b),
+         "<= 1.5x bare C++", a <= 1.5 * b ? "PASS" : "MISS");
+  addRow("(c) start-up, against bare C",
+         format("%.1f ms (bare ncurses in C %.1f ms) = %.2fx", a, d, a / d),
+         "(for comparison)", "-");
   gNotes.push_back(format(
       "(c) from the fork to the slot menu's prompt (bare: its 25th row) in "
-      "libvterm, median of %.0f runs each, taken in turns.",
+      "libvterm, median of %.0f runs each, taken in turns. The bare C++ "
+      "program is linked as the editor is, with the shared libstdc++.",
       kStartRuns));
 }
 

@@ -11,6 +11,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <stdexcept>
 #include <vector>
 
@@ -61,9 +63,14 @@ Terminal::Terminal(const Options& options)
   vterm_output_set_callback(vt_, &Terminal::reply, this);
   screen_ = vterm_obtain_screen(vt_);
   callbacks_.settermprop = &Terminal::setTermProp;
+  callbacks_.bell = &Terminal::bell;
   vterm_screen_set_callbacks(screen_, &callbacks_, this);
-  vterm_screen_enable_altscreen(screen_, 1);
+  vterm_screen_enable_altscreen(screen_, options.altScreen ? 1 : 0);
   vterm_screen_reset(screen_, 1);
+  if (!options.before.empty()) {
+    vterm_input_write(vt_, options.before.data(), options.before.size());
+    vterm_screen_flush_damage(screen_);
+  }
 
   // Everything the child needs is made before the fork.
   std::vector<std::string> env;
@@ -74,7 +81,7 @@ Terminal::Terminal(const Options& options)
       continue;
     env.emplace_back(*e);
   }
-  env.push_back("TERM=" + options.term);
+  if (options.term) env.push_back("TERM=" + *options.term);
   env.push_back("LANG=" + options.lang);
   env.push_back("LC_ALL=" + options.lang);
   std::vector<char*> envp;
@@ -87,13 +94,47 @@ Terminal::Terminal(const Options& options)
   winsize ws{};
   ws.ws_row = static_cast<unsigned short>(rows_);
   ws.ws_col = static_cast<unsigned short>(cols_);
+  const bool jobControl = options.jobControl;
+  int pidPipe[2] = {-1, -1};
+  if (jobControl && pipe(pidPipe) != 0) throw std::runtime_error("pipe failed");
   started_ = Clock::now();
-  pid_ = forkpty(&master_, nullptr, nullptr, &ws);
+  parent_ = pid_ = forkpty(&master_, nullptr, nullptr, &ws);
   if (pid_ < 0) throw std::runtime_error("forkpty failed");
   if (pid_ == 0) {
     if (chdir(folder.c_str()) != 0) _exit(126);
+    if (jobControl) {
+      // As a shell runs a job: the program in a process group of its own,
+      // in the foreground of the terminal, and a parent that waits.
+      close(pidPipe[0]);
+      const pid_t job = fork();
+      if (job < 0) _exit(125);
+      if (job == 0) {
+        setpgid(0, 0);
+        signal(SIGTTOU, SIG_IGN);
+        tcsetpgrp(0, getpgrp());
+        signal(SIGTTOU, SIG_DFL);
+        close(pidPipe[1]);
+        execve(argv[0], argv, envp.data());
+        _exit(127);
+      }
+      setpgid(job, job);
+      [[maybe_unused]] ssize_t n = write(pidPipe[1], &job, sizeof job);
+      close(pidPipe[1]);
+      int st = 0;
+      while (waitpid(job, &st, 0) < 0 && errno == EINTR) {
+      }
+      _exit(WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st));
+    }
     execve(argv[0], argv, envp.data());
     _exit(127);
+  }
+  if (jobControl) {
+    close(pidPipe[1]);
+    pid_t job = -1;
+    if (read(pidPipe[0], &job, sizeof job) != sizeof job) job = -1;
+    close(pidPipe[0]);
+    if (job <= 0) throw std::runtime_error("the job did not start");
+    pid_ = job;
   }
 }
 
@@ -101,7 +142,7 @@ Terminal::~Terminal() {
   if (!reaped_ && pid_ > 0) {
     ::kill(pid_, SIGKILL);
     int st;
-    waitpid(pid_, &st, 0);
+    waitpid(parent_, &st, 0);
   }
   if (master_ >= 0) close(master_);
   vterm_free(vt_);
@@ -124,6 +165,20 @@ int Terminal::setTermProp(VTermProp prop, VTermValue* value, void* self) {
   if (prop == VTERM_PROP_ALTSCREEN) t->altScreen_ = value->boolean;
   if (prop == VTERM_PROP_CURSORVISIBLE) t->cursorVisible_ = value->boolean;
   return 1;
+}
+
+int Terminal::bell(void* self) {
+  ++static_cast<Terminal*>(self)->bells_;
+  return 1;
+}
+
+bool Terminal::stopped() const {
+  std::ifstream in("/proc/" + std::to_string(pid_) + "/stat");
+  std::string stat((std::istreambuf_iterator<char>(in)),
+                   std::istreambuf_iterator<char>());
+  const size_t close = stat.rfind(')');
+  return close != std::string::npos && close + 2 < stat.size() &&
+         (stat[close + 2] == 'T' || stat[close + 2] == 't');
 }
 
 void Terminal::send(const std::string& bytes) {
@@ -185,7 +240,7 @@ int Terminal::waitExit(std::chrono::milliseconds deadline) {
   waitUntil([&] { return closed_; }, deadline);
   int st = 0;
   if (!closed_) ::kill(pid_, SIGKILL);  // it hangs: the test has failed
-  waitpid(pid_, &st, 0);
+  waitpid(parent_, &st, 0);
   reaped_ = true;
   if (!closed_) return status_ = -1;
   status_ = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);

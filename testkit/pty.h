@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace qm::e2e {
@@ -22,9 +23,20 @@ class Terminal {
   struct Options {
     std::string program = quartermasterBinary();  // run with no arguments
     std::string folder;  // the program's working directory
-    std::string term = "xterm-256color";
-    std::string lang = "C.UTF-8";  // LANG and LC_ALL
+    std::optional<std::string> term = "xterm-256color";  // none: TERM unset
+    std::string lang = "C.UTF-8";                        // LANG and LC_ALL
     int cols = 80, rows = 25;
+    // Whether the emulator acts on the switch to the alternate screen (GNU
+    // screen by default, tmux with alternate-screen off and xterm with
+    // titeInhibit do not).
+    bool altScreen = true;
+    // What the screen shows before the program starts: a shell's earlier
+    // output.
+    std::string before;
+    // Started from a stand-in for a job-control shell (a parent in another
+    // process group of the same session), so that Ctrl-Z can really stop
+    // the program; pid() is still the program's.
+    bool jobControl = false;
   };
   static constexpr std::chrono::milliseconds kDeadline{10000};
 
@@ -62,6 +74,10 @@ class Terminal {
 
   // The terminal's state as the program left it.
   bool altScreen() const { return altScreen_; }
+  // How many times the terminal's bell has rung.
+  int bells() const { return bells_; }
+  // Whether the program is stopped (by Ctrl-Z), as /proc says.
+  bool stopped() const;
   bool cursorVisible() const { return cursorVisible_; }
   int cursorRow() const;  // 1-based
   // The pseudo-terminal's line settings (echo, canonical mode, ...).
@@ -87,9 +103,12 @@ class Terminal {
   bool pump(int timeoutMs);
   static void reply(const char* bytes, size_t len, void* self);
   static int setTermProp(VTermProp prop, VTermValue* value, void* self);
+  static int bell(void* self);
 
   std::chrono::steady_clock::time_point started_;
-  pid_t pid_ = -1;
+  pid_t pid_ = -1;     // the program
+  pid_t parent_ = -1;  // the process the harness waits for: the program,
+                       // or the job-control stand-in
   int master_ = -1;
   bool closed_ = false;
   bool reaped_ = false;
@@ -100,6 +119,7 @@ class Terminal {
   int rows_, cols_;
   bool altScreen_ = false;
   bool cursorVisible_ = true;
+  int bells_ = 0;
   bool capture_ = false;  // keep the emulator's replies instead of sending
   std::string captured_;
   std::string output_;

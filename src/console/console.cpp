@@ -4,8 +4,6 @@
 #include <cstdio>
 #include <vector>
 
-#include "console/signals.h"
-
 namespace qm {
 
 namespace key {
@@ -135,9 +133,6 @@ void Console::printf(const char* fmt, ...) {
 }
 
 int Console::bioskey(int cmd) {
-  // A stop signal ends the program where it next waits for a key, as
-  // declining to save does; what runs without waiting is never cut short.
-  if (signals::stopSignal() != 0) exit(1);
   if (cmd == 1) {
     backend_.waitForKey(*this);
     return 1;

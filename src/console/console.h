@@ -27,8 +27,12 @@ constexpr uint16_t Home = 0x4700;
 constexpr uint16_t End = 0x4F00;
 constexpr uint16_t Enter = 0x1C0D;
 constexpr uint16_t Backspace = 0x0E08;
+// Two keys the editor gives no meaning, as the BIOS reports them.
 constexpr uint16_t Escape = 0x011B;
 constexpr uint16_t Tab = 0x0F09;
+// What the terminal's key decoder gives for every keystroke the editor
+// compares with nothing (console/keys.h); no BIOS key has this code.
+constexpr uint16_t Other = 0xFFFF;
 constexpr uint16_t P = 0x1950;
 constexpr uint16_t p = 0x1970;
 constexpr uint16_t Q = 0x1051;
@@ -83,9 +87,12 @@ class Backend {
   virtual ~Backend() = default;
   // Show the grid as it is now.
   virtual void present(const Console& console) = 0;
-  // True when a key is waiting; never blocks.
+  // True when a key is waiting; never blocks. May end the program by
+  // throwing ProgramExit, like waitForKey.
   virtual bool keyWaiting() = 0;
   // Shows the grid, then sleeps until a key waits (at once when one does).
+  // The back end ends the program here (throws ProgramExit) when it has
+  // been asked to stop.
   virtual void waitForKey(const Console& console) = 0;
   // Removes and returns the waiting key; only called when one waits.
   virtual uint16_t takeKey() = 0;
@@ -125,8 +132,8 @@ class Console {
   void _setcursortype(int type) { cursorShown_ = type != 0; }
   // 1: non-zero when a key waits (a poll that finds none sleeps until one
   // comes, so key loops never spin). 0: removes the key and returns it.
-  // Either ends the program (exit(1)) once a stop signal has come
-  // (console/signals.h).
+  // The back end may end the program at either (ProgramExit), as the
+  // terminal does once a stop signal has come (console/signals.h).
   int bioskey(int cmd);
   int kbhit() { return bioskey(1); }
   int getch() { return bioskey(0) & 0xFF; }

@@ -1,5 +1,7 @@
 #include "console/scripted.h"
 
+#include "console/signals.h"
+
 namespace qm {
 
 void ScriptedBackend::keys(std::initializer_list<uint16_t> codes) {
@@ -19,7 +21,19 @@ void ScriptedBackend::type(const std::string& text) {
   }
 }
 
+namespace {
+void stopIfAsked() {
+  if (signals::stopSignal() != 0) throw ProgramExit{1};
+}
+}  // namespace
+
+bool ScriptedBackend::keyWaiting() {
+  stopIfAsked();
+  return !queue.empty();
+}
+
 void ScriptedBackend::waitForKey(const Console& console) {
+  stopIfAsked();
   ++waits;
   if (onWait) onWait(console);
   if (queue.empty()) throw ScriptEnded{};
@@ -31,15 +45,23 @@ uint16_t ScriptedBackend::takeKey() {
   return c;
 }
 
+namespace {
+ToneBells::TimePoint at(long virtualMs) {
+  return ToneBells::TimePoint{} + std::chrono::milliseconds(virtualMs);
+}
+}  // namespace
+
 void ScriptedBackend::toneOn(int hz) {
-  toneOff();
+  if (toneSounding) tones.back().duration = clock - tones.back().start;
   tones.push_back({hz, clock, 0});
   toneSounding = true;
+  if (speaker.toneOn(at(clock))) ++toneBells;
 }
 
 void ScriptedBackend::toneOff() {
   if (toneSounding) tones.back().duration = clock - tones.back().start;
   toneSounding = false;
+  speaker.toneOff(at(clock));
 }
 
 int ScriptedBackend::chirps() const {

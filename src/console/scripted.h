@@ -1,6 +1,9 @@
 // A scripted back end for tests: keys come from a queue, time is a virtual
 // clock, tones and bells go to a log. When the program waits for a key and
-// the queue is empty, the run ends with ScriptEnded.
+// the queue is empty, the run ends with ScriptEnded. Like the terminal, it
+// ends the program (ProgramExit{1}) where it polls or waits for a key once
+// a stop signal has come (console/signals.h), and rings a bell for the
+// tones as the terminal does (console/speaker.h).
 #pragma once
 
 #include <cstdint>
@@ -11,6 +14,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "console/speaker.h"
 
 namespace qm {
 
@@ -34,7 +38,7 @@ class ScriptedBackend : public Backend {
   std::function<void(const Console&)> onWait;
 
   void present(const Console&) override { ++presents; }
-  bool keyWaiting() override { return !queue.empty(); }
+  bool keyWaiting() override;
   void waitForKey(const Console& console) override;
   uint16_t takeKey() override;
   void toneOn(int hz) override;
@@ -45,7 +49,9 @@ class ScriptedBackend : public Backend {
   std::deque<uint16_t> queue;
   long clock = 0;
   std::vector<Tone> tones;
-  int bells = 0;
+  int bells = 0;      // the console's bell ("\a")
+  ToneBells speaker;  // how the terminal turns tones into bells
+  int toneBells = 0;  // the bells the tones would ring on the terminal
   int presents = 0;
   int waits = 0;  // how many times the program waited for a key
   bool toneSounding = false;

@@ -1,11 +1,12 @@
 // The signals the program reacts to. The handlers only note what came and
 // wake whoever sleeps on the wake-up pipe; the program acts on them later, in
 // its own time:
-// - SIGINT, SIGTERM, SIGHUP and SIGQUIT ask it to stop. It stops the next
-//   time it waits for a key (Console::bioskey, and the terminal's wait),
-//   the way declining to save ends it. Nothing that runs without waiting for
-//   a key, such as writing the working copy back over the save, is cut
-//   short.
+// - SIGINT, SIGTERM, SIGHUP and SIGQUIT sent to the program ask it to stop.
+//   The back end stops it the next time it polls or waits for a key, the
+//   way declining to save ends it; the console's grid never looks. Nothing
+//   that runs without waiting for a key, such as writing the working copy
+//   back over the save, is cut short. (Typed at the terminal, Ctrl-C and
+//   Ctrl-\ are keys: the terminal back end switches those characters off.)
 // - SIGWINCH and SIGCONT ask the terminal to be drawn again, SIGTSTP to
 //   suspend; only the terminal back end looks at these.
 #pragma once

@@ -1,21 +1,27 @@
 // The terminal back end, on ncursesw.
 //
 // Choices made here:
+// - A terminal that cannot show the screen (TERM unset, a type without a
+//   terminfo entry, or one without cursor addressing or a way to clear the
+//   screen, as TERM=dumb) is refused before anything is drawn or opened:
+//   one line on standard error, exit status 1.
 // - Input does not go through curses: the bytes of fd 0 are read as they come
 //   (after poll() says there are some) and turned into BIOS key codes by the
-//   KeyDecoder, which knows every encoding the editor needs. Nothing ever
+//   KeyDecoder (console/keys.h; docs/ARCHITECTURE.md says why). Nothing ever
 //   polls on a timer: the process sleeps in poll() on the terminal and a
 //   self-pipe that the signal handlers write to. The only timed wait is the
-//   ~50 ms that tells a lone Escape from the start of an escape sequence,
-//   and only while such bytes are pending.
-// - cbreak mode, so Ctrl-C, Ctrl-Z and Ctrl-\ stay signals; XON/XOFF flow
-//   control is switched off so Ctrl-S cannot freeze the screen.
-// - SIGINT, SIGTERM, SIGHUP and SIGQUIT (noted by console/signals.h), and
-//   the end of input, end the program the way declining to save does: the
-//   next time the program waits for a key (or at once, when it is waiting)
-//   ProgramExit{1} is thrown, by Console::bioskey or from waitForKey. Sleeps
-//   never throw, so a save-back in progress, which never waits for a key,
-//   is always completed first.
+//   one that tells a lone Escape from the start of an escape sequence, and
+//   only while such bytes are pending.
+// - cbreak mode with the terminal's interrupt and quit characters switched
+//   off, so Ctrl-C and Ctrl-\ are keys like any other (a keystroke must
+//   never throw a session's edits away), while Ctrl-Z still suspends; XON/XOFF
+//   flow control is switched off so Ctrl-S cannot freeze the screen.
+// - SIGINT, SIGTERM, SIGHUP and SIGQUIT sent to the program (noted by
+//   console/signals.h), and the end of input, end the program the way
+//   declining to save does: the next time the program polls or waits for a
+//   key (or at once, when it is waiting) ProgramExit{1} is thrown from
+//   keyWaiting or waitForKey. Sleeps never throw, so a save-back in
+//   progress, which never waits for a key, is always completed first.
 // - SIGTSTP (Ctrl-Z) leaves curses mode, stops, and on SIGCONT the whole
 //   screen is drawn again.
 // - present() draws only the cells that changed since the last time (a
@@ -25,13 +31,19 @@
 //   keys typed while it shows are dropped (they would act on a screen the
 //   user cannot see), keys that came before it are kept. Once the window is
 //   large enough the grid is drawn again in full.
-// - The terminal has no speaker: a burst of tones (less than 100 ms apart)
-//   sounds one beep.
+// - The terminal has no speaker: tones become bells (console/speaker.h).
+// - On 8-colour terminals the bright colours are bold, except dark grey
+//   (colour 8), which bold black would leave black on black: it is light
+//   grey made dim where the terminal has a dim attribute, else light grey.
 // - At the end curses mode is left (echo, line editing, cursor, colours and
-//   the normal screen back) and, since the alternate screen takes what was
-//   left on it away, the last grid is printed as plain coloured text, unless
-//   it is blank or the program was interrupted; then the program's standard
-//   output follows.
+//   the normal screen back). Terminals differ there: some honour the switch
+//   to the alternate screen and bring back what was on the screen before,
+//   others (GNU screen by default, tmux with alternate-screen off, xterm with
+//   titeInhibit) leave the last frame where it is. So the program always
+//   clears the normal screen and draws its last grid again from the top,
+//   through terminfo, with the cursor below it; then its standard output
+//   follows. A program ended by a signal or a closed terminal leaves the
+//   screen clear, as declining to save does.
 #include "console/terminal.h"
 
 // Functions, not macros: curses would otherwise take names such as timeout.
@@ -57,15 +69,14 @@
 
 #include "console/keys.h"
 #include "console/signals.h"
+#include "console/speaker.h"
+#include "console/terminfo.h"
 
 namespace qm {
 namespace {
 
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
-
-constexpr milliseconds kEscapeWait{50};
-constexpr milliseconds kToneBurstGap{100};
 
 // ---- Glyphs and colours -------------------------------------------------
 
@@ -96,65 +107,6 @@ bool blankCell(const Cell& c) {
   return (c.ch == ' ' || c.ch == 0 || c.ch == 255) && c.bg == colour::Black;
 }
 
-// The SGR sequence for a cell's colours, matching how curses shows them.
-std::string sgr(const Cell& c, ColourMode mode) {
-  // ANSI colour numbers are the curses ones.
-  const int fg = kCursesColour[c.fg & 7], bg = kCursesColour[c.bg & 7];
-  const bool bright = c.fg >= 8;
-  std::string s = "\033[0";
-  switch (mode) {
-    case ColourMode::Sixteen:
-      s += ";" + std::to_string((bright ? 90 : 30) + fg);
-      s += ";" + std::to_string(40 + bg);
-      break;
-    case ColourMode::Eight:
-      if (bright) s += ";1";
-      s += ";" + std::to_string(30 + fg) + ";" + std::to_string(40 + bg);
-      break;
-    case ColourMode::None:
-      if (bright) s += ";1";
-      if (c.bg != colour::Black) s += ";7";
-      break;
-  }
-  return s + "m";
-}
-
-// The grid as plain text for the normal screen after curses has gone: rows
-// 1 to the last one with something on it (or the row above the cursor, if
-// that is further down), trailing blanks trimmed, colours as SGR sequences,
-// every line ending in a reset. A blank grid gives nothing.
-std::string plainGrid(const Console& console, const wchar_t (&glyphs)[256],
-                      bool utf8, ColourMode mode) {
-  int last = 0;
-  for (int y = 1; y <= kRows; ++y)
-    for (int x = 1; x <= kColumns; ++x)
-      if (!blankCell(console.cell(x, y))) last = y;
-  if (last == 0) return {};
-  if (console.wherey() - 1 > last) last = console.wherey() - 1;
-  std::string out;
-  for (int y = 1; y <= last; ++y) {
-    int end = 0;
-    for (int x = 1; x <= kColumns; ++x)
-      if (!blankCell(console.cell(x, y))) end = x;
-    std::string current;
-    for (int x = 1; x <= end; ++x) {
-      const Cell& c = console.cell(x, y);
-      std::string want = sgr(c, mode);
-      if (want != current) {
-        out += want;
-        current = want;
-      }
-      const wchar_t g = glyphs[c.ch];
-      if (utf8)
-        appendUtf8(out, static_cast<char32_t>(g));
-      else
-        out += static_cast<char>(g);
-    }
-    out += "\033[0m\n";
-  }
-  return out;
-}
-
 // A terminfo string without its padding ($<..>), which only old hardware
 // terminals need.
 std::string withoutPadding(const char* s) {
@@ -172,13 +124,34 @@ std::string withoutPadding(const char* s) {
   return out;
 }
 
+bool present(const char* s) {
+  return s != nullptr && s != reinterpret_cast<const char*>(-1);
+}
+
+// The terminfo capability `name` of the current terminal, "" when it has
+// none.
 std::string terminfoString(const char* name) {
   const char* s = tigetstr(name);
-  if (s == nullptr || s == reinterpret_cast<const char*>(-1)) return {};
-  return withoutPadding(s);
+  return present(s) ? withoutPadding(s) : std::string();
+}
+
+// A parameterised capability with its parameters filled in, "" when the
+// terminal has none.
+std::string terminfoString(const char* name, int a, int b = 0) {
+  const char* s = tigetstr(name);
+  if (!present(s)) return {};
+  const char* filled = tiparm(s, a, b);
+  return filled ? withoutPadding(filled) : std::string();
 }
 
 // ---- The back end -------------------------------------------------------
+
+// How a cell is drawn: curses colour numbers (foreground 0-15 on 16-colour
+// terminals) and attributes.
+struct Look {
+  short fg = COLOR_WHITE, bg = COLOR_BLACK;
+  attr_t attrs = A_NORMAL;
+};
 
 class TerminalBackend : public Backend {
  public:
@@ -195,6 +168,10 @@ class TerminalBackend : public Backend {
     termios t;
     if (tcgetattr(0, &t) == 0) {
       t.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF);
+      // Ctrl-C and Ctrl-\ reach the program as keys; Ctrl-Z still
+      // suspends it.
+      t.c_cc[VINTR] = _POSIX_VDISABLE;
+      t.c_cc[VQUIT] = _POSIX_VDISABLE;
       tcsetattr(0, TCSANOW, &t);
       def_prog_mode();
     }
@@ -202,8 +179,7 @@ class TerminalBackend : public Backend {
       mode_ = COLORS >= 16 ? ColourMode::Sixteen : ColourMode::Eight;
     for (auto& row : pairs_)
       for (short& p : row) p = -1;
-    altScreen_ = !terminfoString("smcup").empty();
-    clearScreen_ = terminfoString("clear");
+    hasDim_ = !terminfoString("dim").empty();
     makeGlyphs(utf8_, glyphs_);
     // ncurses (6.4) flushes its output after every cursor movement until the
     // screen has once been left and resumed, which splits each frame into
@@ -239,9 +215,12 @@ class TerminalBackend : public Backend {
   }
 
   bool keyWaiting() override {
+    stopIfAsked();
     if (!ready()) {
       pump(0);
-      expireEscape();
+      decoder_.expire(Clock::now());
+      takeDecoded();
+      stopIfAsked();
     }
     return ready();
   }
@@ -249,13 +228,11 @@ class TerminalBackend : public Backend {
   void waitForKey(const Console& console) override {
     present(console);
     for (;;) {
-      if (signals::stopSignal() != 0 || inputClosed_) {
-        interrupted_ = true;
-        throw ProgramExit{1};
-      }
-      expireEscape();
+      stopIfAsked();
+      decoder_.expire(Clock::now());
+      takeDecoded();
       if (ready()) return;
-      pump(escapeWait());
+      pump(decoder_.msToWait(Clock::now()));
     }
   }
 
@@ -267,18 +244,10 @@ class TerminalBackend : public Backend {
   }
 
   void toneOn(int) override {
-    const auto now = Clock::now();
-    if (!sounding_ && (!toneHeard_ || now - lastTone_ >= kToneBurstGap))
-      beepNow();
-    toneHeard_ = sounding_ = true;
-    lastTone_ = now;
+    if (speaker_.toneOn(Clock::now())) beepNow();
   }
 
-  void toneOff() override {
-    if (!sounding_) return;
-    sounding_ = false;
-    lastTone_ = Clock::now();
-  }
+  void toneOff() override { speaker_.toneOff(Clock::now()); }
 
   void bell() override { beepNow(); }
 
@@ -289,10 +258,11 @@ class TerminalBackend : public Backend {
       if (now >= deadline) break;
       int wait = static_cast<int>(
           std::chrono::ceil<milliseconds>(deadline - now).count());
-      const int escape = escapeWait();
+      const int escape = decoder_.msToWait(now);
       if (escape >= 0 && escape < wait) wait = escape;
       pump(wait);
-      expireEscape();
+      decoder_.expire(Clock::now());
+      takeDecoded();
     }
   }
 
@@ -305,17 +275,13 @@ class TerminalBackend : public Backend {
   }
 
   // Leaves curses mode and shows the program's last screen and its standard
-  // output on the normal screen.
+  // output on the normal screen, the same on every terminal: a clear
+  // screen, the last grid from the top (unless the program was stopped by
+  // a signal or a closed terminal), the cursor below it.
   void finish(const Console& console) {
     leave();
-    std::string out;
-    // Without an alternate screen the last frame is still up, with the
-    // cursor at the bottom: start again from a clear screen instead.
-    if (!altScreen_) out += clearScreen_;
-    // A program stopped by a signal or a closed terminal has nothing to show:
-    // the screen it was on is gone, as after declining to save.
-    if (!interrupted_ && signals::stopSignal() == 0)
-      out += plainGrid(console, glyphs_, utf8_, mode_);
+    std::string out = terminfoString("sgr0") + terminfoString("clear");
+    if (!interrupted_ && signals::stopSignal() == 0) out += lastScreen(console);
     out += console.standardOutput();
     std::fwrite(out.data(), 1, out.size(), stdout);
     std::fflush(stdout);
@@ -324,34 +290,57 @@ class TerminalBackend : public Backend {
  private:
   bool ready() const { return !tooSmall_ && !keys_.empty(); }
 
+  // A stop signal or the end of input ends the program where it polls or
+  // waits for a key.
+  void stopIfAsked() {
+    if (signals::stopSignal() != 0 || inputClosed_) {
+      interrupted_ = true;
+      throw ProgramExit{1};
+    }
+  }
+
   void beepNow() {
     if (active_) beep();
   }
 
-  void drawCell(int x, int y, const Cell& c) {
-    attr_t attrs = A_NORMAL;
-    short pair = 0;
+  Look lookOf(const Cell& c) const {
+    Look look;
     const bool bright = c.fg >= 8;
     switch (mode_) {
       case ColourMode::Sixteen:
-        pair = pairFor(kCursesColour[c.fg & 7] + (bright ? 8 : 0),
-                       kCursesColour[c.bg & 7]);
+        look.fg =
+            static_cast<short>(kCursesColour[c.fg & 7] + (bright ? 8 : 0));
+        look.bg = kCursesColour[c.bg & 7];
         break;
       case ColourMode::Eight:
-        pair = pairFor(kCursesColour[c.fg & 7], kCursesColour[c.bg & 7]);
-        if (bright) attrs |= A_BOLD;
+        look.fg = kCursesColour[c.fg & 7];
+        look.bg = kCursesColour[c.bg & 7];
+        if (c.fg == colour::DarkGrey) {
+          // Bold black stays black on most terminals.
+          look.fg = COLOR_WHITE;
+          if (hasDim_) look.attrs |= A_DIM;
+        } else if (bright) {
+          look.attrs |= A_BOLD;
+        }
         break;
       case ColourMode::None:
         // Something legible without colour: coloured backgrounds (the
         // marker's row, the edit and help windows, the legend) in reverse,
         // bright text in bold.
-        if (c.bg != colour::Black) attrs |= A_REVERSE;
-        if (bright) attrs |= A_BOLD;
+        if (c.bg != colour::Black) look.attrs |= A_REVERSE;
+        if (bright) look.attrs |= A_BOLD;
         break;
     }
+    return look;
+  }
+
+  void drawCell(int x, int y, const Cell& c) {
+    const Look look = lookOf(c);
+    const short pair =
+        mode_ == ColourMode::None ? 0 : pairFor(look.fg, look.bg);
     const wchar_t text[2] = {glyphs_[c.ch], L'\0'};
     cchar_t cc;
-    setcchar(&cc, text, attrs, pair, nullptr);
+    setcchar(&cc, text, look.attrs, pair, nullptr);
     mvadd_wch(y, x, &cc);
   }
 
@@ -368,20 +357,65 @@ class TerminalBackend : public Backend {
     return p;
   }
 
-  // Milliseconds left to wait for the rest of an escape sequence, or -1
-  // when nothing is pending (sleep as long as it takes).
-  int escapeWait() const {
-    if (!decoder_.waitingForMore()) return -1;
-    const auto left = kEscapeWait - (Clock::now() - lastByte_);
-    if (left <= Clock::duration::zero()) return 0;
-    return static_cast<int>(std::chrono::ceil<milliseconds>(left).count());
+  // The terminfo strings that give a cell its look on the normal screen,
+  // after curses has gone: the attributes reset, then set as curses set
+  // them.
+  std::string lookString(const Look& look) const {
+    std::string s = terminfoString("sgr0");
+    if (look.attrs & A_BOLD) s += terminfoString("bold");
+    if (look.attrs & A_DIM) s += terminfoString("dim");
+    if (look.attrs & A_REVERSE) s += terminfoString("rev");
+    if (mode_ == ColourMode::None) return s;
+    if (!terminfoString("setaf", 0).empty()) {
+      s += terminfoString("setaf", look.fg) + terminfoString("setab", look.bg);
+    } else {
+      // setf and setb number the colours in the console's order.
+      s += terminfoString("setf", kCursesColour[look.fg & 7] + (look.fg & 8)) +
+           terminfoString("setb", kCursesColour[look.bg & 7]);
+    }
+    return s;
   }
 
-  void expireEscape() {
-    if (decoder_.waitingForMore() && Clock::now() - lastByte_ >= kEscapeWait) {
-      decoder_.timeout();
-      takeDecoded();
+  // The cursor to column 1 of row y (0-based): addressed while the row is
+  // on the screen, by a new line below it.
+  std::string toRow(int y) const {
+    if (y < lines_) return terminfoString("cup", y, 0);
+    return "\n";
+  }
+
+  // The grid, drawn from the top of a clear screen: rows 1 to the last one
+  // with something on it (or the row above the cursor, if that is further
+  // down), all 80 cells of each, so that the block looks as it did while
+  // the program ran, whatever the terminal's own background; then the
+  // cursor goes to column 1 of the row after. A blank grid leaves the
+  // cursor at the top.
+  std::string lastScreen(const Console& console) const {
+    int last = 0;
+    for (int y = 1; y <= kRows; ++y)
+      for (int x = 1; x <= kColumns; ++x)
+        if (!blankCell(console.cell(x, y))) last = y;
+    if (last == 0) return {};
+    if (console.wherey() - 1 > last) last = console.wherey() - 1;
+    std::string out;
+    for (int y = 1; y <= last; ++y) {
+      out += toRow(y - 1);
+      std::string current;
+      for (int x = 1; x <= kColumns; ++x) {
+        const Cell& c = console.cell(x, y);
+        const std::string want = lookString(lookOf(c));
+        if (want != current) {
+          out += want;
+          current = want;
+        }
+        const wchar_t g = glyphs_[c.ch];
+        if (utf8_)
+          appendUtf8(out, static_cast<char32_t>(g));
+        else
+          out += static_cast<char>(g);
+      }
+      out += terminfoString("sgr0");
     }
+    return out + toRow(last);
   }
 
   void takeDecoded() {
@@ -414,8 +448,7 @@ class TerminalBackend : public Backend {
     uint8_t buf[4096];
     const ssize_t n = read(0, buf, sizeof buf);
     if (n > 0) {
-      decoder_.feed(buf, static_cast<size_t>(n));
-      lastByte_ = Clock::now();
+      decoder_.feed(buf, static_cast<size_t>(n), Clock::now());
       takeDecoded();
     } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
       inputClosed_ = true;  // the terminal has gone
@@ -445,6 +478,7 @@ class TerminalBackend : public Backend {
     if (ioctl(1, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0)
       resizeterm(ws.ws_row, ws.ws_col);
     const int width = getmaxx(stdscr), height = getmaxy(stdscr);
+    lines_ = height;
     tooSmall_ = width < kColumns || height < kRows;
     clear();  // the next refresh repaints the whole terminal
     shadowValid_ = false;
@@ -493,13 +527,12 @@ class TerminalBackend : public Backend {
   const int wakeFd_;
   bool active_ = true;
   ColourMode mode_ = ColourMode::None;
-  bool altScreen_ = false;
-  std::string clearScreen_;
+  bool hasDim_ = false;
+  int lines_ = kRows;  // the terminal's height
   wchar_t glyphs_[256] = {};
 
   KeyDecoder decoder_;
   std::deque<uint16_t> keys_;
-  Clock::time_point lastByte_{};
   bool inputClosed_ = false;
   bool interrupted_ = false;  // ended by a signal or the end of input
 
@@ -511,8 +544,7 @@ class TerminalBackend : public Backend {
   short pairs_[16][8];
   short nextPair_ = 1;
 
-  bool sounding_ = false, toneHeard_ = false;
-  Clock::time_point lastTone_{};
+  ToneBells speaker_;
 };
 
 }  // namespace
@@ -523,6 +555,11 @@ int runOnTerminal(const std::function<int(Console&)>& program) {
     std::fprintf(stderr,
                  "quartermaster: standard input and output must be a "
                  "terminal\n");
+    return 1;
+  }
+  const std::string problem = terminalProblem();
+  if (!problem.empty()) {
+    std::fprintf(stderr, "quartermaster: %s\n", problem.c_str());
     return 1;
   }
   const bool utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;

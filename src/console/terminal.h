@@ -1,7 +1,8 @@
-// The terminal back end (ncursesw). runOnTerminal sets the terminal up, runs
-// the program on a console drawn there, and puts the terminal back as it was
-// found, with the program's last screen (unless it was cleared) and its
-// standard output left readable below the shell prompt's line.
+// The terminal back end (ncursesw). runOnTerminal checks that the terminal
+// can show the program (or says why not, on standard error, and returns 1),
+// sets it up, runs the program on a console drawn there, and puts the
+// terminal back as it was found, with the program's last screen drawn again
+// from the top of the cleared normal screen and its standard output below.
 #pragma once
 
 #include <functional>

@@ -46,6 +46,8 @@ struct Case {
   bool timeout = false;  // the bytes end in something only time completes
 };
 
+constexpr uint16_t O = key::Other;
+
 const std::vector<Case>& cases() {
   static const std::vector<Case> kCases = {
       {"letters with their scan codes", "Qqy", {key::Q, key::q, key::y}},
@@ -54,8 +56,9 @@ const std::vector<Case>& cases() {
       {"Backspace as DEL and as ^H",
        "\x7f\x08",
        {key::Backspace, key::Backspace}},
-      {"Tab", "\t", {key::Tab}},
-      {"Ctrl+letters", "\x01\x11\x1a", {0x1E01, 0x1011, 0x2C1A}},
+      {"Tab and every other control byte, Ctrl-C and Ctrl-\\ among them",
+       std::string("\t\x01\x03\x11\x1a\x1c\x1f\0", 8),
+       {O, O, O, O, O, O, O, O}},
       {"cursor keys, normal mode",
        "\x1b[A\x1b[B\x1b[C\x1b[D",
        {key::Up, key::Down, key::Right, key::Left}},
@@ -69,52 +72,49 @@ const std::vector<Case>& cases() {
        "\x1b[F\x1b[4~\x1b[8~\x1bOF",
        {key::End, key::End, key::End, key::End}},
       {"Page Up and Page Down", "\x1b[5~\x1b[6~", {key::PageUp, key::PageDown}},
-      {"Insert and Delete", "\x1b[2~\x1b[3~", {0x5200, 0x5300}},
-      {"function keys in their xterm and Linux console forms",
-       "\x1bOP\x1b[15~\x1b[24~\x1b[[A\x1b[[E",
-       {0x3B00, 0x3F00, 0x8600, 0x3B00, 0x3F00}},
-      {"Shift gives the plain key, Ctrl its BIOS code, others nothing",
-       "\x1b[1;2B\x1b[1;5D\x1b[1;5A\x1b[1;3C\x1b[5;5~\x1b[1;6H",
-       {key::Down, 0x7300, 0x8400}},
-      {"modifier between ESC O and the key",
-       "\x1bO5C\x1bO2A",
-       {0x7400, key::Up}},
+      {"Insert, Delete, function keys in their xterm and Linux forms",
+       "\x1b[2~\x1b[3~\x1bOP\x1b[15~\x1b[24~\x1b[[A\x1b[[E",
+       {O, O, O, O, O, O, O}},
+      {"Shift gives the plain key, every other modifier a key of no meaning",
+       "\x1b[1;2B\x1b[6;2~\x1b[1;5D\x1b[1;3C\x1b[5;5~\x1b[1;6H",
+       {key::Down, key::PageDown, O, O, O, O}},
+      {"modifier between ESC O and the key", "\x1bO5C\x1bO2A", {O, key::Up}},
       {"keypad in application mode",
-       "\x1bOp\x1bOq\x1bOy\x1bOM",
+       "\x1bOp\x1bOq\x1bOy\x1bOM\x1bOj",
        {key::KeypadDigit[0], key::KeypadDigit[1], key::KeypadDigit[9],
-        key::Enter}},
-      {"unknown sequences are swallowed whole",
+        key::Enter, O}},
+      {"other sequences are one keystroke each",
        "\x1b[?1;2c\x1b[200~x\x1b[201~\x1b[38;5;1m\x1b[ q\x1bOz1",
-       {key::fromAscii('x'), key::Digit[1]}},
-      {"Alt with a letter or digit is one Alt key",
+       {O, O, key::fromAscii('x'), O, O, O, O, key::Digit[1]}},
+      {"Alt with a letter or digit is one keystroke",
        "\x1bq\x1bQ\x1b"
        "1",
-       {0x1000, 0x1000, 0x7800}},
-      {"Alt with Enter or Backspace gives nothing",
-       "\x1b\r\x1b\x7fq",
-       {key::q}},
-      {"Alt with a cursor key (ESC ESC [ A) gives nothing",
+       {O, O, O}},
+      {"Alt with Enter, Backspace or a non-ASCII character",
+       "\x1b\r\x1b\x7f\x1b\xc3\xa9q",
+       {O, O, O, key::q}},
+      {"Alt with a cursor key (ESC ESC [ A) is one keystroke",
        "\x1b\x1b[A\x1b\x1bOBq",
-       {key::q}},
-      {"UTF-8 characters are dropped whole",
+       {O, O, key::q}},
+      {"UTF-8 characters are one keystroke each",
        "a\xc3\xa9"
        "b\xe2\x95\x91"
        "c\xf0\x9f\x98\x80"
        "d",
-       {key::fromAscii('a'), key::fromAscii('b'), key::fromAscii('c'),
+       {key::fromAscii('a'), O, key::fromAscii('b'), O, key::fromAscii('c'), O,
         key::fromAscii('d')}},
       {"broken UTF-8 does not eat the next key",
        "\xe2q\x80\xff"
        "1",
-       {key::q, key::Digit[1]}},
-      {"a sequence broken off by a control byte", "\x1b[1;\r", {key::Enter}},
-      {"lone Escape", "\x1b", {key::Escape}, true},
-      {"Escape twice", "\x1b\x1b", {key::Escape, key::Escape}, true},
-      {"keys before a lone Escape", "q\x1b", {key::q, key::Escape}, true},
-      {"ESC [ and ESC O alone are Alt+[ and Alt+O", "\x1b[", {0x1A00}, true},
-      {"ESC O alone", "\x1bO", {0x1800}, true},
-      {"an unfinished sequence is dropped", "\x1b[1;5", {}, true},
-      {"an unfinished UTF-8 character is dropped", "\xe2\x95", {}, true},
+       {O, key::q, O, O, key::Digit[1]}},
+      {"a sequence broken off by a control byte", "\x1b[1;\r", {O, key::Enter}},
+      {"lone Escape", "\x1b", {O}, true},
+      {"Escape twice", "\x1b\x1b", {O, O}, true},
+      {"keys before a lone Escape", "q\x1b", {key::q, O}, true},
+      {"ESC [ and ESC O alone", "\x1b[", {O}, true},
+      {"ESC O alone", "\x1bO", {O}, true},
+      {"an unfinished sequence", "\x1b[1;5", {O}, true},
+      {"an unfinished UTF-8 character", "\xe2\x95", {O}, true},
   };
   return kCases;
 }
@@ -186,7 +186,47 @@ TEST(KeyDecoder, EscapeThenMoreBytesAfterTheTimeoutAreSeparateKeys) {
   d.timeout();
   const std::string rest = "[A";
   d.feed(reinterpret_cast<const uint8_t*>(rest.data()), rest.size());
-  EXPECT_EQ(drain(d), (std::vector<uint16_t>{key::Escape, 0x1A5B, 0x1E41}));
+  EXPECT_EQ(drain(d), (std::vector<uint16_t>{O, 0x1A5B, 0x1E41}));
+}
+
+// The wait for the rest of a sequence, on a clock of the test's own: a lone
+// Escape is taken within 100 ms of its byte, the bytes of one key that come
+// close together are one key, and nothing waits once nothing is pending.
+TEST(KeyDecoder, ALoneEscapeIsTakenWithinAHundredMilliseconds) {
+  using std::chrono::milliseconds;
+  const KeyDecoder::TimePoint t0{std::chrono::seconds(1000)};
+  const uint8_t esc = 0x1B;
+  uint16_t code;
+
+  KeyDecoder lone;
+  EXPECT_EQ(lone.msToWait(t0), -1);
+  lone.feed(&esc, 1, t0);
+  const int wait = lone.msToWait(t0);
+  EXPECT_GT(wait, 0);
+  EXPECT_LE(wait, 100);
+  lone.expire(t0 + milliseconds(wait - 1));
+  EXPECT_FALSE(lone.next(code)) << "taken before its wait was over";
+  EXPECT_EQ(lone.msToWait(t0 + milliseconds(wait - 1)), 1);
+  lone.expire(t0 + milliseconds(wait));
+  ASSERT_TRUE(lone.next(code));
+  EXPECT_EQ(code, key::Other);
+  EXPECT_EQ(lone.msToWait(t0 + milliseconds(wait)), -1);
+
+  // The same bound, whatever the caller's clock says when it looks.
+  KeyDecoder late;
+  late.feed(&esc, 1, t0);
+  EXPECT_EQ(late.msToWait(t0 + milliseconds(500)), 0);
+  late.expire(t0 + milliseconds(100));
+  EXPECT_TRUE(late.next(code));
+
+  // The rest of a cursor key 10 ms after its ESC: one key, Down.
+  KeyDecoder split;
+  split.feed(&esc, 1, t0);
+  const std::string rest = "[B";
+  split.feed(reinterpret_cast<const uint8_t*>(rest.data()), rest.size(),
+             t0 + milliseconds(10));
+  split.expire(t0 + milliseconds(200));
+  EXPECT_EQ(drain(split), std::vector<uint16_t>{key::Down});
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// The signal handlers shared by the back ends, and the console ending the
+// The signal handlers shared by the back ends, and a back end ending the
 // program where it next waits for a key once a stop signal has come.
 #include "console/signals.h"
 

@@ -54,6 +54,8 @@ void expectTerminalRestored(Terminal& t) {
   EXPECT_TRUE(modes.c_lflag & ECHO);
   EXPECT_TRUE(modes.c_lflag & ICANON);
   EXPECT_TRUE(modes.c_lflag & ISIG);
+  EXPECT_EQ(modes.c_cc[VINTR], 0x03);  // Ctrl-C interrupts again
+  EXPECT_EQ(modes.c_cc[VQUIT], 0x1C);  // and Ctrl-\ quits
   EXPECT_TRUE(modes.c_iflag & ICRNL);
   EXPECT_TRUE(modes.c_iflag & IXON);
   EXPECT_FALSE(t.altScreen());
@@ -114,6 +116,7 @@ struct TerminalType {
   std::string term;
   Look legend;  // yellow on blue
   Look dialog;  // yellow on red
+  Look empty;   // dark grey on black: an empty slot's line
 };
 
 void PrintTo(const TerminalType& t, std::ostream* os) { *os << t.term; }
@@ -129,6 +132,8 @@ TEST_P(EachTerminalType, OpenMoveAndQuit) {
   const auto save = build::buildSave(twelveUnits());
   folder.put("game.sv0", save);
   Terminal t(in(folder, c.term));
+  ASSERT_TRUE(t.waitForText("-empty-", 8)) << t.screenText();
+  expectLook(t.cell(23, 8), c.empty);
   openRoster(t);
   if (HasFatalFailure()) return;
   EXPECT_EQ(t.rowText(6).substr(0, 12), "Pz IV Ausf F");
@@ -158,17 +163,34 @@ TEST_P(EachTerminalType, OpenMoveAndQuit) {
 INSTANTIATE_TEST_SUITE_P(
     Terminal, EachTerminalType,
     testing::Values(
-        // 16 colours: bright yellow is a colour of its own.
-        TerminalType{
-            "xterm-256color", {11, 4, false, false}, {11, 1, false, false}},
-        // 8 colours: brown made bright by bold.
-        TerminalType{"xterm", {3, 4, true, false}, {3, 1, true, false}},
-        TerminalType{"linux", {3, 4, true, false}, {3, 1, true, false}},
-        TerminalType{"screen", {3, 4, true, false}, {3, 1, true, false}},
-        TerminalType{
-            "tmux-256color", {11, 4, false, false}, {11, 1, false, false}},
+        // 16 colours: bright yellow and dark grey are colours of their own.
+        TerminalType{"xterm-256color",
+                     {11, 4, false, false},
+                     {11, 1, false, false},
+                     {8, 0, false, false}},
+        // 8 colours: brown made bright by bold; dark grey is light grey
+        // made dim (which libvterm does not show), never bold black.
+        TerminalType{"xterm",
+                     {3, 4, true, false},
+                     {3, 1, true, false},
+                     {7, 0, false, false}},
+        TerminalType{"linux",
+                     {3, 4, true, false},
+                     {3, 1, true, false},
+                     {7, 0, false, false}},
+        TerminalType{"screen",
+                     {3, 4, true, false},
+                     {3, 1, true, false},
+                     {7, 0, false, false}},
+        TerminalType{"tmux-256color",
+                     {11, 4, false, false},
+                     {11, 1, false, false},
+                     {8, 0, false, false}},
         // No colours: coloured backgrounds in reverse, bright text in bold.
-        TerminalType{"vt100", {-1, -1, true, true}, {-1, -1, true, true}}),
+        TerminalType{"vt100",
+                     {-1, -1, true, true},
+                     {-1, -1, true, true},
+                     {-1, -1, true, false}}),
     [](const testing::TestParamInfo<TerminalType>& type) {
       std::string name;
       for (char ch : type.param.term)
@@ -276,13 +298,15 @@ TEST(Terminal, AltKeysAreIgnoredAndABurstIsKeptWhole) {
 TEST(Terminal, SignalsEndTheProgramLikeDecliningToSave) {
   struct Case {
     const char* what;
-    int signal;         // sent with kill, or
-    const char* typed;  // typed at the terminal
+    int signal;         // sent with kill
+    const char* typed;  // typed at the terminal first, or nullptr
   };
   const std::vector<Case> cases = {
       {"SIGTERM", SIGTERM, nullptr},
       {"SIGHUP", SIGHUP, nullptr},
-      {"Ctrl-C", 0, "\x03"},
+      {"SIGINT", SIGINT, nullptr},
+      {"SIGQUIT", SIGQUIT, nullptr},
+      {"SIGINT after Ctrl-C was typed", SIGINT, "\x03"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -292,10 +316,8 @@ TEST(Terminal, SignalsEndTheProgramLikeDecliningToSave) {
     Terminal t(in(folder));
     openRoster(t);
     if (HasFatalFailure()) return;
-    if (c.typed)
-      t.send(c.typed);
-    else
-      t.kill(c.signal);
+    if (c.typed) t.send(c.typed);
+    t.kill(c.signal);
     EXPECT_EQ(t.waitExit(), 1);
     EXPECT_EQ(folder.get("game.sv0"), save);
     EXPECT_EQ(folder.entries(), std::vector<std::string>{"game.sv0"});

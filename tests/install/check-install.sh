@@ -30,7 +30,9 @@ if command -v dpkg-deb >/dev/null 2>&1 && command -v dpkg-shlibdeps >/dev/null 2
     echo "$contents" | grep -q " $f\$" || fail "the package lacks $f"
   done
   depends=$(dpkg-deb -f "$deb" Depends)
-  echo "$depends" | grep -q "libncursesw6" || fail "package Depends lacks the ncurses runtime: $depends"
+  for lib in libncursesw6 libstdc++6 libgcc-s1; do
+    echo "$depends" | grep -q "$lib" || fail "package Depends lacks $lib: $depends"
+  done
   if command -v lintian >/dev/null 2>&1; then
     errors=$(lintian --no-tag-display-limit "$deb" 2>&1 | grep '^E:' || true)
     [ -z "$errors" ] || fail "lintian rejects the package: $errors"
