@@ -1,14 +1,12 @@
 // The editor: every program-wide variable, with its exact width and initial
 // value, and every function of the program as a member. The functions take
 // no arguments and return nothing; they hand work to each other through these
-// variables. Each subsystem's .cpp files define that subsystem's members:
-//   driver/    main, BetaWarning, ManipulateData, chirp, run
-//   savefiles/ GetActiveFiles, FileSelectMenu, Quit and the save-back
-//   layout/    GetScenario, GetOffsets, VerifyPbemStatus, ReadFilestream
-//   screen/    Header, AttributeLine, Footer, DisplayFileLabel, Display,
-//              DisplayCursor
-//   input/     GetUserInput and the movement keys
-//   editors/   the entry field, UnitEdit, ExperienceEdit, PrestigeDisplay
+// variables.
+//
+// The members stand in sections by the subsystem whose .cpp files define the
+// functions and write the variables; a comment names any other subsystem that
+// reads or also sets a variable. docs/ARCHITECTURE.md is the map of the
+// subsystems and how they meet.
 #pragma once
 
 #include <cstdint>
@@ -36,28 +34,118 @@ class Editor {
   Editor(const Editor&) = delete;
   Editor& operator=(const Editor&) = delete;
 
-  // Runs the program to its end and returns its exit status.
-  int run();
+  // ======================================================================
+  // The platform: the console and the game folder's files.
+  // ======================================================================
+  Console& con;
+  Files& files;
 
-  // ---- driver ----
+  // ======================================================================
+  // Fixed settings. None changes while the program runs.
+  // ======================================================================
+  static constexpr int16_t Version = 103;  // third field of the report code
+
+  // The editors' upper limits and digit counts; kValueColumns
+  // (screen/columns.h) names each value column's pair.
+  static constexpr uint16_t MaximumAllowedExperience = 999;
+  static constexpr int16_t MaxDigitsExperience = 3;
+  static constexpr int16_t MaximumAllowedStrength = 255;
+  static constexpr int16_t MaxDigitsStrength = 3;
+  static constexpr int16_t MaximumAllowedFuel = 255;
+  static constexpr int16_t MaxDigitsFuel = 3;
+  static constexpr int16_t MaximumAllowedAmmo = 255;
+  static constexpr int16_t MaxDigitsAmmo = 3;
+  static constexpr int16_t MaximumAllowedEntrenchment = 255;
+  static constexpr int16_t MaxDigitsEntrenchment = 3;
+  static constexpr int16_t MaximumAllowedMoves = 255;
+  static constexpr int16_t MaxDigitsMoves = 3;
+  static constexpr int16_t MaxDigitsHexX = 2;  // x's limits are the layout's
+  static constexpr int16_t MaxDigitsHexY = 2;  // y's likewise
+  static constexpr uint16_t MaximumAllowedPrestige = 65535;
+
+  // Colours (console colours 0-15) and the cursor glyph.
+  static constexpr int16_t DescriptionColor = 11;            // a unit's name
+  static constexpr int16_t ValueColor = 11;                  // its values
+  static constexpr int16_t EliminatedDescriptionColor = 12;  // strength 0
+  static constexpr int16_t EliminatedValueColor = 12;        // strength 0
+  static constexpr int16_t AttributeBackGround = 4;          // the heading line
+  static constexpr int16_t AttributeText = 14;               // the heading line
+  static constexpr int16_t PrestigeLabelColor = 10;          // "Allied"/"Axis"
+  static constexpr int16_t PrestigeValueColor = 10;          // their values
+  static constexpr int16_t EditWindow = 4;                   // the edit window
+  static constexpr int16_t EditWindowText = 14;
+  static constexpr int16_t HelpWindowBackground = 4;  // the dialog rows
+  static constexpr int16_t HelpWindowText = 14;
+  static constexpr int16_t Cursor = 17;  // character of the marker (◄)
+
+  // Roster rows on a page: rows 6 to 5 + UnitsPerPage.
+  static constexpr int16_t UnitsPerPage = 10;
+
+  // ======================================================================
+  // driver/ (driver.cpp): start-up, the main loop, the ways out.
+  // ======================================================================
+  int run();  // runs the program to its end; returns its exit status
   void main();
   void BetaWarning();
   void ManipulateData();
   void chirp();
 
-  // ---- savefiles ----
+  // Not 0: the beta notice is shown at start-up. A build setting, read once;
+  // a test switches it on to see the notice.
+  int16_t VersionStatus = 0;
+  // The file operation that failed outside the save-back, for FileError's
+  // screen (savefiles/ draws it).
+  StreamError Failure{FileOp::Open, "", 0};
+
+  // ======================================================================
+  // savefiles/: the slot menu and the working copy (slots.cpp), the quit
+  // dialog (quit.cpp), the save-back (saveback.cpp).
+  // ======================================================================
   void GetActiveFiles();
   void FileSelectMenu();
   void OpenChosenSave();
+  void CloseFiles();
+  void FileError();
   void Quit();
   void CloseQuitDialog();
   void FinishWithoutSaving();
   void FinishWithSaving();
   void SaveBack();
-  void CloseFiles();
-  void FileError();
 
-  // ---- layout ----
+  // The chosen save, open for update from the slot choice to the end.
+  StreamPtr gamefile;
+  // While the menu is built: the slot file being probed. From the slot
+  // choice on: the working copy, which layout/, screen/ and editors/ read
+  // and editors/ write.
+  StreamPtr tempfile;
+  uint16_t FileLength = 0;    // the chosen save's length (layout/ looks it up)
+  uint16_t position = 0;      // byte counter of the whole-file copies
+  uint8_t byte = 0;           // the byte in transit in those copies
+  int16_t FileNumber = 1;     // menu line being built, 1-10; 11 when done
+  int16_t FileSlot[11] = {};  // element n is 1 when slot n's file exists
+  int16_t FileExists = 0;     // 1 once any slot's file was found
+  int16_t ExitMenu = 0;       // 1 once a slot is open; ends the menu's loop
+  int16_t FileEdited = 6;     // slot number of the chosen save (screen/)
+  // Bytes 1-14 and 15-31 of a save: the last one listed while the menu is
+  // built, then the chosen one's (FileLabel1 is on the label line, screen/).
+  char FileLabel1[16] = {};
+  char FileLabel2[25] = {};
+  // The name each slot's file has in the folder ("" when it has none).
+  std::string SlotFile[11];
+  // The chosen save as it was when it was opened: what the save-back checks
+  // the disk against and what a failed save-back puts back.
+  std::vector<uint8_t> OriginalSave;
+  int16_t SaveFailed = 0;  // the last save-back did not complete
+  // Where the cursor was when the quit dialog opened (put back on "n").
+  int16_t HoldCursorX2 = 0;
+  int16_t HoldCursorY2 = 0;
+  int16_t QuitChoice = 0;  // the key that answered "Quit?"
+  int16_t SaveChoice = 0;  // the key that answered "Save changes?"
+
+  // ======================================================================
+  // layout/: layout recognition (scenario.cpp), the unit scan, the record
+  // reader and the play-by-e-mail check (scan.cpp).
+  // ======================================================================
   void GetScenario();
   void GetOffsets();
   void VerifyPbemStatus();
@@ -71,24 +159,94 @@ class Editor {
   void RefuseFormat();
   void LeaveRefusal();
 
-  // ---- screen ----
+  // The layout values, from the known-layout table's row for FileLength.
+  int16_t Scenario = 0;        // the layout's number: first field of the report
+  int16_t FileMatch = 0;       // 1 when a row matched
+  uint16_t MinUnitOffset = 0;  // first unit-record slot
+  uint16_t MaxUnitOffset = 0;  // bound of the unit-record area
+  uint16_t PrestigeOffset = 0;  // the four prestige bytes (editors/ write)
+  uint16_t PasswordOffset = 0;  // the play-by-e-mail flag byte
+  // The map's bounds: the x and y editors' limits (input/, editors/).
+  int16_t MinHexX = 0;
+  int16_t MaxHexX = 0;
+  int16_t MinHexY = 0;
+  int16_t MaxHexY = 0;
+
+  // The unit scan's results.
+  int16_t MaxUnits = 0;  // record slots in the unit area
+  // During the scan the slot being tested; afterwards the record the record
+  // reader reads next, which screen/ sets from Unit.
+  uint16_t CurrentOffset = 1349;
+  uint16_t CountUnits = 0;    // not a count: the byte the scan just tested
+  int16_t NumberOfUnits = 0;  // units found; at least 1 after the scan
+  uint16_t Unit[1000] = {};   // their record offsets, from element 1
+  uint16_t OffsetError = 0;   // offset before the first faulty record, or 0
+  uint16_t PBEM = 0;          // the play-by-e-mail flag byte; 1 is refused
+
+  // The record on display, as the record reader last read it (screen/ shows
+  // it; editors/ read the experience).
+  char unit[20] = {};  // the name, up to its first zero byte
+  uint8_t xpos = 0;
+  uint8_t ypos = 0;
+  uint8_t strength = 0;  // 0: an inactive unit, drawn in the red colours
+  uint8_t side1 = 0;     // read with the record, used nowhere
+  uint8_t side2 = 0;     // likewise
+  uint8_t fuel = 0;
+  uint8_t ammo = 0;
+  uint8_t entrenchment = 0;
+  uint8_t movement = 0;
+  uint8_t kills = 0;           // read with the record, used nowhere
+  uint8_t ExperienceLow = 0;   // experience modulo 100
+  int16_t ExperienceHigh = 0;  // experience hundreds
+  uint16_t Experience = 0;     // ExperienceHigh * 100 + ExperienceLow
+
+  // Prestige, read from PrestigeOffset by the scan and again by the
+  // prestige panel (screen/ shows the sums).
+  uint16_t PrestigeAxisLow = 0;
+  uint16_t PrestigeAxisHigh = 0;
+  uint16_t PrestigeAlliedLow = 0;
+  uint16_t PrestigeAlliedHigh = 0;
+  uint16_t PrestigeAxis = 0;    // PrestigeAxisHigh * 256 + PrestigeAxisLow
+  uint16_t PrestigeAllied = 0;  // likewise for the Allied side
+
+  // ======================================================================
+  // screen/: the frame (frame.cpp), the roster page (roster.cpp) and the
+  // pieces every screen shares (widgets.cpp).
+  // ======================================================================
   void Header();
   void AttributeLine();
   void Footer();
   void DisplayFileLabel();
-  void Display();
-  void DisplayCursor();
-  void WaitForKey();
-  void DrawMarker();
-  void PrestigeSummary();
-  void OpenDialogRows();
-  void CloseDialogRows();
-  void ReportLine();
   void ShowFormatRefusal();
   void ShowPbemRefusal();
   void LeaveRefusalScreen();
+  void Display();
+  void PrestigeSummary();
+  void DisplayCursor();
+  void DrawMarker();
+  void WaitForKey();
+  void OpenDialogRows();
+  void CloseDialogRows();
+  void ReportLine();
 
-  // ---- input ----
+  // List position of the unit on the top roster row (input/ moves it too).
+  uint16_t listposition = 1;
+  int16_t TopOfPage = 0;  // listposition kept while a page is drawn
+  // Where the cursor was last drawn; the page keys and the prestige panel
+  // put it back from here (input/ sets it too).
+  int16_t HoldCursorX = 0;
+  int16_t HoldCursorY = 0;
+  int16_t PercentOfUnits = 0;  // the cursor's place in the list, percent
+  int16_t Percent = 0;         // that division's remainder, for rounding
+  int16_t describe = 0;        // name colour of the unit being drawn
+  int16_t value = 0;           // value colour of the unit being drawn
+  // Row 17's text of the dialog box on rows 17 and 18, set by whoever opens
+  // it (the quit dialog, the editors' help window).
+  const char* DialogText = "";
+
+  // ======================================================================
+  // input/ (dispatch.cpp): the keys on the roster and the cursor.
+  // ======================================================================
   void GetUserInput();
   void EnterValue();
   void KeyUp();
@@ -100,7 +258,27 @@ class Editor {
   void KeyLeft();
   void KeyRight();
 
-  // ---- editors ----
+  uint16_t CursorListPosition = 1;  // the unit under the cursor
+  // The cursor's cell: a value column of kValueColumns and a roster row,
+  // 6 to 5 + UnitsPerPage (the quit dialog and the panel put them back).
+  int16_t CursorX = 28;
+  int16_t CursorY = 6;
+  // A key was acted on: ends the dispatch's wait; always 0 back in the main
+  // loop (it never ends the program).
+  int16_t quit = 0;
+  // The prestige panel just closed (editors/ sets it): the next dispatch
+  // returns at once so that the roster is drawn before the next key.
+  int16_t ReturnFromPrestigeDisplay = 0;
+  int16_t EditAttribute = 0;  // the column being edited: kValueColumns index
+
+  // ======================================================================
+  // editors/: the entry field (entry.cpp), the unit attribute and
+  // experience editors (units.cpp), the prestige panel (prestige.cpp).
+  // ======================================================================
+  void OpenEntryField();
+  void GetEntryInput();
+  void CloseEntryField();
+  void WriteTwoBytes();
   void UnitEdit();
   void GetUnitInput();
   void ExperienceEdit();
@@ -108,51 +286,16 @@ class Editor {
   void PrestigeDisplay();
   void PrestigeEdit();
   void GetPrestigeInput();
-  void OpenEntryField();
-  void CloseEntryField();
-  void GetEntryInput();
-  void WriteTwoBytes();
 
-  // ---- the platform ----
-  Console& con;
-  Files& files;
-
-  // ---- Build settings ----
-  int16_t VersionStatus = 0;  // not 0: show the beta notice at start-up
-  int16_t Version = 103;      // third field of the report code
-
-  // ---- Value limits of the editors ----
-  // kValueColumns (src/screen/columns.h) names each value column's.
-  uint16_t MaximumAllowedExperience = 999;
-  int16_t MaxDigitsExperience = 3;
-  int16_t MaximumAllowedStrength = 255;
-  int16_t MaxDigitsStrength = 3;
-  int16_t MaximumAllowedFuel = 255;
-  int16_t MaxDigitsFuel = 3;
-  int16_t MaximumAllowedAmmo = 255;
-  int16_t MaxDigitsAmmo = 3;
-  int16_t MaximumAllowedEntrenchment = 255;
-  int16_t MaxDigitsEntrenchment = 3;
-  int16_t MaximumAllowedMoves = 255;
-  int16_t MaxDigitsMoves = 3;
-  int16_t MaxDigitsHexX = 2;
-  int16_t MaxDigitsHexY = 2;
-  uint16_t MaximumAllowedPrestige = 65535;
-
-  // ---- Parameters of the edit in progress ----
-  // The entry field's parameters, set once by whoever opens it: the key
-  // dispatch from the value column's row of kValueColumns
-  // (src/screen/columns.h), PrestigeEdit from the prestige settings.
-  int16_t EditAttribute = 0;  // the value column: its index in kValueColumns
-  uint16_t Maximum = 0;
-  uint16_t Minimum = 0;
-  int16_t MaxDigits = 0;
+  // The entry field's parameters, set once by whoever opens it: input/ from
+  // the value column's row of kValueColumns, PrestigeEdit from the prestige
+  // settings.
+  uint16_t Maximum = 0;     // largest value accepted
+  uint16_t Minimum = 0;     // smallest, shown as the range's low end
+  int16_t MaxDigits = 0;    // most digits the edit window takes
   int16_t EditCursorX = 0;  // the cell just right of the edit window
   int16_t EditCursorY = 0;
-
-  // ---- Entry field ----
-  // What the field hands back: whether it was left with a value in range,
-  // and that value.
+  // What the field hands back: left with a value in range, and that value.
   int16_t EntryAccepted = 0;
   uint32_t EntryValue = 0;
   // Where an accepted value goes in the working copy, and the two bytes of
@@ -160,123 +303,18 @@ class Editor {
   int32_t WriteOffset = 0;
   uint16_t NewValueLow = 0;
   uint16_t NewValueHigh = 0;
+  // An editor wrote into the working copy; never cleared. Makes quitting
+  // ask "Save changes?" (savefiles/).
+  int16_t changes = 0;
+  int16_t PrestigeSelection = 0;  // the key the prestige panel read
+  int16_t PrestigeCursor = 17;    // the panel's row: 17 Allied, 18 Axis
+  uint32_t NewPrestige = 0;       // the prestige value typed
 
-  // ---- Colours and the cursor glyph ----
-  int16_t DescriptionColor = 11;
-  int16_t ValueColor = 11;
-  int16_t EliminatedDescriptionColor = 12;
-  int16_t EliminatedValueColor = 12;
-  int16_t AttributeBackGround = 4;
-  int16_t AttributeText = 14;
-  int16_t PrestigeLabelColor = 10;
-  int16_t PrestigeValueColor = 10;
-  int16_t EditWindow = 4;
-  int16_t EditWindowText = 14;
-  int16_t HelpWindowBackground = 4;
-  int16_t HelpWindowText = 14;
-  int16_t Cursor = 17;  // character code of the cursor marker (◄)
-
-  // ---- Dialog rows ----
-  // Row 17's text of the dialog box on rows 17 and 18 (OpenDialogRows).
-  const char* DialogText = "";
-
-  // ---- Roster position and cursor ----
-  int16_t UnitsPerPage = 10;
-  uint16_t listposition = 1;  // unit on the top roster row
-  int16_t TopOfPage = 0;
-  uint16_t CursorListPosition = 1;  // unit under the cursor
-  int16_t CursorX = 28;
-  int16_t CursorY = 6;
-  int16_t HoldCursorX = 0;
-  int16_t HoldCursorY = 0;
-  int16_t HoldCursorX2 = 0;
-  int16_t HoldCursorY2 = 0;
-  int16_t PercentOfUnits = 0;
-  int16_t Percent = 0;
-
-  // ---- Key handling ----
-  int16_t quit = 0;  // a key was acted on; always 0 back in the main loop
-  int16_t ReturnFromPrestigeDisplay = 0;
-  int16_t QuitChoice = 0;
-  int16_t SaveChoice = 0;
-  int16_t PrestigeSelection = 0;
-  int16_t PrestigeCursor = 17;  // 17 Allied, 18 Axis
-
-  // ---- Save files and the chosen save ----
-  StreamPtr gamefile;  // the chosen save, open for update
-  StreamPtr tempfile;  // the slot being probed, then the working copy
-  uint16_t FileLength = 0;
-  uint16_t position = 0;
-  uint8_t byte = 0;
-  int16_t changes = 0;  // an editor has written into the working copy
-  int16_t FileNumber = 1;
-  int16_t FileSlot[11] = {};
-  int16_t FileExists = 0;
-  int16_t ExitMenu = 0;
-  int16_t FileEdited = 6;
-  char FileLabel1[16] = {};
-  char FileLabel2[25] = {};
-  // The name each slot's file has in the folder ("" when it has none), and
-  // the chosen save as it was when it was opened.
-  std::string SlotFile[11];
-  std::vector<uint8_t> OriginalSave;
-  int16_t SaveFailed = 0;  // the last save-back did not complete
-
-  // ---- Layout values ----
-  int16_t Scenario = 0;
-  int16_t FileMatch = 0;
-  uint16_t MinUnitOffset = 0;
-  uint16_t MaxUnitOffset = 0;
-  uint16_t PrestigeOffset = 0;
-  uint16_t PasswordOffset = 0;
-  int16_t MinHexX = 0;
-  int16_t MaxHexX = 0;
-  int16_t MinHexY = 0;
-  int16_t MaxHexY = 0;
-
-  // ---- Unit scan ----
-  int16_t MaxUnits = 0;
-  uint16_t CurrentOffset = 1349;
-  uint16_t CountUnits = 0;  // the byte just read by the scan's tests
-  int16_t NumberOfUnits = 0;
-  uint16_t Unit[1000] = {};  // record offsets, from element 1
-  uint16_t OffsetError = 0;  // offset before the first faulty record, or 0
-  uint16_t PBEM = 0;
-
-  // ---- The unit record on display ----
-  char unit[20] = {};
-  uint8_t xpos = 0;
-  uint8_t ypos = 0;
-  uint8_t strength = 0;
-  uint8_t side1 = 0;
-  uint8_t side2 = 0;
-  uint8_t fuel = 0;
-  uint8_t ammo = 0;
-  uint8_t entrenchment = 0;
-  uint8_t movement = 0;
-  uint8_t kills = 0;
-  uint8_t ExperienceLow = 0;
-  int16_t ExperienceHigh = 0;
-  uint16_t Experience = 0;
-  int16_t describe = 0;
-  int16_t value = 0;
-
-  // ---- Prestige ----
-  uint16_t PrestigeAxisLow = 0;
-  uint16_t PrestigeAxisHigh = 0;
-  uint16_t PrestigeAlliedLow = 0;
-  uint16_t PrestigeAlliedHigh = 0;
-  uint16_t PrestigeAxis = 0;
-  uint16_t PrestigeAllied = 0;
-  uint32_t NewPrestige = 0;
-
-  // ---- Shared loop counters ----
-  int16_t index = 0;
-  int16_t index2 = 0;
-
-  // ---- Failures ----
-  // The file operation that failed, for FileError's message.
-  StreamError Failure{FileOp::Open, "", 0};
+  // ======================================================================
+  // Shared loop counters: no meaning from one use to the next.
+  // ======================================================================
+  int16_t index = 0;   // character loops, digit loops, the scan's slots
+  int16_t index2 = 0;  // the scan's last Unit element; the roster's row
 };
 
 }  // namespace qm

@@ -58,7 +58,7 @@ void Editor::EnterValue() {
     EditAttribute = i;
     Maximum = column.maximum.of(*this);
     Minimum = column.minimum.of(*this);
-    MaxDigits = this->*column.digits;
+    MaxDigits = column.digits;
     EditCursorX = CursorX;
     EditCursorY = CursorY;
     (this->*column.edit)();

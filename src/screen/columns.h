@@ -27,28 +27,32 @@ class Number {
   constexpr Number(uint8_t Editor::*v) : u8_(v) {}
   constexpr Number(int16_t Editor::*v) : s16_(v) {}
   constexpr Number(uint16_t Editor::*v) : u16_(v) {}
+  // A fixed setting (a static constexpr member of the Editor).
+  constexpr Number(const int16_t* v) : fixed_(static_cast<uint16_t>(*v)) {}
+  constexpr Number(const uint16_t* v) : fixed_(*v) {}
   constexpr uint16_t of(const Editor& e) const {
     if (u8_ != nullptr) return e.*u8_;
     if (s16_ != nullptr) return static_cast<uint16_t>(e.*s16_);
     if (u16_ != nullptr) return e.*u16_;
-    return 0;
+    return fixed_;
   }
 
  private:
   uint8_t Editor::*u8_ = nullptr;
   int16_t Editor::*s16_ = nullptr;
   uint16_t Editor::*u16_ = nullptr;
+  uint16_t fixed_ = 0;
 };
 
 struct ValueColumn {
-  int16_t x;                // cursor column: the cell just right of the value
-  const char* heading;      // on the heading line, right-aligned over the value
-  int offset;               // record offset an accepted value is written at
-  Number shown;             // the record variable the roster shows
-  Number minimum;           // the smallest value the editor accepts
-  Number maximum;           // the largest
-  int16_t Editor::*digits;  // the most digits the edit window takes
-  void (Editor::*edit)();   // the editor Enter opens
+  int16_t x;               // cursor column: the cell just right of the value
+  const char* heading;     // on the heading line, right-aligned over the value
+  int offset;              // record offset an accepted value is written at
+  Number shown;            // the record variable the roster shows
+  Number minimum;          // the smallest value the editor accepts
+  Number maximum;          // the largest
+  int16_t digits;          // the most digits the edit window takes
+  void (Editor::*edit)();  // the editor Enter opens
 };
 
 // Left to right; the index is EditAttribute. Experience is stored as its
@@ -58,21 +62,21 @@ inline constexpr ValueColumn kValueColumns[] = {
     // x  heading  record offset        shown                  minimum
     //   maximum                               digits                           editor
     {28, "exp", field::ExperienceLow,  &Editor::Experience,   {},
-         &Editor::MaximumAllowedExperience,    &Editor::MaxDigitsExperience,    &Editor::ExperienceEdit},
+         &Editor::MaximumAllowedExperience,    Editor::MaxDigitsExperience,      &Editor::ExperienceEdit},
     {35, "str", field::Strength,       &Editor::strength,     {},
-         &Editor::MaximumAllowedStrength,      &Editor::MaxDigitsStrength,      &Editor::UnitEdit},
+         &Editor::MaximumAllowedStrength,      Editor::MaxDigitsStrength,        &Editor::UnitEdit},
     {42, "fl",  field::Fuel,           &Editor::fuel,         {},
-         &Editor::MaximumAllowedFuel,          &Editor::MaxDigitsFuel,          &Editor::UnitEdit},
+         &Editor::MaximumAllowedFuel,          Editor::MaxDigitsFuel,            &Editor::UnitEdit},
     {49, "am",  field::Ammo,           &Editor::ammo,         {},
-         &Editor::MaximumAllowedAmmo,          &Editor::MaxDigitsAmmo,          &Editor::UnitEdit},
+         &Editor::MaximumAllowedAmmo,          Editor::MaxDigitsAmmo,            &Editor::UnitEdit},
     {56, "ent", field::Entrenchment,   &Editor::entrenchment, {},
-         &Editor::MaximumAllowedEntrenchment,  &Editor::MaxDigitsEntrenchment,  &Editor::UnitEdit},
+         &Editor::MaximumAllowedEntrenchment,  Editor::MaxDigitsEntrenchment,    &Editor::UnitEdit},
     {63, "mv",  field::Moves,          &Editor::movement,     {},
-         &Editor::MaximumAllowedMoves,         &Editor::MaxDigitsMoves,         &Editor::UnitEdit},
+         &Editor::MaximumAllowedMoves,         Editor::MaxDigitsMoves,           &Editor::UnitEdit},
     {70, "x",   field::X,              &Editor::xpos,         &Editor::MinHexX,
-         &Editor::MaxHexX,                     &Editor::MaxDigitsHexX,          &Editor::UnitEdit},
+         &Editor::MaxHexX,                     Editor::MaxDigitsHexX,            &Editor::UnitEdit},
     {77, "y",   field::Y,              &Editor::ypos,         &Editor::MinHexY,
-         &Editor::MaxHexY,                     &Editor::MaxDigitsHexY,          &Editor::UnitEdit},
+         &Editor::MaxHexY,                     Editor::MaxDigitsHexY,            &Editor::UnitEdit},
 };
 // clang-format on
 inline constexpr int kValueColumnCount =
