@@ -57,6 +57,9 @@ class Editor {
   void SaveBack();
   void CloseFiles();
   void FileError();
+  // The crash-safe save-back and the recovery at start (savefiles/).
+  void RecoverSaves();
+  void RecoverSave();
 
   // ---- layout ----
   void GetScenario();
@@ -75,6 +78,11 @@ class Editor {
   void Display();
   void DisplayCursor();
   void WaitForKey();
+  // Messages of the save files (screen/messages.cpp).
+  void ShowMessage();
+  void DismissMessage();
+  void AskOnMessage();
+  void ShowMenuNote();
 
   // ---- input ----
   void GetUserInput();
@@ -201,6 +209,15 @@ class Editor {
   std::string SlotFile[11];
   std::vector<uint8_t> OriginalSave;
   int16_t SaveFailed = 0;  // the last save-back did not complete
+  // ---- The crash-safe save-back ----
+  int16_t QuitFromPrestige = 0;      // Quit was opened on the prestige panel
+  int16_t SaveChangedElsewhere = 0;  // another program changed the save
+  int16_t MessageChoice = 0;         // the key that answered a message
+  int16_t NoteRow = 20;              // next free row of the slot menu's notes
+  std::vector<std::string> MessageLines;  // what ShowMessage says
+  std::string NoteText;                   // what ShowMenuNote says
+  std::string JournalFile;                // the journal RecoverSave looks at
+  std::vector<std::string> Notices;       // what the recovery put back
 
   // ---- Layout values ----
   int16_t Scenario = 0;

@@ -40,7 +40,9 @@ void Editor::PrestigeDisplay() {
     } else if (selection == key::Q || selection == key::q) {
       const int HoldCursorQuitX = con.wherex();
       const int HoldCursorQuitY = con.wherey();
+      QuitFromPrestige = 1;  // a failed save-back comes back here
       Quit();
+      QuitFromPrestige = 0;
       con.gotoxy(HoldCursorQuitX, HoldCursorQuitY);
     }
 

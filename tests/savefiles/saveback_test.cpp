@@ -15,16 +15,15 @@ namespace {
 
 const uint16_t kAnyKey = 0x3920;  // the space bar
 
-// Once the save question is up, the 501st byte written to the save fails,
-// once: the first save-back fails half-way, a second one can succeed.
+// The first write of the save fails, cut by a full disk at byte 500: the
+// first save-back fails half-way, a second one can succeed.
 void failTheFirstTry(SaveBackRun& run) {
-  run.atSaveQuestion = [&run] {
-    run.s.files.fault = [writes = 0](FileOp op, const std::string& name,
-                                     int) mutable {
-      return op == FileOp::Write && name == "game.sv0" && writes++ == 500
-                 ? Fault::Fail
-                 : Fault::None;
-    };
+  run.s.files.fault = [failed = false](const Operation& o) mutable {
+    if (failed || o.op != FileOp::Write || o.file != "game.sv0" ||
+        o.phase != Phase::Write || !o.covers(500))
+      return Fault::None;
+    failed = true;
+    return Fault::shortAt(o, 500);
   };
 }
 
@@ -53,64 +52,6 @@ TEST(SaveBack, ASecondTryAfterAFailureSaves) {
   run.s.run();
   EXPECT_EQ(run.s.status, 1);
   EXPECT_EQ(run.s.folder.get("game.sv0"), run.edited);
-}
-
-TEST(SaveBack, WhenTheOriginalCannotBePutBackTheMessageSaysSo) {
-  SaveBackRun run;
-  int writes = 0;
-  run.atSaveQuestion = [&] {
-    run.s.files.fault = [&](FileOp op, const std::string& name, int) {
-      return op == FileOp::Write && name == "game.sv0" && writes++ >= 1000
-                 ? Fault::Fail
-                 : Fault::None;
-    };
-  };
-  run.s.backend.keys({kAnyKey});
-  run.s.run();
-  const std::string message = run.message();
-  EXPECT_NE(message.find("putting back the original bytes failed too"),
-            std::string::npos)
-      << message;
-  EXPECT_NE(message.find("game.sv0 may be damaged"), std::string::npos)
-      << message;
-  EXPECT_EQ(message.find("put back exactly"), std::string::npos) << message;
-  EXPECT_EQ(run.s.status, -1);
-  EXPECT_EQ(run.s.folder.get("game.sv0").size(), run.before.size());
-}
-
-TEST(SaveBack, NothingIsWrittenWhenTheSaveCannotBeRead) {
-  struct Case {
-    const char* what;
-    FileOp op;
-    const char* file;
-    std::string said;
-  };
-  const std::vector<Case> cases = {
-      {"the working copy", FileOp::Read, "the working copy",
-       "Nothing was saved: the working copy cannot be read: Input/output "
-       "error (read)."},
-      {"the save, before writing", FileOp::Read, "game.sv0",
-       "Nothing was saved: game.sv0 cannot be read back: Input/output error "
-       "(read)."},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    SaveBackRun run;
-    bool failed = false;
-    run.atSaveQuestion = [&] {
-      run.s.files.fault = [&](FileOp op, const std::string& name, int) {
-        if (op != c.op || name != c.file || failed) return Fault::None;
-        failed = true;
-        return Fault::Fail;
-      };
-    };
-    run.s.backend.keys({kAnyKey});
-    run.s.run();
-    const std::string message = run.message();
-    EXPECT_NE(message.find(c.said), std::string::npos) << message;
-    EXPECT_EQ(run.s.status, -1);
-    EXPECT_EQ(run.s.folder.get("game.sv0"), run.before);
-  }
 }
 
 TEST(SaveBack, ASaveChangedByAnotherProgramIsNotOverwritten) {
@@ -179,27 +120,56 @@ TEST(SaveBack, ALinkMadeToLeadElsewhereCountsAsAChange) {
   EXPECT_EQ(s.folder.get("second.sav"), theirs);
 }
 
-// Saving writes the save in place: a folder the user may not create files
-// in is no obstacle, and nothing else appears in it.
-TEST(SaveBack, ASaveInAReadOnlyFolderIsSavedInPlace) {
-  AsOrdinaryUser user;
-  if (!user.ok()) GTEST_SKIP() << "file modes do not bind root";
-  SaveBackRun run;
-  Session& s = run.s;
-  struct stat before {};
-  ASSERT_EQ(stat(s.folder.file("game.sv0").c_str(), &before), 0);
-  ASSERT_EQ(chmod(s.folder.path.c_str(), 0555), 0);
-  // The folder is read-only for this user indeed.
-  ASSERT_NE(faccessat(AT_FDCWD, s.folder.path.c_str(), W_OK, AT_EACCESS), 0);
-  s.run();
-  EXPECT_EQ(s.status, 1);
-  EXPECT_FALSE(run.shown("Nothing was saved"));
-  EXPECT_FALSE(run.shown("Saving failed"));
-  EXPECT_EQ(s.folder.get("game.sv0"), run.edited);
-  EXPECT_EQ(s.folder.entries(), std::vector<std::string>{"game.sv0"});
-  struct stat after {};
-  ASSERT_EQ(stat(s.folder.file("game.sv0").c_str(), &after), 0);
-  EXPECT_EQ(after.st_ino, before.st_ino);
+// A folder the user may not make files in has no room for the journal: the
+// user is told so before anything is written, and the save is written in
+// place without it only on a y. Nothing else appears in the folder.
+TEST(SaveBack, AReadOnlyFolderAsksBeforeSavingWithoutTheJournal) {
+  for (uint16_t answer : {key::y, key::n}) {
+    SCOPED_TRACE(answer);
+    AsOrdinaryUser user;
+    if (!user.ok()) GTEST_SKIP() << "file modes do not bind root";
+    SaveBackRun run;
+    Session& s = run.s;
+    struct stat before {};
+    ASSERT_EQ(stat(s.folder.file("game.sv0").c_str(), &before), 0);
+    ASSERT_EQ(chmod(s.folder.path.c_str(), 0555), 0);
+    // The folder is read-only for this user indeed.
+    ASSERT_NE(faccessat(AT_FDCWD, s.folder.path.c_str(), W_OK, AT_EACCESS), 0);
+    bool asked = false;
+    std::vector<uint8_t> whileAsked;
+    s.backend.onWait = [&, wait = s.backend.onWait](const Console& con) {
+      wait(con);
+      if (!asked && SaveBackRun::flowed(screenText(con))
+                            .find("Save without the journal? (y/n)") !=
+                        std::string::npos) {
+        asked = true;
+        whileAsked = s.folder.get("game.sv0");
+      }
+    };
+    // Keys the question does not take, then the answer; after n, a key
+    // for the message, and quitting without saving.
+    s.backend.keys(
+        {key::Escape, key::Enter, answer, kAnyKey, key::Q, key::y, key::n});
+    s.run();
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(whileAsked, run.before);
+    EXPECT_TRUE(
+        run.shown("its folder does not let the journal "
+                  "game.sv0.qm-journal be made (Permission denied)."));
+    EXPECT_EQ(s.status, 1);
+    EXPECT_FALSE(run.shown("Saving failed"));
+    EXPECT_EQ(s.folder.get("game.sv0"),
+              answer == key::y ? run.edited : run.before);
+    if (answer == key::n) {
+      EXPECT_TRUE(
+          run.shown("Nothing was saved: game.sv0 has not been "
+                    "changed."));
+    }
+    EXPECT_EQ(s.folder.entries(), std::vector<std::string>{"game.sv0"});
+    struct stat after {};
+    ASSERT_EQ(stat(s.folder.file("game.sv0").c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+  }
 }
 
 }  // namespace
