@@ -212,8 +212,9 @@ class Editor {
   // ---- The crash-safe save-back ----
   int16_t QuitFromPrestige = 0;      // Quit was opened on the prestige panel
   int16_t SaveChangedElsewhere = 0;  // another program changed the save
-  int16_t MessageChoice = 0;         // the key that answered a message
-  int16_t NoteRow = 20;              // next free row of the slot menu's notes
+  int16_t SaveDamaged = 0;    // a failed save-back left it neither old nor new
+  int16_t MessageChoice = 0;  // the key that answered a message
+  int16_t NoteRow = 20;       // next free row of the slot menu's notes
   std::vector<std::string> MessageLines;  // what ShowMessage says
   std::string NoteText;                   // what ShowMenuNote says
   std::string JournalFile;                // the journal RecoverSave looks at

@@ -49,7 +49,8 @@ std::vector<uint8_t> encodeJournal(const std::string& save,
   put32(out, static_cast<uint32_t>(original.size()));
   out.insert(out.end(), original.begin(), original.end());
   const uint64_t sum = checksum(out.data(), out.size());
-  for (int i = 0; i < 8; ++i) out.push_back(static_cast<uint8_t>(sum >> (8 * i)));
+  for (int i = 0; i < 8; ++i)
+    out.push_back(static_cast<uint8_t>(sum >> (8 * i)));
   return out;
 }
 
@@ -65,7 +66,8 @@ bool decodeJournal(const std::vector<uint8_t>& bytes, std::string& save,
   if (bytes.size() != at + 4 + length + 8) return false;
   const size_t body = at + 4 + length;
   uint64_t sum = 0;
-  for (int i = 7; i >= 0; --i) sum = (sum << 8) | bytes[body + static_cast<size_t>(i)];
+  for (int i = 7; i >= 0; --i)
+    sum = (sum << 8) | bytes[body + static_cast<size_t>(i)];
   if (sum != checksum(bytes.data(), body)) return false;
   save.assign(bytes.begin() + static_cast<long>(header),
               bytes.begin() + static_cast<long>(at));

@@ -81,6 +81,15 @@ void Editor::SaveBack() {
     DismissMessage();
   };
 
+  if (SaveDamaged != 0) {
+    tell({" Nothing was saved: the last save left " + name +
+              " neither as it was nor with your edits.",
+          " Its original is kept in " + journal +
+              "; the next start puts it back.",
+          lost, " Quit without saving, then start Quartermaster again.", key});
+    return;
+  }
+
   files.phase = Phase::Reading;
   std::vector<uint8_t> edited(FileLength);
   try {
@@ -283,10 +292,10 @@ void Editor::SaveBack() {
                       : leftover,
           "", key});
   } else {
-    std::string where =
-        j ? " Its original is kept in " + journal +
-                ", which the next start of Quartermaster here puts back."
-          : " No copy of its original was kept on the disk.";
+    SaveDamaged = 1;
+    std::string where = j ? " Its original is kept in " + journal +
+                                "; the next start puts it back."
+                          : " No copy of its original was kept on the disk.";
     tell({" Saving failed: " + problem + ",",
           " and putting back the original bytes failed too: " + name +
               " may be damaged.",
@@ -317,6 +326,7 @@ void Editor::RecoverSaves() {
 // in the middle of its own save-back: its journal is left alone.
 void Editor::RecoverSave() {
   const std::string& name = JournalFile;
+  // Each notice is one row of the menu screen.
   auto note = [&](const std::string& text) { Notices.push_back(text); };
   auto drop = [&] {
     files.remove(name);
@@ -329,7 +339,7 @@ void Editor::RecoverSave() {
     j->seek(0);
     if (!bytes.empty()) j->get(bytes.data(), bytes.size());
   } catch (const StreamError& e) {
-    note(" The journal " + name + " cannot be read: " + e.reason() + ".");
+    note(" " + name + " cannot be read: " + e.reason() + ".");
     return;
   }
   std::string save;
@@ -338,28 +348,26 @@ void Editor::RecoverSave() {
     try {
       drop();
     } catch (const StreamError& e) {
-      note(" The unfinished journal " + name +
-           " cannot be deleted: " + e.reason() + ".");
+      note(" " + name + " (unfinished) cannot be deleted: " + e.reason() + ".");
     }
     return;
   }
 
+  const std::string failed = " " + save + " not put back: ";
+  const std::string kept = ". Original in " + name + ".";
   StreamPtr s;
   try {
     s = files.open(save, "r+b");
     if (!s->lock()) return;
   } catch (const StreamError& e) {
-    note(" " + save + " cannot be put back after a save was cut short (" +
-         e.reason() + "); its original is in " + name + ".");
+    note(failed + e.reason() + kept);
     return;
   }
   try {
     if (s->length() != static_cast<long>(original.size())) {
       // Saved again since (by the game): the journal's bytes are older than
       // what the file holds now.
-      note(" " + save +
-           " changed length since a save was cut short; it is "
-           "left as it is, its old bytes are in " +
+      note(" " + save + " changed length since a save was cut short; see " +
            name + ".");
       return;
     }
@@ -369,14 +377,15 @@ void Editor::RecoverSave() {
       if (!holds(*s, original)) throw StreamError{FileOp::Read, save, EIO};
     }
     drop();
-    note(asItWas ? " A save of " + save +
-                       " was cut short before it changed anything; " + save +
-                       " is as it was."
-                 : " A save of " + save + " was cut short: " + save +
-                       " has been put back exactly as it was before.");
+    if (asItWas)
+      note(" A save of " + save +
+           " was cut short before changing it: it is as it was.");
+    else
+      note(" " + save +
+           " was put back exactly as it was before a save that was cut "
+           "short.");
   } catch (const StreamError& e) {
-    note(" " + save + " cannot be put back after a save was cut short (" +
-         e.reason() + "); its original is in " + name + ".");
+    note(failed + e.reason() + kept);
   }
 }
 

@@ -11,7 +11,7 @@ namespace qm {
 namespace {
 constexpr int kMessageTop = 20;  // the key legend's rows 20 to 24
 constexpr int kMessageRows = 5;
-constexpr int kMessageText = 15;  // white
+constexpr int kMessageText = 15;       // white
 constexpr int kMessageBackground = 4;  // red
 constexpr int kNoteText = 14;          // yellow
 constexpr int kLastNoteRow = 25;
@@ -25,9 +25,9 @@ void Editor::ShowMessage() {
   con.textbackground(kMessageBackground);
   for (int row = 0; row < kMessageRows; ++row) {
     con.gotoxy(1, kMessageTop + row);
-    std::string text =
-        row < static_cast<int>(rows.size()) ? rows[static_cast<size_t>(row)]
-                                            : "";
+    std::string text = row < static_cast<int>(rows.size())
+                           ? rows[static_cast<size_t>(row)]
+                           : "";
     text.resize(kColumns, ' ');
     for (unsigned char c : text) con.putglyph(c);
   }
