@@ -5,7 +5,7 @@
 set -u
 packages="cmake make g++ pkg-config libncurses-dev libgtest-dev libgmock-dev
 libvterm-dev libbenchmark-dev ncurses-term clang-format clang groff-base
-dpkg-dev lintian"
+dpkg-dev lintian strace"
 missing=""
 for p in $packages; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" ||
