@@ -90,6 +90,10 @@ int editAndSave(const GameFolder& game, const GameFolder& tools,
 
 TEST(KilledWhileSaving, TheNextStartLeavesTheOriginalOrTheEdit) {
   if (strace().empty()) GTEST_SKIP() << "strace is not installed";
+  // A machine that forbids tracing (a container without ptrace) cannot run
+  // this test; the simulated crashes still cover the same boundaries.
+  if (std::system((strace() + " -f -qq -o /dev/null true").c_str()) != 0)
+    GTEST_SKIP() << "strace cannot trace here";
   GameFolder tools;
   build::SaveSpec recipe;
   recipe.units = build::sampleUnits(3, recipe.layout);
@@ -103,9 +107,9 @@ TEST(KilledWhileSaving, TheNextStartLeavesTheOriginalOrTheEdit) {
     GameFolder game;
     game.put("game.sv0", original);
     const std::string log = tools.file("calls.log");
-    ASSERT_EQ(editAndSave(game, tools,
-                          "-y -o " + log +
-                              " -e trace=pwrite64,fsync,unlink,unlinkat"),
+    ASSERT_EQ(editAndSave(
+                  game, tools,
+                  "-y -o " + log + " -e trace=pwrite64,fsync,unlink,unlinkat"),
               1);
     ASSERT_EQ(game.get("game.sv0"), edited);
     calls = readLog(log);
@@ -141,19 +145,18 @@ TEST(KilledWhileSaving, TheNextStartLeavesTheOriginalOrTheEdit) {
   for (const Boundary& b : boundaries) {
     SCOPED_TRACE(b.what);
     size_t i = from;
-    while (i < calls.size() && (calls[i].name != b.call ||
-                                calls[i].line.find(b.file) ==
-                                    std::string::npos))
+    while (i < calls.size() &&
+           (calls[i].name != b.call ||
+            calls[i].line.find(b.file) == std::string::npos))
       ++i;
     ASSERT_LT(i, calls.size()) << "no such call after the one before";
     from = i + 1;
 
     GameFolder game;
     game.put("game.sv0", original);
-    const std::string kill = "-o /dev/null -e trace=" + b.call +
-                             " -e inject=" + b.call +
-                             ":error=EIO:signal=KILL:when=" +
-                             std::to_string(calls[i].nth);
+    const std::string kill =
+        "-o /dev/null -e trace=" + b.call + " -e inject=" + b.call +
+        ":error=EIO:signal=KILL:when=" + std::to_string(calls[i].nth);
     EXPECT_EQ(editAndSave(game, tools, kill), 128 + SIGKILL);
 
     Terminal::Options o;
@@ -170,6 +173,37 @@ TEST(KilledWhileSaving, TheNextStartLeavesTheOriginalOrTheEdit) {
     EXPECT_EQ(game.get("game.sv0"), b.after);
     EXPECT_EQ(game.entries(), std::vector<std::string>{"game.sv0"});
   }
+}
+
+// Two real programs on one save: the second is refused at the menu while
+// the first holds it, and opens it once the first has ended.
+TEST(TwoPrograms, TheSecondIsRefusedTheSaveUntilTheFirstEnds) {
+  GameFolder game;
+  build::SaveSpec recipe;
+  recipe.units = build::sampleUnits(3, recipe.layout);
+  game.put("game.sv0", build::buildSave(recipe));
+  Terminal::Options o;
+  o.folder = game.path;
+  Terminal first(o);
+  ASSERT_TRUE(first.waitForText("file number to edit")) << first.screenText();
+  first.send("1");
+  ASSERT_TRUE(first.waitForText("Unit   1 of   3", 17)) << first.screenText();
+
+  Terminal second(o);
+  ASSERT_TRUE(second.waitForText("file number to edit")) << second.screenText();
+  second.send("1");
+  ASSERT_TRUE(
+      second.waitForText("game.sv0 is open in another Quartermaster.", 20))
+      << second.screenText();
+  EXPECT_NE(second.rowText(18).find("file number to edit"), std::string::npos);
+
+  first.send("Qy");
+  EXPECT_EQ(first.waitExit(), 1);
+  second.send("1");
+  EXPECT_TRUE(second.waitForText("Unit   1 of   3", 17)) << second.screenText();
+  second.send("Qy");
+  EXPECT_EQ(second.waitExit(), 1);
+  EXPECT_EQ(game.entries(), std::vector<std::string>{"game.sv0"});
 }
 
 }  // namespace

@@ -40,16 +40,15 @@ class SimFiles final : public FileSystem {
   // What a crash keeps of the writes since the last sync.
   enum class Keep { All, None, FirstHalf, LastHalf, EveryOther, AllReversed };
   struct Loss {
-    bool power;     // false: the process is killed, the system lives on
-    Keep keep;      // with power lost: which pending pieces reach the disk
-    bool entries;   // with power lost: the folder's entries made since its
-                    // last sync stay
+    bool power;    // false: the process is killed, the system lives on
+    Keep keep;     // with power lost: which pending pieces reach the disk
+    bool entries;  // with power lost: the folder's entries made since its
+                   // last sync stay
     std::string name() const {
       if (!power) return "kill";
-      const char* k[] = {"all", "none", "first half", "last half",
-                         "every other", "all, reversed"};
-      return std::string("power loss, keeping ") +
-             k[static_cast<int>(keep)] +
+      const char* k[] = {"all",       "none",        "first half",
+                         "last half", "every other", "all, reversed"};
+      return std::string("power loss, keeping ") + k[static_cast<int>(keep)] +
              (entries ? ", new entries kept" : ", new entries lost");
     }
   };
@@ -76,8 +75,8 @@ class SimFiles final : public FileSystem {
   // The disk after a crash, as the next start finds it.
   SimFiles after(const Loss& loss) const {
     SimFiles next;
-    const auto& entries = !loss.power || loss.entries ? entries_
-                                                      : durableEntries_;
+    const auto& entries =
+        !loss.power || loss.entries ? entries_ : durableEntries_;
     for (const auto& [name, ino] : entries) {
       const File& f = files_.at(ino);
       next.put(name, loss.power ? survivor(f, loss.keep) : f.now);
@@ -124,8 +123,8 @@ class SimFiles final : public FileSystem {
     // The disk takes a write a sector at a time.
     for (long p = at; p < end;) {
       const long next = std::min(end, (p / kSector + 1) * kSector);
-      f.pending.push_back({p, std::vector<uint8_t>(b + (p - at),
-                                                   b + (next - at))});
+      f.pending.push_back(
+          {p, std::vector<uint8_t>(b + (p - at), b + (next - at))});
       p = next;
     }
     if (isNamed(fd))

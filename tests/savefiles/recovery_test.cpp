@@ -23,9 +23,10 @@ TEST(Journal, KeepsTheNameAndTheBytesAndKnowsWhenItIsWhole) {
   // Cut anywhere, or any byte changed, and it is not whole.
   for (size_t n = 0; n < bytes.size(); ++n) {
     SCOPED_TRACE(n);
-    EXPECT_FALSE(decodeJournal(
-        std::vector<uint8_t>(bytes.begin(), bytes.begin() + static_cast<long>(n)),
-        save, back));
+    EXPECT_FALSE(
+        decodeJournal(std::vector<uint8_t>(
+                          bytes.begin(), bytes.begin() + static_cast<long>(n)),
+                      save, back));
     std::vector<uint8_t> changed = bytes;
     changed[n] ^= 0x10;
     EXPECT_FALSE(decodeJournal(changed, save, back));
@@ -55,9 +56,9 @@ TEST(Recovery, AJournalFoundAtStartIsActedOnBeforeTheMenu) {
   struct Case {
     const char* what;
     std::vector<uint8_t> journal;
-    std::vector<uint8_t> save;      // before the start
-    std::vector<uint8_t> after;     // after it
-    std::string notice;             // on row 20, "" for none
+    std::vector<uint8_t> save;   // before the start
+    std::vector<uint8_t> after;  // after it
+    std::string notice;          // on row 20, "" for none
     bool journalLeft = false;
   };
   const std::vector<Case> cases = {
@@ -84,9 +85,8 @@ TEST(Recovery, AJournalFoundAtStartIsActedOnBeforeTheMenu) {
     EXPECT_EQ(s.status, -1);
     EXPECT_EQ(s.folder.get("game.sv0"), c.after);
     EXPECT_EQ(s.folder.entries(),
-              c.journalLeft
-                  ? (std::vector<std::string>{"game.sv0", kJournal})
-                  : std::vector<std::string>{"game.sv0"});
+              c.journalLeft ? (std::vector<std::string>{"game.sv0", kJournal})
+                            : std::vector<std::string>{"game.sv0"});
     // The menu as ever, the journal never listed as a slot.
     EXPECT_NE(s.row(18).find("file number to edit (Q to quit):"),
               std::string::npos);
