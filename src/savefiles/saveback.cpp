@@ -353,8 +353,8 @@ void Editor::RecoverSave() {
     return;
   }
 
-  const std::string failed = " " + save + " not put back: ";
-  const std::string kept = ". Original in " + name + ".";
+  const std::string failed = " " + save + ": putting back failed (";
+  const std::string kept = "); see " + name + ".";
   StreamPtr s;
   try {
     s = files.open(save, "r+b");
@@ -363,6 +363,7 @@ void Editor::RecoverSave() {
     note(failed + e.reason() + kept);
     return;
   }
+  bool asItWas = false;
   try {
     if (s->length() != static_cast<long>(original.size())) {
       // Saved again since (by the game): the journal's bytes are older than
@@ -371,22 +372,30 @@ void Editor::RecoverSave() {
            name + ".");
       return;
     }
-    const bool asItWas = holds(*s, original);
+    asItWas = holds(*s, original);
     if (!asItWas) {
       writeAll(*s, original);
       if (!holds(*s, original)) throw StreamError{FileOp::Read, save, EIO};
     }
-    drop();
-    if (asItWas)
-      note(" A save of " + save +
-           " was cut short before changing it: it is as it was.");
-    else
-      note(" " + save +
-           " was put back exactly as it was before a save that was cut "
-           "short.");
   } catch (const StreamError& e) {
     note(failed + e.reason() + kept);
+    return;
   }
+  try {
+    drop();
+  } catch (const StreamError& e) {
+    // The save is whole; the journal, left, only puts the same bytes back
+    // at the next start.
+    note(" " + save + " is as it was; cannot delete " + name + ": " +
+         e.reason() + ".");
+    return;
+  }
+  if (asItWas)
+    note(" A save of " + save +
+         " was cut short before changing it: it is as it was.");
+  else
+    note(" " + save +
+         " was put back exactly as it was before a save that was cut short.");
 }
 
 }  // namespace qm

@@ -123,5 +123,49 @@ TEST(Recovery, AJournalOfALockedSaveIsLeftAlone) {
   EXPECT_TRUE(blank(s, 20));
 }
 
+// When the recovery itself fails, the notice says what the save holds and
+// where its original is; the journal stays for the next start.
+TEST(Recovery, AFailingRecoveryKeepsTheJournalAndSaysWhy) {
+  struct Case {
+    const char* what;
+    FileOp op;
+    bool restored;  // the save holds the original afterwards
+    std::string notice;
+  };
+  const std::vector<Case> cases = {
+      {"the write of the original", FileOp::Write, false,
+       " game.sv0: putting back failed (Input/output error); see "
+       "game.sv0.qm-journal."},
+      // Written, but not known to be on the disk.
+      {"its sync", FileOp::Sync, true,
+       " game.sv0: putting back failed (Input/output error); see "
+       "game.sv0.qm-journal."},
+      {"deleting the journal", FileOp::Remove, true,
+       " game.sv0 is as it was; cannot delete game.sv0.qm-journal: "
+       "Input/output error."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Session s;
+    build::SaveSpec recipe;
+    recipe.units = build::sampleUnits(12, recipe.layout);
+    s.putSlot(1, recipe);
+    const std::vector<uint8_t> original = s.folder.get("game.sv0");
+    std::vector<uint8_t> torn = original;
+    torn[5000] ^= 0xFF;
+    s.folder.put("game.sv0", torn);
+    s.folder.put(kJournal, encodeJournal("game.sv0", original));
+    s.files.fault = [&](const Operation& o) {
+      return o.phase == Phase::Recovery && o.op == c.op ? Fault::Fail
+                                                        : Fault::None;
+    };
+    s.run();
+    EXPECT_EQ(s.folder.get("game.sv0"), c.restored ? original : torn);
+    EXPECT_EQ(s.folder.entries(),
+              (std::vector<std::string>{"game.sv0", kJournal}));
+    EXPECT_EQ(s.row(20).substr(0, c.notice.size()), c.notice);
+  }
+}
+
 }  // namespace
 }  // namespace qm::test
