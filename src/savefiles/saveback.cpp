@@ -68,7 +68,7 @@ void Editor::SaveBack() {
   const std::string journal = journalName(name);
   const std::string back =
       QuitFromPrestige != 0 ? "the prestige panel" : "the roster";
-  const std::string key = " Press any key to go back to " + back + ".";
+  const std::string pressKey = " Press any key to go back to " + back + ".";
   const std::string kept =
       " Your changes are still in the editor: save again, or quit without "
       "saving.";
@@ -86,7 +86,8 @@ void Editor::SaveBack() {
               " neither as it was nor with your edits.",
           " Its original is kept in " + journal +
               "; the next start puts it back.",
-          lost, " Quit without saving, then start Quartermaster again.", key});
+          lost, " Quit without saving, then start Quartermaster again.",
+          pressKey});
     return;
   }
 
@@ -99,7 +100,7 @@ void Editor::SaveBack() {
   } catch (const StreamError& e) {
     tell(
         {" Nothing was saved: the working copy cannot be read: " + why(e) + ".",
-         " " + name + " has not been changed.", kept, "", key});
+         " " + name + " has not been changed.", kept, "", pressKey});
     return;
   }
 
@@ -116,13 +117,13 @@ void Editor::SaveBack() {
             "overwritten.",
             " This session can no longer save it: that would undo those "
             "changes.",
-            " Quit without saving, then open it again to edit it.", key});
+            " Quit without saving, then open it again to edit it.", pressKey});
       return;
     }
   } catch (const StreamError& e) {
     tell({" Nothing was saved: " + name + " cannot be read back: " + why(e) +
               ".",
-          " It has not been changed.", kept, "", key});
+          " It has not been changed.", kept, "", pressKey});
     return;
   }
 
@@ -162,7 +163,7 @@ void Editor::SaveBack() {
       const auto answer = static_cast<uint16_t>(MessageChoice);
       if (answer == key::N || answer == key::n) {
         tell({" Nothing was saved: " + name + " has not been changed.", kept,
-              "", key});
+              "", pressKey});
         return;
       }
     } else {
@@ -180,7 +181,7 @@ void Editor::SaveBack() {
             "start of Quartermaster deletes it.");
       else
         lines.push_back(kept);
-      lines.push_back(key);
+      lines.push_back(pressKey);
       tell(lines);
       return;
     }
@@ -278,7 +279,7 @@ void Editor::SaveBack() {
       lines.push_back(leftover);
       lines.push_back(lost);
     }
-    lines.push_back(key);
+    lines.push_back(pressKey);
     tell(lines);
   } else if (now == OnDisk::Edited) {
     // The save holds the edits after all: they are what it now holds, and
@@ -290,7 +291,7 @@ void Editor::SaveBack() {
           journalGone ? " To be sure they are kept, save again, or quit "
                         "without saving."
                       : leftover,
-          "", key});
+          "", pressKey});
   } else {
     SaveDamaged = 1;
     std::string where = j ? " Its original is kept in " + journal +
@@ -299,7 +300,7 @@ void Editor::SaveBack() {
     tell({" Saving failed: " + problem + ",",
           " and putting back the original bytes failed too: " + name +
               " may be damaged.",
-          where, lost, key});
+          where, lost, pressKey});
   }
 }
 
