@@ -1,5 +1,7 @@
 #include "savefiles/journal.h"
 
+#include <strings.h>
+
 #include <cstring>
 
 namespace qm {
@@ -38,7 +40,11 @@ std::string journaledSave(const std::string& name) {
   const size_t n = std::strlen(kJournalSuffix);
   if (name.size() <= n || name.compare(name.size() - n, n, kJournalSuffix) != 0)
     return "";
-  return name.substr(0, name.size() - n);
+  const std::string save = name.substr(0, name.size() - n);
+  for (char digit = '0'; digit <= '9'; ++digit)
+    if (strcasecmp(save.c_str(), (std::string("game.sv") + digit).c_str()) == 0)
+      return save;
+  return "";
 }
 
 std::vector<uint8_t> encodeJournal(const std::string& save,

@@ -12,7 +12,9 @@ namespace qm {
 // "game.sv0" -> "game.sv0.qm-journal".
 constexpr const char* kJournalSuffix = ".qm-journal";
 std::string journalName(const std::string& save);
-// The save a journal's name belongs to, or "" when it is no journal's name.
+// The save a journal's name belongs to, or "" when it is no journal's name
+// or names no save slot ("game.sv0" to "game.sv9", in any case): only a
+// slot's save is ever journaled, so only one is ever put back.
 std::string journaledSave(const std::string& name);
 
 // The journal's bytes: a header, the save's name, its length, the original

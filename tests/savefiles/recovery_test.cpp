@@ -33,8 +33,12 @@ TEST(Journal, KeepsTheNameAndTheBytesAndKnowsWhenItIsWhole) {
   }
   EXPECT_EQ(journalName("GAME.SV0"), "GAME.SV0.qm-journal");
   EXPECT_EQ(journaledSave("game.sv0.qm-journal"), "game.sv0");
+  EXPECT_EQ(journaledSave("GAME.SV9.qm-journal"), "GAME.SV9");
   EXPECT_EQ(journaledSave("game.sv0"), "");
   EXPECT_EQ(journaledSave(".qm-journal"), "");
+  // Only a save slot's file is ever put back.
+  EXPECT_EQ(journaledSave("notes.txt.qm-journal"), "");
+  EXPECT_EQ(journaledSave("game.sv10.qm-journal"), "");
 }
 
 TEST(Recovery, AJournalFoundAtStartIsActedOnBeforeTheMenu) {
@@ -165,6 +169,24 @@ TEST(Recovery, AFailingRecoveryKeepsTheJournalAndSaysWhy) {
               (std::vector<std::string>{"game.sv0", kJournal}));
     EXPECT_EQ(s.row(20).substr(0, c.notice.size()), c.notice);
   }
+}
+
+// A journal beside a file that is no save slot was never made by a
+// save-back: neither it nor the file is touched.
+TEST(Recovery, AJournalOfAFileThatIsNoSlotIsLeftAlone) {
+  Session s;
+  build::SaveSpec recipe;
+  recipe.units = build::sampleUnits(3, recipe.layout);
+  s.putSlot(1, recipe);
+  const std::vector<uint8_t> notes = {'m', 'y', ' ', 'n', 'o', 't', 'e', 's'};
+  s.folder.put("notes.txt", notes);
+  const std::vector<uint8_t> journal =
+      encodeJournal("notes.txt", std::vector<uint8_t>(8, 'x'));
+  s.folder.put("notes.txt.qm-journal", journal);
+  s.run();
+  EXPECT_EQ(s.folder.get("notes.txt"), notes);
+  EXPECT_EQ(s.folder.get("notes.txt.qm-journal"), journal);
+  EXPECT_TRUE(blank(s, 20));
 }
 
 }  // namespace
