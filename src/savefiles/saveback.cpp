@@ -64,6 +64,13 @@ bool readOnlyFolder(int error) {
 
 void Editor::SaveBack() {
   SaveFailed = 1;
+  // Back to the roster after a failure: later writes are the editors'.
+  struct Editing {
+    Editor& e;
+    ~Editing() {
+      if (e.SaveFailed != 0) e.files.phase = Phase::Editing;
+    }
+  } editing{*this};
   const std::string name = gamefile->name();
   const std::string journal = journalName(name);
   const std::string back =

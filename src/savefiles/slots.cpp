@@ -172,6 +172,7 @@ void Editor::OpenChosenSave() {
 }
 
 void Editor::CloseFiles() {
+  files.phase = Phase::Closing;
   // Only ever called when the save has not been written, or has been written
   // and checked: a failing close changes nothing that matters here.
   for (StreamPtr* s : {&tempfile, &gamefile}) {

@@ -55,7 +55,8 @@ enum class Phase {
   ReadBack,       // ... and read back from the disk
   Restore,        // after a failure, the original bytes are put back
   JournalDelete,  // the journal is deleted once the save is whole
-  Recovery        // at start: a journal left by an interrupted save-back
+  Recovery,       // at start: a journal left by an interrupted save-back
+  Closing         // the program ends: its files are closed
 };
 
 // One operation, as the fault hook is told of it. A read or a write covers

@@ -352,11 +352,11 @@ TEST(Faults, EveryFailingFileOperationLeavesTheSaveWholeAndSaysSo) {
       // Closing after the save was written and read back. The save is the
       // edited one; nothing more is said.
       {"closing the working copy",
-       {{FileOp::Close, kCopy, Phase::JournalDelete}},
+       {{FileOp::Close, kCopy, Phase::Closing}},
        Outcome::Edited,
        {}},
       {"closing the save",
-       {{FileOp::Close, kSave, Phase::JournalDelete}},
+       {{FileOp::Close, kSave, Phase::Closing}},
        Outcome::Edited,
        {}},
   };
@@ -436,9 +436,9 @@ TEST(Faults, AStopSignalDuringTheSaveBackWaitsUntilTheSaveIsComplete) {
       {"journal: deleted",
        {FileOp::Remove, kJournal, Phase::JournalDelete, kAnyByte, none}},
       {"closing the working copy",
-       {FileOp::Close, kCopy, Phase::JournalDelete, kAnyByte, none}},
+       {FileOp::Close, kCopy, Phase::Closing, kAnyByte, none}},
       {"closing the save",
-       {FileOp::Close, kSave, Phase::JournalDelete, kAnyByte, none}},
+       {FileOp::Close, kSave, Phase::Closing, kAnyByte, none}},
   };
   for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
     for (const Step& step : steps) {

@@ -43,6 +43,8 @@ TEST(SaveBack, AfterAFailureTheRosterIsBackAndTheEditsAreKept) {
   EXPECT_EQ(run.s.editor.CursorY, 6);
   EXPECT_EQ(workingCopy(run.s.editor), run.edited);
   EXPECT_EQ(run.s.folder.get("game.sv0"), run.before);
+  // What the program does now is editing again, for the fault hook too.
+  EXPECT_EQ(run.s.files.phase, Phase::Editing);
 }
 
 TEST(SaveBack, ASecondTryAfterAFailureSaves) {
