@@ -111,6 +111,9 @@ class Editor {
   void FinishWithoutSaving();
   void FinishWithSaving();
   void SaveBack();
+  // The crash-safe save-back's recovery at start.
+  void RecoverSaves();
+  void RecoverSave();
 
   // The chosen save, open for update from the slot choice to the end.
   StreamPtr gamefile;
@@ -141,6 +144,18 @@ class Editor {
   int16_t HoldCursorY2 = 0;
   int16_t QuitChoice = 0;  // the key that answered "Quit?"
   int16_t SaveChoice = 0;  // the key that answered "Save changes?"
+  // Quit was opened on the prestige panel (editors/ sets it), so a failed
+  // save-back goes back there.
+  int16_t QuitFromPrestige = 0;
+  int16_t SaveChangedElsewhere = 0;  // another program changed the save
+  int16_t SaveDamaged = 0;  // a failed save-back left it neither old nor new
+  std::string JournalFile;  // the journal RecoverSave looks at
+  std::vector<std::string> Notices;  // what the recovery put back
+  // What the next message says (ShowMessage, screen/), and the key that
+  // answered it (AskOnMessage, screen/).
+  std::vector<std::string> MessageLines;
+  int16_t MessageChoice = 0;
+  std::string NoteText;  // what the next note on the menu says (ShowMenuNote)
 
   // ======================================================================
   // layout/: layout recognition (scenario.cpp), the unit scan, the record
@@ -228,6 +243,11 @@ class Editor {
   void OpenDialogRows();
   void CloseDialogRows();
   void ReportLine();
+  // The save files' messages (messages.cpp).
+  void ShowMessage();
+  void DismissMessage();
+  void AskOnMessage();
+  void ShowMenuNote();
 
   // List position of the unit on the top roster row (input/ moves it too).
   uint16_t listposition = 1;
@@ -243,6 +263,7 @@ class Editor {
   // Row 17's text of the dialog box on rows 17 and 18, set by whoever opens
   // it (the quit dialog, the editors' help window).
   const char* DialogText = "";
+  int16_t NoteRow = 20;  // the slot menu's next free row for a note
 
   // ======================================================================
   // input/ (dispatch.cpp): the keys on the roster and the cursor.

@@ -33,7 +33,9 @@ void Editor::PrestigeDisplay() {
       con.gotoxy(kPrestigeMarkerColumn, PrestigeCursor);
       DrawMarker();
     } else if (selection == key::Q || selection == key::q) {
+      QuitFromPrestige = 1;  // a failed save-back comes back here
       Quit();
+      QuitFromPrestige = 0;
     }
 
     // Both sides again, as the working copy holds them; the console cursor

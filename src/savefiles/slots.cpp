@@ -8,6 +8,10 @@
 namespace qm {
 
 void Editor::GetActiveFiles() {
+  // Save-backs cut short by a kill or a power cut are put right before the
+  // slots are read for the menu.
+  RecoverSaves();
+  files.phase = Phase::Listing;
   con.gotoxy(1, 7);
   while (FileNumber <= 10) {
     const int n = FileNumber;
@@ -42,6 +46,10 @@ void Editor::GetActiveFiles() {
   con.textcolor(11);
   con.cprintf("\n                      file number to edit (Q to quit):\r\n");
   con.textcolor(7);
+  for (const std::string& notice : Notices) {
+    NoteText = notice;
+    ShowMenuNote();
+  }
 
   while (ExitMenu == 0) {
     WaitForKey();
@@ -54,7 +62,17 @@ void Editor::GetActiveFiles() {
       } else {
         FileEdited = static_cast<int16_t>(slot);
         OpenChosenSave();
-        ExitMenu = 1;
+        if (gamefile) {
+          ExitMenu = 1;
+        } else {
+          // Open in another Quartermaster: said on the row after the notes.
+          const int16_t row = NoteRow;
+          NoteText =
+              " " + SlotFile[slot] + " is open in another Quartermaster.";
+          ShowMenuNote();
+          NoteRow = row;
+          chirp();
+        }
       }
     } else if (selection == key::q || selection == key::Q) {
       con.textbackground(0);
@@ -118,7 +136,15 @@ void Editor::FileSelectMenu() {
 }
 
 void Editor::OpenChosenSave() {
+  files.phase = Phase::Opening;
   gamefile = files.open(SlotFile[FileEdited], "r+b");
+  // The lock is held until the program ends: two editors never write the
+  // same save. Another one holding it leaves the slot closed.
+  if (!gamefile->lock()) {
+    gamefile.reset();
+    files.phase = Phase::Listing;
+    return;
+  }
   const long length = gamefile->length();
   // Every known layout is shorter than 65,536 bytes; a longer file is never
   // edited, whatever its length modulo 65,536.
@@ -127,13 +153,14 @@ void Editor::OpenChosenSave() {
   tempfile = files.temporary();
   gamefile->seek(0);
   tempfile->seek(0);
-  OriginalSave.clear();
-  OriginalSave.reserve(FileLength);
-  for (position = 0; position < FileLength; ++position) {
-    byte = gamefile->get();
-    tempfile->put(byte);
-    OriginalSave.push_back(byte);
+  // The whole save in one read and one write.
+  OriginalSave.assign(FileLength, 0);
+  if (FileLength > 0) {
+    gamefile->get(OriginalSave.data(), OriginalSave.size());
+    tempfile->put(OriginalSave.data(), OriginalSave.size());
   }
+  position = FileLength;
+  byte = FileLength > 0 ? OriginalSave.back() : 0;
   tempfile->flush();
   std::fill(FileLabel1, FileLabel1 + kLabel1Length, 0);
   if (FileLength > kLabel1Offset) {
@@ -141,9 +168,11 @@ void Editor::OpenChosenSave() {
     tempfile->get(FileLabel1,
                   std::min<size_t>(kLabel1Length, FileLength - kLabel1Offset));
   }
+  files.phase = Phase::Editing;
 }
 
 void Editor::CloseFiles() {
+  files.phase = Phase::Closing;
   // Only ever called when the save has not been written, or has been written
   // and checked: a failing close changes nothing that matters here.
   for (StreamPtr* s : {&tempfile, &gamefile}) {
@@ -170,6 +199,10 @@ void Editor::FileError() {
     case FileOp::Open:
       glyphs(name);
       con.cprintf(" cannot be opened for editing:\r\n");
+      break;
+    case FileOp::Lock:
+      glyphs(name);
+      con.cprintf(" cannot be locked for editing:\r\n");
       break;
     case FileOp::Temporary:
       con.cprintf("The working copy of ");

@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <strings.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -33,6 +34,16 @@ const char* opName(FileOp op) {
       return "sync";
     case FileOp::Close:
       return "close";
+    case FileOp::Create:
+      return "create";
+    case FileOp::Remove:
+      return "delete";
+    case FileOp::Lock:
+      return "lock";
+    case FileOp::SyncFolder:
+      return "sync of the folder";
+    case FileOp::List:
+      return "list";
   }
   return "use";
 }
@@ -42,8 +53,113 @@ std::string StreamError::reason() const {
   return std::strerror(error);
 }
 
-Fault Files::ask(FileOp op, const std::string& name, int count) {
-  return fault ? fault(op, name, count) : Fault::None;
+// ---- The system's calls ----
+
+namespace {
+
+class PosixFiles final : public FileSystem {
+ public:
+  int open(const std::string& path, Mode mode) override {
+    int flags = O_CLOEXEC;
+    if (mode == Mode::Read) flags |= O_RDONLY | O_NONBLOCK;
+    if (mode == Mode::Update) flags |= O_RDWR | O_NONBLOCK;
+    if (mode == Mode::CreateNew) flags |= O_RDWR | O_CREAT | O_EXCL;
+    // O_NONBLOCK so that a FIFO in a slot's place never blocks the open.
+    const int fd = ::open(path.c_str(), flags, 0644);
+    if (fd < 0) return -errno;
+    struct stat st;
+    int error = fstat(fd, &st) != 0 ? errno : 0;
+    if (error == 0 && !S_ISREG(st.st_mode)) error = EINVAL;
+    if (error == 0 && fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0)
+      error = errno;
+    if (error != 0) {
+      ::close(fd);
+      return -error;
+    }
+    return fd;
+  }
+  int temporary() override {
+    std::FILE* f = std::tmpfile();
+    if (!f) return -errno;
+    const int fd = fcntl(fileno(f), F_DUPFD_CLOEXEC, 0);
+    const int error = fd < 0 ? errno : 0;
+    std::fclose(f);
+    return fd < 0 ? -error : fd;
+  }
+  long pread(int fd, void* buffer, size_t n, long at) override {
+    const ssize_t got = ::pread(fd, buffer, n, at);
+    return got < 0 ? -errno : got;
+  }
+  long pwrite(int fd, const void* buffer, size_t n, long at) override {
+    const ssize_t put = ::pwrite(fd, buffer, n, at);
+    return put < 0 ? -errno : put;
+  }
+  long size(int fd) override {
+    struct stat st;
+    return fstat(fd, &st) != 0 ? -errno : st.st_size;
+  }
+  int sync(int fd) override {
+    if (fsync(fd) != 0) return -errno;
+    // Once the pages are on the disk they are clean, and dropping them
+    // makes the next read fetch the bytes from the disk itself.
+    const int error = posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+    return -error;
+  }
+  int lock(int fd) override {
+    struct flock l {};
+    l.l_type = F_WRLCK;
+    l.l_whence = SEEK_SET;
+    if (fcntl(fd, F_OFD_SETLK, &l) == 0) return 0;
+    if (errno == EACCES || errno == EAGAIN) return -EAGAIN;
+    if (errno != EINVAL) return -errno;
+    // A system without locks on open file descriptions: flock's lock also
+    // belongs to the open file, not to the process.
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0) return 0;
+    return errno == EWOULDBLOCK ? -EAGAIN : -errno;
+  }
+  int close(int fd) override { return ::close(fd) != 0 ? -errno : 0; }
+  int remove(const std::string& path) override {
+    return ::unlink(path.c_str()) != 0 ? -errno : 0;
+  }
+  int syncFolder(const std::string& folder) override {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return -errno;
+    const int error = fsync(fd) != 0 ? errno : 0;
+    ::close(fd);
+    return -error;
+  }
+  int list(const std::string& folder,
+           std::vector<std::string>& names) override {
+    DIR* d = opendir(folder.c_str());
+    if (!d) return -errno;
+    errno = 0;
+    while (dirent* e = readdir(d)) {
+      const std::string name = e->d_name;
+      if (name != "." && name != "..") names.push_back(name);
+    }
+    const int error = errno;
+    closedir(d);
+    return -error;
+  }
+  bool named(int fd, const std::string& path) override {
+    struct stat held, now;
+    if (fstat(fd, &held) != 0 || ::stat(path.c_str(), &now) != 0) return false;
+    return held.st_dev == now.st_dev && held.st_ino == now.st_ino;
+  }
+};
+
+}  // namespace
+
+FileSystem& systemFiles() {
+  static PosixFiles posix;
+  return posix;
+}
+
+// ---- Files ----
+
+Fault Files::ask(FileOp op, const std::string& name, long offset, long length) {
+  return fault ? fault(Operation{op, name, phase, offset, length})
+               : Fault::None;
 }
 
 std::string Files::path(const std::string& name) const {
@@ -73,60 +189,87 @@ EntryKind Files::kind(const std::string& name) const {
 }
 
 StreamPtr Files::open(const std::string& name, const char* mode) {
-  if (ask(FileOp::Open, name, opens_[name]++) != Fault::None)
+  if (ask(FileOp::Open, name) != Fault::None)
     throw StreamError{FileOp::Open, name, EIO};
-  bool update = std::strchr(mode, '+') != nullptr;
-  // O_NONBLOCK so that a FIFO in a slot's place never blocks the open.
-  int fd = ::open(path(name).c_str(),
-                  (update ? O_RDWR : O_RDONLY) | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) throw StreamError{FileOp::Open, name, errno};
-  struct stat st;
-  int statError = fstat(fd, &st) != 0 ? errno : 0;
-  if (statError == 0 && !S_ISREG(st.st_mode)) statError = EINVAL;
-  if (statError != 0) {
-    ::close(fd);
-    throw StreamError{FileOp::Open, name, statError};
-  }
-  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  std::FILE* f = fdopen(fd, mode);
-  if (!f) {
-    int e = errno;
-    ::close(fd);
-    throw StreamError{FileOp::Open, name, e};
-  }
-  return StreamPtr(new Stream(*this, f, name));
+  const bool update = std::strchr(mode, '+') != nullptr;
+  const int fd = fs_.open(
+      path(name), update ? FileSystem::Mode::Update : FileSystem::Mode::Read);
+  if (fd < 0) throw StreamError{FileOp::Open, name, -fd};
+  return StreamPtr(new Stream(*this, fd, name));
+}
+
+StreamPtr Files::create(const std::string& name) {
+  if (ask(FileOp::Create, name) != Fault::None)
+    throw StreamError{FileOp::Create, name, EIO};
+  const int fd = fs_.open(path(name), FileSystem::Mode::CreateNew);
+  if (fd < 0) throw StreamError{FileOp::Create, name, -fd};
+  return StreamPtr(new Stream(*this, fd, name));
 }
 
 StreamPtr Files::temporary() {
   const char* name = "the working copy";
-  if (ask(FileOp::Temporary, name, opens_[name]++) != Fault::None)
+  if (ask(FileOp::Temporary, name) != Fault::None)
     throw StreamError{FileOp::Temporary, name, EIO};
-  std::FILE* f = std::tmpfile();
-  if (!f) throw StreamError{FileOp::Temporary, name, errno};
-  return StreamPtr(new Stream(*this, f, name));
+  const int fd = fs_.temporary();
+  if (fd < 0) throw StreamError{FileOp::Temporary, name, -fd};
+  return StreamPtr(new Stream(*this, fd, name));
 }
+
+void Files::remove(const std::string& name) {
+  if (ask(FileOp::Remove, name) != Fault::None)
+    throw StreamError{FileOp::Remove, name, EIO};
+  if (const int rc = fs_.remove(path(name)); rc < 0)
+    throw StreamError{FileOp::Remove, name, -rc};
+}
+
+void Files::syncFolder() {
+  if (ask(FileOp::SyncFolder, folder_) != Fault::None)
+    throw StreamError{FileOp::SyncFolder, folder_, EIO};
+  if (const int rc = fs_.syncFolder(folder_); rc < 0)
+    throw StreamError{FileOp::SyncFolder, folder_, -rc};
+}
+
+std::vector<std::string> Files::list() {
+  if (ask(FileOp::List, folder_) != Fault::None)
+    throw StreamError{FileOp::List, folder_, EIO};
+  std::vector<std::string> names;
+  if (const int rc = fs_.list(folder_, names); rc < 0)
+    throw StreamError{FileOp::List, folder_, -rc};
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// ---- Stream ----
 
 Stream::~Stream() {
-  if (f_) std::fclose(f_);
+  if (fd_ >= 0) files_.fs_.close(fd_);
 }
 
-Fault Stream::ask(FileOp op) {
-  int& n = counts_[static_cast<int>(op)];
-  return files_.ask(op, name_, n++);
+Fault Stream::ask(FileOp op, long offset, long length) {
+  return files_.ask(op, name_, offset, length);
 }
 
 void Stream::fail(FileOp op, int error) { throw StreamError{op, name_, error}; }
 
 void Stream::seek(long offset, int whence) {
-  if (ask(FileOp::Seek) != Fault::None) fail(FileOp::Seek, EIO);
-  if (std::fseek(f_, offset, whence) != 0) fail(FileOp::Seek, errno);
+  long base = 0;
+  if (whence == SEEK_CUR) base = pos_;
+  int error = 0;
+  if (whence == SEEK_END) {
+    base = files_.fs_.size(fd_);
+    if (base < 0) error = static_cast<int>(-base);
+  }
+  // The hook is told where the seek goes.
+  if (ask(FileOp::Seek, error == 0 ? base + offset : offset) != Fault::None)
+    fail(FileOp::Seek, EIO);
+  if (error != 0) fail(FileOp::Seek, error);
+  if (base + offset < 0) fail(FileOp::Seek, EINVAL);
+  pos_ = base + offset;
 }
 
 long Stream::tell() {
-  if (ask(FileOp::Tell) != Fault::None) fail(FileOp::Tell, EIO);
-  long p = std::ftell(f_);
-  if (p < 0) fail(FileOp::Tell, errno);
-  return p;
+  if (ask(FileOp::Tell, pos_) != Fault::None) fail(FileOp::Tell, EIO);
+  return pos_;
 }
 
 uint8_t Stream::get() {
@@ -136,54 +279,73 @@ uint8_t Stream::get() {
 }
 
 void Stream::get(void* buffer, size_t n) {
-  Fault f = ask(FileOp::Read);
-  if (f == Fault::Fail) fail(FileOp::Read, EIO);
-  if (f == Fault::Short) fail(FileOp::Read, 0);
-  errno = 0;
-  if (std::fread(buffer, 1, n, f_) != n)
-    fail(FileOp::Read, std::ferror(f_) ? (errno ? errno : EIO) : 0);
+  const Fault f = ask(FileOp::Read, pos_, static_cast<long>(n));
+  if (f.kind == Fault::Kind::Fail) fail(FileOp::Read, EIO);
+  if (f.kind == Fault::Kind::Short) fail(FileOp::Read, 0);
+  size_t done = 0;
+  while (done < n) {
+    const long got = files_.fs_.pread(fd_, static_cast<uint8_t*>(buffer) + done,
+                                      n - done, pos_ + static_cast<long>(done));
+    if (got == -EINTR) continue;
+    if (got < 0) fail(FileOp::Read, static_cast<int>(-got));
+    if (got == 0) fail(FileOp::Read, 0);
+    done += static_cast<size_t>(got);
+  }
+  pos_ += static_cast<long>(n);
 }
 
 void Stream::put(uint8_t b) { put(&b, 1); }
 
 void Stream::put(const void* buffer, size_t n) {
-  Fault f = ask(FileOp::Write);
-  if (f == Fault::Fail) fail(FileOp::Write, EIO);
-  if (f == Fault::Short) {
-    // Half of it reaches the file, then the disk is full.
-    if (n > 1) std::fwrite(buffer, 1, n / 2, f_);
-    fail(FileOp::Write, ENOSPC);
+  const Fault f = ask(FileOp::Write, pos_, static_cast<long>(n));
+  if (f.kind == Fault::Kind::Fail) fail(FileOp::Write, EIO);
+  size_t wanted = n;
+  if (f.kind == Fault::Kind::Short)
+    wanted = f.kept < 0
+                 ? n / 2
+                 : std::min(n, static_cast<size_t>(std::max(0L, f.kept)));
+  size_t done = 0;
+  while (done < wanted) {
+    const long put =
+        files_.fs_.pwrite(fd_, static_cast<const uint8_t*>(buffer) + done,
+                          wanted - done, pos_ + static_cast<long>(done));
+    if (put == -EINTR) continue;
+    if (put < 0) fail(FileOp::Write, static_cast<int>(-put));
+    if (put == 0) fail(FileOp::Write, EIO);
+    done += static_cast<size_t>(put);
   }
-  errno = 0;
-  if (std::fwrite(buffer, 1, n, f_) != n)
-    fail(FileOp::Write, errno ? errno : EIO);
+  if (f.kind == Fault::Kind::Short) fail(FileOp::Write, ENOSPC);
+  pos_ += static_cast<long>(n);
 }
 
 void Stream::flush() {
   if (ask(FileOp::Flush) != Fault::None) fail(FileOp::Flush, EIO);
-  if (std::fflush(f_) != 0) fail(FileOp::Flush, errno);
 }
 
 void Stream::sync() {
   if (ask(FileOp::Sync) != Fault::None) fail(FileOp::Sync, EIO);
-  if (std::fflush(f_) != 0) fail(FileOp::Sync, errno);
-  if (fsync(fileno(f_)) != 0) fail(FileOp::Sync, errno);
+  if (const int rc = files_.fs_.sync(fd_); rc < 0) fail(FileOp::Sync, -rc);
+}
+
+bool Stream::lock() {
+  if (ask(FileOp::Lock) != Fault::None) fail(FileOp::Lock, EIO);
+  const int rc = files_.fs_.lock(fd_);
+  if (rc == -EAGAIN) return false;
+  if (rc < 0) fail(FileOp::Lock, -rc);
+  return true;
 }
 
 void Stream::close() {
-  std::FILE* f = f_;
-  f_ = nullptr;
-  bool failed = ask(FileOp::Close) != Fault::None;
-  int rc = std::fclose(f);
+  const int fd = fd_;
+  fd_ = -1;
+  const bool failed = ask(FileOp::Close) != Fault::None;
+  const int rc = files_.fs_.close(fd);
   if (failed) fail(FileOp::Close, EIO);
-  if (rc != 0) fail(FileOp::Close, errno);
+  if (rc < 0) fail(FileOp::Close, -rc);
 }
 
 bool Stream::stillNamed() const {
-  struct stat held, named;
-  if (!f_ || fstat(fileno(f_), &held) != 0) return false;
-  if (stat(files_.path(name_).c_str(), &named) != 0) return false;
-  return held.st_dev == named.st_dev && held.st_ino == named.st_ino;
+  return fd_ >= 0 && files_.fs_.named(fd_, files_.path(name_));
 }
 
 long Stream::length() {

@@ -1,14 +1,17 @@
-// Buffered binary file streams. Every operation checks its result and throws
-// StreamError on failure, so no caller can ignore one. A FaultHook lets a test
-// make any single operation fail (or a write come up short).
+// Binary file streams over the system's file calls. Every operation checks
+// its result and throws StreamError on failure, so no caller can ignore one.
+// Two seams serve the tests: a FaultHook, told what each operation is about
+// to do (which file, what the program is doing, which bytes), can make it
+// fail or a write come up short; and the calls themselves go through a
+// FileSystem, which a test may replace with a simulated one.
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
 #include <functional>
-#include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace qm {
 
@@ -21,7 +24,12 @@ enum class FileOp {
   Write,
   Flush,
   Sync,
-  Close
+  Close,
+  Create,      // a new file in the folder (the journal)
+  Remove,      // a file's name taken out of the folder
+  Lock,        // the advisory lock on a save
+  SyncFolder,  // the folder's own entries reach the disk
+  List         // the names in the folder
 };
 
 const char* opName(FileOp op);
@@ -29,15 +37,95 @@ const char* opName(FileOp op);
 struct StreamError {
   FileOp op;
   std::string path;  // the file's name as the user knows it
-  int error;         // errno
+  int error;         // errno; 0 for a read that met the end of the file
   std::string reason() const;
 };
 
-enum class Fault { None, Fail, Short };
-// Asked before every operation: the operation, the file, and how many
-// operations of this kind this file has had before (opens are counted per
-// name, the other operations per stream).
-using FaultHook = std::function<Fault(FileOp, const std::string&, int)>;
+// What the program is doing when it asks for an operation; the program says
+// so through Files::phase.
+enum class Phase {
+  Listing,        // looking at the slots for the menu
+  Opening,        // opening the chosen save and making its working copy
+  Editing,        // the roster and the editors
+  Reading,        // the save-back reads the working copy
+  Check,          // is the save still as it was opened?
+  Journal,        // the original bytes go to the journal beside the save
+  Write,          // the save is written
+  Sync,           // ... and made to reach the disk
+  ReadBack,       // ... and read back from the disk
+  Restore,        // after a failure, the original bytes are put back
+  JournalDelete,  // the journal is deleted once the save is whole
+  Recovery,       // at start: a journal left by an interrupted save-back
+  Closing         // the program ends: its files are closed
+};
+
+// One operation, as the fault hook is told of it. A read or a write covers
+// the bytes [offset, offset + length) of the file; a seek goes to offset,
+// a tell finds the stream at offset.
+struct Operation {
+  FileOp op;
+  const std::string& file;
+  Phase phase;
+  long offset = 0;
+  long length = 0;
+  bool covers(long byte) const {
+    return length > 0 && byte >= offset && byte < offset + length;
+  }
+};
+
+// What a fault hook makes of an operation: nothing, a failure (EIO), or for
+// a write, a full disk after `kept` of its bytes have reached the file (for
+// a read: the end of the file met).
+struct Fault {
+  enum class Kind { None, Fail, Short };
+  Kind kind = Kind::None;
+  long kept = -1;  // for Short: bytes of the write that get written; -1: half
+  static const Fault None;
+  static const Fault Fail;
+  static const Fault Short;
+  // A full disk at byte `byte` of the file, for a write that covers it: the
+  // bytes before it are written.
+  static Fault shortAt(const Operation& o, long byte) {
+    return {Kind::Short, byte - o.offset};
+  }
+  bool operator==(const Fault&) const = default;
+};
+inline const Fault Fault::None{Fault::Kind::None, -1};
+inline const Fault Fault::Fail{Fault::Kind::Fail, -1};
+inline const Fault Fault::Short{Fault::Kind::Short, -1};
+
+using FaultHook = std::function<Fault(const Operation&)>;
+
+// The system's file calls, as the streams use them. Each returns what the
+// call returns (a descriptor, a count, 0) or -errno on failure.
+class FileSystem {
+ public:
+  enum class Mode { Read, Update, CreateNew };
+  virtual ~FileSystem() = default;
+  // A regular file (a link is followed), or -EINVAL for anything else.
+  virtual int open(const std::string& path, Mode mode) = 0;
+  // An anonymous file for reading and writing, gone once closed.
+  virtual int temporary() = 0;
+  virtual long pread(int fd, void* buffer, size_t n, long at) = 0;
+  virtual long pwrite(int fd, const void* buffer, size_t n, long at) = 0;
+  virtual long size(int fd) = 0;
+  // Everything written reaches the disk, and later reads come from the
+  // disk, not from what the system still keeps in memory.
+  virtual int sync(int fd) = 0;
+  // An exclusive advisory lock, held as long as the descriptor is open;
+  // -EAGAIN when another open of the file holds it.
+  virtual int lock(int fd) = 0;
+  virtual int close(int fd) = 0;
+  virtual int remove(const std::string& path) = 0;
+  virtual int syncFolder(const std::string& folder) = 0;
+  virtual int list(const std::string& folder,
+                   std::vector<std::string>& names) = 0;
+  // The name (links followed) leads to the very file held open as fd.
+  virtual bool named(int fd, const std::string& path) = 0;
+};
+
+// The real one: POSIX calls.
+FileSystem& systemFiles();
 
 class Files;
 
@@ -54,12 +142,17 @@ class Stream {
   void get(void* buffer, size_t n);
   void put(uint8_t b);
   void put(const void* buffer, size_t n);
-  // Everything written so far reaches the disk.
+  // Everything written so far is in the file (the stream keeps no buffer
+  // of its own, so this only checks).
   void flush();
+  // Everything written so far reaches the disk; later reads come from it.
   void sync();
   void close();
   // Size of the file in bytes (seeks to its end).
   long length();
+  // Takes the exclusive advisory lock on the file, held until the stream
+  // is closed. False when another Quartermaster holds it.
+  bool lock();
   // The folder still holds this very file under its name: it has not been
   // deleted, or replaced by another file renamed over it. A name that is a
   // symbolic link is followed: the file it now leads to must be this one.
@@ -67,15 +160,15 @@ class Stream {
 
  private:
   friend class Files;
-  Stream(Files& files, std::FILE* f, std::string name)
-      : files_(files), f_(f), name_(std::move(name)) {}
-  Fault ask(FileOp op);
+  Stream(Files& files, int fd, std::string name)
+      : files_(files), fd_(fd), name_(std::move(name)) {}
+  Fault ask(FileOp op, long offset = 0, long length = 0);
   [[noreturn]] void fail(FileOp op, int error);
 
   Files& files_;
-  std::FILE* f_;
+  int fd_;
+  long pos_ = 0;
   std::string name_;
-  int counts_[9] = {};
 };
 
 using StreamPtr = std::unique_ptr<Stream>;
@@ -88,14 +181,23 @@ enum class EntryKind { Missing, Regular, Other };
 // Opens streams in one folder (the game's folder).
 class Files {
  public:
-  explicit Files(std::string folder = ".") : folder_(std::move(folder)) {}
+  explicit Files(std::string folder = ".", FileSystem& fs = systemFiles())
+      : folder_(std::move(folder)), fs_(fs) {}
   const std::string& folder() const { return folder_; }
+  FileSystem& system() { return fs_; }
 
   // mode: "rb" or "r+b". Throws StreamError when the file cannot be opened
   // or is not a regular file. A symbolic link is followed.
   StreamPtr open(const std::string& name, const char* mode);
+  // A new file, for reading and writing; fails when the name is taken.
+  StreamPtr create(const std::string& name);
   // An anonymous temporary file for reading and writing, gone once closed.
   StreamPtr temporary();
+  void remove(const std::string& name);
+  // The folder's entries (files made or removed) reach the disk.
+  void syncFolder();
+  // The names in the folder, sorted.
+  std::vector<std::string> list();
   // The name under which a file is found in the folder, compared without
   // regard to case: the name itself when it exists, otherwise the one other
   // spelling found (the first in byte order when there are several), or ""
@@ -104,14 +206,16 @@ class Files {
   EntryKind kind(const std::string& name) const;
 
   FaultHook fault;
+  Phase phase = Phase::Listing;
 
  private:
   friend class Stream;
   std::string path(const std::string& name) const;
-  Fault ask(FileOp op, const std::string& name, int count);
+  Fault ask(FileOp op, const std::string& name, long offset = 0,
+            long length = 0);
 
   std::string folder_;
-  std::map<std::string, int> opens_;
+  FileSystem& fs_;
 };
 
 }  // namespace qm

@@ -202,27 +202,26 @@ TEST(List, SlotsThatCannotBeRead) {
     FaultHook fault;
     std::string line;
   };
-  auto failing = [](FileOp which, int after) {
-    return [=](FileOp op, const std::string& name, int count) {
-      return op == which && name == "game.sv0" && count >= after ? Fault::Fail
-                                                                 : Fault::None;
+  // A fault on game.sv0 alone: on its opening, on the read of its labels
+  // (its first bytes), or on a read or seek past them (the scan's).
+  auto failing = [](FileOp which, bool pastLabels, Fault fault) {
+    return [=](const Operation& o) {
+      return o.op == which && o.file == "game.sv0" &&
+                     (!pastLabels || o.offset >= 32)
+                 ? fault
+                 : Fault::None;
     };
   };
   const std::vector<Case> cases = {
-      {"open", failing(FileOp::Open, 0),
+      {"open", failing(FileOp::Open, false, Fault::Fail),
        "1\tgame.sv0\tnot available (Input/output error)"},
-      {"labels", failing(FileOp::Read, 0),
+      {"labels", failing(FileOp::Read, false, Fault::Fail),
        "1\tgame.sv0\tnot available (read failed: Input/output error)"},
-      {"in the scan", failing(FileOp::Read, 40),
+      {"in the scan", failing(FileOp::Read, true, Fault::Fail),
        "1\tgame.sv0\tnot available (read failed: Input/output error)"},
-      {"end of the file",
-       [](FileOp op, const std::string& name, int count) {
-         return op == FileOp::Read && name == "game.sv0" && count == 100
-                    ? Fault::Short
-                    : Fault::None;
-       },
+      {"end of the file", failing(FileOp::Read, true, Fault::Short),
        "1\tgame.sv0\tnot available (read failed: unexpected end of file)"},
-      {"seek", failing(FileOp::Seek, 2),
+      {"seek", failing(FileOp::Seek, true, Fault::Fail),
        "1\tgame.sv0\tnot available (seek failed: Input/output error)"},
   };
   for (const Case& c : cases) {
@@ -249,11 +248,10 @@ TEST(List, NamesThatAreNoSave) {
   ASSERT_EQ(symlink("game.sv1", folder.file("game.sv1").c_str()), 0);
   ASSERT_EQ(symlink("/dev/null", folder.file("Game.Sv2").c_str()), 0);
   std::set<std::string> opened;
-  const Ran r = runCli({"--list", folder.path}, false,
-                       [&](FileOp op, const std::string& name, int) {
-                         if (op == FileOp::Open) opened.insert(name);
-                         return Fault::None;
-                       });
+  const Ran r = runCli({"--list", folder.path}, false, [&](const Operation& o) {
+    if (o.op == FileOp::Open) opened.insert(o.file);
+    return Fault::None;
+  });
   EXPECT_EQ(r.status, 0);
   const std::vector<std::string> got = lines(r.out);
   ASSERT_EQ(got.size(), 10u);
@@ -292,12 +290,12 @@ TEST(List, OnlyReads) {
   EveryKind k;
   std::set<FileOp> ops;
   std::set<std::string> opened;
-  const Ran r = runCli({"--list", k.folder.path}, false,
-                       [&](FileOp op, const std::string& name, int) {
-                         ops.insert(op);
-                         if (op == FileOp::Open) opened.insert(name);
-                         return Fault::None;
-                       });
+  const Ran r =
+      runCli({"--list", k.folder.path}, false, [&](const Operation& o) {
+        ops.insert(o.op);
+        if (o.op == FileOp::Open) opened.insert(o.file);
+        return Fault::None;
+      });
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(ops, (std::set<FileOp>{FileOp::Open, FileOp::Seek, FileOp::Tell,
                                    FileOp::Read}));

@@ -66,8 +66,8 @@ TEST(PrestigePanel, ClosingDrawsTheRosterTwiceBeforeTheNextKey) {
   Session s;
   int reads = 0;
   std::map<size_t, int> readsAt;  // by keys left
-  s.files.fault = [&](FileOp op, const std::string& name, int) {
-    if (op == FileOp::Read && name == "the working copy") ++reads;
+  s.files.fault = [&](const Operation& o) {
+    if (o.op == FileOp::Read && o.file == "the working copy") ++reads;
     return Fault::None;
   };
   s.backend.onWait = [&](const Console&) {

@@ -2,9 +2,13 @@
 // its working copy and writing it back, made to fail (and every write made to
 // come up short) in turn. Whatever fails, the save afterwards is exactly as
 // it was or exactly the edited version, and the screen says which.
+//
+// An operation is picked by what it is (the operation, the file, what the
+// program is doing) and by the bytes it covers, never by how many came
+// before it: a write made in one block or byte by byte is picked alike.
+#include <climits>
 #include <csignal>
 #include <functional>
-#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -18,53 +22,65 @@ namespace {
 const uint16_t kAnyKey = 0x3920;  // the space bar
 const char* const kSave = "game.sv0";
 const char* const kCopy = "the working copy";
+const char* const kJournal = "game.sv0.qm-journal";
+const char* const kAnyFile = nullptr;
 
-// When the faults are armed: before the slots are listed, when the menu
-// waits for the choice, or while the save question waits.
-enum class Phase { Listing, Opening, Saving };
+// The byte an operation must cover (a read or a write) or go to (a seek):
+// a byte of the save counted from 0, or one of these.
+constexpr long kAnyByte = LONG_MIN;
+constexpr long kLast = -1;  // the save's last byte
+constexpr long kEnd = -2;   // just past it: a seek to the end
 
-// The nth operation of a kind on a file, counted from 0 from the moment the
-// faults are armed; a negative nth counts from the end of a byte-by-byte
-// copy of the save (-1: its last byte).
 struct Injected {
   FileOp op;
-  const char* file;
-  int nth;
-  Fault fault = Fault::Fail;
+  const char* file;  // kAnyFile: any
+  Phase phase;
+  long byte = kAnyByte;
+  Fault::Kind fault = Fault::Kind::Fail;
 };
 
 enum class Outcome { AsItWas, Edited };
 
-// Faults on a run's files. Operations are picked by the hook's own count,
-// taken relative to the count each (operation, file) had when first asked
-// after arming. `atPick` runs as a picked operation is asked for.
+// Each fault is made once, at the first operation that matches it; a
+// full disk cuts a write at the fault's byte. `atPick` runs as a picked
+// operation is asked for.
 struct Injector {
   std::vector<Injected> faults;
   long length = 0;
   std::function<void()> atPick;
-  std::map<std::pair<FileOp, std::string>, int> base;
+  std::vector<bool> fired = std::vector<bool>(faults.size());
 
-  Fault operator()(FileOp op, const std::string& name, int count) {
-    const int start = base.try_emplace({op, name}, count).first->second;
-    const long nth = count - start;
-    for (const Injected& f : faults) {
-      const long wanted = f.nth >= 0 ? f.nth : length + f.nth;
-      if (f.op == op && name == f.file && nth == wanted) {
-        if (atPick) atPick();
-        return f.fault;
+  Fault operator()(const Operation& o) {
+    for (size_t i = 0; i < faults.size(); ++i) {
+      const Injected& f = faults[i];
+      if (fired[i] || f.op != o.op || f.phase != o.phase) continue;
+      if (f.file && o.file != f.file) continue;
+      const long byte = f.byte == kLast  ? length - 1
+                        : f.byte == kEnd ? length
+                                         : f.byte;
+      if (f.byte != kAnyByte) {
+        const bool rw = o.op == FileOp::Read || o.op == FileOp::Write;
+        if (rw ? !o.covers(byte) : o.offset != byte) continue;
       }
+      fired[i] = true;
+      if (atPick) atPick();
+      if (f.fault == Fault::Kind::Short && o.op == FileOp::Write &&
+          f.byte != kAnyByte)
+        return Fault::shortAt(o, byte);
+      return Fault{f.fault, -1};
     }
     return Fault::None;
   }
 };
 
 TEST(Faults, EveryFailingFileOperationLeavesTheSaveWholeAndSaysSo) {
+  using K = Fault::Kind;
   struct Case {
     const char* what;
-    Phase phase;
     std::vector<Injected> faults;
     Outcome outcome;
-    std::vector<std::string> said;  // on some screen of the run
+    std::vector<std::string> said;            // on some screen of the run
+    std::vector<std::string> left = {kSave};  // the folder afterwards
   };
   const std::string notAvailable = "-not available-";
   const std::string noSaves = "No Panzer General saved game files were found!";
@@ -75,282 +91,272 @@ TEST(Faults, EveryFailingFileOperationLeavesTheSaveWholeAndSaysSo) {
       "Nothing was saved: game.sv0 cannot be read back: ";
   const std::string copyUnread =
       "Nothing was saved: the working copy cannot be read: ";
+  const std::string noJournal =
+      "Nothing was saved: the journal game.sv0.qm-journal cannot be written: ";
+  const std::string notChanged = "game.sv0 has not been changed.";
+  const std::string again = "save again, or quit without saving.";
   // The save's write that fails first in the cases about putting the
-  // original back; the writes of the original follow it.
-  const int failed = 12000;
-  const Injected writeFails{FileOp::Write, kSave, failed};
+  // original back.
+  const Injected writeFails{FileOp::Write, kSave, Phase::Write, 12000};
 
   const std::vector<Case> cases = {
       // Listing: the menu's look at each slot. The slot is not available,
       // and with no other save, the menu has nothing to offer.
       {"listing: open",
-       Phase::Listing,
-       {{FileOp::Open, kSave, 0}},
+       {{FileOp::Open, kSave, Phase::Listing}},
        Outcome::AsItWas,
        {notAvailable, noSaves}},
       {"listing: seek to the end",
-       Phase::Listing,
-       {{FileOp::Seek, kSave, 0}},
+       {{FileOp::Seek, kSave, Phase::Listing, kEnd}},
        Outcome::AsItWas,
        {notAvailable, noSaves}},
       {"listing: length",
-       Phase::Listing,
-       {{FileOp::Tell, kSave, 0}},
+       {{FileOp::Tell, kSave, Phase::Listing}},
        Outcome::AsItWas,
        {notAvailable, noSaves}},
       {"listing: seek to the labels",
-       Phase::Listing,
-       {{FileOp::Seek, kSave, 1}},
+       {{FileOp::Seek, kSave, Phase::Listing, 1}},
        Outcome::AsItWas,
        {notAvailable, noSaves}},
       {"listing: label 1",
-       Phase::Listing,
-       {{FileOp::Read, kSave, 0}},
+       {{FileOp::Read, kSave, Phase::Listing, 1}},
        Outcome::AsItWas,
        {notAvailable, noSaves}},
       {"listing: label 2 comes up short",
-       Phase::Listing,
-       {{FileOp::Read, kSave, 1, Fault::Short}},
+       {{FileOp::Read, kSave, Phase::Listing, 15, K::Short}},
        Outcome::AsItWas,
        {notAvailable, noSaves}},
 
       // Opening the chosen save and making its working copy.
       {"opening: open for update",
-       Phase::Opening,
-       {{FileOp::Open, kSave, 0}},
+       {{FileOp::Open, kSave, Phase::Opening}},
        Outcome::AsItWas,
        {"game.sv0 cannot be opened for editing:", eio + ".", unchanged}},
+      {"opening: the lock",
+       {{FileOp::Lock, kSave, Phase::Opening}},
+       Outcome::AsItWas,
+       {"game.sv0 cannot be locked for editing:", eio + ".", unchanged}},
       {"opening: seek to the end",
-       Phase::Opening,
-       {{FileOp::Seek, kSave, 0}},
+       {{FileOp::Seek, kSave, Phase::Opening, kEnd}},
        Outcome::AsItWas,
        {"Reading the save failed (seek of game.sv0):", unchanged}},
       {"opening: length",
-       Phase::Opening,
-       {{FileOp::Tell, kSave, 0}},
+       {{FileOp::Tell, kSave, Phase::Opening}},
        Outcome::AsItWas,
        {"Reading the save failed (tell of game.sv0):", unchanged}},
       {"opening: making the working copy",
-       Phase::Opening,
-       {{FileOp::Temporary, kCopy, 0}},
+       {{FileOp::Temporary, kCopy, Phase::Opening}},
        Outcome::AsItWas,
        {"The working copy of game.sv0 cannot be made:", eio + ".", unchanged}},
       {"copying: seek the save to its start",
-       Phase::Opening,
-       {{FileOp::Seek, kSave, 1}},
+       {{FileOp::Seek, kSave, Phase::Opening, 0}},
        Outcome::AsItWas,
        {"Reading the save failed (seek of game.sv0):", unchanged}},
       {"copying: seek the working copy to its start",
-       Phase::Opening,
-       {{FileOp::Seek, kCopy, 0}},
+       {{FileOp::Seek, kCopy, Phase::Opening, 0}},
        Outcome::AsItWas,
        {"Reading the working copy failed (seek of the working copy):",
         unchanged}},
-      {"copying: the first read",
-       Phase::Opening,
-       {{FileOp::Read, kSave, 0}},
+      {"copying: reading the first byte",
+       {{FileOp::Read, kSave, Phase::Opening, 0}},
        Outcome::AsItWas,
        {"Reading the save failed (read of game.sv0):", eio + ".", unchanged}},
-      {"copying: a read half-way",
-       Phase::Opening,
-       {{FileOp::Read, kSave, 5000}},
+      {"copying: reading half-way",
+       {{FileOp::Read, kSave, Phase::Opening, 5000}},
        Outcome::AsItWas,
        {"Reading the save failed (read of game.sv0):", eio + ".", unchanged}},
-      {"copying: the last read comes up short",
-       Phase::Opening,
-       {{FileOp::Read, kSave, -1, Fault::Short}},
+      {"copying: the end met before the last byte",
+       {{FileOp::Read, kSave, Phase::Opening, kLast, K::Short}},
        Outcome::AsItWas,
        {"Reading the save failed (read of game.sv0):",
         "unexpected end of file.", unchanged}},
-      {"copying: the first write",
-       Phase::Opening,
-       {{FileOp::Write, kCopy, 0}},
+      {"copying: writing the first byte",
+       {{FileOp::Write, kCopy, Phase::Opening, 0}},
        Outcome::AsItWas,
        {"Writing the working copy failed (write of the working copy):",
         eio + ".", unchanged}},
-      {"copying: a short write half-way",
-       Phase::Opening,
-       {{FileOp::Write, kCopy, 5000, Fault::Short}},
+      {"copying: a full disk half-way",
+       {{FileOp::Write, kCopy, Phase::Opening, 5000, K::Short}},
        Outcome::AsItWas,
        {"Writing the working copy failed (write of the working copy):",
         "No space left on device.", unchanged}},
-      {"copying: the last write",
-       Phase::Opening,
-       {{FileOp::Write, kCopy, -1}},
+      {"copying: writing the last byte",
+       {{FileOp::Write, kCopy, Phase::Opening, kLast}},
        Outcome::AsItWas,
        {"Writing the working copy failed (write of the working copy):",
         unchanged}},
       {"copying: flushing the working copy",
-       Phase::Opening,
-       {{FileOp::Flush, kCopy, 0}},
+       {{FileOp::Flush, kCopy, Phase::Opening}},
        Outcome::AsItWas,
        {"Writing the working copy failed (flush of the working copy):",
         unchanged}},
       {"copying: seek to the copy's label",
-       Phase::Opening,
-       {{FileOp::Seek, kCopy, 1}},
+       {{FileOp::Seek, kCopy, Phase::Opening, 1}},
        Outcome::AsItWas,
        {"Reading the working copy failed (seek of the working copy):",
         unchanged}},
       {"copying: reading the copy's label",
-       Phase::Opening,
-       {{FileOp::Read, kCopy, 0}},
+       {{FileOp::Read, kCopy, Phase::Opening, 1}},
        Outcome::AsItWas,
        {"Reading the working copy failed (read of the working copy):",
         unchanged}},
 
       // Saving: reading the working copy.
       {"saving: seek the working copy",
-       Phase::Saving,
-       {{FileOp::Seek, kCopy, 0}},
+       {{FileOp::Seek, kCopy, Phase::Reading, 0}},
        Outcome::AsItWas,
-       {copyUnread + eio + " (seek).", "game.sv0 has not been changed."}},
-      {"saving: the first read of the working copy",
-       Phase::Saving,
-       {{FileOp::Read, kCopy, 0}},
+       {copyUnread + eio + " (seek).", notChanged, again}},
+      {"saving: reading the working copy's first byte",
+       {{FileOp::Read, kCopy, Phase::Reading, 0}},
        Outcome::AsItWas,
-       {copyUnread + eio + " (read).", "game.sv0 has not been changed."}},
-      {"saving: the last read of the working copy",
-       Phase::Saving,
-       {{FileOp::Read, kCopy, -1, Fault::Short}},
+       {copyUnread + eio + " (read).", notChanged, again}},
+      {"saving: the working copy ends before its last byte",
+       {{FileOp::Read, kCopy, Phase::Reading, kLast, K::Short}},
        Outcome::AsItWas,
-       {copyUnread + "unexpected end of file (read).",
-        "game.sv0 has not been changed."}},
+       {copyUnread + "unexpected end of file (read).", notChanged}},
       // Saving: the check that the save is still as it was opened.
       {"check: seek to the end",
-       Phase::Saving,
-       {{FileOp::Seek, kSave, 0}},
+       {{FileOp::Seek, kSave, Phase::Check, kEnd}},
        Outcome::AsItWas,
-       {notSaved + eio + " (seek).", "It has not been"}},
+       {notSaved + eio + " (seek).", "It has not been changed.", again}},
       {"check: length",
-       Phase::Saving,
-       {{FileOp::Tell, kSave, 0}},
+       {{FileOp::Tell, kSave, Phase::Check}},
        Outcome::AsItWas,
-       {notSaved + eio + " (tell).", "It has not been"}},
+       {notSaved + eio + " (tell).", "It has not been changed."}},
       {"check: seek to the start",
-       Phase::Saving,
-       {{FileOp::Seek, kSave, 1}},
+       {{FileOp::Seek, kSave, Phase::Check, 0}},
        Outcome::AsItWas,
-       {notSaved + eio + " (seek).", "It has not been"}},
-      {"check: read",
-       Phase::Saving,
-       {{FileOp::Read, kSave, 0}},
+       {notSaved + eio + " (seek).", "It has not been changed."}},
+      {"check: reading the first byte",
+       {{FileOp::Read, kSave, Phase::Check, 0}},
        Outcome::AsItWas,
-       {notSaved + eio + " (read).", "It has not been"}},
-      {"check: read comes up short",
-       Phase::Saving,
-       {{FileOp::Read, kSave, 0, Fault::Short}},
+       {notSaved + eio + " (read).", "It has not been changed."}},
+      {"check: the end met before the last byte",
+       {{FileOp::Read, kSave, Phase::Check, kLast, K::Short}},
        Outcome::AsItWas,
-       {notSaved + "unexpected end of file (read).", "It has not been"}},
+       {notSaved + "unexpected end of file (read).",
+        "It has not been changed."}},
+      // Saving: the journal. It is made, written, synced and its folder
+      // synced before the save is touched; when any of that fails, it goes
+      // again and the save is as it was.
+      {"journal: making it",
+       {{FileOp::Create, kJournal, Phase::Journal}},
+       Outcome::AsItWas,
+       {noJournal + eio + " (create).", notChanged, again}},
+      {"journal: a full disk half-way through it",
+       {{FileOp::Write, kJournal, Phase::Journal, 5000, K::Short}},
+       Outcome::AsItWas,
+       {noJournal + "No space left on device (write).", notChanged, again}},
+      {"journal: its sync",
+       {{FileOp::Sync, kJournal, Phase::Journal}},
+       Outcome::AsItWas,
+       {noJournal + eio + " (sync).", notChanged, again}},
+      {"journal: the folder's sync",
+       {{FileOp::SyncFolder, kAnyFile, Phase::Journal}},
+       Outcome::AsItWas,
+       {noJournal + eio + " (sync of the folder).", notChanged, again}},
       // Saving: the write.
       {"write: seek to the start",
-       Phase::Saving,
-       {{FileOp::Seek, kSave, 2}},
+       {{FileOp::Seek, kSave, Phase::Write, 0}},
        Outcome::AsItWas,
-       {"Saving failed: " + eio + " (seek).", putBack}},
+       {"Saving failed: " + eio + " (seek).", putBack, again}},
       {"write: the first byte",
-       Phase::Saving,
-       {{FileOp::Write, kSave, 0}},
+       {{FileOp::Write, kSave, Phase::Write, 0}},
        Outcome::AsItWas,
-       {"Saving failed: " + eio + " (write).", putBack}},
+       {"Saving failed: " + eio + " (write).", putBack, again}},
       {"write: a full disk at once",
-       Phase::Saving,
-       {{FileOp::Write, kSave, 0, Fault::Short}},
+       {{FileOp::Write, kSave, Phase::Write, 0, K::Short}},
        Outcome::AsItWas,
        {"Saving failed: No space left on device (write).", putBack}},
       {"write: half-way",
-       Phase::Saving,
        {writeFails},
        Outcome::AsItWas,
        {"Saving failed: " + eio + " (write).", putBack}},
       {"write: a full disk half-way",
-       Phase::Saving,
-       {{FileOp::Write, kSave, failed, Fault::Short}},
+       {{FileOp::Write, kSave, Phase::Write, 12000, K::Short}},
        Outcome::AsItWas,
        {"Saving failed: No space left on device (write).", putBack}},
       {"write: the last byte",
-       Phase::Saving,
-       {{FileOp::Write, kSave, -1}},
+       {{FileOp::Write, kSave, Phase::Write, kLast}},
        Outcome::AsItWas,
        {"Saving failed: " + eio + " (write).", putBack}},
       {"write: a full disk at the last byte",
-       Phase::Saving,
-       {{FileOp::Write, kSave, -1, Fault::Short}},
+       {{FileOp::Write, kSave, Phase::Write, kLast, K::Short}},
        Outcome::AsItWas,
        {"Saving failed: No space left on device (write).", putBack}},
       {"sync",
-       Phase::Saving,
-       {{FileOp::Sync, kSave, 0}},
+       {{FileOp::Sync, kSave, Phase::Sync}},
        Outcome::AsItWas,
        {"Saving failed: " + eio + " (sync).", putBack}},
       // Saving: reading back what was written.
       {"read-back: seek to the end",
-       Phase::Saving,
-       {{FileOp::Seek, kSave, 3}},
+       {{FileOp::Seek, kSave, Phase::ReadBack, kEnd}},
        Outcome::AsItWas,
        {"Saving failed: " + eio + " (seek).", putBack}},
       {"read-back: length",
-       Phase::Saving,
-       {{FileOp::Tell, kSave, 1}},
+       {{FileOp::Tell, kSave, Phase::ReadBack}},
        Outcome::AsItWas,
        {"Saving failed: " + eio + " (tell).", putBack}},
       {"read-back: seek to the start",
-       Phase::Saving,
-       {{FileOp::Seek, kSave, 4}},
+       {{FileOp::Seek, kSave, Phase::ReadBack, 0}},
        Outcome::AsItWas,
        {"Saving failed: " + eio + " (seek).", putBack}},
       {"read-back: read",
-       Phase::Saving,
-       {{FileOp::Read, kSave, 1}},
+       {{FileOp::Read, kSave, Phase::ReadBack, 0}},
        Outcome::AsItWas,
        {"Saving failed: " + eio + " (read).", putBack}},
-      {"read-back: read comes up short",
-       Phase::Saving,
-       {{FileOp::Read, kSave, 1, Fault::Short}},
+      {"read-back: the end met before the last byte",
+       {{FileOp::Read, kSave, Phase::ReadBack, kLast, K::Short}},
        Outcome::AsItWas,
        {"Saving failed: unexpected end of file (read).", putBack}},
       // Saving: putting the original back after a write failed half-way.
       // One failure there does not leave the save half written.
       {"restore: seek to the start",
-       Phase::Saving,
-       {writeFails, {FileOp::Seek, kSave, 3}},
+       {writeFails, {FileOp::Seek, kSave, Phase::Restore, 0}},
        Outcome::AsItWas,
-       {"Saving failed: " + eio + " (write).", putBack}},
+       {"Saving failed: " + eio + " (write).", putBack, again}},
       {"restore: the first byte",
-       Phase::Saving,
-       {writeFails, {FileOp::Write, kSave, failed + 1}},
+       {writeFails, {FileOp::Write, kSave, Phase::Restore, 0}},
        Outcome::AsItWas,
        {"Saving failed: " + eio + " (write).", putBack}},
       {"restore: a full disk half-way",
-       Phase::Saving,
-       {writeFails, {FileOp::Write, kSave, failed + 5000, Fault::Short}},
+       {writeFails, {FileOp::Write, kSave, Phase::Restore, 5000, K::Short}},
        Outcome::AsItWas,
        {"Saving failed: " + eio + " (write).", putBack}},
       {"restore: sync",
-       Phase::Saving,
-       {writeFails, {FileOp::Sync, kSave, 0}},
+       {writeFails, {FileOp::Sync, kSave, Phase::Restore}},
        Outcome::AsItWas,
        {"Saving failed: " + eio + " (write).", putBack}},
       {"restore: read-back length",
-       Phase::Saving,
-       {writeFails, {FileOp::Tell, kSave, 1}},
+       {writeFails, {FileOp::Tell, kSave, Phase::Restore}},
        Outcome::AsItWas,
        {"Saving failed: " + eio + " (write).", putBack}},
       {"restore: read-back",
-       Phase::Saving,
-       {writeFails, {FileOp::Read, kSave, 1}},
+       {writeFails, {FileOp::Read, kSave, Phase::Restore, 0}},
        Outcome::AsItWas,
        {"Saving failed: " + eio + " (write).", putBack}},
-      // Saving: closing after the save was written and read back. The save
-      // is the edited one; nothing more is said.
+      // Saving: the journal goes once the save is whole. Should it stay, it
+      // is spoilt so that the next start only deletes it.
+      {"journal: deleting it",
+       {{FileOp::Remove, kJournal, Phase::JournalDelete}},
+       Outcome::Edited,
+       {"game.sv0 has been saved, but its journal game.sv0.qm-journal cannot "
+        "be deleted: " +
+            eio + " (delete).",
+        "The next start of Quartermaster in this folder deletes it."},
+       {kSave, kJournal}},
+      {"journal: the folder's sync after deleting it",
+       {{FileOp::SyncFolder, kAnyFile, Phase::JournalDelete}},
+       Outcome::Edited,
+       {}},
+      // Closing after the save was written and read back. The save is the
+      // edited one; nothing more is said.
       {"closing the working copy",
-       Phase::Saving,
-       {{FileOp::Close, kCopy, 0}},
+       {{FileOp::Close, kCopy, Phase::Closing}},
        Outcome::Edited,
        {}},
       {"closing the save",
-       Phase::Saving,
-       {{FileOp::Close, kSave, 0}},
+       {{FileOp::Close, kSave, Phase::Closing}},
        Outcome::Edited,
        {}},
   };
@@ -358,24 +364,18 @@ TEST(Faults, EveryFailingFileOperationLeavesTheSaveWholeAndSaysSo) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     SaveBackRun run;
-    Injector injector{c.faults, static_cast<long>(run.before.size()), {}, {}};
-    auto arm = [&] {
-      run.s.files.fault = [&](FileOp op, const std::string& name, int n) {
-        return injector(op, name, n);
-      };
-    };
-    if (c.phase == Phase::Listing) arm();
-    if (c.phase == Phase::Opening) run.atMenu = arm;
-    if (c.phase == Phase::Saving) run.atSaveQuestion = arm;
+    Injector injector{c.faults, static_cast<long>(run.before.size()), {}};
+    run.s.files.fault = [&](const Operation& o) { return injector(o); };
     // After a failed save-back: a key, the roster again, and quitting
     // without saving.
     run.s.backend.keys({kAnyKey, key::Q, key::y, key::n});
     run.s.run();
 
     EXPECT_EQ(run.s.status, 1);
+    EXPECT_TRUE(injector.fired[c.faults.size() - 1]) << "never picked";
     EXPECT_EQ(run.s.folder.get(kSave),
               c.outcome == Outcome::Edited ? run.edited : run.before);
-    EXPECT_EQ(run.s.folder.entries(), std::vector<std::string>{kSave});
+    EXPECT_EQ(run.s.folder.entries(), c.left);
     for (const std::string& text : c.said)
       EXPECT_TRUE(run.shown(text)) << "not shown: " << text;
     if (c.outcome == Outcome::Edited) {
@@ -385,15 +385,18 @@ TEST(Faults, EveryFailingFileOperationLeavesTheSaveWholeAndSaysSo) {
     }
     // The bell with every failure; never a word of success, nor of damage,
     // when the save is as it was.
-    if (c.outcome == Outcome::AsItWas) {
+    if (c.said.empty()) {
+      EXPECT_EQ(run.s.backend.bells, 0);
+    } else {
       EXPECT_GE(run.s.backend.bells, 1);
-      if (c.phase == Phase::Saving) {
+    }
+    if (c.outcome == Outcome::AsItWas) {
+      if (c.faults[0].phase != Phase::Listing &&
+          c.faults[0].phase != Phase::Opening) {
         EXPECT_TRUE(run.shown("Press any key to go back to the roster."));
       }
       EXPECT_FALSE(run.shown("has been saved"));
       EXPECT_FALSE(run.shown("may be damaged"));
-    } else {
-      EXPECT_EQ(run.s.backend.bells, 0);
     }
   }
 }
@@ -405,22 +408,37 @@ TEST(Faults, AStopSignalDuringTheSaveBackWaitsUntilTheSaveIsComplete) {
     const char* what;
     Injected at;
   };
+  const auto none = Fault::Kind::None;
   const std::vector<Step> steps = {
-      {"seek the working copy", {FileOp::Seek, kCopy, 0, Fault::None}},
-      {"read the working copy", {FileOp::Read, kCopy, 0, Fault::None}},
-      {"check: seek to the end", {FileOp::Seek, kSave, 0, Fault::None}},
-      {"check: length", {FileOp::Tell, kSave, 0, Fault::None}},
-      {"check: read", {FileOp::Read, kSave, 0, Fault::None}},
-      {"write: seek", {FileOp::Seek, kSave, 2, Fault::None}},
-      {"write: the first byte", {FileOp::Write, kSave, 0, Fault::None}},
-      {"write: half-way", {FileOp::Write, kSave, 12000, Fault::None}},
-      {"write: the last byte", {FileOp::Write, kSave, -1, Fault::None}},
-      {"sync", {FileOp::Sync, kSave, 0, Fault::None}},
-      {"read-back: seek", {FileOp::Seek, kSave, 3, Fault::None}},
-      {"read-back: length", {FileOp::Tell, kSave, 1, Fault::None}},
-      {"read-back: read", {FileOp::Read, kSave, 1, Fault::None}},
-      {"closing the working copy", {FileOp::Close, kCopy, 0, Fault::None}},
-      {"closing the save", {FileOp::Close, kSave, 0, Fault::None}},
+      {"seek the working copy", {FileOp::Seek, kCopy, Phase::Reading, 0, none}},
+      {"read the working copy", {FileOp::Read, kCopy, Phase::Reading, 0, none}},
+      {"check: seek to the end",
+       {FileOp::Seek, kSave, Phase::Check, kEnd, none}},
+      {"check: length", {FileOp::Tell, kSave, Phase::Check, kAnyByte, none}},
+      {"check: read", {FileOp::Read, kSave, Phase::Check, 0, none}},
+      {"journal: made",
+       {FileOp::Create, kJournal, Phase::Journal, kAnyByte, none}},
+      {"journal: written", {FileOp::Write, kJournal, Phase::Journal, 0, none}},
+      {"journal: synced",
+       {FileOp::Sync, kJournal, Phase::Journal, kAnyByte, none}},
+      {"journal: its folder synced",
+       {FileOp::SyncFolder, kAnyFile, Phase::Journal, kAnyByte, none}},
+      {"write: seek", {FileOp::Seek, kSave, Phase::Write, 0, none}},
+      {"write: the first byte", {FileOp::Write, kSave, Phase::Write, 0, none}},
+      {"write: half-way", {FileOp::Write, kSave, Phase::Write, 12000, none}},
+      {"write: the last byte",
+       {FileOp::Write, kSave, Phase::Write, kLast, none}},
+      {"sync", {FileOp::Sync, kSave, Phase::Sync, kAnyByte, none}},
+      {"read-back: seek", {FileOp::Seek, kSave, Phase::ReadBack, 0, none}},
+      {"read-back: length",
+       {FileOp::Tell, kSave, Phase::ReadBack, kAnyByte, none}},
+      {"read-back: read", {FileOp::Read, kSave, Phase::ReadBack, 0, none}},
+      {"journal: deleted",
+       {FileOp::Remove, kJournal, Phase::JournalDelete, kAnyByte, none}},
+      {"closing the working copy",
+       {FileOp::Close, kCopy, Phase::Closing, kAnyByte, none}},
+      {"closing the save",
+       {FileOp::Close, kSave, Phase::Closing, kAnyByte, none}},
   };
   for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
     for (const Step& step : steps) {
@@ -429,18 +447,11 @@ TEST(Faults, AStopSignalDuringTheSaveBackWaitsUntilTheSaveIsComplete) {
       ASSERT_TRUE(handlers.ok());
       SaveBackRun run;
       bool raised = false;
-      Injector injector{{step.at},
-                        static_cast<long>(run.before.size()),
-                        [&] {
+      Injector injector{{step.at}, static_cast<long>(run.before.size()), [&] {
                           raised = true;
                           std::raise(sig);
-                        },
-                        {}};
-      run.atSaveQuestion = [&] {
-        run.s.files.fault = [&](FileOp op, const std::string& name, int n) {
-          return injector(op, name, n);
-        };
-      };
+                        }};
+      run.s.files.fault = [&](const Operation& o) { return injector(o); };
       run.s.run();
       EXPECT_TRUE(raised);
       EXPECT_EQ(signals::stopSignal(), sig);
@@ -464,16 +475,12 @@ TEST(Faults, AStopSignalOutsideTheSaveBackEndsTheProgramAtTheNextKey) {
     SignalHandlers handlers;
     ASSERT_TRUE(handlers.ok());
     SaveBackRun run;
-    Injector injector{{{FileOp::Read, kSave, 100, Fault::None}},
-                      static_cast<long>(run.before.size()),
-                      [] { std::raise(SIGTERM); },
-                      {}};
+    Injector injector{
+        {{FileOp::Read, kSave, Phase::Opening, 100, Fault::Kind::None}},
+        static_cast<long>(run.before.size()),
+        [] { std::raise(SIGTERM); }};
     if (when == Copying)
-      run.atMenu = [&] {
-        run.s.files.fault = [&](FileOp op, const std::string& name, int n) {
-          return injector(op, name, n);
-        };
-      };
+      run.s.files.fault = [&](const Operation& o) { return injector(o); };
     if (when == AtTheMenu) run.atMenu = [] { std::raise(SIGTERM); };
     if (when == AtTheSaveQuestion)
       run.atSaveQuestion = [] { std::raise(SIGTERM); };

@@ -243,18 +243,18 @@ TEST(SlotMenu, ANameTakenByWhatIsNoSaveIsNotAvailable) {
          build::writeFile(p, build::buildSave(labelled("Locked")));
          return 0;
        },
-       [](FileOp op, const std::string& name, int) {
-         return op == FileOp::Open && name == "game.sv2" ? Fault::Fail
-                                                         : Fault::None;
+       [](const Operation& o) {
+         return o.op == FileOp::Open && o.file == "game.sv2" ? Fault::Fail
+                                                             : Fault::None;
        }},
       {"a save whose labels cannot be read",
        [](const std::string& p) {
          build::writeFile(p, build::buildSave(labelled("Bad sector")));
          return 0;
        },
-       [](FileOp op, const std::string& name, int) {
-         return op == FileOp::Read && name == "game.sv2" ? Fault::Fail
-                                                         : Fault::None;
+       [](const Operation& o) {
+         return o.op == FileOp::Read && o.file == "game.sv2" ? Fault::Fail
+                                                             : Fault::None;
        }},
       {"a save nobody may read",
        [](const std::string& p) {

@@ -46,37 +46,85 @@ TEST(Stream, ReadingPastTheEndThrows) {
   }
 }
 
-TEST(Stream, TheFaultHookFailsTheNthOperationOfAKind) {
+// The hook is told each operation with the file, what the program says it
+// is doing, and the bytes a read or a write covers; it picks by those.
+TEST(Stream, TheFaultHookIsToldTheFileThePhaseAndTheBytes) {
   GameFolder folder;
   folder.put("game.sv0", kTen);
   Files files(folder.path);
-  std::vector<int> readCounts;
-  files.fault = [&](FileOp op, const std::string& name, int count) {
-    if (op != FileOp::Read || name != "game.sv0") return Fault::None;
-    readCounts.push_back(count);
-    return count == 2 ? Fault::Fail : Fault::None;
+  std::vector<std::string> seen;
+  bool failed = false;
+  files.fault = [&](const Operation& o) {
+    seen.push_back(std::string(opName(o.op)) + " " + o.file + " " +
+                   std::to_string(static_cast<int>(o.phase)) + " " +
+                   std::to_string(o.offset) + "+" + std::to_string(o.length));
+    // The first read that covers byte 6 during the check fails.
+    if (failed || o.op != FileOp::Read || o.phase != Phase::Check ||
+        !o.covers(6))
+      return Fault::None;
+    failed = true;
+    return Fault::Fail;
   };
   StreamPtr s = files.open("game.sv0", "rb");
-  EXPECT_EQ(s->get(), 0);
-  s->seek(5);  // other kinds of operation do not count as reads
-  EXPECT_EQ(s->tell(), 5);
+  uint8_t two[2];
+  s->get(two, 2);
+  files.phase = Phase::Check;
+  s->seek(5);
   EXPECT_EQ(s->get(), 5);
   try {
-    s->get();
-    FAIL() << "the third read went through";
+    s->get(two, 2);
+    FAIL() << "the read of bytes 6 and 7 went through";
   } catch (const StreamError& e) {
     EXPECT_EQ(e.op, FileOp::Read);
     EXPECT_EQ(e.error, EIO);
     EXPECT_EQ(e.path, "game.sv0");
   }
-  EXPECT_EQ(s->get(), 6);  // the failed read took nothing
-  EXPECT_EQ(readCounts, (std::vector<int>{0, 1, 2, 3}));
+  EXPECT_EQ(s->tell(), 6);  // the failed read took nothing
+  EXPECT_EQ(s->get(), 6);   // the fault was for one read only
+  const std::string listing = std::to_string(static_cast<int>(Phase::Listing));
+  const std::string check = std::to_string(static_cast<int>(Phase::Check));
+  EXPECT_EQ(seen, (std::vector<std::string>{
+                      "open game.sv0 " + listing + " 0+0",
+                      "read game.sv0 " + listing + " 0+2",
+                      "seek game.sv0 " + check + " 5+0",
+                      "read game.sv0 " + check + " 5+1",
+                      "read game.sv0 " + check + " 6+2",
+                      "tell game.sv0 " + check + " 6+0",
+                      "read game.sv0 " + check + " 6+1",
+                  }));
+}
 
-  // Each stream counts its own operations.
-  StreamPtr other = files.open("game.sv0", "rb");
-  EXPECT_EQ(other->get(), 0);
-  EXPECT_EQ(other->get(), 1);
-  EXPECT_THROW(other->get(), StreamError);
+// A write cut at a byte of the file leaves the same bytes whether it was
+// made in one block or byte by byte.
+TEST(Stream, AFullDiskAtAByteCutsABlockWriteAndAByteWriteAlike) {
+  const std::vector<uint8_t> ones(10, 0xEE);
+  std::vector<std::vector<uint8_t>> results;
+  for (bool block : {true, false}) {
+    SCOPED_TRACE(block);
+    GameFolder folder;
+    folder.put("game.sv0", kTen);
+    Files files(folder.path);
+    files.fault = [](const Operation& o) {
+      return o.op == FileOp::Write && o.covers(7) ? Fault::shortAt(o, 7)
+                                                  : Fault::None;
+    };
+    StreamPtr s = files.open("game.sv0", "r+b");
+    try {
+      if (block) {
+        s->put(ones.data(), ones.size());
+      } else {
+        for (uint8_t b : ones) s->put(b);
+      }
+      ADD_FAILURE() << "the full disk went unnoticed";
+    } catch (const StreamError& e) {
+      EXPECT_EQ(e.error, ENOSPC);
+    }
+    s.reset();
+    results.push_back(folder.get("game.sv0"));
+  }
+  EXPECT_EQ(results[0], (std::vector<uint8_t>{0xEE, 0xEE, 0xEE, 0xEE, 0xEE,
+                                              0xEE, 0xEE, 7, 8, 9}));
+  EXPECT_EQ(results[1], results[0]);
 }
 
 TEST(Stream, EveryKindOfOperationCanBeMadeToFail) {
@@ -92,14 +140,15 @@ TEST(Stream, EveryKindOfOperationCanBeMadeToFail) {
       {FileOp::Flush, [](Stream& s) { s.flush(); }},
       {FileOp::Sync, [](Stream& s) { s.sync(); }},
       {FileOp::Close, [](Stream& s) { s.close(); }},
+      {FileOp::Lock, [](Stream& s) { s.lock(); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(opName(c.op));
     GameFolder folder;
     folder.put("game.sv0", kTen);
     Files files(folder.path);
-    files.fault = [&](FileOp op, const std::string&, int) {
-      return op == c.op ? Fault::Fail : Fault::None;
+    files.fault = [&](const Operation& o) {
+      return o.op == c.op ? Fault::Fail : Fault::None;
     };
     StreamPtr s = files.open("game.sv0", "r+b");
     try {
@@ -118,8 +167,8 @@ TEST(Stream, AShortWriteLeavesPartOfItAndThrows) {
   GameFolder folder;
   folder.put("game.sv0", kTen);
   Files files(folder.path);
-  files.fault = [](FileOp op, const std::string&, int count) {
-    return op == FileOp::Write && count == 1 ? Fault::Short : Fault::None;
+  files.fault = [](const Operation& o) {
+    return o.op == FileOp::Write && o.offset == 1 ? Fault::Short : Fault::None;
   };
   StreamPtr s = files.open("game.sv0", "r+b");
   s->put(0xAA);
@@ -182,24 +231,51 @@ TEST(Stream, AFileOpenedThroughALinkIsTheLinksTarget) {
   EXPECT_FALSE(s->stillNamed());
 }
 
-TEST(Stream, OpensAreCountedForEachName) {
+// What the journal needs: a new file (never one already there), the
+// folder's sync, its listing, and deleting a name; each can fail.
+TEST(Files, CreatesListsSyncsAndRemoves) {
   GameFolder folder;
   folder.put("game.sv0", kTen);
-  folder.put("game.sv1", kTen);
   Files files(folder.path);
-  std::vector<std::string> seen;
-  files.fault = [&](FileOp op, const std::string& name, int count) {
-    if (op == FileOp::Open || op == FileOp::Temporary)
-      seen.push_back(name + " " + std::to_string(count));
-    return Fault::None;
-  };
-  files.open("game.sv0", "rb");
-  files.open("game.sv1", "rb");
-  files.temporary();
-  files.open("game.sv0", "r+b");
-  EXPECT_EQ(seen,
-            (std::vector<std::string>{"game.sv0 0", "game.sv1 0",
-                                      "the working copy 0", "game.sv0 1"}));
+  StreamPtr j = files.create("game.sv0.qm-journal");
+  j->put(kTen.data(), 4);
+  j->sync();
+  files.syncFolder();
+  EXPECT_EQ(files.list(),
+            (std::vector<std::string>{"game.sv0", "game.sv0.qm-journal"}));
+  EXPECT_EQ(folder.get("game.sv0.qm-journal"),
+            (std::vector<uint8_t>{0, 1, 2, 3}));
+  try {
+    files.create("game.sv0");
+    FAIL() << "a file already there was created";
+  } catch (const StreamError& e) {
+    EXPECT_EQ(e.op, FileOp::Create);
+    EXPECT_EQ(e.error, EEXIST);
+  }
+  EXPECT_EQ(folder.get("game.sv0"), kTen);
+  j.reset();
+  files.remove("game.sv0.qm-journal");
+  EXPECT_EQ(folder.entries(), std::vector<std::string>{"game.sv0"});
+  EXPECT_THROW(files.remove("game.sv0.qm-journal"), StreamError);
+
+  for (FileOp op :
+       {FileOp::Create, FileOp::Remove, FileOp::SyncFolder, FileOp::List}) {
+    SCOPED_TRACE(opName(op));
+    files.fault = [op](const Operation& o) {
+      return o.op == op ? Fault::Fail : Fault::None;
+    };
+    try {
+      if (op == FileOp::Create) files.create("new");
+      if (op == FileOp::Remove) files.remove("game.sv0");
+      if (op == FileOp::SyncFolder) files.syncFolder();
+      if (op == FileOp::List) files.list();
+      ADD_FAILURE() << "no failure";
+    } catch (const StreamError& e) {
+      EXPECT_EQ(e.op, op);
+      EXPECT_EQ(e.error, EIO);
+    }
+    EXPECT_EQ(folder.entries(), std::vector<std::string>{"game.sv0"});
+  }
 }
 
 TEST(Stream, OpeningAMissingFileThrowsWithTheSystemsReason) {

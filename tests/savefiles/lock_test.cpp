@@ -1,0 +1,151 @@
+// Two editors on one save: the second is refused at opening, at once and in
+// one line, for as long as the first holds the save.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "checks.h"
+
+namespace qm::test {
+namespace {
+
+const std::string kRefused = " game.sv0 is open in another Quartermaster.";
+
+// A second editor, on the game folder of a session.
+struct Second {
+  explicit Second(const std::string& folder) : files(folder) {}
+  ScriptedBackend backend;
+  Console console{backend};
+  Files files;
+  Editor editor{console, files};
+  int status = -1;
+  void run() {
+    try {
+      status = editor.run();
+    } catch (const ScriptEnded&) {
+      status = -1;
+    }
+  }
+  bool refused() const {
+    return console.text(20).find(kRefused) == 0 &&
+           console.cell(2, 20).fg == colour::Yellow && !editor.gamefile &&
+           console.text(18).find("file number to edit") != std::string::npos;
+  }
+};
+
+// While the first editor waits at its save question, a second one is
+// refused the save (its digit chirps, the menu stays); the first then saves,
+// and once it has ended, a third opens the save it wrote.
+TEST(Lock, ASecondEditorIsRefusedTheSaveUntilTheFirstEnds) {
+  SaveBackRun run;
+  Second second(run.s.folder.path);
+  run.atSaveQuestion = [&] {
+    second.backend.keys({key::Digit[1]});
+    second.run();
+  };
+  run.s.run();
+  EXPECT_EQ(run.s.status, 1);
+  EXPECT_EQ(second.status, -1);
+  EXPECT_TRUE(second.refused()) << screenText(second.console);
+  EXPECT_EQ(second.backend.chirps(), 1);
+  EXPECT_EQ(second.console.text(21).find_first_not_of(' '), std::string::npos);
+
+  EXPECT_EQ(run.s.folder.get("game.sv0"), run.edited);
+  Second third(run.s.folder.path);
+  third.backend.keys({key::Digit[1]});
+  third.run();
+  ASSERT_TRUE(third.editor.gamefile);
+  EXPECT_EQ(third.editor.OriginalSave, run.edited);
+  EXPECT_EQ(workingCopy(third.editor), run.edited);
+}
+
+// Asking again while the save is still held says the same line again, on
+// the same row; every other slot still opens.
+TEST(Lock, TheRefusalStaysOneLineAndOtherSlotsOpen) {
+  Session first;
+  build::SaveSpec recipe;
+  recipe.units = build::sampleUnits(3, recipe.layout);
+  first.putSlot(1, recipe);
+  first.putSlot(2, recipe);
+  first.backend.keys({key::Digit[1]});
+  first.run();
+  ASSERT_TRUE(first.editor.gamefile);
+  Second second(first.folder.path);
+  second.backend.keys({key::Digit[1], key::KeypadDigit[1], key::Digit[2]});
+  int refusedAt = 0;
+  second.backend.onWait = [&](const Console&) {
+    if (second.backend.queue.size() == 1 && second.refused()) ++refusedAt;
+  };
+  second.run();
+  EXPECT_EQ(refusedAt, 1);
+  EXPECT_EQ(second.backend.chirps(), 2);
+  ASSERT_TRUE(second.editor.gamefile);
+  EXPECT_EQ(second.editor.gamefile->name(), "game.sv1");
+}
+
+// The lock is the system's, so it holds between processes: a child process
+// holding the save keeps this one from opening it, and once this one holds
+// it, the child is kept out.
+TEST(Lock, HoldsAgainstAnotherProcess) {
+  Session s;
+  build::SaveSpec recipe;
+  recipe.units = build::sampleUnits(3, recipe.layout);
+  s.putSlot(1, recipe);
+
+  int toChild[2], fromChild[2];
+  ASSERT_EQ(pipe(toChild), 0);
+  ASSERT_EQ(pipe(fromChild), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // Locks the save and says so; on 'r' lets go of it and says so; on
+    // 't' tries to lock it again, and ends with 0 when refused.
+    close(toChild[1]);
+    close(fromChild[0]);
+    Files files(s.folder.path);
+    StreamPtr save = files.open("game.sv0", "r+b");
+    char c = save->lock() ? 'L' : 'x';
+    if (write(fromChild[1], &c, 1) != 1) _exit(2);
+    if (read(toChild[0], &c, 1) != 1 || c != 'r') _exit(2);
+    save.reset();
+    c = 'R';
+    if (write(fromChild[1], &c, 1) != 1) _exit(2);
+    if (read(toChild[0], &c, 1) != 1 || c != 't') _exit(2);
+    StreamPtr again = files.open("game.sv0", "r+b");
+    _exit(again->lock() ? 1 : 0);
+  }
+  close(toChild[0]);
+  close(fromChild[1]);
+  auto tell = [&](char c) { return write(toChild[1], &c, 1) == 1; };
+  auto hear = [&] {
+    char c = 0;
+    return read(fromChild[0], &c, 1) == 1 ? c : '?';
+  };
+  ASSERT_EQ(hear(), 'L');
+
+  s.backend.keys({key::Digit[1]});
+  s.run();
+  EXPECT_EQ(s.console.text(20).find(kRefused), 0u) << screenText(s.console);
+  EXPECT_FALSE(s.editor.gamefile);
+  EXPECT_EQ(s.backend.chirps(), 1);
+
+  ASSERT_TRUE(tell('r'));
+  ASSERT_EQ(hear(), 'R');
+  Second mine(s.folder.path);
+  mine.backend.keys({key::Digit[1]});
+  mine.run();
+  ASSERT_TRUE(mine.editor.gamefile);
+
+  ASSERT_TRUE(tell('t'));
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "the child took a held lock";
+  close(toChild[1]);
+  close(fromChild[0]);
+}
+
+}  // namespace
+}  // namespace qm::test
