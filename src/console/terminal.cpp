@@ -66,11 +66,13 @@
 #include <cwchar>
 #include <deque>
 #include <string>
+#include <vector>
 
 #include "console/keys.h"
 #include "console/signals.h"
 #include "console/speaker.h"
 #include "console/terminfo.h"
+#include "console/wrap.h"
 
 namespace qm {
 namespace {
@@ -498,26 +500,9 @@ class TerminalBackend : public Backend {
         "this one is " +
         std::to_string(width) + " x " + std::to_string(height) + ".";
     // Word-wrapped to the width there is.
-    std::string line;
-    int y = 0;
-    auto flush = [&] {
-      if (y < height) mvaddnstr(y, 0, line.c_str(), width);
-      ++y;
-      line.clear();
-    };
-    size_t pos = 0;
-    while (pos < message.size()) {
-      size_t end = message.find(' ', pos);
-      if (end == std::string::npos) end = message.size();
-      const std::string word = message.substr(pos, end - pos);
-      if (!line.empty() &&
-          static_cast<int>(line.size() + 1 + word.size()) > width)
-        flush();
-      if (!line.empty()) line += ' ';
-      line += word;
-      pos = end + 1;
-    }
-    if (!line.empty()) flush();
+    const std::vector<std::string> rows = wrapText({message}, width, height);
+    for (size_t y = 0; y < rows.size(); ++y)
+      mvaddnstr(static_cast<int>(y), 0, rows[y].c_str(), width);
     curs_set(0);
     cursorState_ = 0;
     refresh();

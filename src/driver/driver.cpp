@@ -66,8 +66,7 @@ void Editor::BetaWarning() {
   con.cprintf("%44s%s\r\n\n\n\n\n\n", "", kMaintainerContact);
   con.textcolor(15);
   con.cprintf("                          Press any key to continue...\r\n");
-  while (!con.kbhit()) {
-  }
+  WaitForKey();
   con.getch();
 }
 
