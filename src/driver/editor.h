@@ -57,6 +57,8 @@ class Editor {
   void SaveBack();
   void CloseFiles();
   void FileError();
+  void KeepWorkingCopy();
+  void RefuseWorkingCopyWrite();
 
   // ---- layout ----
   void GetScenario();
@@ -75,6 +77,7 @@ class Editor {
   void Display();
   void DisplayCursor();
   void WaitForKey();
+  void WorkingCopyNotice();
 
   // ---- input ----
   void GetUserInput();
@@ -201,6 +204,10 @@ class Editor {
   std::string SlotFile[11];
   std::vector<uint8_t> OriginalSave;
   int16_t SaveFailed = 0;  // the last save-back did not complete
+  // The working copy as it was before the value being entered, put back
+  // when writing that value fails.
+  std::vector<uint8_t> WorkingCopyKept;
+  int16_t WorkingCopyWhole = 1;  // 0: a refused value may be partly in it
 
   // ---- Layout values ----
   int16_t Scenario = 0;

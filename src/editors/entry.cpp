@@ -27,18 +27,29 @@ void Editor::EntryField() {
   con.gotoxy(EditCursorX - 6, EditCursorY);
   con.cprintf("      ");
 
-  switch (EntryEditor) {
-    case kUnitEntry:
-      GetUnitInput();
-      break;
-    case kExperienceEntry:
-      GetExperienceInput();
-      break;
-    case kPrestigeEntry:
-      GetPrestigeInput();
-      break;
-    default:
-      break;
+  // A value that cannot be written into the working copy is refused and
+  // leaves the working copy as it was; editing goes on.
+  KeepWorkingCopy();
+  const int16_t changesBefore = changes;
+  try {
+    switch (EntryEditor) {
+      case kUnitEntry:
+        GetUnitInput();
+        break;
+      case kExperienceEntry:
+        GetExperienceInput();
+        break;
+      case kPrestigeEntry:
+        GetPrestigeInput();
+        break;
+      default:
+        break;
+    }
+    if (EntryAccepted != 0) tempfile->flush();
+  } catch (const StreamError& e) {
+    Failure = e;
+    RefuseWorkingCopyWrite();
+    changes = changesBefore;
   }
 
   con.gotoxy(26, 17);

@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <strings.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -101,8 +102,21 @@ StreamPtr Files::temporary() {
   const char* name = "the working copy";
   if (ask(FileOp::Temporary, name, opens_[name]++) != Fault::None)
     throw StreamError{FileOp::Temporary, name, EIO};
-  std::FILE* f = std::tmpfile();
-  if (!f) throw StreamError{FileOp::Temporary, name, errno};
+  // In memory, so that a full disk can never refuse a write into it; on a
+  // system without memfd_create, an unnamed file in the temporary folder.
+  std::FILE* f = nullptr;
+  int fd = memfd_create("quartermaster working copy", MFD_CLOEXEC);
+  if (fd >= 0) {
+    f = fdopen(fd, "w+b");
+    if (!f) {
+      int e = errno;
+      ::close(fd);
+      throw StreamError{FileOp::Temporary, name, e};
+    }
+  } else {
+    f = std::tmpfile();
+    if (!f) throw StreamError{FileOp::Temporary, name, errno};
+  }
   return StreamPtr(new Stream(*this, f, name));
 }
 
@@ -119,6 +133,9 @@ void Stream::fail(FileOp op, int error) { throw StreamError{op, name_, error}; }
 
 void Stream::seek(long offset, int whence) {
   if (ask(FileOp::Seek) != Fault::None) fail(FileOp::Seek, EIO);
+  // A seek first writes out what is still buffered; when that fails, it is
+  // the write that failed, and it is reported as one.
+  if (std::fflush(f_) != 0) fail(FileOp::Write, errno);
   if (std::fseek(f_, offset, whence) != 0) fail(FileOp::Seek, errno);
 }
 

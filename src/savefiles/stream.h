@@ -94,7 +94,9 @@ class Files {
   // mode: "rb" or "r+b". Throws StreamError when the file cannot be opened
   // or is not a regular file. A symbolic link is followed.
   StreamPtr open(const std::string& name, const char* mode);
-  // An anonymous temporary file for reading and writing, gone once closed.
+  // An anonymous temporary file for reading and writing, gone once closed:
+  // a file in memory (memfd), or where that is not available, an unnamed
+  // file in the system's temporary folder.
   StreamPtr temporary();
   // The name under which a file is found in the folder, compared without
   // regard to case: the name itself when it exists, otherwise the one other
