@@ -208,6 +208,10 @@ class Editor {
   // when writing that value fails.
   std::vector<uint8_t> WorkingCopyKept;
   int16_t WorkingCopyWhole = 1;  // 0: a refused value may be partly in it
+  // Why the game folder, or each slot's file, could not be read (an errno;
+  // -1 for a file that ended early).
+  int16_t FolderError = 0;
+  int16_t SlotError[11] = {};
 
   // ---- Layout values ----
   int16_t Scenario = 0;

@@ -1,38 +1,151 @@
 // The slot menu, opening the chosen save and making its working copy.
+#include <dirent.h>
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "driver/editor.h"
 #include "layout/layout.h"
 
 namespace qm {
 
+namespace {
+
+// Why the folder cannot be looked into (searched for a name, or listed for
+// the names spelt in other cases), as an errno, or 0.
+int folderError(const std::string& folder) {
+  struct stat st;
+  if (lstat((folder + "/.").c_str(), &st) != 0) return errno;
+  DIR* d = opendir(folder.c_str());
+  if (!d) return errno;
+  closedir(d);
+  return 0;
+}
+
+// Why a name of the folder cannot be looked at, as an errno, or 0 when it
+// can, or when there is nothing of that name.
+int entryError(const std::string& path) {
+  struct stat st;
+  if (lstat(path.c_str(), &st) == 0 || errno == ENOENT) return 0;
+  return errno;
+}
+
+std::string absolute(const std::string& folder) {
+  char resolved[PATH_MAX];
+  return realpath(folder.c_str(), resolved) ? std::string(resolved) : folder;
+}
+
+// The system's reason for an errno; -1 stands for a file that ended early.
+std::string why(int error) {
+  return error > 0 ? std::strerror(error) : "unexpected end of file";
+}
+
+// What kept the folder or the slots' files from being read: the folder with
+// its reason, then the slot files, those that share a reason in one note.
+std::vector<std::string> listingNotes(const std::string& folder,
+                                      int folderError, const int16_t* errors,
+                                      const std::string* names) {
+  std::vector<std::string> notes;
+  if (folderError != 0)
+    notes.push_back("The folder " + absolute(folder) +
+                    " cannot be read: " + why(folderError) + ".");
+  std::map<int, std::string> byReason;
+  std::vector<int> reasons;
+  for (int n = 1; n <= 10; ++n) {
+    if (errors[n] == 0) continue;
+    std::string& files = byReason[errors[n]];
+    if (files.empty()) reasons.push_back(errors[n]);
+    files += (files.empty() ? "" : ", ") + names[n];
+  }
+  for (int reason : reasons)
+    notes.push_back(byReason[reason] + " cannot be read: " + why(reason) + ".");
+  return notes;
+}
+
+// Draws the notes from column 18 (where the menu's text starts) of row
+// `row` on, each wrapped at its spaces, to row 24 at most, and leaves the
+// cursor at column 1 of the row after them.
+void drawNotes(Console& con, const std::vector<std::string>& notes, int row,
+               int colour) {
+  constexpr int kColumn = 18;
+  constexpr size_t kWidth = kColumns - kColumn + 1;
+  con.textcolor(colour);
+  con.textbackground(0);
+  for (const std::string& note : notes) {
+    size_t at = 0;
+    while (at < note.size() && row <= kRows - 1) {
+      size_t end = std::min(note.size(), at + kWidth);
+      if (end < note.size()) {
+        const size_t space = note.rfind(' ', end);
+        if (space != std::string::npos && space > at) end = space;
+      }
+      con.gotoxy(kColumn, row++);
+      for (size_t i = at; i < end; ++i)
+        con.putglyph(static_cast<uint8_t>(note[i]));
+      at = end;
+      while (at < note.size() && note[at] == ' ') ++at;
+    }
+  }
+  con.gotoxy(1, std::min(row, kRows - 1));
+}
+
+}  // namespace
+
 void Editor::GetActiveFiles() {
   con.gotoxy(1, 7);
+  FolderError = static_cast<int16_t>(folderError(files.folder()));
   while (FileNumber <= 10) {
     const int n = FileNumber;
-    SlotFile[n] = files.findName("game.sv" + std::to_string((n - 1) % 10));
+    const std::string name = "game.sv" + std::to_string((n - 1) % 10);
+    SlotFile[n] = files.findName(name);
+    SlotError[n] = 0;
     tempfile.reset();
     // Only a regular file (or a link to one) is opened: a folder, a device,
     // a FIFO (whose open could wait for a writer) or a link that leads
     // nowhere is listed as not available, and so is a file that cannot be
-    // opened for reading.
-    if (files.kind(SlotFile[n]) == EntryKind::Regular) {
+    // opened for reading; a file the folder does not let us look at or
+    // read is noted with the reason below the menu.
+    const std::string looked = SlotFile[n].empty() ? name : SlotFile[n];
+    const int lookError = entryError(files.folder() + "/" + looked);
+    if (lookError != 0) {
+      // Not available; the folder's note covers a folder that cannot be
+      // searched.
+      SlotFile[n] = looked;
+      if (lookError != FolderError)
+        SlotError[n] = static_cast<int16_t>(lookError);
+    } else if (files.kind(SlotFile[n]) == EntryKind::Regular) {
       try {
         tempfile = files.open(SlotFile[n], "rb");
-      } catch (const StreamError&) {
+      } catch (const StreamError& e) {
         tempfile.reset();
+        SlotError[n] = static_cast<int16_t>(e.error > 0 ? e.error : -1);
       }
     }
     FileSelectMenu();
     tempfile.reset();  // the probe is only read, so closing it cannot fail
   }
 
+  const std::vector<std::string> notes =
+      listingNotes(files.folder(), FolderError, SlotError, SlotFile);
   if (FileExists == 0) {
-    con.textcolor(14);
-    con.cprintf(
-        "\n\r\a                 No Panzer General saved game files were "
-        "found!\n\n\r");
+    if (!notes.empty()) {
+      drawNotes(con, notes, 18, 14);
+      // Not "no saves": what stands in the way is said instead.
+      con.printf("\a");
+      con.cprintf("\r\n");
+    } else {
+      con.textcolor(14);
+      con.cprintf(
+          "\n\r\a                 No Panzer General saved game files were "
+          "found!\n\n\r");
+    }
     con.textcolor(7);
     con.textbackground(0);
     con._setcursortype(2);
@@ -42,6 +155,9 @@ void Editor::GetActiveFiles() {
   con.textcolor(11);
   con.cprintf("\n                      file number to edit (Q to quit):\r\n");
   con.textcolor(7);
+  if (!notes.empty()) drawNotes(con, notes, 20, 12);
+  con.textcolor(7);
+  con.textbackground(0);
 
   while (ExitMenu == 0) {
     WaitForKey();
@@ -85,8 +201,9 @@ void Editor::FileSelectMenu() {
       if (label1 > 0) tempfile->get(FileLabel1, static_cast<size_t>(label1));
       if (label2 > 0) tempfile->get(FileLabel2, static_cast<size_t>(label2));
       listed = true;
-    } catch (const StreamError&) {
+    } catch (const StreamError& e) {
       listed = false;
+      SlotError[FileNumber] = static_cast<int16_t>(e.error > 0 ? e.error : -1);
     }
   }
   if (!listed) {
@@ -94,7 +211,7 @@ void Editor::FileSelectMenu() {
     // save is told apart from one with no entry at all.
     con.textcolor(NoFile);
     con.cprintf("                 %3i  ", shown);
-    if (SlotFile[FileNumber].empty())
+    if (SlotFile[FileNumber].empty() && SlotError[FileNumber] == 0)
       con.cprintf("-empty-\r");
     else
       con.cprintf("-not available-\r");

@@ -67,7 +67,9 @@ TEST(Faults, EveryFailingFileOperationLeavesTheSaveWholeAndSaysSo) {
     std::vector<std::string> said;  // on some screen of the run
   };
   const std::string notAvailable = "-not available-";
-  const std::string noSaves = "No Panzer General saved game files were found!";
+  // With no other save, the file and the reason are said in place of
+  // "No Panzer General saved game files were found!".
+  const std::string unread = "game.sv0 cannot be read: Input/output error.";
   const std::string unchanged = "The saved game has not been changed.";
   const std::string eio = "Input/output error";
   const std::string putBack = "game.sv0 has been put back exactly as it was.";
@@ -87,32 +89,32 @@ TEST(Faults, EveryFailingFileOperationLeavesTheSaveWholeAndSaysSo) {
        Phase::Listing,
        {{FileOp::Open, kSave, 0}},
        Outcome::AsItWas,
-       {notAvailable, noSaves}},
+       {notAvailable, unread}},
       {"listing: seek to the end",
        Phase::Listing,
        {{FileOp::Seek, kSave, 0}},
        Outcome::AsItWas,
-       {notAvailable, noSaves}},
+       {notAvailable, unread}},
       {"listing: length",
        Phase::Listing,
        {{FileOp::Tell, kSave, 0}},
        Outcome::AsItWas,
-       {notAvailable, noSaves}},
+       {notAvailable, unread}},
       {"listing: seek to the labels",
        Phase::Listing,
        {{FileOp::Seek, kSave, 1}},
        Outcome::AsItWas,
-       {notAvailable, noSaves}},
+       {notAvailable, unread}},
       {"listing: label 1",
        Phase::Listing,
        {{FileOp::Read, kSave, 0}},
        Outcome::AsItWas,
-       {notAvailable, noSaves}},
+       {notAvailable, unread}},
       {"listing: label 2 comes up short",
        Phase::Listing,
        {{FileOp::Read, kSave, 1, Fault::Short}},
        Outcome::AsItWas,
-       {notAvailable, noSaves}},
+       {notAvailable, "game.sv0 cannot be read: unexpected end of file."}},
 
       // Opening the chosen save and making its working copy.
       {"opening: open for update",
