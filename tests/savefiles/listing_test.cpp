@@ -179,8 +179,8 @@ TEST(SlotListing, WhatCannotBeReadIsNotedBelowTheMenu) {
       if (s.backend.waits != 1) return;
       menuNotes = notesFrom(s, 20);
       notesInRed = textIn(s, 20, 24, colour::LightRed);
-      EXPECT_TRUE(cellsAre(s, 23, c.row, c.line, colour::DarkGrey,
-                           colour::Black));
+      EXPECT_TRUE(
+          cellsAre(s, 23, c.row, c.line, colour::DarkGrey, colour::Black));
       EXPECT_TRUE(cellsAre(s, 23, 18, "file number to edit (Q to quit):",
                            colour::LightCyan, colour::Black));
       EXPECT_TRUE(blank(s, 19));
@@ -209,8 +209,8 @@ TEST(SlotListing, AFileThatFailsToBeReadIsNamedWithTheReason) {
   };
   s.run();
   EXPECT_EQ(s.status, -1);
-  EXPECT_TRUE(cellsAre(s, 23, 8, "-not available-", colour::DarkGrey,
-                       colour::Black));
+  EXPECT_TRUE(
+      cellsAre(s, 23, 8, "-not available-", colour::DarkGrey, colour::Black));
   EXPECT_EQ(notesFrom(s, 20),
             "game.sv1, game.sv2 cannot be read: Input/output error.");
 }

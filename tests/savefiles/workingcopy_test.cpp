@@ -125,13 +125,12 @@ std::string trimmed(const std::string& row) {
 }
 
 TEST(WorkingCopyWriteFails, TheValueIsRefusedAndEarlierEditsAreSaved) {
-  const std::vector<uint16_t> experience = {key::Enter, key::Digit[9],
-                                            key::Digit[9], key::Digit[9],
-                                            key::Enter};
-  const std::vector<uint16_t> strength = {
-      key::Right, key::Enter, key::Digit[2], key::Digit[0], key::Enter};
+  const std::vector<uint16_t> experience = {
+      key::Enter, key::Digit[9], key::Digit[9], key::Digit[9], key::Enter};
+  const std::vector<uint16_t> strength = {key::Right, key::Enter, key::Digit[2],
+                                          key::Digit[0], key::Enter};
   const std::vector<uint16_t> axisPrestige = {
-      key::P,        key::Down,     key::Enter,   key::Digit[6],
+      key::P,        key::Down,     key::Enter,    key::Digit[6],
       key::Digit[0], key::Digit[0], key::Digit[0], key::Enter};
   struct Case {
     const char* what;
