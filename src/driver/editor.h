@@ -59,6 +59,7 @@ class Editor {
   void FileError();
   void KeepWorkingCopy();
   void RefuseWorkingCopyWrite();
+  void RemakeWorkingCopy();
 
   // ---- layout ----
   void GetScenario();
@@ -204,10 +205,12 @@ class Editor {
   std::string SlotFile[11];
   std::vector<uint8_t> OriginalSave;
   int16_t SaveFailed = 0;  // the last save-back did not complete
-  // The working copy as it was before the value being entered, put back
-  // when writing that value fails.
+  // What the working copy holds after the last value written into it
+  // (empty until then: the save as opened), for putting it back or making
+  // it again when it fails.
   std::vector<uint8_t> WorkingCopyKept;
   int16_t WorkingCopyWhole = 1;  // 0: a refused value may be partly in it
+  int16_t WorkingCopyRead = 0;   // the failure was a read (else a write)
   // Why the game folder, or each slot's file, could not be read (an errno;
   // -1 for a file that ended early).
   int16_t FolderError = 0;

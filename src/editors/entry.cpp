@@ -29,7 +29,6 @@ void Editor::EntryField() {
 
   // A value that cannot be written into the working copy is refused and
   // leaves the working copy as it was; editing goes on.
-  KeepWorkingCopy();
   const int16_t changesBefore = changes;
   try {
     switch (EntryEditor) {
@@ -45,9 +44,13 @@ void Editor::EntryField() {
       default:
         break;
     }
-    if (EntryAccepted != 0) tempfile->flush();
+    if (EntryAccepted != 0) {
+      tempfile->flush();
+      KeepWorkingCopy();
+    }
   } catch (const StreamError& e) {
     Failure = e;
+    WorkingCopyRead = 0;
     RefuseWorkingCopyWrite();
     changes = changesBefore;
   }

@@ -1,5 +1,6 @@
 // The notice shown on the key legend's rows when a value could not be
-// written into the working copy.
+// written into the working copy, or the working copy could not be read and
+// was made again.
 #include <string>
 #include <vector>
 
@@ -10,17 +11,24 @@ namespace qm {
 void Editor::WorkingCopyNotice() {
   const int HoldX = con.wherex();
   const int HoldY = con.wherey();
-  const std::vector<std::string> lines = {
-      " That value was not kept: writing it into the working copy failed:",
-      " " + Failure.reason() + " (" + opName(Failure.op) + ").",
-      WorkingCopyWhole != 0
-          ? " Your earlier changes are kept: go on editing, or quit and save "
-            "them."
-          : " The working copy cannot be put back as it was: quit without "
-            "saving.",
-      "",
-      " Press any key to go on.",
-  };
+  const std::string why =
+      " " + Failure.reason() + " (" + opName(Failure.op) + ").";
+  std::vector<std::string> lines;
+  if (WorkingCopyRead != 0)
+    lines = {" Reading the working copy failed:", why,
+             " It has been made again from the editor's memory: every change "
+             "is kept.",
+             "", " Press any key to go on."};
+  else
+    lines = {
+        " That value was not kept: writing it into the working copy failed:",
+        why,
+        WorkingCopyWhole != 0
+            ? " Your earlier changes are kept: go on editing, or quit and "
+              "save them."
+            : " The working copy cannot be put back as it was: quit without "
+              "saving.",
+        "", " Press any key to go on."};
   con.textcolor(15);
   con.textbackground(4);
   for (size_t row = 0; row < lines.size(); ++row) {

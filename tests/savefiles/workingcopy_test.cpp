@@ -77,6 +77,7 @@ struct EditRun {
   Session s;
   std::vector<uint8_t> original;
   std::vector<std::string> notice;  // rows 20 to 24 while it is shown
+  std::vector<std::string> after;   // every row when `quit` is next
   bool armed = false;
   int unit = 0;  // offset of unit 1's record
 
@@ -104,10 +105,12 @@ struct EditRun {
     s.backend.keys({key::Escape});
     s.backend.keys(quit);
     const size_t armAt = 1 + 1 + quit.size();  // the Enter, Escape, quit
-    s.backend.onWait = [this, armAt](const Console& c) {
+    s.backend.onWait = [this, armAt, quit](const Console& c) {
       if (s.backend.queue.size() == armAt) armed = true;
       if (s.backend.queue.size() == armAt - 1)
         for (int y = 20; y <= 24; ++y) notice.push_back(c.text(y));
+      if (s.backend.queue.size() == quit.size())
+        for (int y = 1; y <= kRows; ++y) after.push_back(c.text(y));
     };
     s.run();
   }
@@ -277,6 +280,66 @@ TEST(WorkingCopyWriteFails, AWorkingCopyThatCannotBePutBackIsSaidToBeSo) {
   EXPECT_EQ(trimmed(r.notice[2]),
             " The working copy cannot be put back as it was: quit without "
             "saving.");
+  EXPECT_EQ(r.s.folder.get("game.sv0"), r.original);
+}
+
+// A read of the working copy fails after an edit: the working copy is made
+// again from what the editor kept, and the roster comes back with the edit.
+TEST(WorkingCopyReadFails, TheCopyIsMadeAgainAndEveryEditIsSaved) {
+  struct Case {
+    const char* what;
+    std::vector<uint16_t> keys;  // the last one makes the failing read
+  };
+  const Case cases[] = {
+      {"drawing the roster", {key::Down}},
+      {"the prestige panel", {key::P, key::Down}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EditRun r;
+    int reads = 0;
+    r.s.files.fault = [&](FileOp op, const std::string& name, int) {
+      return r.armed && op == FileOp::Read && name == kCopy && reads++ == 0
+                 ? Fault::Fail
+                 : Fault::None;
+    };
+    r.fail(c.keys, {key::Q, key::y, key::y});
+    ASSERT_EQ(r.s.status, 1);
+    EXPECT_TRUE(r.s.backend.queue.empty());
+    ASSERT_EQ(r.notice.size(), 5u);
+    EXPECT_EQ(trimmed(r.notice[0]), " Reading the working copy failed:");
+    EXPECT_EQ(trimmed(r.notice[1]), " Input/output error (read).");
+    EXPECT_EQ(trimmed(r.notice[2]),
+              " It has been made again from the editor's memory: every "
+              "change is kept.");
+    EXPECT_EQ(trimmed(r.notice[4]), " Press any key to go on.");
+    // Back on the roster, legend and all, with the edit shown.
+    ASSERT_EQ(r.after.size(), size_t{kRows});
+    EXPECT_EQ(r.after[19].substr(0, 17), " exp = experience");
+    EXPECT_EQ(r.after[5].substr(38, 3), "  7");
+    EXPECT_EQ(r.after[16].substr(76, 2), "  ");  // no prestige marker
+    EXPECT_EQ(r.after[17].substr(76, 2), "  ");
+    EXPECT_EQ(r.s.folder.get("game.sv0"), r.firstEditOnly());
+    EXPECT_EQ(r.s.folder.entries(), std::vector<std::string>{"game.sv0"});
+  }
+}
+
+TEST(WorkingCopyReadFails, ANewCopyThatCannotBeReadEitherEndsTheProgram) {
+  EditRun r;
+  r.s.files.fault = [&](FileOp op, const std::string& name, int) {
+    return r.armed && op == FileOp::Read && name == kCopy ? Fault::Fail
+                                                          : Fault::None;
+  };
+  r.fail({key::Down}, {key::Q, key::y, key::y});
+  EXPECT_EQ(r.s.status, 1);
+  ASSERT_EQ(r.notice.size(), 5u);
+  EXPECT_EQ(trimmed(r.notice[0]), " Reading the working copy failed:");
+  // FileError's screen: the save was never written.
+  EXPECT_EQ(r.s.backend.queue.size(), 3u);
+  EXPECT_NE(r.s.row(8).find("Reading the working copy failed (read of the "
+                            "working copy):"),
+            std::string::npos)
+      << r.s.row(8);
   EXPECT_EQ(r.s.folder.get("game.sv0"), r.original);
 }
 
