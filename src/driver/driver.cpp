@@ -34,12 +34,27 @@ void Editor::main() {
   AttributeLine();
   DisplayFileLabel();
   Footer();
+  bool remade = false;  // the working copy was made again, not yet shown
   do {
-    ManipulateData();
-    con.textbackground(0);
-    Display();
-    DisplayCursor();
-    GetUserInput();
+    try {
+      ManipulateData();
+      con.textbackground(0);
+      Display();
+      DisplayCursor();
+      remade = false;
+      GetUserInput();
+    } catch (const StreamError& e) {
+      // The working copy cannot be read: it is made again from what the
+      // editor knows it holds, and the roster comes back with every edit
+      // (the prestige panel's marker goes, if the panel was open). A new
+      // copy that cannot be shown either ends the program.
+      if (remade || !tempfile || e.path != tempfile->name()) throw;
+      Failure = e;
+      WorkingCopyRead = 1;
+      RemakeWorkingCopy();
+      remade = true;
+      quit = 0;
+    }
   } while (quit == 0);
   // GetUserInput always leaves quit at 0: the loop ends only through one of
   // the program's exits.

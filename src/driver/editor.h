@@ -114,6 +114,11 @@ class Editor {
   // The crash-safe save-back's recovery at start.
   void RecoverSaves();
   void RecoverSave();
+  // The working copy kept in memory, refused writes, a copy made again
+  // (workingcopy.cpp).
+  void KeepWorkingCopy();
+  void RefuseWorkingCopyWrite();
+  void RemakeWorkingCopy();
 
   // The chosen save, open for update from the slot choice to the end.
   StreamPtr gamefile;
@@ -156,6 +161,16 @@ class Editor {
   std::vector<std::string> MessageLines;
   int16_t MessageChoice = 0;
   std::string NoteText;  // what the next note on the menu says (ShowMenuNote)
+  // What the working copy holds after the last value written into it (empty
+  // until then: the save as opened), for putting it back or making it again
+  // when it fails.
+  std::vector<uint8_t> WorkingCopyKept;
+  int16_t WorkingCopyWhole = 1;  // 0: a refused value may be partly in it
+  int16_t WorkingCopyRead = 0;   // the working copy's failure was a read
+  // Why the game folder, or each slot's file, could not be read (an errno;
+  // -1 for a file that ended early), for the notes below the menu.
+  int16_t FolderError = 0;
+  int16_t SlotError[11] = {};
 
   // ======================================================================
   // layout/: layout recognition (scenario.cpp), the unit scan, the record
@@ -248,6 +263,7 @@ class Editor {
   void DismissMessage();
   void AskOnMessage();
   void ShowMenuNote();
+  void WorkingCopyNotice();
 
   // List position of the unit on the top roster row (input/ moves it too).
   uint16_t listposition = 1;
@@ -264,6 +280,9 @@ class Editor {
   // it (the quit dialog, the editors' help window).
   const char* DialogText = "";
   int16_t NoteRow = 20;  // the slot menu's next free row for a note
+  // The colour of the next note: yellow (14) for what was done or stands in
+  // the way, light red (12) for what could not be read.
+  int16_t NoteColour = 14;
 
   // ======================================================================
   // input/ (dispatch.cpp): the keys on the roster and the cursor.
@@ -299,7 +318,7 @@ class Editor {
   void OpenEntryField();
   void GetEntryInput();
   void CloseEntryField();
-  void WriteTwoBytes();
+  void WriteEntry();
   void UnitEdit();
   void GetUnitInput();
   void ExperienceEdit();
@@ -319,9 +338,11 @@ class Editor {
   // What the field hands back: left with a value in range, and that value.
   int16_t EntryAccepted = 0;
   uint32_t EntryValue = 0;
-  // Where an accepted value goes in the working copy, and the two bytes of
-  // a two-byte value (the low byte of each is written, NewValueLow first).
+  // Where an accepted value goes in the working copy, how many bytes it
+  // takes (1 or 2), and its bytes (the low byte of each is written,
+  // NewValueLow first).
   int32_t WriteOffset = 0;
+  int16_t WriteLength = 1;
   uint16_t NewValueLow = 0;
   uint16_t NewValueHigh = 0;
   // An editor wrote into the working copy; never cleared. Makes quitting

@@ -71,13 +71,27 @@ void Editor::GetEntryInput() {
   }
 }
 
-// A two-byte value: the low byte of NewValueLow at WriteOffset, then the low
-// byte of NewValueHigh after it, one byte at a time.
-void Editor::WriteTwoBytes() {
-  tempfile->seek(WriteOffset);
-  tempfile->put(static_cast<uint8_t>(NewValueLow));
-  tempfile->seek(WriteOffset + 1);
-  tempfile->put(static_cast<uint8_t>(NewValueHigh));
+// An accepted value into the working copy: the low byte of NewValueLow at
+// WriteOffset and, for a two-byte value (WriteLength 2), the low byte of
+// NewValueHigh after it, one byte at a time. A value that cannot be written
+// is refused, the working copy is put back as it was and editing goes on;
+// `changes` is set only for a value that was written.
+void Editor::WriteEntry() {
+  try {
+    tempfile->seek(WriteOffset);
+    tempfile->put(static_cast<uint8_t>(NewValueLow));
+    if (WriteLength == 2) {
+      tempfile->seek(WriteOffset + 1);
+      tempfile->put(static_cast<uint8_t>(NewValueHigh));
+    }
+    tempfile->flush();
+    KeepWorkingCopy();
+    changes = 1;
+  } catch (const StreamError& e) {
+    Failure = e;
+    WorkingCopyRead = 0;
+    RefuseWorkingCopyWrite();
+  }
 }
 
 }  // namespace qm

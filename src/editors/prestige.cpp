@@ -75,8 +75,8 @@ void Editor::GetPrestigeInput() {
   NewValueLow = static_cast<uint16_t>(NewPrestige & 0xFF);
   NewValueHigh = static_cast<uint16_t>(NewPrestige >> 8);
   WriteOffset = PrestigeOffset + (PrestigeCursor == kAlliedRow ? 2 : 0);
-  WriteTwoBytes();
-  changes = 1;
+  WriteLength = 2;
+  WriteEntry();
 }
 
 }  // namespace qm

@@ -16,11 +16,10 @@ void Editor::UnitEdit() {
 void Editor::GetUnitInput() {
   GetEntryInput();
   if (EntryAccepted == 0) return;
-  const auto NewValue = static_cast<uint8_t>(EntryValue);
+  NewValueLow = static_cast<uint8_t>(EntryValue);
   WriteOffset = Unit[CursorListPosition] + kValueColumns[EditAttribute].offset;
-  tempfile->seek(WriteOffset);
-  tempfile->put(NewValue);
-  changes = 1;
+  WriteLength = 1;
+  WriteEntry();
 }
 
 void Editor::ExperienceEdit() {
@@ -37,8 +36,8 @@ void Editor::GetExperienceInput() {
   NewValueLow = static_cast<uint16_t>(NewExperience % 100);
   NewValueHigh = static_cast<uint16_t>(NewExperience / 100);
   WriteOffset = Unit[CursorListPosition] + kValueColumns[EditAttribute].offset;
-  WriteTwoBytes();
-  changes = 1;
+  WriteLength = 2;
+  WriteEntry();
 }
 
 }  // namespace qm

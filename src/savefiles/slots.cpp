@@ -1,11 +1,48 @@
 // The slot menu, opening the chosen save and making its working copy.
 #include <algorithm>
+#include <cstring>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "driver/editor.h"
 #include "layout/layout.h"
 
 namespace qm {
+
+namespace {
+
+// The system's reason for an errno; -1 stands for a file that ended early.
+std::string why(int error) {
+  return error > 0 ? std::strerror(error) : "unexpected end of file";
+}
+
+// What kept the folder or the slots' files from being read: the folder with
+// its reason, then the slot files, those that share a reason in one note.
+std::vector<std::string> listingNotes(const Files& files, int folderError,
+                                      const int16_t* errors,
+                                      const std::string* names) {
+  std::vector<std::string> notes;
+  if (folderError != 0)
+    notes.push_back("The folder " + files.absoluteFolder() +
+                    " cannot be read: " + why(folderError) + ".");
+  std::map<int, std::string> byReason;
+  std::vector<int> reasons;
+  for (int n = 1; n <= 10; ++n) {
+    if (errors[n] == 0) continue;
+    std::string& named = byReason[errors[n]];
+    if (named.empty()) reasons.push_back(errors[n]);
+    named += (named.empty() ? "" : ", ") + names[n];
+  }
+  for (int reason : reasons)
+    notes.push_back(byReason[reason] + " cannot be read: " + why(reason) + ".");
+  return notes;
+}
+
+// The menu's text starts in column 18; so do the notes about it.
+const std::string kNoteMargin(17, ' ');
+
+}  // namespace
 
 void Editor::GetActiveFiles() {
   // Save-backs cut short by a kill or a power cut are put right before the
@@ -13,30 +50,57 @@ void Editor::GetActiveFiles() {
   RecoverSaves();
   files.phase = Phase::Listing;
   con.gotoxy(1, 7);
+  FolderError = static_cast<int16_t>(files.folderError());
   while (FileNumber <= 10) {
     const int n = FileNumber;
-    SlotFile[n] = files.findName("game.sv" + std::to_string((n - 1) % 10));
+    const std::string name = "game.sv" + std::to_string((n - 1) % 10);
+    SlotFile[n] = files.findName(name);
+    SlotError[n] = 0;
     tempfile.reset();
     // Only a regular file (or a link to one) is opened: a folder, a device,
     // a FIFO (whose open could wait for a writer) or a link that leads
     // nowhere is listed as not available, and so is a file that cannot be
-    // opened for reading.
-    if (files.kind(SlotFile[n]) == EntryKind::Regular) {
+    // opened for reading; a file the folder does not let us look at or
+    // read is noted with the reason below the menu.
+    const std::string looked = SlotFile[n].empty() ? name : SlotFile[n];
+    const int lookError = files.lookError(looked);
+    if (lookError != 0) {
+      // Not available; the folder's note covers a folder that cannot be
+      // searched.
+      SlotFile[n] = looked;
+      if (lookError != FolderError)
+        SlotError[n] = static_cast<int16_t>(lookError);
+    } else if (files.kind(SlotFile[n]) == EntryKind::Regular) {
       try {
         tempfile = files.open(SlotFile[n], "rb");
-      } catch (const StreamError&) {
+      } catch (const StreamError& e) {
         tempfile.reset();
+        SlotError[n] = static_cast<int16_t>(e.error > 0 ? e.error : -1);
       }
     }
     FileSelectMenu();
     tempfile.reset();  // the probe is only read, so closing it cannot fail
   }
 
+  const std::vector<std::string> unread =
+      listingNotes(files, FolderError, SlotError, SlotFile);
   if (FileExists == 0) {
-    con.textcolor(14);
-    con.cprintf(
-        "\n\r\a                 No Panzer General saved game files were "
-        "found!\n\n\r");
+    if (!unread.empty()) {
+      // Not "no saves": what stands in the way is said instead.
+      NoteRow = 18;
+      for (const std::string& note : unread) {
+        NoteText = kNoteMargin + note;
+        ShowMenuNote();
+      }
+      con.printf("\a");
+      con.gotoxy(1, std::min<int>(NoteRow, kRows - 1));
+      con.cprintf("\r\n");
+    } else {
+      con.textcolor(14);
+      con.cprintf(
+          "\n\r\a                 No Panzer General saved game files were "
+          "found!\n\n\r");
+    }
     con.textcolor(7);
     con.textbackground(0);
     con._setcursortype(2);
@@ -50,6 +114,12 @@ void Editor::GetActiveFiles() {
     NoteText = notice;
     ShowMenuNote();
   }
+  NoteColour = 12;
+  for (const std::string& note : unread) {
+    NoteText = kNoteMargin + note;
+    ShowMenuNote();
+  }
+  NoteColour = 14;
 
   while (ExitMenu == 0) {
     WaitForKey();
@@ -103,8 +173,9 @@ void Editor::FileSelectMenu() {
       if (label1 > 0) tempfile->get(FileLabel1, static_cast<size_t>(label1));
       if (label2 > 0) tempfile->get(FileLabel2, static_cast<size_t>(label2));
       listed = true;
-    } catch (const StreamError&) {
+    } catch (const StreamError& e) {
       listed = false;
+      SlotError[FileNumber] = static_cast<int16_t>(e.error > 0 ? e.error : -1);
     }
   }
   if (!listed) {
@@ -112,7 +183,7 @@ void Editor::FileSelectMenu() {
     // save is told apart from one with no entry at all.
     con.textcolor(NoFile);
     con.cprintf("                 %3i  ", shown);
-    if (SlotFile[FileNumber].empty())
+    if (SlotFile[FileNumber].empty() && SlotError[FileNumber] == 0)
       con.cprintf("-empty-\r");
     else
       con.cprintf("-not available-\r");

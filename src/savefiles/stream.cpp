@@ -4,11 +4,14 @@
 #include <fcntl.h>
 #include <strings.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -79,6 +82,10 @@ class PosixFiles final : public FileSystem {
     return fd;
   }
   int temporary() override {
+    // In memory, so that a full disk can never refuse a write into it; on a
+    // system without memfd_create, an unnamed file in the temporary folder.
+    const int memory = memfd_create("quartermaster working copy", MFD_CLOEXEC);
+    if (memory >= 0) return memory;
     std::FILE* f = std::tmpfile();
     if (!f) return -errno;
     const int fd = fcntl(fileno(f), F_DUPFD_CLOEXEC, 0);
@@ -178,6 +185,26 @@ std::string Files::findName(const std::string& name) const {
   if (found.empty()) return "";
   std::sort(found.begin(), found.end());
   return found.front();
+}
+
+int Files::folderError() const {
+  struct stat st;
+  if (lstat((folder_ + "/.").c_str(), &st) != 0) return errno;
+  DIR* d = opendir(folder_.c_str());
+  if (!d) return errno;
+  closedir(d);
+  return 0;
+}
+
+int Files::lookError(const std::string& name) const {
+  struct stat st;
+  if (lstat(path(name).c_str(), &st) == 0 || errno == ENOENT) return 0;
+  return errno;
+}
+
+std::string Files::absoluteFolder() const {
+  char resolved[PATH_MAX];
+  return realpath(folder_.c_str(), resolved) ? std::string(resolved) : folder_;
 }
 
 EntryKind Files::kind(const std::string& name) const {

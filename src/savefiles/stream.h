@@ -191,7 +191,10 @@ class Files {
   StreamPtr open(const std::string& name, const char* mode);
   // A new file, for reading and writing; fails when the name is taken.
   StreamPtr create(const std::string& name);
-  // An anonymous temporary file for reading and writing, gone once closed.
+  // An anonymous temporary file for reading and writing, gone once closed:
+  // a file in memory (memfd), so that a full disk cannot refuse a write
+  // into it, or where that is not available, an unnamed file in the
+  // system's temporary folder.
   StreamPtr temporary();
   void remove(const std::string& name);
   // The folder's entries (files made or removed) reach the disk.
@@ -204,6 +207,13 @@ class Files {
   // when there is none.
   std::string findName(const std::string& name) const;
   EntryKind kind(const std::string& name) const;
+  // Why the folder cannot be searched or listed, as an errno, or 0.
+  int folderError() const;
+  // Why a name in the folder cannot be looked at, as an errno; 0 when it
+  // can, or when nothing has that name.
+  int lookError(const std::string& name) const;
+  // The folder's absolute name (as given when it cannot be resolved).
+  std::string absoluteFolder() const;
 
   FaultHook fault;
   Phase phase = Phase::Listing;

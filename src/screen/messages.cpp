@@ -13,7 +13,6 @@ constexpr int kMessageTop = 20;  // the key legend's rows 20 to 24
 constexpr int kMessageRows = 5;
 constexpr int kMessageText = 15;       // white
 constexpr int kMessageBackground = 4;  // red
-constexpr int kNoteText = 14;          // yellow
 constexpr int kLastNoteRow = 25;
 }  // namespace
 
@@ -54,21 +53,25 @@ void Editor::AskOnMessage() {
   Footer();
 }
 
-// NoteText on row NoteRow of the slot menu, in yellow, cut to one row; the
-// next note goes on the next row.
+// NoteText from row NoteRow of the slot menu on, in NoteColour, wrapped at its
+// spaces (each row keeps the note's own margin) down to the last row; the
+// next note goes on the row after it.
 void Editor::ShowMenuNote() {
   if (NoteRow > kLastNoteRow) return;
   const int x = con.wherex();
   const int y = con.wherey();
-  con.gotoxy(1, NoteRow);
+  // The last cell of a row is left alone: on row 25 it would scroll.
+  const std::vector<std::string> rows =
+      wrapText({NoteText}, kColumns - 1, kLastNoteRow - NoteRow + 1);
   con.textbackground(0);
-  con.textcolor(kNoteText);
-  std::string text = NoteText;
-  text.resize(kColumns - 1, ' ');  // the last cell would scroll row 25
-  for (unsigned char c : text) con.putglyph(c);
+  con.textcolor(NoteColour);
+  for (std::string text : rows) {
+    con.gotoxy(1, NoteRow++);
+    text.resize(kColumns - 1, ' ');
+    for (unsigned char c : text) con.putglyph(c);
+  }
   con.normvideo();
   con.gotoxy(x, y);
-  ++NoteRow;
 }
 
 }  // namespace qm

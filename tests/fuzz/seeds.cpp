@@ -1,6 +1,7 @@
 // Writes the fuzzer's seed inputs into a folder: for every known layout, a
-// short key script over a builder-made unit region (some with a faulty
-// record), and two whole saves.
+// key script that edits values and prestige and then saves (or declines to)
+// over a builder-made unit region (some with a faulty record), and two whole
+// saves with keys that edit and save.
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -8,8 +9,21 @@
 #include <vector>
 
 #include "savebuilder.h"
+#include "target.h"
 
 using namespace qm::build;
+namespace key = qm::key;
+
+namespace {
+
+std::vector<uint8_t> script(uint8_t first, const std::vector<uint16_t>& keys) {
+  std::vector<uint8_t> input = {first};
+  for (uint16_t k : keys) input.push_back(qm::fuzz::keyIndex(k));
+  input.push_back(qm::fuzz::kEndOfKeys);
+  return input;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   if (argc != 2) {
@@ -21,6 +35,18 @@ int main(int argc, char** argv) {
   auto write = [&](const std::string& name, const std::vector<uint8_t>& b) {
     writeFile(dir + "/" + name, b);
   };
+  // Experience, strength, a page down and x, the prestige panel's both
+  // sides, then quit and save.
+  const std::vector<uint16_t> edits = {
+      key::Down,     key::Enter,    key::Digit[5], key::Enter,    key::Right,
+      key::Enter,    key::Digit[9], key::Enter,    key::PageDown, key::End,
+      key::Right,    key::Right,    key::Right,    key::Right,    key::Right,
+      key::Enter,    key::Digit[1], key::Enter,    key::P,        key::Enter,
+      key::Digit[9], key::Enter,    key::Down,     key::Enter,    key::Digit[4],
+      key::Digit[2], key::Enter,    key::P};
+  std::vector<uint16_t> saved = edits, declined = edits;
+  saved.insert(saved.end(), {key::Q, key::y, key::y});
+  declined.insert(declined.end(), {key::Q, key::y, key::n});
   for (int layout = 0; layout < 28; ++layout) {
     SaveSpec recipe;
     recipe.layout = layout;
@@ -28,24 +54,8 @@ int main(int argc, char** argv) {
     if (layout % 3 == 0) recipe.flaws = {{9, Flaw::XTooLarge}};
     if (layout % 7 == 1) recipe.pbem = 1;
     const std::vector<uint8_t> save = buildSave(recipe);
-    // Keys (as indexes into the target's key table): Down, Right, Enter,
-    // 5, Enter, PageDown, End, P, Enter, 9, Enter, P, Q, y.
-    std::vector<uint8_t> input = {static_cast<uint8_t>(layout),
-                                  14,
-                                  1,
-                                  3,
-                                  8,
-                                  13,
-                                  8,
-                                  5,
-                                  7,
-                                  10,
-                                  8,
-                                  14,
-                                  8,
-                                  10,
-                                  16,
-                                  18};
+    std::vector<uint8_t> input = script(static_cast<uint8_t>(layout),
+                                        layout % 4 == 3 ? declined : saved);
     const int from = qm::kKnownLayouts[layout].minUnitOffset;
     input.insert(input.end(), save.begin() + from,
                  save.begin() + from + 16 * qm::kRecordSize);
@@ -55,7 +65,7 @@ int main(int argc, char** argv) {
     SaveSpec recipe;
     recipe.layout = layout;
     recipe.units = sampleUnits(30, layout);
-    std::vector<uint8_t> input = {255};
+    std::vector<uint8_t> input = script(255, saved);
     const std::vector<uint8_t> save = buildSave(recipe);
     input.insert(input.end(), save.begin(), save.end());
     write("whole" + std::to_string(layout), input);

@@ -1,12 +1,24 @@
-// The input's first byte chooses a known layout (or, when it is 255, the
-// rest of the input is the whole save, of whatever length). Otherwise the
-// next byte says how many keys follow, those bytes become key presses, and
-// the remaining bytes are laid over the save from the start of its unit
-// region, so that the scan and the roster see arbitrary records.
+// An input is a save and a key script. Its first byte chooses a known layout
+// or, when it is 255, says that the save is given whole. Key bytes follow
+// (kKeys), up to the byte kEndOfKeys or kMostKeys keys, so that a byte put
+// in or taken out among them adds or drops one key and nothing else. For a
+// known layout, the builder makes a save with three units and the remaining
+// bytes are laid over it from the start of its unit region, so that the scan
+// and the roster see arbitrary records; for a whole save, the remaining bytes
+// are the save, of whatever length.
+//
+// The check after the run: the save on disk is byte for byte what it was,
+// unless the program ended after the keys Q, y and y (in that order, among
+// the keys it read); then it has the same length and differs from the
+// original only in the fields the editors write (strength, fuel, ammunition,
+// entrenchment, moves, x, y and experience of a unit the scan accepted, and
+// the two prestige words), each within its limits. Nothing else is left in
+// the game folder.
 #include "target.h"
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -16,6 +28,8 @@
 #include "driver/editor.h"
 #include "layout/layout.h"
 #include "savebuilder.h"
+
+namespace qm::fuzz {
 
 namespace {
 
@@ -39,53 +53,163 @@ const std::string& folder() {
   return f.path;
 }
 
-// Keys that do something somewhere in the program.
-constexpr uint16_t kKeys[] = {
-    qm::key::Up,       qm::key::Down,      qm::key::Left,     qm::key::Right,
-    qm::key::PageUp,   qm::key::PageDown,  qm::key::Home,     qm::key::End,
-    qm::key::Enter,    qm::key::Backspace, qm::key::P,        qm::key::Digit[0],
-    qm::key::Digit[1], qm::key::Digit[5],  qm::key::Digit[9], qm::key::Escape,
-    qm::key::Q,        qm::key::n,         qm::key::y,        qm::key::N,
-};
+bool isYes(uint16_t k) { return k == key::y || k == key::Y; }
+bool isQuit(uint16_t k) { return k == key::q || k == key::Q; }
+
+// The keys include a quit confirmed with a save: Q, then y, then y.
+bool confirmsSave(const std::vector<uint16_t>& keys) {
+  int step = 0;
+  for (uint16_t k : keys) {
+    if (step == 0 && isQuit(k))
+      step = 1;
+    else if (step > 0 && isYes(k) && ++step == 3)
+      return true;
+  }
+  return false;
+}
+
+std::string at(const char* what, size_t offset, unsigned before,
+               unsigned after) {
+  return std::string(what) + " at offset " + std::to_string(offset) +
+         " changed from " + std::to_string(before) + " to " +
+         std::to_string(after);
+}
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (size < 2) return 0;
+std::string checkSave(const std::vector<uint8_t>& before,
+                      const std::vector<uint8_t>& after, bool saved,
+                      const std::vector<uint16_t>& units) {
+  if (after == before) return "";
+  if (!saved) return "the save changed without a confirmed save";
+  if (after.size() != before.size())
+    return "the save's length changed from " + std::to_string(before.size()) +
+           " to " + std::to_string(after.size());
+  const KnownLayout* layout = nullptr;
+  for (const KnownLayout& l : kKnownLayouts)
+    if (l.fileLength == before.size()) layout = &l;
+  if (!layout) return "a save of no known length was written";
+
+  // Which unit record each offset of the unit region belongs to, from the
+  // scan's table; every entry must be a record boundary of the region.
+  std::vector<int> recordAt(before.size(), -1);
+  for (const int u : units) {
+    if (u < layout->minUnitOffset || u > layout->maxUnitOffset ||
+        (u - layout->minUnitOffset) % kRecordSize != 0 ||
+        u + kRecordSize > static_cast<int>(before.size()))
+      return "the unit table holds " + std::to_string(u) +
+             ", not a record of the unit region";
+    for (int k = 0; k < kRecordSize; ++k) recordAt[u + k] = u;
+  }
+
+  for (size_t o = 0; o < before.size(); ++o) {
+    if (before[o] == after[o]) continue;
+    if (o >= layout->prestigeOffset && o < layout->prestigeOffset + 4u)
+      continue;  // any 16-bit value is a valid prestige
+    if (recordAt[o] < 0)
+      return at("a byte outside every accepted unit", o, before[o], after[o]);
+    const int u = recordAt[o];
+    const int f = static_cast<int>(o) - u;
+    switch (f) {
+      case field::Strength:
+      case field::Fuel:
+      case field::Ammo:
+      case field::Entrenchment:
+      case field::Moves:
+        break;  // 0 to 255
+      case field::X:
+        if (after[o] < layout->minHexX || after[o] > layout->maxHexX)
+          return at("x out of the map", o, before[o], after[o]);
+        break;
+      case field::Y:
+        if (after[o] < layout->minHexY || after[o] > layout->maxHexY)
+          return at("y out of the map", o, before[o], after[o]);
+        break;
+      case field::ExperienceLow:
+      case field::ExperienceHigh: {
+        const unsigned low = after[u + field::ExperienceLow];
+        const unsigned high = after[u + field::ExperienceHigh];
+        if (low > 99 || high * 100 + low > 999)
+          return at("experience stored out of range", o, before[o], after[o]);
+        break;
+      }
+      default:
+        return at(("byte " + std::to_string(f) + " of a unit record").c_str(),
+                  o, before[o], after[o]);
+    }
+  }
+  return "";
+}
+
+std::string runOne(const uint8_t* data, size_t size, bool* changed) {
+  if (changed) *changed = false;
+  if (size < 2) return "";
   std::vector<uint8_t> save;
   std::vector<uint16_t> keys;
+  size_t next = 1;
+  while (next < size && data[next] != kEndOfKeys && keys.size() < kMostKeys)
+    keys.push_back(kKeys[data[next++] % kKeyCount]);
+  if (next < size && data[next] == kEndOfKeys) ++next;
   if (data[0] == 255) {
-    save.assign(data + 1, data + size);
+    save.assign(data + next, data + size);
   } else {
     const int layout = data[0] % 28;
-    qm::build::SaveSpec recipe;
+    build::SaveSpec recipe;
     recipe.layout = layout;
-    recipe.units = qm::build::sampleUnits(3, layout);
-    save = qm::build::buildSave(recipe);
-    size_t at = 2;
-    for (size_t k = 0; k < data[1] % 32 && at < size; ++k, ++at)
-      keys.push_back(kKeys[data[at] % (sizeof kKeys / sizeof kKeys[0])]);
-    const size_t start = qm::kKnownLayouts[layout].minUnitOffset;
-    for (size_t i = 0; at < size && start + i < save.size(); ++i, ++at)
-      save[start + i] = data[at];
+    recipe.units = build::sampleUnits(3, layout);
+    save = build::buildSave(recipe);
+    const size_t start = kKnownLayouts[layout].minUnitOffset;
+    for (size_t i = 0; next < size && start + i < save.size(); ++i)
+      save[start + i] = data[next++];
   }
-  // Never the save's own answer to "Save changes?": the folder is reused.
   const std::string name = folder() + "/game.sv0";
-  qm::build::writeFile(name, save);
+  build::writeFile(name, save);
 
-  qm::ScriptedBackend backend;
+  ScriptedBackend backend;
   backend.type("1");
   backend.keys(keys);
-  qm::Console console(backend);
-  qm::Files files(folder());
-  qm::Editor editor(console, files);
+  Console console(backend);
+  Files files(folder());
+  Editor editor(console, files);
+  bool ended = true;
   try {
     editor.run();
-  } catch (const qm::ScriptEnded&) {
+  } catch (const ScriptEnded&) {
+    ended = false;
   }
-  // Whatever happened, the screen holds only cells of the grid's colours.
-  for (int y = 1; y <= qm::kRows; ++y)
-    for (int x = 1; x <= qm::kColumns; ++x)
-      if (console.cell(x, y).fg > 15 || console.cell(x, y).bg > 7) std::abort();
+
+  // The keys the program read (after the slot's digit).
+  const size_t unread = backend.queue.size();
+  const std::vector<uint16_t> read(
+      keys.begin(),
+      keys.end() - static_cast<long>(std::min(unread, keys.size())));
+
+  std::string problem;
+  std::error_code ignored;
+  for (const auto& entry : std::filesystem::directory_iterator(folder()))
+    if (entry.path().filename() != "game.sv0")
+      problem = "the run left " + entry.path().filename().string() +
+                " in the game folder";
+  for (const auto& entry : std::filesystem::directory_iterator(folder()))
+    if (entry.path().filename() != "game.sv0")
+      std::filesystem::remove_all(entry.path(), ignored);
+  if (!problem.empty()) return problem;
+
+  std::vector<uint16_t> units;
+  for (int i = 1; i <= editor.NumberOfUnits && i < 1000; ++i)
+    units.push_back(editor.Unit[i]);
+  const std::vector<uint8_t> after = build::readFile(name);
+  if (changed) *changed = after != save;
+  return checkSave(save, after, ended && confirmsSave(read), units);
+}
+
+}  // namespace qm::fuzz
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string problem = qm::fuzz::runOne(data, size);
+  if (!problem.empty()) {
+    std::fprintf(stderr, "fuzz check failed: %s\n", problem.c_str());
+    std::abort();
+  }
   return 0;
 }

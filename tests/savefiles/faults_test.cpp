@@ -83,7 +83,9 @@ TEST(Faults, EveryFailingFileOperationLeavesTheSaveWholeAndSaysSo) {
     std::vector<std::string> left = {kSave};  // the folder afterwards
   };
   const std::string notAvailable = "-not available-";
-  const std::string noSaves = "No Panzer General saved game files were found!";
+  // With no other save, the file and the reason are said in place of
+  // "No Panzer General saved game files were found!".
+  const std::string unread = "game.sv0 cannot be read: Input/output error.";
   const std::string unchanged = "The saved game has not been changed.";
   const std::string eio = "Input/output error";
   const std::string putBack = "game.sv0 has been put back exactly as it was.";
@@ -105,27 +107,27 @@ TEST(Faults, EveryFailingFileOperationLeavesTheSaveWholeAndSaysSo) {
       {"listing: open",
        {{FileOp::Open, kSave, Phase::Listing}},
        Outcome::AsItWas,
-       {notAvailable, noSaves}},
+       {notAvailable, unread}},
       {"listing: seek to the end",
        {{FileOp::Seek, kSave, Phase::Listing, kEnd}},
        Outcome::AsItWas,
-       {notAvailable, noSaves}},
+       {notAvailable, unread}},
       {"listing: length",
        {{FileOp::Tell, kSave, Phase::Listing}},
        Outcome::AsItWas,
-       {notAvailable, noSaves}},
+       {notAvailable, unread}},
       {"listing: seek to the labels",
        {{FileOp::Seek, kSave, Phase::Listing, 1}},
        Outcome::AsItWas,
-       {notAvailable, noSaves}},
+       {notAvailable, unread}},
       {"listing: label 1",
        {{FileOp::Read, kSave, Phase::Listing, 1}},
        Outcome::AsItWas,
-       {notAvailable, noSaves}},
+       {notAvailable, unread}},
       {"listing: label 2 comes up short",
        {{FileOp::Read, kSave, Phase::Listing, 15, K::Short}},
        Outcome::AsItWas,
-       {notAvailable, noSaves}},
+       {notAvailable, "game.sv0 cannot be read: unexpected end of file."}},
 
       // Opening the chosen save and making its working copy.
       {"opening: open for update",
