@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "checks.h"
+#include "runs.h"
 #include "console/signals.h"
 
 namespace qm::test {

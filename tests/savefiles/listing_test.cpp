@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "checks.h"
+#include "runs.h"
 
 namespace qm::test {
 namespace {

@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "checks.h"
+#include "runs.h"
 
 namespace qm::test {
 namespace {

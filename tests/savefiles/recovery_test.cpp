@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "checks.h"
+#include "runs.h"
 #include "savefiles/journal.h"
 
 namespace qm::test {

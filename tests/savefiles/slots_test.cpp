@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "checks.h"
+#include "runs.h"
 
 namespace qm::test {
 namespace {

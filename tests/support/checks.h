@@ -51,6 +51,17 @@ inline ::testing::AssertionResult blank(const Console& c, int y, int from = 1,
          << text << "\"";
 }
 
+// The same, on the screen a run left.
+inline ::testing::AssertionResult cellsAre(const Session& s, int x, int y,
+                                           const std::string& text, int fg,
+                                           int bg) {
+  return cellsAre(s.console, x, y, text, fg, bg);
+}
+inline ::testing::AssertionResult blank(const Session& s, int y, int from = 1,
+                                        int to = kColumns) {
+  return blank(s.console, y, from, to);
+}
+
 // The cursor marker, two yellow triangles on black, on cell x,y and the one
 // right of it.
 inline ::testing::AssertionResult markerAt(const Console& c, int x, int y) {
