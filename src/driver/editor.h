@@ -47,21 +47,21 @@ class Editor {
 
   // The editors' upper limits and digit counts; kValueColumns
   // (screen/columns.h) names each value column's pair.
-  static constexpr uint16_t MaximumAllowedExperience = 999;
+  static constexpr uint16_t MaximumAllowedExperience = 999;  // experience
   static constexpr int16_t MaxDigitsExperience = 3;
-  static constexpr int16_t MaximumAllowedStrength = 255;
+  static constexpr int16_t MaximumAllowedStrength = 255;  // strength
   static constexpr int16_t MaxDigitsStrength = 3;
-  static constexpr int16_t MaximumAllowedFuel = 255;
+  static constexpr int16_t MaximumAllowedFuel = 255;  // fuel
   static constexpr int16_t MaxDigitsFuel = 3;
-  static constexpr int16_t MaximumAllowedAmmo = 255;
+  static constexpr int16_t MaximumAllowedAmmo = 255;  // ammunition
   static constexpr int16_t MaxDigitsAmmo = 3;
-  static constexpr int16_t MaximumAllowedEntrenchment = 255;
+  static constexpr int16_t MaximumAllowedEntrenchment = 255;  // entrenchment
   static constexpr int16_t MaxDigitsEntrenchment = 3;
-  static constexpr int16_t MaximumAllowedMoves = 255;
+  static constexpr int16_t MaximumAllowedMoves = 255;  // moves
   static constexpr int16_t MaxDigitsMoves = 3;
   static constexpr int16_t MaxDigitsHexX = 2;  // x's limits are the layout's
   static constexpr int16_t MaxDigitsHexY = 2;  // y's likewise
-  static constexpr uint16_t MaximumAllowedPrestige = 65535;
+  static constexpr uint16_t MaximumAllowedPrestige = 65535;  // each side's
 
   // Colours (console colours 0-15) and the cursor glyph.
   static constexpr int16_t DescriptionColor = 11;            // a unit's name
@@ -73,9 +73,9 @@ class Editor {
   static constexpr int16_t PrestigeLabelColor = 10;          // "Allied"/"Axis"
   static constexpr int16_t PrestigeValueColor = 10;          // their values
   static constexpr int16_t EditWindow = 4;                   // the edit window
-  static constexpr int16_t EditWindowText = 14;
-  static constexpr int16_t HelpWindowBackground = 4;  // the dialog rows
-  static constexpr int16_t HelpWindowText = 14;
+  static constexpr int16_t EditWindowText = 14;              // its digits
+  static constexpr int16_t HelpWindowBackground = 4;         // the dialog rows
+  static constexpr int16_t HelpWindowText = 14;              // their text
   static constexpr int16_t Cursor = 17;  // character of the marker (◄)
 
   // Roster rows on a page: rows 6 to 5 + UnitsPerPage.
@@ -136,8 +136,8 @@ class Editor {
   int16_t FileEdited = 6;     // slot number of the chosen save (screen/)
   // Bytes 1-14 and 15-31 of a save: the last one listed while the menu is
   // built, then the chosen one's (FileLabel1 is on the label line, screen/).
-  char FileLabel1[16] = {};
-  char FileLabel2[25] = {};
+  char FileLabel1[16] = {};  // bytes 1-14, in elements 0-13
+  char FileLabel2[25] = {};  // bytes 15-31, in elements 0-16
   // The name each slot's file has in the folder ("" when it has none).
   std::string SlotFile[11];
   // The chosen save as it was when it was opened: what the save-back checks
@@ -145,10 +145,10 @@ class Editor {
   std::vector<uint8_t> OriginalSave;
   int16_t SaveFailed = 0;  // the last save-back did not complete
   // Where the cursor was when the quit dialog opened (put back on "n").
-  int16_t HoldCursorX2 = 0;
-  int16_t HoldCursorY2 = 0;
-  int16_t QuitChoice = 0;  // the key that answered "Quit?"
-  int16_t SaveChoice = 0;  // the key that answered "Save changes?"
+  int16_t HoldCursorX2 = 0;  // its column
+  int16_t HoldCursorY2 = 0;  // its row
+  int16_t QuitChoice = 0;    // the key that answered "Quit?"
+  int16_t SaveChoice = 0;    // the key that answered "Save changes?"
   // Quit was opened on the prestige panel (editors/ sets it), so a failed
   // save-back goes back there.
   int16_t QuitFromPrestige = 0;
@@ -158,8 +158,8 @@ class Editor {
   std::vector<std::string> Notices;  // what the recovery put back
   // What the next message says (ShowMessage, screen/), and the key that
   // answered it (AskOnMessage, screen/).
-  std::vector<std::string> MessageLines;
-  int16_t MessageChoice = 0;
+  std::vector<std::string> MessageLines;  // its lines, each with its margin
+  int16_t MessageChoice = 0;              // Y, y, N or n
   std::string NoteText;  // what the next note on the menu says (ShowMenuNote)
   // What the working copy holds after the last value written into it (empty
   // until then: the save as opened), for putting it back or making it again
@@ -169,8 +169,8 @@ class Editor {
   int16_t WorkingCopyRead = 0;   // the working copy's failure was a read
   // Why the game folder, or each slot's file, could not be read (an errno;
   // -1 for a file that ended early), for the notes below the menu.
-  int16_t FolderError = 0;
-  int16_t SlotError[11] = {};
+  int16_t FolderError = 0;     // the folder
+  int16_t SlotError[11] = {};  // element n: slot n's file
 
   // ======================================================================
   // layout/: layout recognition (scenario.cpp), the unit scan, the record
@@ -197,10 +197,10 @@ class Editor {
   uint16_t PrestigeOffset = 0;  // the four prestige bytes (editors/ write)
   uint16_t PasswordOffset = 0;  // the play-by-e-mail flag byte
   // The map's bounds: the x and y editors' limits (input/, editors/).
-  int16_t MinHexX = 0;
-  int16_t MaxHexX = 0;
-  int16_t MinHexY = 0;
-  int16_t MaxHexY = 0;
+  int16_t MinHexX = 0;  // smallest x
+  int16_t MaxHexX = 0;  // largest x
+  int16_t MinHexY = 0;  // smallest y
+  int16_t MaxHexY = 0;  // largest y
 
   // The unit scan's results.
   int16_t MaxUnits = 0;  // record slots in the unit area
@@ -215,16 +215,16 @@ class Editor {
 
   // The record on display, as the record reader last read it (screen/ shows
   // it; editors/ read the experience).
-  char unit[20] = {};  // the name, up to its first zero byte
-  uint8_t xpos = 0;
-  uint8_t ypos = 0;
-  uint8_t strength = 0;  // 0: an inactive unit, drawn in the red colours
-  uint8_t side1 = 0;     // read with the record, used nowhere
-  uint8_t side2 = 0;     // likewise
-  uint8_t fuel = 0;
-  uint8_t ammo = 0;
-  uint8_t entrenchment = 0;
-  uint8_t movement = 0;
+  char unit[20] = {};          // the name, up to its first zero byte
+  uint8_t xpos = 0;            // map position, x
+  uint8_t ypos = 0;            // map position, y
+  uint8_t strength = 0;        // 0: an inactive unit, drawn in the red colours
+  uint8_t side1 = 0;           // read with the record, used nowhere
+  uint8_t side2 = 0;           // likewise
+  uint8_t fuel = 0;            // fuel
+  uint8_t ammo = 0;            // ammunition
+  uint8_t entrenchment = 0;    // entrenchment
+  uint8_t movement = 0;        // moves
   uint8_t kills = 0;           // read with the record, used nowhere
   uint8_t ExperienceLow = 0;   // experience modulo 100
   int16_t ExperienceHigh = 0;  // experience hundreds
@@ -232,12 +232,12 @@ class Editor {
 
   // Prestige, read from PrestigeOffset by the scan and again by the
   // prestige panel (screen/ shows the sums).
-  uint16_t PrestigeAxisLow = 0;
-  uint16_t PrestigeAxisHigh = 0;
-  uint16_t PrestigeAlliedLow = 0;
-  uint16_t PrestigeAlliedHigh = 0;
-  uint16_t PrestigeAxis = 0;    // PrestigeAxisHigh * 256 + PrestigeAxisLow
-  uint16_t PrestigeAllied = 0;  // likewise for the Allied side
+  uint16_t PrestigeAxisLow = 0;     // Axis prestige, low byte
+  uint16_t PrestigeAxisHigh = 0;    // Axis prestige, high byte
+  uint16_t PrestigeAlliedLow = 0;   // Allied prestige, low byte
+  uint16_t PrestigeAlliedHigh = 0;  // Allied prestige, high byte
+  uint16_t PrestigeAxis = 0;        // PrestigeAxisHigh * 256 + PrestigeAxisLow
+  uint16_t PrestigeAllied = 0;      // likewise for the Allied side
 
   // ======================================================================
   // screen/: the frame (frame.cpp), the roster page (roster.cpp) and the
@@ -270,8 +270,8 @@ class Editor {
   int16_t TopOfPage = 0;  // listposition kept while a page is drawn
   // Where the cursor was last drawn; the page keys and the prestige panel
   // put it back from here (input/ sets it too).
-  int16_t HoldCursorX = 0;
-  int16_t HoldCursorY = 0;
+  int16_t HoldCursorX = 0;     // its column
+  int16_t HoldCursorY = 0;     // its row
   int16_t PercentOfUnits = 0;  // the cursor's place in the list, percent
   int16_t Percent = 0;         // that division's remainder, for rounding
   int16_t describe = 0;        // name colour of the unit being drawn
@@ -301,8 +301,8 @@ class Editor {
   uint16_t CursorListPosition = 1;  // the unit under the cursor
   // The cursor's cell: a value column of kValueColumns and a roster row,
   // 6 to 5 + UnitsPerPage (the quit dialog and the panel put them back).
-  int16_t CursorX = 28;
-  int16_t CursorY = 6;
+  int16_t CursorX = 28;  // its column
+  int16_t CursorY = 6;   // its row
   // A key was acted on: ends the dispatch's wait; always 0 back in the main
   // loop (it never ends the program).
   int16_t quit = 0;
@@ -334,17 +334,17 @@ class Editor {
   uint16_t Minimum = 0;     // smallest, shown as the range's low end
   int16_t MaxDigits = 0;    // most digits the edit window takes
   int16_t EditCursorX = 0;  // the cell just right of the edit window
-  int16_t EditCursorY = 0;
+  int16_t EditCursorY = 0;  // its row
   // What the field hands back: left with a value in range, and that value.
-  int16_t EntryAccepted = 0;
-  uint32_t EntryValue = 0;
+  int16_t EntryAccepted = 0;  // 1: left with a value in range
+  uint32_t EntryValue = 0;    // that value
   // Where an accepted value goes in the working copy, how many bytes it
   // takes (1 or 2), and its bytes (the low byte of each is written,
   // NewValueLow first).
-  int32_t WriteOffset = 0;
-  int16_t WriteLength = 1;
-  uint16_t NewValueLow = 0;
-  uint16_t NewValueHigh = 0;
+  int32_t WriteOffset = 0;    // where, in the working copy
+  int16_t WriteLength = 1;    // how many bytes: 1 or 2
+  uint16_t NewValueLow = 0;   // the first byte written
+  uint16_t NewValueHigh = 0;  // the second, for a two-byte value
   // An editor wrote into the working copy; never cleared. Makes quitting
   // ask "Save changes?" (savefiles/).
   int16_t changes = 0;

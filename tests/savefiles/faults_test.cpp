@@ -13,8 +13,8 @@
 #include <utility>
 #include <vector>
 
-#include "runs.h"
 #include "console/signals.h"
+#include "runs.h"
 
 namespace qm::test {
 namespace {
