@@ -65,22 +65,7 @@ void Editor::ManipulateData() {}
 
 void Editor::BetaWarning() {
   if (VersionStatus == 0) return;
-  con.clrscr();
-  Header();
-  con.gotoxy(1, 8);
-  con.textcolor(12);
-  con.printf("\a");
-  con.cprintf(
-      "              This editor is still a beta version, and may contain\r\n");
-  con.cprintf(
-      "              bugs that prove fatal to saved game data.   Use this\r\n");
-  con.cprintf(
-      "              version at your own risk!  A later version should be\r\n");
-  con.cprintf("              released by 2/15/95.\r\n\n\n");
-  con.cprintf("%44s%s\r\n", "", kMaintainerName);
-  con.cprintf("%44s%s\r\n\n\n\n\n\n", "", kMaintainerContact);
-  con.textcolor(15);
-  con.cprintf("                          Press any key to continue...\r\n");
+  ShowBetaNotice();
   WaitForKey();
   con.getch();
 }

@@ -94,7 +94,7 @@ class Editor {
   // a test switches it on to see the notice.
   int16_t VersionStatus = 0;
   // The file operation that failed outside the save-back, for FileError's
-  // screen (savefiles/ draws it).
+  // screen (savefiles/ decides its text, screen/ draws it).
   StreamError Failure{FileOp::Open, "", 0};
 
   // ======================================================================
@@ -134,6 +134,13 @@ class Editor {
   int16_t FileExists = 0;     // 1 once any slot's file was found
   int16_t ExitMenu = 0;       // 1 once a slot is open; ends the menu's loop
   int16_t FileEdited = 6;     // slot number of the chosen save (screen/)
+  // How the menu line being drawn shows its slot (DrawMenuLine, screen/):
+  // no file by the slot's name, a name that cannot be read as a save, or a
+  // save with its labels.
+  static constexpr int16_t SlotEmpty = 0;
+  static constexpr int16_t SlotUnavailable = 1;
+  static constexpr int16_t SlotListed = 2;
+  int16_t SlotShown = SlotEmpty;
   // Bytes 1-14 and 15-31 of a save: the last one listed while the menu is
   // built, then the chosen one's (FileLabel1 is on the label line, screen/).
   char FileLabel1[16] = {};  // bytes 1-14, in elements 0-13
@@ -240,8 +247,10 @@ class Editor {
   uint16_t PrestigeAllied = 0;      // likewise for the Allied side
 
   // ======================================================================
-  // screen/: the frame (frame.cpp), the roster page (roster.cpp) and the
-  // pieces every screen shares (widgets.cpp).
+  // screen/: the frame and the alerts (frame.cpp), the roster page and the
+  // markers (roster.cpp), the slot menu (menu.cpp), the entry field's
+  // windows (entryfield.cpp) and the pieces every screen shares
+  // (widgets.cpp).
   // ======================================================================
   void Header();
   void AttributeLine();
@@ -264,6 +273,26 @@ class Editor {
   void AskOnMessage();
   void ShowMenuNote();
   void WorkingCopyNotice();
+  // The slot menu's screens (menu.cpp).
+  void DrawMenuLine();     // slot FileNumber's line, as SlotShown says
+  void DrawMenuPrompt();   // "file number to edit (Q to quit):"
+  void ShowNoSaves();      // no save in any slot; the console left plain
+  void LeaveBelowNotes();  // bell, the normal cursor below the menu's notes
+  // Alerts (frame.cpp) and leaving (widgets.cpp).
+  void ShowAlert();       // title band, bell, AlertLines in red from row 8
+  void ShowBetaNotice();  // the beta notice, up to its "Press any key"
+  void PlainColours();    // grey on black
+  void LastScreen();      // cleared, the report line, the normal cursor
+  // The markers (roster.cpp).
+  void ShowRosterMarker();    // the marker on CursorX, CursorY
+  void HideRosterMarker();    // blanks it where it was drawn (HoldCursorX, Y)
+  void ToPrestigeMarker();    // the console cursor on the panel's marker
+  void ShowPrestigeMarker();  // the panel's marker on PrestigeCursor's row
+  void HidePrestigeMarker();  // blanks it
+  // The entry field's windows (entryfield.cpp).
+  void OpenEntryField();   // the help window and the blank edit window
+  void DrawEntryDigits();  // EntryDigits in the edit window
+  void CloseEntryField();  // the help window goes; the cursor on the field
 
   // List position of the unit on the top roster row (input/ moves it too).
   uint16_t listposition = 1;
@@ -279,6 +308,9 @@ class Editor {
   // Row 17's text of the dialog box on rows 17 and 18, set by whoever opens
   // it (the quit dialog, the editors' help window).
   const char* DialogText = "";
+  // The lines of the next alert (ShowAlert), each drawn from column 15: set
+  // by the refusal screens, the beta notice and FileError (savefiles/).
+  std::vector<std::string> AlertLines;
   int16_t NoteRow = 20;  // the slot menu's next free row for a note
   // The colour of the next note: yellow (14) for what was done or stands in
   // the way, light red (12) for what could not be read.
@@ -312,12 +344,11 @@ class Editor {
   int16_t EditAttribute = 0;  // the column being edited: kValueColumns index
 
   // ======================================================================
-  // editors/: the entry field (entry.cpp), the unit attribute and
-  // experience editors (units.cpp), the prestige panel (prestige.cpp).
+  // editors/: the entry field's loop and write (entry.cpp), the unit
+  // attribute and experience editors (units.cpp), the prestige panel
+  // (prestige.cpp).
   // ======================================================================
-  void OpenEntryField();
   void GetEntryInput();
-  void CloseEntryField();
   void WriteEntry();
   void UnitEdit();
   void GetUnitInput();
@@ -335,6 +366,11 @@ class Editor {
   int16_t MaxDigits = 0;    // most digits the edit window takes
   int16_t EditCursorX = 0;  // the cell just right of the edit window
   int16_t EditCursorY = 0;  // its row
+  // The digits typed into the field so far, and how many (DrawEntryDigits,
+  // screen/, shows them); the edit window takes EntryMostDigits at most.
+  static constexpr int16_t EntryMostDigits = 5;
+  char EntryDigits[EntryMostDigits] = {};
+  int16_t NumberOfDigits = 0;
   // What the field hands back: left with a value in range, and that value.
   int16_t EntryAccepted = 0;  // 1: left with a value in range
   uint32_t EntryValue = 0;    // that value

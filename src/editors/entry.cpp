@@ -1,41 +1,15 @@
-// The entry field shared by the three value editors: the help window with
-// the allowed range, the six-cell edit window over the value, and the digit
-// loop with its range check. Its parameters (Minimum, Maximum, MaxDigits and
-// the cell EditCursorX, EditCursorY) are set once by whoever opens it; the
-// loop hands back EntryAccepted and EntryValue, and the editor's own loop
-// writes an accepted value into the working copy.
+// The entry field shared by the three value editors: the digit loop with its
+// range check (screen/entryfield.cpp draws the help window with the allowed
+// range and the six-cell edit window over the value). Its parameters (Minimum,
+// Maximum, MaxDigits and the cell EditCursorX, EditCursorY) are set once by
+// whoever opens it; the loop hands back EntryAccepted and EntryValue, and the
+// editor's own loop writes an accepted value into the working copy.
 #include "driver/editor.h"
 
 namespace qm {
 
-namespace {
-constexpr int kMostDigits = 5;  // what the edit window and Backspace cover
-}
-
-void Editor::OpenEntryField() {
-  DialogText = "      allowed range:     ";
-  OpenDialogRows();
-  con.gotoxy(26, 18);
-  con.cprintf("       %1u  to  %5u      ", unsigned{Minimum},
-              unsigned{Maximum});
-
-  con.textcolor(EditWindowText);
-  con.textbackground(EditWindow);
-  con.gotoxy(EditCursorX - 6, EditCursorY);
-  con.cprintf("      ");
-}
-
-// The help window goes; the edit window keeps its digits until the roster
-// is drawn again. The console cursor goes back on the field's cell.
-void Editor::CloseEntryField() {
-  con.normvideo();
-  CloseDialogRows();
-  con.gotoxy(EditCursorX, EditCursorY);
-}
-
 void Editor::GetEntryInput() {
-  char EntryString[kMostDigits] = {};
-  int NumberOfDigits = 0;
+  NumberOfDigits = 0;
   EntryAccepted = 0;
   for (;;) {
     WaitForKey();
@@ -43,24 +17,16 @@ void Editor::GetEntryInput() {
 
     const int digit = key::digitOf(EntryInput);
     if (digit >= 0 && NumberOfDigits < MaxDigits &&
-        NumberOfDigits < kMostDigits)
-      EntryString[NumberOfDigits++] = static_cast<char>('0' + digit);
-
-    if (EntryInput == key::Backspace && NumberOfDigits > 0) {
-      --NumberOfDigits;
-      con.gotoxy(EditCursorX - 5, EditCursorY);
-      con.cprintf("     ");
-    }
-
-    // The held digits, right-aligned against the field's cell.
-    con.gotoxy(EditCursorX - NumberOfDigits, EditCursorY);
-    con.cprintf("%.*s", NumberOfDigits, EntryString);
+        NumberOfDigits < EntryMostDigits)
+      EntryDigits[NumberOfDigits++] = static_cast<char>('0' + digit);
+    if (EntryInput == key::Backspace && NumberOfDigits > 0) --NumberOfDigits;
+    DrawEntryDigits();
 
     if (EntryInput != key::Enter) continue;
     if (NumberOfDigits == 0) return;  // left without a change
     uint32_t entered = 0;
     for (int i = 0; i < NumberOfDigits; ++i)
-      entered = entered * 10 + static_cast<uint32_t>(EntryString[i] - '0');
+      entered = entered * 10 + static_cast<uint32_t>(EntryDigits[i] - '0');
     if (entered > Maximum || entered < Minimum) {
       chirp();  // the digits stay for correcting
       continue;

@@ -12,10 +12,8 @@ constexpr int16_t kPrestigeDigits = 5;
 void Editor::PrestigeDisplay() {
   // The roster marker goes; the prestige marker stands on the row it was
   // left on.
-  con.gotoxy(HoldCursorX, HoldCursorY);
-  con.cprintf("   ");
-  con.gotoxy(kPrestigeMarkerColumn, PrestigeCursor);
-  DrawMarker();
+  HideRosterMarker();
+  ShowPrestigeMarker();
 
   bool QuitPrestige = false;
   while (!QuitPrestige) {
@@ -27,11 +25,9 @@ void Editor::PrestigeDisplay() {
     } else if (selection == key::Enter) {
       PrestigeEdit();
     } else if (selection == key::Up || selection == key::Down) {
-      con.gotoxy(kPrestigeMarkerColumn, PrestigeCursor);
-      con.cprintf("  ");
+      HidePrestigeMarker();
       PrestigeCursor = PrestigeCursor == kAlliedRow ? kAxisRow : kAlliedRow;
-      con.gotoxy(kPrestigeMarkerColumn, PrestigeCursor);
-      DrawMarker();
+      ShowPrestigeMarker();
     } else if (selection == key::Q || selection == key::q) {
       QuitFromPrestige = 1;  // a failed save-back comes back here
       Quit();
@@ -42,15 +38,14 @@ void Editor::PrestigeDisplay() {
     // back on the marker.
     ReadPrestige();
     PrestigeSummary();
-    con.gotoxy(kPrestigeMarkerColumn, PrestigeCursor);
+    ToPrestigeMarker();
   }
 
   // Back to the roster: its marker returns to the cursor cell.
-  con.cprintf("  ");
+  HidePrestigeMarker();
   CursorX = HoldCursorX;
   CursorY = HoldCursorY;
-  con.gotoxy(CursorX, CursorY);
-  DrawMarker();
+  ShowRosterMarker();
   ReturnFromPrestigeDisplay = 1;
 }
 

@@ -53,24 +53,18 @@ void Editor::CloseQuitDialog() {
 }
 
 void Editor::FinishWithoutSaving() {
-  con.textcolor(7);
-  con.textbackground(0);
-  con._setcursortype(2);
+  PlainColours();
   CloseFiles();
-  con.clrscr();
-  ReportLine();
+  LastScreen();
   con.exit(1);
 }
 
 void Editor::FinishWithSaving() {
-  con.textcolor(7);
-  con.textbackground(0);
+  PlainColours();
   SaveBack();
   if (SaveFailed != 0) return;
   CloseFiles();
-  con.clrscr();
-  ReportLine();
-  con._setcursortype(2);
+  LastScreen();
   con.exit(1);
 }
 

@@ -49,7 +49,6 @@ void Editor::GetActiveFiles() {
   // slots are read for the menu.
   RecoverSaves();
   files.phase = Phase::Listing;
-  con.gotoxy(1, 7);
   FolderError = static_cast<int16_t>(files.folderError());
   while (FileNumber <= 10) {
     const int n = FileNumber;
@@ -92,24 +91,13 @@ void Editor::GetActiveFiles() {
         NoteText = kNoteMargin + note;
         ShowMenuNote();
       }
-      con.printf("\a");
-      con.gotoxy(1, std::min<int>(NoteRow, kRows - 1));
-      con.cprintf("\r\n");
+      LeaveBelowNotes();
     } else {
-      con.textcolor(14);
-      con.cprintf(
-          "\n\r\a                 No Panzer General saved game files were "
-          "found!\n\n\r");
+      ShowNoSaves();
     }
-    con.textcolor(7);
-    con.textbackground(0);
-    con._setcursortype(2);
     con.exit(1);
   }
-  con._setcursortype(0);
-  con.textcolor(11);
-  con.cprintf("\n                      file number to edit (Q to quit):\r\n");
-  con.textcolor(7);
+  DrawMenuPrompt();
   for (const std::string& notice : Notices) {
     NoteText = notice;
     ShowMenuNote();
@@ -145,19 +133,16 @@ void Editor::GetActiveFiles() {
         }
       }
     } else if (selection == key::q || selection == key::Q) {
-      con.textbackground(0);
-      con.textcolor(7);
-      con._setcursortype(2);
-      con.clrscr();
+      PlainColours();
+      LastScreen();  // nothing was scanned: no report line
       con.exit(1);
     }
   }
 }
 
+// Reads slot FileNumber's labels from tempfile, when it is open, and has its
+// menu line drawn.
 void Editor::FileSelectMenu() {
-  const int MenuChoice = 15, NoFile = 8, MenuText = 14, MenuBackGround = 0;
-  con.textbackground(MenuBackGround);
-  const int shown = FileNumber == 10 ? 0 : FileNumber;
   bool listed = false;
   if (tempfile) {
     // A file shorter than the label fields shows what it has.
@@ -178,32 +163,19 @@ void Editor::FileSelectMenu() {
       SlotError[FileNumber] = static_cast<int16_t>(e.error > 0 ? e.error : -1);
     }
   }
-  if (!listed) {
-    // A slot whose name is taken by something that cannot be read as a
-    // save is told apart from one with no entry at all.
-    con.textcolor(NoFile);
-    con.cprintf("                 %3i  ", shown);
-    if (SlotFile[FileNumber].empty() && SlotError[FileNumber] == 0)
-      con.cprintf("-empty-\r");
-    else
-      con.cprintf("-not available-\r");
-  } else {
+  if (listed) {
     FileExists = 1;
     FileSlot[FileNumber] = 1;
-    con.textcolor(MenuChoice);
-    con.cprintf("                 %3i  ", shown);
-    con.textcolor(MenuText);
-    for (index = 0; index < 15; ++index)
-      con.putglyph(FileLabel1[index] == 0
-                       ? ' '
-                       : static_cast<uint8_t>(FileLabel1[index]));
-    con.cprintf("   ");
-    for (index = 0; index < 25 && FileLabel2[index] != 0; ++index)
-      con.putglyph(static_cast<uint8_t>(FileLabel2[index]));
+    SlotShown = SlotListed;
+  } else if (SlotFile[FileNumber].empty() && SlotError[FileNumber] == 0) {
+    SlotShown = SlotEmpty;
+  } else {
+    // A slot whose name is taken by something that cannot be read as a
+    // save is told apart from one with no entry at all.
+    SlotShown = SlotUnavailable;
   }
-  con.cprintf("\r\n");
+  DrawMenuLine();
   ++FileNumber;
-  con.normvideo();
 }
 
 void Editor::OpenChosenSave() {
@@ -256,54 +228,38 @@ void Editor::CloseFiles() {
   }
 }
 
+// The failure screen: what could not be done to which file, and why.
 void Editor::FileError() {
-  Header();
-  con.textcolor(12);
-  con.gotoxy(1, 8);
-  con.printf("\a");
   const std::string& name = Failure.path;
-  auto glyphs = [&](const std::string& text) {
-    for (unsigned char c : text) con.putglyph(c);
-  };
-  con.cprintf("              ");
+  std::string what;
   switch (Failure.op) {
     case FileOp::Open:
-      glyphs(name);
-      con.cprintf(" cannot be opened for editing:\r\n");
+      what = name + " cannot be opened for editing:";
       break;
     case FileOp::Lock:
-      glyphs(name);
-      con.cprintf(" cannot be locked for editing:\r\n");
+      what = name + " cannot be locked for editing:";
       break;
     case FileOp::Temporary:
-      con.cprintf("The working copy of ");
-      glyphs(SlotFile[FileEdited]);
-      con.cprintf(" cannot be made:\r\n");
+      what = "The working copy of " + SlotFile[FileEdited] + " cannot be made:";
       break;
     case FileOp::Write:
     case FileOp::Flush:
     case FileOp::Sync:
       // Only the working copy is ever written before the save-back, which
       // handles its own failures.
-      con.cprintf("Writing the working copy failed (%s of ",
-                  opName(Failure.op));
-      glyphs(name);
-      con.cprintf("):\r\n");
+      what = std::string("Writing the working copy failed (") +
+             opName(Failure.op) + " of " + name + "):";
       break;
     default:
-      if (tempfile && name == tempfile->name())
-        con.cprintf("Reading the working copy failed (%s of ",
-                    opName(Failure.op));
-      else
-        con.cprintf("Reading the save failed (%s of ", opName(Failure.op));
-      glyphs(name);
-      con.cprintf("):\r\n");
+      what = std::string(tempfile && name == tempfile->name()
+                             ? "Reading the working copy failed ("
+                             : "Reading the save failed (") +
+             opName(Failure.op) + " of " + name + "):";
       break;
   }
-  con.cprintf("              ");
-  glyphs(Failure.reason());
-  con.cprintf(".\r\n");
-  con.cprintf("              The saved game has not been changed.\r\n");
+  AlertLines = {what, Failure.reason() + ".",
+                "The saved game has not been changed."};
+  ShowAlert();
   LeaveRefusal();
 }
 

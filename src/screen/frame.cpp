@@ -1,7 +1,9 @@
 // The fixed parts of the screen: title band, column headings, game label
-// line, key legend and report-code line; the refusal screens.
+// line, key legend and report-code line; the alerts (the refusal screens,
+// the failure screen, the beta notice).
 #include <array>
 #include <cstddef>
+#include <string>
 
 #include "driver/editor.h"
 #include "screen/columns.h"
@@ -13,6 +15,9 @@ namespace {
 // The title is kept only as shifted character codes.
 constexpr uint16_t kTitleShift = 0x2A3;
 constexpr uint16_t kTitleBlank = ' ' + kTitleShift;
+
+// The alerts' text starts in column 15.
+constexpr int kAlertMargin = 14;
 
 template <size_t N>
 constexpr std::array<uint16_t, N - 1> shifted(const char (&text)[N]) {
@@ -115,17 +120,41 @@ void Editor::DisplayFileLabel() {
     con.putglyph(static_cast<uint8_t>(FileLabel1[index]));
 }
 
-// The screen of a save whose format is not known, or that holds no unit.
-void Editor::ShowFormatRefusal() {
+// The title band, a bell, and AlertLines in light red from row 8 down, each
+// from column 15. The bytes of the lines are drawn as they are.
+void Editor::ShowAlert() {
   Header();
   con.textcolor(12);
   con.gotoxy(1, 8);
-  con.cprintf("\a");
-  con.cprintf(
-      "              The selected file has a format that was not found in\r\n");
-  con.cprintf(
-      "              the internal database.  To keep your data safe, this\r\n");
-  con.cprintf("              file cannot be edited.\r\n");
+  con.printf("\a");
+  for (const std::string& line : AlertLines) {
+    con.cprintf("%*s", kAlertMargin, "");
+    for (unsigned char c : line) con.putglyph(c);
+    con.cprintf("\r\n");
+  }
+}
+
+// The screen of a save whose format is not known, or that holds no unit.
+void Editor::ShowFormatRefusal() {
+  AlertLines = {"The selected file has a format that was not found in",
+                "the internal database.  To keep your data safe, this",
+                "file cannot be edited."};
+  ShowAlert();
+}
+
+// The beta notice: the warning, the maintainer, and the prompt for a key.
+void Editor::ShowBetaNotice() {
+  con.clrscr();
+  AlertLines = {"This editor is still a beta version, and may contain",
+                "bugs that prove fatal to saved game data.   Use this",
+                "version at your own risk!  A later version should be",
+                "released by 2/15/95."};
+  ShowAlert();
+  con.cprintf("\n\n");
+  con.cprintf("%44s%s\r\n", "", kMaintainerName);
+  con.cprintf("%44s%s\r\n\n\n\n\n\n", "", kMaintainerContact);
+  con.textcolor(15);
+  con.cprintf("                          Press any key to continue...\r\n");
 }
 
 void Editor::ShowPbemRefusal() {

@@ -1,5 +1,5 @@
-// The roster page, the prestige summary, the unit counter and the cursor
-// marker.
+// The roster page, the prestige summary, the unit counter, and the markers
+// of the roster's cursor and of the prestige panel.
 #include "driver/editor.h"
 #include "screen/columns.h"
 
@@ -63,10 +63,9 @@ void Editor::DisplayCursor() {
   con.textcolor(10);
   con.cprintf("Unit %3i of %3i ", CursorListPosition, NumberOfUnits);
   con.cprintf(" [%3i%%]", PercentOfUnits);
-  con.gotoxy(CursorX, CursorY);
   HoldCursorX = CursorX;
   HoldCursorY = CursorY;
-  DrawMarker();
+  ShowRosterMarker();
 }
 
 // The marker: two yellow Cursor glyphs from the console cursor's cell, on
@@ -77,6 +76,35 @@ void Editor::DrawMarker() {
   con.textcolor(14);
   con.cprintf("%c%c", Cursor, Cursor);
   con.gotoxy(x, y);
+}
+
+// The roster's marker on the cursor cell (CursorX, CursorY), and the console
+// cursor with it.
+void Editor::ShowRosterMarker() {
+  con.gotoxy(CursorX, CursorY);
+  DrawMarker();
+}
+
+// Blanks the cells of the roster's marker as it was last drawn (HoldCursorX,
+// HoldCursorY) and the cell after them.
+void Editor::HideRosterMarker() {
+  con.gotoxy(HoldCursorX, HoldCursorY);
+  con.cprintf("   ");
+}
+
+// The console cursor on the prestige panel's marker, on PrestigeCursor's row.
+void Editor::ToPrestigeMarker() {
+  con.gotoxy(kPrestigeMarkerColumn, PrestigeCursor);
+}
+
+void Editor::ShowPrestigeMarker() {
+  ToPrestigeMarker();
+  DrawMarker();
+}
+
+void Editor::HidePrestigeMarker() {
+  ToPrestigeMarker();
+  con.cprintf("  ");
 }
 
 }  // namespace qm

@@ -44,4 +44,19 @@ void Editor::ReportLine() {
                kMaintainerContact, Scenario, OffsetError, Version);
 }
 
+// The console's own colours, grey on black, for what is drawn next and for
+// the shell after the program.
+void Editor::PlainColours() {
+  con.textcolor(7);
+  con.textbackground(0);
+}
+
+// The screen the program leaves on Q: cleared in the colours in force, the
+// report line after it, the normal cursor.
+void Editor::LastScreen() {
+  con.clrscr();
+  ReportLine();
+  con._setcursortype(2);
+}
+
 }  // namespace qm
