@@ -12,6 +12,23 @@ namespace {
 
 const char* const kJournal = "game.sv0.qm-journal";
 
+// Slot 1 holds a save of twelve units torn at byte `at` (as a save-back cut
+// short would leave it), with the whole journal of its original beside it.
+struct TornSave {
+  std::vector<uint8_t> original;
+  std::vector<uint8_t> torn;
+  TornSave(Session& s, size_t at) {
+    build::SaveSpec recipe;
+    recipe.units = build::sampleUnits(12, recipe.layout);
+    s.putSlot(1, recipe);
+    original = s.folder.get("game.sv0");
+    torn = original;
+    torn[at] ^= 0xFF;
+    s.folder.put("game.sv0", torn);
+    s.folder.put(kJournal, encodeJournal("game.sv0", original));
+  }
+};
+
 TEST(Journal, KeepsTheNameAndTheBytesAndKnowsWhenItIsWhole) {
   const std::vector<uint8_t> original = {0, 1, 2, 250, 251};
   const std::vector<uint8_t> bytes = encodeJournal("game.sv3", original);
@@ -109,19 +126,12 @@ TEST(Recovery, AJournalFoundAtStartIsActedOnBeforeTheMenu) {
 // progress there: it is left alone, and so is the save.
 TEST(Recovery, AJournalOfALockedSaveIsLeftAlone) {
   Session s;
-  build::SaveSpec recipe;
-  recipe.units = build::sampleUnits(12, recipe.layout);
-  s.putSlot(1, recipe);
-  const std::vector<uint8_t> original = s.folder.get("game.sv0");
-  std::vector<uint8_t> half = original;
-  half[100] ^= 0xFF;
-  s.folder.put("game.sv0", half);
-  s.folder.put(kJournal, encodeJournal("game.sv0", original));
+  const TornSave save(s, 100);
   Files other(s.folder.path);
   StreamPtr held = other.open("game.sv0", "r+b");
   ASSERT_TRUE(held->lock());
   s.run();
-  EXPECT_EQ(s.folder.get("game.sv0"), half);
+  EXPECT_EQ(s.folder.get("game.sv0"), save.torn);
   EXPECT_EQ(s.folder.entries(),
             (std::vector<std::string>{"game.sv0", kJournal}));
   EXPECT_TRUE(blank(s, 20));
@@ -151,20 +161,13 @@ TEST(Recovery, AFailingRecoveryKeepsTheJournalAndSaysWhy) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Session s;
-    build::SaveSpec recipe;
-    recipe.units = build::sampleUnits(12, recipe.layout);
-    s.putSlot(1, recipe);
-    const std::vector<uint8_t> original = s.folder.get("game.sv0");
-    std::vector<uint8_t> torn = original;
-    torn[5000] ^= 0xFF;
-    s.folder.put("game.sv0", torn);
-    s.folder.put(kJournal, encodeJournal("game.sv0", original));
+    const TornSave save(s, 5000);
     s.files.fault = [&](const Operation& o) {
       return o.phase == Phase::Recovery && o.op == c.op ? Fault::Fail
                                                         : Fault::None;
     };
     s.run();
-    EXPECT_EQ(s.folder.get("game.sv0"), c.restored ? original : torn);
+    EXPECT_EQ(s.folder.get("game.sv0"), c.restored ? save.original : save.torn);
     EXPECT_EQ(s.folder.entries(),
               (std::vector<std::string>{"game.sv0", kJournal}));
     EXPECT_EQ(s.row(20).substr(0, c.notice.size()), c.notice);
