@@ -105,10 +105,16 @@ void Editor::SaveBack() {
     if (FileLength > 0) tempfile->get(edited.data(), edited.size());
     position = FileLength;
   } catch (const StreamError& e) {
-    tell(
-        {" Nothing was saved: the working copy cannot be read: " + why(e) + ".",
-         " " + name + " has not been changed.", kept, "", pressKey});
-    return;
+    // The editor keeps what the working copy holds after each value written
+    // into it: the edits can still be saved from there.
+    if (WorkingCopyKept.empty() || WorkingCopyKept.size() != FileLength) {
+      tell({" Nothing was saved: the working copy cannot be read: " + why(e) +
+                ".",
+            " " + name + " has not been changed.", kept, "", pressKey});
+      return;
+    }
+    edited = WorkingCopyKept;
+    position = FileLength;
   }
 
   files.phase = Phase::Check;

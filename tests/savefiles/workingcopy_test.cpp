@@ -341,6 +341,23 @@ TEST(WorkingCopyReadFails, TheCopyIsMadeAgainAndEveryEditIsSaved) {
   }
 }
 
+// The working copy cannot be read when the save-back copies it: the edits
+// are saved from what the editor kept of them.
+TEST(WorkingCopyReadFails, TheSaveBackSavesTheEditsTheEditorKept) {
+  EditRun r;
+  r.s.files.fault = [&](const Operation& o) {
+    return o.phase == Phase::Reading && o.op == FileOp::Read && o.file == kCopy
+               ? Fault::Fail
+               : Fault::None;
+  };
+  r.s.backend.keys({key::Q, key::y, key::y});
+  r.s.run();
+  EXPECT_EQ(r.s.status, 1);
+  EXPECT_TRUE(r.s.backend.queue.empty());
+  EXPECT_EQ(r.s.folder.get("game.sv0"), r.firstEditOnly());
+  EXPECT_EQ(r.s.folder.entries(), std::vector<std::string>{"game.sv0"});
+}
+
 TEST(WorkingCopyReadFails, ANewCopyThatCannotBeReadEitherEndsTheProgram) {
   EditRun r;
   r.s.files.fault = [&](const Operation& o) {
