@@ -79,9 +79,10 @@ format:
 format-check:
 	clang-format --dry-run --Werror $(FORMAT_FILES)
 
-# Fuzzes the recognition, the scan, the record reader and the roster for
-# FUZZ_SECONDS, then keeps the inputs that add coverage in tests/fuzz/corpus,
-# which `make test` runs as regression tests.
+# Fuzzes whole runs of the editor (a save, then keys: recognition, the scan,
+# the roster, the editors and the save-back, the save on disk checked after
+# each) for FUZZ_SECONDS, then keeps the inputs that add coverage in
+# tests/fuzz/corpus, which `make test` runs as regression tests.
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 300
 fuzz: deps
