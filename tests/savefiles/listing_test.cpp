@@ -107,13 +107,7 @@ TEST(SlotListing, WhatKeepsEverySaveUnreadIsSaidInPlaceOfNoSaves) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     std::optional<AsOrdinaryUser> user;
-    if (c.needsModes) {
-      user.emplace();
-      if (!user->ok()) {
-        std::printf("skipped \"%s\": file modes do not bind root\n", c.what);
-        continue;
-      }
-    }
+    if (c.needsModes && !asOrdinaryUser(user, c.what)) continue;
     Session s;
     c.make(s);
     s.run();

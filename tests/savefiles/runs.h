@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -76,6 +78,16 @@ class AsOrdinaryUser {
   bool ok_ = true;
   bool switched_ = false;
 };
+
+// Takes an ordinary user's identity into `user` for one case of a table;
+// false (the case to be skipped, and said so) where that cannot be done.
+inline bool asOrdinaryUser(std::optional<AsOrdinaryUser>& user,
+                           const char* what) {
+  user.emplace();
+  if (user->ok()) return true;
+  std::printf("skipped \"%s\": file modes do not bind root\n", what);
+  return false;
+}
 
 // Slot 1 holds a save of twelve units. The run opens it; while the roster
 // waits for the Q, the working copy is edited through its stream at places

@@ -266,13 +266,7 @@ TEST(SlotMenu, ANameTakenByWhatIsNoSaveIsNotAvailable) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     std::optional<AsOrdinaryUser> user;
-    if (c.needsModes) {
-      user.emplace();
-      if (!user->ok()) {
-        std::printf("skipped \"%s\": file modes do not bind root\n", c.what);
-        continue;
-      }
-    }
+    if (c.needsModes && !asOrdinaryUser(user, c.what)) continue;
     Session s;
     s.putSlot(1, labelled("Here"));
     ASSERT_EQ(c.make(s.folder.file("game.sv2")), 0);
