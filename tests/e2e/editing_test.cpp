@@ -7,6 +7,7 @@
 #include "harness.h"
 #include "layout/layout.h"
 #include "pty.h"
+#include "steps.h"
 
 namespace qm::e2e {
 namespace {
@@ -31,9 +32,7 @@ void expectOnly(const std::vector<uint8_t>& before,
 
 // Opens slot 1 and waits for the roster's first unit and the unit counter.
 void openRoster(Terminal& t) {
-  ASSERT_TRUE(t.waitForText("file number to edit")) << t.screenText();
-  t.send("1");
-  ASSERT_TRUE(t.waitForText("Unit   1 of   3", 17)) << t.screenText();
+  ASSERT_TRUE(openSlotOne(t, 3));
   ASSERT_TRUE(t.waitForText("Q: quit", 22)) << t.screenText();
 }
 

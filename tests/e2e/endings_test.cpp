@@ -12,6 +12,7 @@
 #include "harness.h"
 #include "layout/layout.h"
 #include "pty.h"
+#include "steps.h"
 
 namespace qm::e2e {
 namespace {
@@ -228,9 +229,7 @@ TEST(Endings, CtrlCAndCtrlBackslashTypedAreIgnoredKeys) {
   Terminal::Options o;
   o.folder = folder.path;
   Terminal t(o);
-  ASSERT_TRUE(t.waitForText("file number to edit")) << t.screenText();
-  t.send("1");
-  ASSERT_TRUE(t.waitForText("Unit   1 of  12", 17)) << t.screenText();
+  ASSERT_TRUE(openSlotOne(t, 12));
   t.send("\x1b[C\r");  // the strength column
   ASSERT_TRUE(t.waitForText("allowed range:", 17)) << t.screenText();
   t.send("12\r");

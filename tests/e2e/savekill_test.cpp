@@ -20,6 +20,7 @@
 #include "harness.h"
 #include "layout/layout.h"
 #include "pty.h"
+#include "steps.h"
 
 namespace qm::e2e {
 namespace {
@@ -71,9 +72,7 @@ int editAndSave(const GameFolder& game, const GameFolder& tools,
   o.program = script;
   o.folder = game.path;
   Terminal t(o);
-  EXPECT_TRUE(t.waitForText("file number to edit")) << t.screenText();
-  t.send("1");
-  EXPECT_TRUE(t.waitForText("Unit   1 of   3", 17)) << t.screenText();
+  EXPECT_TRUE(openSlotOne(t, 3));
   t.send("\x1b[C\x1b[C\r");
   EXPECT_TRUE(t.waitForText("allowed range:", 17)) << t.screenText();
   t.send("77\r");
@@ -185,9 +184,7 @@ TEST(TwoPrograms, TheSecondIsRefusedTheSaveUntilTheFirstEnds) {
   Terminal::Options o;
   o.folder = game.path;
   Terminal first(o);
-  ASSERT_TRUE(first.waitForText("file number to edit")) << first.screenText();
-  first.send("1");
-  ASSERT_TRUE(first.waitForText("Unit   1 of   3", 17)) << first.screenText();
+  ASSERT_TRUE(openSlotOne(first, 3));
 
   Terminal second(o);
   ASSERT_TRUE(second.waitForText("file number to edit")) << second.screenText();
