@@ -87,6 +87,19 @@ void Editor::SaveBack() {
     ShowMessage();
     DismissMessage();
   };
+  StreamPtr j;  // the journal, once made
+  // Closes and deletes the journal, the folder's entry on the disk too;
+  // false when that fails.
+  auto deleteJournal = [&] {
+    try {
+      j.reset();
+      files.remove(journal);
+      files.syncFolder();
+      return true;
+    } catch (const StreamError&) {
+      return false;
+    }
+  };
 
   if (SaveDamaged != 0) {
     tell({" Nothing was saved: the last save left " + name +
@@ -142,7 +155,6 @@ void Editor::SaveBack() {
 
   // The journal: the original bytes, on the disk before the save is touched.
   files.phase = Phase::Journal;
-  StreamPtr j;
   try {
     j = files.create(journal);
     const std::vector<uint8_t> bytes = encodeJournal(name, OriginalSave);
@@ -151,16 +163,7 @@ void Editor::SaveBack() {
     files.syncFolder();
   } catch (const StreamError& e) {
     const bool made = j != nullptr;
-    bool gone = !made;
-    if (made) {
-      try {
-        j.reset();
-        files.remove(journal);
-        files.syncFolder();
-        gone = true;
-      } catch (const StreamError&) {
-      }
-    }
+    const bool gone = !made || deleteJournal();
     if (!made && e.op == FileOp::Create && readOnlyFolder(e.error)) {
       MessageLines = {
           " " + name +
@@ -268,13 +271,7 @@ void Editor::SaveBack() {
   bool journalGone = !j;
   if (j && (now == OnDisk::Original || now == OnDisk::Edited)) {
     files.phase = Phase::JournalDelete;
-    try {
-      j.reset();
-      files.remove(journal);
-      files.syncFolder();
-      journalGone = true;
-    } catch (const StreamError&) {
-    }
+    journalGone = deleteJournal();
   }
   const std::string leftover =
       journalGone ? ""
