@@ -40,13 +40,21 @@ std::string failure(const StreamError& e) {
   return std::string(opName(e.op)) + " failed: " + e.reason();
 }
 
+// What a mode does to the save it opens.
+enum class Use {
+  Look,     // --diff: reads it
+  Preview,  // --dry-run: the refusals of a change, without the lock
+  Change    // opens it for update and takes its lock first
+};
+
 // Reads slot `slot` for a mode, with the refusals of the full-screen editor
-// (`changing`: also a play-by-e-mail save, and the lock). Returns -1 when
-// the save can be worked on, otherwise the exit status, the reason said.
-int open(Files& files, int slot, bool changing, Output& output, Target& t) {
+// for a mode that changes it (a play-by-e-mail save, a save without an
+// accepted unit, the lock). Returns -1 when the save can be worked on,
+// otherwise the exit status, the reason said.
+int open(Files& files, int slot, Use use, Output& output, Target& t) {
+  const bool changing = use == Use::Change;
   auto refuse = [&](const std::string& why) {
-    output.err << "quartermaster: " << slotName(t.report) << " " << why
-               << "\n";
+    output.err << "quartermaster: " << slotName(t.report) << " " << why << "\n";
     return 1;
   };
   t.report = readSlot(files, slot, false);
@@ -80,12 +88,12 @@ int open(Files& files, int slot, bool changing, Output& output, Target& t) {
     return refuse("is not available: " + failure(e));
   }
   if (t.report.state != SlotState::Known)
-    return refuse("changed on disk while it was being read; it has not "
-                  "been changed");
-  if (changing && t.report.pbem)
     return refuse(
-        "is a play-by-e-mail save, which the editor does not change");
-  if (changing && t.report.units < 1)
+        "changed on disk while it was being read; it has not "
+        "been changed");
+  if (use != Use::Look && t.report.pbem)
+    return refuse("is a play-by-e-mail save, which the editor does not change");
+  if (use != Use::Look && t.report.units < 1)
     return refuse("holds no unit the editor accepts, so it refuses the save" +
                   (t.report.report.empty()
                        ? std::string()
@@ -102,8 +110,7 @@ void list(std::ostream& out, const std::vector<Change>& changes) {
 int change(Files& files, Target& t, const std::vector<uint8_t>& bytes,
            bool dryRun, Output& output) {
   const std::string name = t.report.file;
-  const std::vector<Change> changes =
-      changesBetween(t.report, t.bytes, bytes);
+  const std::vector<Change> changes = changesBetween(t.report, t.bytes, bytes);
   if (bytes == t.bytes) {
     output.out << "nothing changes: " << name << " already holds these "
                << "values; it has not been written\n";
@@ -133,9 +140,8 @@ bool backup(Files& files, const Target& t, Output& output,
             std::vector<uint8_t>& bytes, int& status) {
   const std::string name = backupName(t.report.file);
   if (files.kind(name) == EntryKind::Missing) {
-    output.err << "quartermaster: " << slotName(t.report)
-               << " has no backup (" << name
-               << "): no save-back has kept its previous bytes\n";
+    output.err << "quartermaster: " << slotName(t.report) << " has no backup ("
+               << name << "): no save-back has kept its previous bytes\n";
     status = 1;
     return false;
   }
@@ -155,7 +161,9 @@ bool backup(Files& files, const Target& t, Output& output,
 
 int setSlot(const Command& command, Output& output, Files& files) {
   Target t;
-  if (const int status = open(files, command.slot, true, output, t);
+  if (const int status =
+          open(files, command.slot, command.dryRun ? Use::Preview : Use::Change,
+               output, t);
       status >= 0)
     return status;
   std::vector<uint8_t> bytes = t.bytes;
@@ -194,7 +202,9 @@ int applySlot(const Command& command, Output& output, Files& files) {
     }
   }
   Target t;
-  if (const int status = open(files, command.slot, true, output, t);
+  if (const int status =
+          open(files, command.slot, command.dryRun ? Use::Preview : Use::Change,
+               output, t);
       status >= 0)
     return status;
   std::vector<Edit> edits;
@@ -215,7 +225,7 @@ int applySlot(const Command& command, Output& output, Files& files) {
 
 int restoreSlot(const Command& command, Output& output, Files& files) {
   Target t;
-  if (const int status = open(files, command.slot, true, output, t);
+  if (const int status = open(files, command.slot, Use::Change, output, t);
       status >= 0)
     return status;
   std::vector<uint8_t> kept;
@@ -242,9 +252,8 @@ int restoreSlot(const Command& command, Output& output, Files& files) {
   }
   list(output.out, changes);
   if (kept.size() != t.bytes.size())
-    output.out << "the backup is a save of " << kept.size()
-               << " bytes, where " << name << " held " << t.bytes.size()
-               << "\n";
+    output.out << "the backup is a save of " << kept.size() << " bytes, where "
+               << name << " held " << t.bytes.size() << "\n";
   else if (other > 0)
     output.out << other << " other bytes change\n";
   output.out << "restored " << name << " from " << backupName(name)
@@ -254,7 +263,7 @@ int restoreSlot(const Command& command, Output& output, Files& files) {
 
 int diffSlot(const Command& command, Output& output, Files& files) {
   Target t;
-  if (const int status = open(files, command.slot, false, output, t);
+  if (const int status = open(files, command.slot, Use::Look, output, t);
       status >= 0)
     return status;
   std::vector<uint8_t> kept;
@@ -282,9 +291,8 @@ int diffSlot(const Command& command, Output& output, Files& files) {
                          {"changes", nlohmann::ordered_json::object()}});
       units.back()["changes"][c.field] = values;
     }
-    nlohmann::ordered_json diff = {{"slot", t.report.shown},
-                                   {"file", name},
-                                   {"backup", backupName(name)}};
+    nlohmann::ordered_json diff = {
+        {"slot", t.report.shown}, {"file", name}, {"backup", backupName(name)}};
     if (!sameLength) {
       diff["length"] = {{"save", t.bytes.size()}, {"backup", kept.size()}};
     } else {
@@ -302,8 +310,7 @@ int diffSlot(const Command& command, Output& output, Files& files) {
     return 0;
   }
   list(output.out, changes);
-  if (other > 0)
-    output.out << other << " other bytes differ\n";
+  if (other > 0) output.out << other << " other bytes differ\n";
   if (changes.empty() && other == 0)
     output.out << name << " holds the same bytes as " << backupName(name)
                << "\n";

@@ -1,6 +1,7 @@
 // --apply's document: matched with the save, then read as edits.
 #include "cli/document.h"
 
+#include <cmath>
 #include <map>
 
 #include "cli/fields.h"
@@ -16,10 +17,18 @@ std::string shown(const json& value) {
   return text;
 }
 
-// A whole number of at least 0 (held up to a cap, so that it never wraps).
+// A whole number of at least 0 (held up to a cap, so that it never wraps);
+// JSON does not tell 40 from 40.0, nor does a script that wrote it.
 bool whole(const json& value, uint64_t& n) {
+  constexpr uint64_t kCap = uint64_t{1} << 40;
+  if (value.is_number_float()) {
+    const double d = value.get<double>();
+    if (!(d >= 0) || d != std::floor(d)) return false;
+    n = d >= static_cast<double>(kCap) ? kCap : static_cast<uint64_t>(d);
+    return true;
+  }
   if (value.is_number_unsigned()) {
-    n = std::min<uint64_t>(value.get<uint64_t>(), uint64_t{1} << 40);
+    n = std::min<uint64_t>(value.get<uint64_t>(), kCap);
     return true;
   }
   if (value.is_number_integer() && value.get<int64_t>() >= 0) {
@@ -46,8 +55,7 @@ bool documentEdits(const json& document, const SlotReport& save,
       return mismatch("it has no \"" + std::string(key) + "\"");
     if (document[key] != expected)
       return mismatch("its " + std::string(key) + " is " +
-                      shown(document[key]) + ", the save's " +
-                      shown(expected));
+                      shown(document[key]) + ", the save's " + shown(expected));
     return true;
   };
   if (!same("slot", save.shown) || !same("file", save.file) ||
@@ -88,8 +96,8 @@ bool documentEdits(const json& document, const SlotReport& save,
   }
 
   // Every editable value that differs is an edit.
-  auto edit = [&](const std::string& where, const json& value,
-                  unsigned now, Edit e) {
+  auto edit = [&](const std::string& where, const json& value, unsigned now,
+                  Edit e) {
     uint64_t n = 0;
     if (!whole(value, n)) {
       error = where + ": " + shown(value) + " is not a whole number";
@@ -99,7 +107,7 @@ bool documentEdits(const json& document, const SlotReport& save,
     e.where = where;
     e.value = Edit::Value::Number;
     e.number = n;
-    e.valueText = std::to_string(n);
+    e.valueText = value.dump();
     edits.push_back(e);
     return true;
   };

@@ -74,8 +74,7 @@ bool parseEdit(const std::string& text, Edit& edit, std::string& error) {
                digits(units.substr(dash + 1))) {
       const uint64_t first = number(units.substr(0, dash));
       const uint64_t last = number(units.substr(dash + 1));
-      if (first > last)
-        return wrong("the range " + units + " runs backwards");
+      if (first > last) return wrong("the range " + units + " runs backwards");
       edit.first = static_cast<int>(std::min<uint64_t>(first, 1u << 30));
       edit.last = static_cast<int>(std::min<uint64_t>(last, 1u << 30));
     } else {
@@ -90,11 +89,10 @@ bool parseEdit(const std::string& text, Edit& edit, std::string& error) {
   } else if (digits(edit.valueText)) {
     edit.number = number(edit.valueText);
   } else {
-    return wrong("'" + edit.valueText +
-                 "' is not a decimal number, min or max (" +
-                 (edit.target == Edit::Target::Units ? edit.field
-                                                     : left + " prestige") +
-                 ": " + boundsInWords(edit) + ")");
+    return wrong(
+        "'" + edit.valueText + "' is not a decimal number, min or max (" +
+        (edit.target == Edit::Target::Units ? edit.field : left + " prestige") +
+        ": " + boundsInWords(edit) + ")");
   }
   return true;
 }
@@ -115,16 +113,15 @@ bool applyEdits(const SlotReport& save, const std::vector<Edit>& edits,
                                                      : e.number;
     if (v < b.min || v > b.max) {
       const bool map = unitEdit && (e.field == "x" || e.field == "y");
-      error = e.where + ": " +
-              (unitEdit ? e.field
-                        : std::string(e.target == Edit::Target::Axis
-                                          ? "axis"
-                                          : "allied") +
-                              " prestige") +
-              " " + e.valueText + " is outside " + range(b) +
-              (map ? " (the map of layout " + std::to_string(save.scenario) +
-                         ")"
-                   : "");
+      error =
+          e.where + ": " +
+          (unitEdit ? e.field
+                    : std::string(e.target == Edit::Target::Axis ? "axis"
+                                                                 : "allied") +
+                          " prestige") +
+          " " + e.valueText + " is outside " + range(b) +
+          (map ? " (the map of layout " + std::to_string(save.scenario) + ")"
+               : "");
       return false;
     }
     if (!unitEdit) {
@@ -163,8 +160,7 @@ bool applyEdits(const SlotReport& save, const std::vector<Edit>& edits,
 }
 
 std::string Change::line() const {
-  const std::string values =
-      std::to_string(from) + " -> " + std::to_string(to);
+  const std::string values = std::to_string(from) + " -> " + std::to_string(to);
   if (unit == 0) return field + " prestige " + values;
   std::string text =
       "unit " + std::to_string(unit) + " " + name + ": " + field + " " + values;

@@ -55,8 +55,8 @@ unsigned readField(const UnitField& f, const std::vector<uint8_t>& save,
   return save[at];
 }
 
-void writeField(const UnitField& f, std::vector<uint8_t>& save,
-                uint16_t record, unsigned value) {
+void writeField(const UnitField& f, std::vector<uint8_t>& save, uint16_t record,
+                unsigned value) {
   const size_t at = size_t{record} + static_cast<size_t>(f.offset);
   if (f.split) {
     save[at] = static_cast<uint8_t>(value % 100);

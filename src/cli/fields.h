@@ -38,8 +38,8 @@ Bounds boundsOf(const UnitField& f, const SlotReport& save);
 unsigned readField(const UnitField& f, const std::vector<uint8_t>& save,
                    uint16_t record);
 // The bytes the full-screen editor writes for the value.
-void writeField(const UnitField& f, std::vector<uint8_t>& save,
-                uint16_t record, unsigned value);
+void writeField(const UnitField& f, std::vector<uint8_t>& save, uint16_t record,
+                unsigned value);
 
 // The prestige: Axis at the prestige block's first two bytes, Allied at the
 // next two, each low byte first; 0 to 65535.

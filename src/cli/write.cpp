@@ -89,8 +89,8 @@ SaveResult replaceSave(Files& files, StreamPtr save,
     result.outcome = SaveOutcome::Saved;
     return result;
   }
-  result.outcome = e.SaveChangedElsewhere != 0 ? SaveOutcome::Changed
-                                               : SaveOutcome::Failed;
+  result.outcome =
+      e.SaveChangedElsewhere != 0 ? SaveOutcome::Changed : SaveOutcome::Failed;
   result.words = joined(e.MessageLines);
   return result;
 }

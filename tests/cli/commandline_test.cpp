@@ -48,10 +48,11 @@ TEST(CommandLine, WrongOnesSayWhatIsWrongInOneLine) {
        "slot number 'x' is not one of 1 to 9, or 0 for the tenth"},
       {{"--show="}, "slot number '' is not one of 1 to 9, or 0 for the tenth"},
       {{"--list", "--format", "xml"}, "unknown format 'xml'"},
-      {{"--list", "--format", "json"}, "--list writes text or tsv, not 'json'"},
+      {{"--list", "--format", "csv"},
+       "--list writes text, tsv or json, not 'csv'"},
       {{"--show", "1", "-f", "tsv"},
        "--show writes text, json or csv, not 'tsv'"},
-      {{"--format", "csv"}, "--format goes with --list or --show"},
+      {{"--format", "csv"}, "--format goes with --list, --show or --diff"},
       {{"--list", "--show", "1"}, "--list and --show cannot be used together"},
       {{"one", "two"}, "more than one folder given ('one', 'two')"},
       {{"--list", "one", "two"}, "more than one folder given ('one', 'two')"},
@@ -81,10 +82,13 @@ TEST(CommandLine, HelpAndVersion) {
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.out.rfind("Usage: quartermaster [DIR]\n", 0), 0u) << r.out;
     for (const char* option :
-         {"--list [DIR] [--format text|tsv]",
-          "--show N [DIR] [--format text|json|csv]", "-l, --list",
-          "-s, --show N", "-f, --format FORMAT", "-h, --help", "-V, --version",
-          "Exit status"})
+         {"--list [DIR] [--format text|tsv|json]",
+          "--show N [DIR] [--format text|json|csv]",
+          "--set N [DIR] EDIT... [--dry-run]",
+          "--apply N FILE|- [DIR] [--dry-run]", "--restore N [DIR]",
+          "--diff N [DIR] [--format text|json]", "-l, --list", "-s, --show N",
+          "--set N", "--apply N FILE", "--dry-run", "--restore N", "--diff N",
+          "-f, --format FORMAT", "-h, --help", "-V, --version", "Exit status"})
       EXPECT_NE(r.out.find(option), std::string::npos) << option;
   }
   for (const auto& args : {std::vector<std::string>{"--version"},
