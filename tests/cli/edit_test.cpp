@@ -18,8 +18,8 @@
 
 #include "run.h"
 #ifdef QM_HAVE_PTY
-#include "pty.h"
 #include "../e2e/steps.h"
+#include "pty.h"
 #endif
 
 namespace qm::test {
@@ -146,8 +146,8 @@ TEST(Edit, EveryValueAtAndBeyondItsBounds) {
   }
   for (const Case& c : cases) {
     for (const bool throughApply : {false, true}) {
-      SCOPED_TRACE("layout row " + std::to_string(c.layout) + ", 2." +
-                   c.field + "=" + c.value +
+      SCOPED_TRACE("layout row " + std::to_string(c.layout) + ", 2." + c.field +
+                   "=" + c.value +
                    (throughApply ? " through --apply" : " through --set"));
       // --apply takes numbers only: min and max are --set's words.
       if (throughApply && !std::isdigit(c.value[0])) continue;
@@ -160,15 +160,16 @@ TEST(Edit, EveryValueAtAndBeyondItsBounds) {
         document["units"][1][c.field] = json::parse(c.value);
         r = s.apply(document);
       } else {
-        r = runCli({"--set", "1", s.folder.path, "2." + c.field + "=" + c.value});
+        r = runCli(
+            {"--set", "1", s.folder.path, "2." + c.field + "=" + c.value});
       }
       if (!c.fits) {
         EXPECT_EQ(r.status, 2);
         EXPECT_EQ(r.out, "");
         const KnownLayout& l = kKnownLayouts[c.layout];
         const std::string bounds =
-            c.field == "x"   ? "1 to " + std::to_string(l.maxHexX)
-            : c.field == "y" ? "0 to " + std::to_string(l.maxHexY)
+            c.field == "x"            ? "1 to " + std::to_string(l.maxHexX)
+            : c.field == "y"          ? "0 to " + std::to_string(l.maxHexY)
             : c.field == "experience" ? "0 to 999"
                                       : "0 to 255";
         // As typed, or as JSON writes the number.
@@ -185,9 +186,8 @@ TEST(Edit, EveryValueAtAndBeyondItsBounds) {
       }
       EXPECT_EQ(r.status, 0) << r.err;
       EXPECT_EQ(r.err, "");
-      const std::vector<uint8_t> expected = s.with([&](build::SaveSpec& x) {
-        k.set(x.units[1], c.number);
-      });
+      const std::vector<uint8_t> expected =
+          s.with([&](build::SaveSpec& x) { k.set(x.units[1], c.number); });
       EXPECT_TRUE(s.save() == expected);
       if (before == c.number) {
         EXPECT_EQ(r.out,
@@ -211,10 +211,10 @@ TEST(Edit, PrestigeAtAndBeyondItsBounds) {
     int value;  // -1: refused
   };
   const std::vector<Case> cases = {
-      {"axis=0", true, 0},           {"axis=300", true, 300},
-      {"axis=65535", true, 65535},   {"axis=max", true, 65535},
-      {"allied=min", false, 0},      {"allied=256", false, 256},
-      {"allied=65536", false, -1},   {"axis=65536", true, -1},
+      {"axis=0", true, 0},         {"axis=300", true, 300},
+      {"axis=65535", true, 65535}, {"axis=max", true, 65535},
+      {"allied=min", false, 0},    {"allied=256", false, 256},
+      {"allied=65536", false, -1}, {"axis=65536", true, -1},
   };
   for (const Case& c : cases) {
     for (const bool throughApply : {false, true}) {
@@ -285,14 +285,20 @@ TEST(Edit, RangesAllAndOrder) {
          u[4].y = 4;
        },
        ""},
-      {{"0.fuel=1"}, nullptr, "there is no unit 0; the save's units are 1 to 12"},
-      {{"13.fuel=1"}, nullptr,
+      {{"0.fuel=1"},
+       nullptr,
+       "there is no unit 0; the save's units are 1 to 12"},
+      {{"13.fuel=1"},
+       nullptr,
        "there is no unit 13; the save's units are 1 to 12"},
-      {{"10-13.fuel=1"}, nullptr,
+      {{"10-13.fuel=1"},
+       nullptr,
        "there is no unit 13; the save's units are 1 to 12"},
-      {{"all.fuel=1", "2.ammunition=256"}, nullptr,
+      {{"all.fuel=1", "2.ammunition=256"},
+       nullptr,
        "edit '2.ammunition=256': ammunition 256 is outside 0 to 255"},
-      {{"1.x=0", "all.fuel=1"}, nullptr,
+      {{"1.x=0", "all.fuel=1"},
+       nullptr,
        "edit '1.x=0': x 0 is outside 1 to 16 (the map of layout 1)"},
   };
   for (const Case& c : cases) {
@@ -343,8 +349,7 @@ TEST(Edit, StrengthZeroIsInactive) {
                 " (inactive)");
   EXPECT_EQ(s.shown()["units"][3]["inactive"], true);
   r = runCli({"--set", "1", "4.strength=5", s.folder.path});
-  EXPECT_EQ(lines(r.out)[0],
-            unitLine(s, 4, "strength", 0, 5) + " (active)");
+  EXPECT_EQ(lines(r.out)[0], unitLine(s, 4, "strength", 0, 5) + " (active)");
   EXPECT_EQ(s.shown()["units"][3]["inactive"], false);
 }
 
@@ -365,7 +370,8 @@ TEST(Edit, RefusedSavesStayAsTheyWere) {
   folder.put("game.sv4", build::buildSave(none));
   // A document made from slot 1, for --apply.
   const std::string document = folder.path + "-document.json";
-  std::ofstream(document) << runCli({"--show", "1", "-f", "json", folder.path}).out;
+  std::ofstream(document)
+      << runCli({"--show", "1", "-f", "json", folder.path}).out;
 
   struct Case {
     std::string slot, message;
@@ -373,12 +379,15 @@ TEST(Edit, RefusedSavesStayAsTheyWere) {
   const std::vector<Case> cases = {
       {"6", "slot 6 (game.sv5) is empty"},
       {"2", "slot 2 (game.sv1) is not available: a folder"},
-      {"3", "slot 3 (game.sv2) has a layout the editor does not know "
-            "(25353 bytes)"},
-      {"4", "slot 4 (game.sv3) is a play-by-e-mail save, which the editor "
-            "does not change"},
-      {"5", "slot 5 (game.sv4) holds no unit the editor accepts, so it "
-            "refuses the save (report code KV1-544-103)"},
+      {"3",
+       "slot 3 (game.sv2) has a layout the editor does not know "
+       "(25353 bytes)"},
+      {"4",
+       "slot 4 (game.sv3) is a play-by-e-mail save, which the editor "
+       "does not change"},
+      {"5",
+       "slot 5 (game.sv4) holds no unit the editor accepts, so it "
+       "refuses the save (report code KV1-544-103)"},
   };
   const FolderState before = snapshot(folder.path);
   for (const Case& c : cases) {
@@ -425,8 +434,8 @@ TEST(Edit, ASaveOpenInAnEditorIsRefused) {
   EXPECT_EQ(r.err, refusal);
   EXPECT_TRUE(snapshot(s.folder.path) == before);
   // --dry-run writes nothing and takes no lock.
-  EXPECT_EQ(runCli({"--set", "1", "1.fuel=1", "--dry-run", s.folder.path}).status,
-            0);
+  EXPECT_EQ(
+      runCli({"--set", "1", "1.fuel=1", "--dry-run", s.folder.path}).status, 0);
 }
 
 #ifdef QM_HAVE_PTY
@@ -463,17 +472,18 @@ TEST(Edit, ASaveChangedWhileTheCommandRunsIsNotOverwritten) {
     const FaultHook hook = [&](const Operation& o) {
       // The save opened for the second scan, after its bytes were read
       // under the lock; or the save-back's check.
-      const bool now = when == Phase::Listing
-                           ? o.op == FileOp::Open && o.file == "game.sv0" &&
-                                 ++opens == 3
-                           : o.phase == Phase::Check;
+      const bool now =
+          when == Phase::Listing
+              ? o.op == FileOp::Open && o.file == "game.sv0" && ++opens == 3
+              : o.phase == Phase::Check;
       if (now && !done) {
         done = true;
         s.folder.put("game.sv0", game);
       }
       return Fault::None;
     };
-    const Ran r = runCli({"--set", "1", "1.fuel=1", s.folder.path}, false, hook);
+    const Ran r =
+        runCli({"--set", "1", "1.fuel=1", s.folder.path}, false, hook);
     EXPECT_TRUE(done);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "");
@@ -487,8 +497,8 @@ TEST(Edit, ASaveChangedWhileTheCommandRunsIsNotOverwritten) {
 TEST(Edit, DryRunWritesNothing) {
   Slot s;
   const FolderState before = snapshot(s.folder.path);
-  const Ran dry =
-      runCli({"--set", "1", "--dry-run", "all.fuel=max", "axis=9", s.folder.path});
+  const Ran dry = runCli(
+      {"--set", "1", "--dry-run", "all.fuel=max", "axis=9", s.folder.path});
   EXPECT_EQ(dry.status, 0) << dry.err;
   EXPECT_TRUE(snapshot(s.folder.path) == before);
   json document = s.shown();
@@ -499,7 +509,8 @@ TEST(Edit, DryRunWritesNothing) {
   EXPECT_TRUE(snapshot(s.folder.path) == before);
   EXPECT_EQ(dryApply.out, dry.out);
 
-  const Ran real = runCli({"--set", "1", "all.fuel=max", "axis=9", s.folder.path});
+  const Ran real =
+      runCli({"--set", "1", "all.fuel=max", "axis=9", s.folder.path});
   std::vector<std::string> said = lines(real.out), would = lines(dry.out);
   ASSERT_EQ(said.size(), 14u);
   EXPECT_EQ(would.back(),
@@ -516,9 +527,8 @@ TEST(Edit, NothingChangesWritesNothing) {
   const FolderState before = snapshot(s.folder.path);
   const build::UnitSpec& u = s.recipe.units[2];
   const Ran r =
-      runCli({"--set", "1", "3.fuel=" + std::to_string(u.fuel),
-              "3.moves=200", "3.moves=" + std::to_string(u.moves),
-              "axis=500", s.folder.path});
+      runCli({"--set", "1", "3.fuel=" + std::to_string(u.fuel), "3.moves=200",
+              "3.moves=" + std::to_string(u.moves), "axis=500", s.folder.path});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out,
             "nothing changes: game.sv0 already holds these values; it has not "
@@ -547,8 +557,7 @@ TEST(Edit, ApplyRefusesADocumentOfAnotherSave) {
        "its file is \"GAME.SV0\", the save's \"game.sv0\""},
       {"layout", [](json& d) { d["layout"] = 2; },
        "its layout is 2, the save's 1"},
-      {"no layout", [](json& d) { d.erase("layout"); },
-       "it has no \"layout\""},
+      {"no layout", [](json& d) { d.erase("layout"); }, "it has no \"layout\""},
       {"a unit less", [](json& d) { d["units"].erase(11); },
        "it has 11 units, the save 12"},
       {"a name", [](json& d) { d["units"][4]["name"] = "Tiger II"; },
@@ -589,9 +598,9 @@ TEST(Edit, ApplyRefusesADocumentOfAnotherSave) {
   std::ofstream(path) << "{\"slot\": 1,";
   Ran r = runCli({"--apply", "1", path, s.folder.path});
   EXPECT_EQ(r.status, 2);
-  EXPECT_EQ(r.err.rfind("quartermaster: '" + path + "' is not a JSON document",
-                        0),
-            0u)
+  EXPECT_EQ(
+      r.err.rfind("quartermaster: '" + path + "' is not a JSON document", 0),
+      0u)
       << r.err;
   std::remove(path.c_str());
   r = runCli({"--apply", "1", path, s.folder.path});
@@ -599,6 +608,67 @@ TEST(Edit, ApplyRefusesADocumentOfAnotherSave) {
   EXPECT_EQ(r.err, "quartermaster: '" + path +
                        "' cannot be read: No such file or directory\n");
   EXPECT_TRUE(snapshot(s.folder.path) == before);
+}
+
+// What --set writes is byte for byte what the full-screen editor writes for
+// the same edits, typed on the roster and the prestige panel.
+TEST(Edit, WritesWhatTheFullScreenEditorWrites) {
+  struct Step {
+    int unit;    // 0: prestige
+    int column;  // unit: 0 experience ... 7 y; prestige: 0 Allied, 1 Axis
+    std::string value;
+  };
+  struct Case {
+    std::vector<std::string> edits;
+    std::vector<Step> typed;
+  };
+  const std::vector<Case> cases = {
+      {{"1.fuel=255"}, {{1, 2, "255"}}},
+      {{"3.experience=456"}, {{3, 0, "456"}}},
+      {{"2.experience=7"}, {{2, 0, "7"}}},
+      {{"12.x=16"}, {{12, 6, "16"}}},
+      {{"4.strength=0"}, {{4, 1, "0"}}},
+      {{"5.y=0", "5.moves=99", "7.entrenchment=3", "8.ammunition=200"},
+       {{5, 7, "0"}, {5, 5, "99"}, {7, 4, "3"}, {8, 3, "200"}}},
+      {{"axis=300"}, {{0, 1, "300"}}},
+      {{"allied=65535", "axis=0"}, {{0, 0, "65535"}, {0, 1, "0"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.edits.front());
+    Slot cli;
+    std::vector<std::string> args = {"--set", "1", cli.folder.path};
+    args.insert(args.end(), c.edits.begin(), c.edits.end());
+    ASSERT_EQ(runCli(args).status, 0);
+
+    Session screen;
+    screen.putSlot(1, cli.recipe);
+    screen.backend.type("1");
+    for (const Step& step : c.typed) {
+      if (step.unit == 0) {
+        screen.backend.type("p");
+        if (step.column == 1) screen.backend.keys({key::Down});
+        screen.backend.keys({key::Enter});
+        screen.backend.type(step.value);
+        screen.backend.keys({key::Enter});
+        if (step.column == 1) screen.backend.keys({key::Up});
+        screen.backend.type("p");
+        continue;
+      }
+      // From the first unit and column, to the step's, and back.
+      for (int i = 1; i < step.unit; ++i) screen.backend.keys({key::Down});
+      for (int i = 0; i < step.column; ++i) screen.backend.keys({key::Right});
+      screen.backend.keys({key::Enter});
+      screen.backend.type(step.value);
+      screen.backend.keys({key::Enter, key::Home});
+      for (int i = 0; i < step.column; ++i) screen.backend.keys({key::Left});
+    }
+    screen.backend.keys({key::Q, key::y, key::y});
+    screen.run();
+    ASSERT_EQ(screen.status, 1);
+    ASSERT_TRUE(screen.backend.queue.empty());
+    EXPECT_FALSE(screen.folder.get("game.sv0") == cli.original);
+    EXPECT_TRUE(screen.folder.get("game.sv0") == cli.save());
+  }
 }
 
 // The round trip of the issue: --show's JSON through jq into --apply.
@@ -611,7 +681,8 @@ TEST(Edit, TheJqRoundTrip) {
   const std::string q = "'" + binaryPath() + "'";
   const std::string script = "cd '" + s.folder.path + "' && " + q +
                              " --show 1 --format json | jq '.units[].fuel = "
-                             "255' | " + q + " --apply 1 -";
+                             "255' | " +
+                             q + " --apply 1 -";
   FILE* pipe = popen(script.c_str(), "r");
   ASSERT_NE(pipe, nullptr);
   std::string out;
