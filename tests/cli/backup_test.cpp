@@ -51,16 +51,16 @@ TEST(Backup, RestoreUndoesAndRestoreAgainRedoes) {
       "unit 2 " + u.name + ": fuel " + std::to_string(u.fuel) + " -> 255";
   const std::string fuelBack =
       "unit 2 " + u.name + ": fuel 255 -> " + std::to_string(u.fuel);
-  EXPECT_EQ(lines(set.out),
-            (std::vector<std::string>{fuel, "axis prestige 500 -> 2000", kSaved}));
+  EXPECT_EQ(lines(set.out), (std::vector<std::string>{
+                                fuel, "axis prestige 500 -> 2000", kSaved}));
   EXPECT_EQ(lines(s.run({"--diff", "1"}).out),
             (std::vector<std::string>{fuel, "axis prestige 500 -> 2000"}));
 
   const Ran undo = s.run({"--restore", "1"});
   EXPECT_EQ(undo.status, 0) << undo.err;
-  EXPECT_EQ(lines(undo.out), (std::vector<std::string>{
-                                 fuelBack, "axis prestige 2000 -> 500",
-                                 kRestored}));
+  EXPECT_EQ(lines(undo.out),
+            (std::vector<std::string>{fuelBack, "axis prestige 2000 -> 500",
+                                      kRestored}));
   EXPECT_TRUE(s.save() == s.original);
   EXPECT_TRUE(s.backup() == edited);
   EXPECT_EQ(lines(s.run({"--diff", "1"}).out),
@@ -101,10 +101,10 @@ TEST(Backup, OtherBytesAreCounted) {
   ASSERT_EQ(diff["units"].size(), 1u);
   EXPECT_EQ(diff["units"][0]["number"], 3);
   EXPECT_EQ(diff["units"][0]["name"], s.recipe.units[2].name);
-  EXPECT_EQ(diff["units"][0]["changes"],
-            json::parse("{\"moves\": {\"from\": " +
-                        std::to_string(s.recipe.units[2].moves) +
-                        ", \"to\": 200}}"));
+  EXPECT_EQ(
+      diff["units"][0]["changes"],
+      json::parse("{\"moves\": {\"from\": " +
+                  std::to_string(s.recipe.units[2].moves) + ", \"to\": 200}}"));
   EXPECT_EQ(diff["prestige"], json::object());
 
   const Ran restore = s.run({"--restore", "1"});
