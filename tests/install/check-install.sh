@@ -12,10 +12,18 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 
 DESTDIR="$tmp/root" cmake --install "$build" --prefix /usr >/dev/null
 for f in usr/bin/quartermaster usr/share/man/man1/quartermaster.1.gz \
-         usr/share/doc/quartermaster/korvane.txt; do
+         usr/share/doc/quartermaster/korvane.txt \
+         usr/share/bash-completion/completions/quartermaster \
+         usr/share/zsh/vendor-completions/_quartermaster; do
   [ -f "$tmp/root/$f" ] || fail "the installation lacks $f"
 done
 [ -x "$tmp/root/usr/bin/quartermaster" ] || fail "the program is not executable"
+bash -n "$tmp/root/usr/share/bash-completion/completions/quartermaster" ||
+  fail "the bash completion does not parse"
+if command -v zsh >/dev/null 2>&1; then
+  zsh -n "$tmp/root/usr/share/zsh/vendor-completions/_quartermaster" ||
+    fail "the zsh completion does not parse"
+fi
 
 warnings=$(groff -ww -z -man "$source/docs/quartermaster.1" 2>&1)
 [ -z "$warnings" ] || fail "the man page has warnings: $warnings"
@@ -26,7 +34,9 @@ if command -v dpkg-deb >/dev/null 2>&1 && command -v dpkg-shlibdeps >/dev/null 2
   deb=$(ls "$tmp"/*.deb)
   contents=$(dpkg-deb -c "$deb")
   for f in ./usr/bin/quartermaster ./usr/share/man/man1/quartermaster.1.gz \
-           ./usr/share/doc/quartermaster/korvane.txt; do
+           ./usr/share/doc/quartermaster/korvane.txt \
+           ./usr/share/bash-completion/completions/quartermaster \
+           ./usr/share/zsh/vendor-completions/_quartermaster; do
     echo "$contents" | grep -q " $f\$" || fail "the package lacks $f"
   done
   depends=$(dpkg-deb -f "$deb" Depends)
