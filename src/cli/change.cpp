@@ -72,6 +72,11 @@ int open(Files& files, int slot, Use use, Output& output, Target& t) {
   const std::string name = t.report.file;
   try {
     t.save = files.open(name, changing ? "r+b" : "rb");
+  } catch (const StreamError& e) {
+    return refuse(changing ? "cannot be opened for changing: " + e.reason()
+                           : "is not available: " + failure(e));
+  }
+  try {
     if (changing && !t.save->lock())
       return refuse(
           "is open in an editor (another Quartermaster holds its lock); it "

@@ -69,7 +69,8 @@ bool parseEdit(const std::string& text, Edit& edit, std::string& error) {
     if (units == "all") {
       edit.allUnits = true;
     } else if (dash == std::string::npos && digits(units)) {
-      edit.first = edit.last = static_cast<int>(std::min(number(units), kCap));
+      edit.first = edit.last =
+          static_cast<int>(std::min<uint64_t>(number(units), 1u << 30));
     } else if (dash != std::string::npos && digits(units.substr(0, dash)) &&
                digits(units.substr(dash + 1))) {
       const uint64_t first = number(units.substr(0, dash));
@@ -134,9 +135,8 @@ bool applyEdits(const SlotReport& save, const std::vector<Edit>& edits,
       first = 1;
       last = save.units;
     } else if (first < 1 || last > save.units) {
-      const int bad = first < 1 ? first : std::max(first, save.units + 1);
-      error = e.where + ": there is no unit " + std::to_string(bad) +
-              "; the save's units are 1 to " + std::to_string(save.units);
+      error = e.where + ": no such unit; the save's units are 1 to " +
+              std::to_string(save.units);
       return false;
     }
     const auto index = static_cast<size_t>(f - fields.data());

@@ -287,13 +287,16 @@ TEST(Edit, RangesAllAndOrder) {
        ""},
       {{"0.fuel=1"},
        nullptr,
-       "there is no unit 0; the save's units are 1 to 12"},
+       "edit '0.fuel=1': no such unit; the save's units are 1 to 12"},
       {{"13.fuel=1"},
        nullptr,
-       "there is no unit 13; the save's units are 1 to 12"},
+       "edit '13.fuel=1': no such unit; the save's units are 1 to 12"},
       {{"10-13.fuel=1"},
        nullptr,
-       "there is no unit 13; the save's units are 1 to 12"},
+       "edit '10-13.fuel=1': no such unit; the save's units are 1 to 12"},
+      {{"99999999999999999999.fuel=1"},
+       nullptr,
+       "no such unit; the save's units are 1 to 12"},
       {{"all.fuel=1", "2.ammunition=256"},
        nullptr,
        "edit '2.ammunition=256': ammunition 256 is outside 0 to 255"},
@@ -406,6 +409,28 @@ TEST(Edit, RefusedSavesStayAsTheyWere) {
     }
   }
   std::remove(document.c_str());
+}
+
+// A save its user may not write is refused before anything is written.
+TEST(Edit, ASaveThatMayNotBeWritten) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to become an ordinary user";
+  Slot s;
+  chmod(s.folder.path.c_str(), 0777);
+  chmod(s.folder.file("game.sv0").c_str(), 0644);
+  const FolderState before = snapshot(s.folder.path);
+  How nobody;
+  nobody.asNobody = true;
+  const Ran r = runBinary({"--set", "1", "1.fuel=1", s.folder.path}, nobody);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err,
+            "quartermaster: slot 1 (game.sv0) cannot be opened for changing: "
+            "Permission denied\n");
+  EXPECT_TRUE(snapshot(s.folder.path) == before);
+  // Only looking needs no more than reading.
+  const Ran dry =
+      runBinary({"--set", "1", "1.fuel=1", "--dry-run", s.folder.path}, nobody);
+  EXPECT_EQ(dry.status, 0) << dry.err;
 }
 
 // A save an editor holds open (its lock) is refused, and left alone.
