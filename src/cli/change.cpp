@@ -11,8 +11,8 @@
 
 #include "cli/document.h"
 #include "cli/edits.h"
-#include "cli/fields.h"
 #include "cli/modes.h"
+#include "cli/values.h"
 #include "cli/write.h"
 
 namespace qm::cli {

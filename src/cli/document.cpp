@@ -4,7 +4,7 @@
 #include <cmath>
 #include <map>
 
-#include "cli/fields.h"
+#include "cli/values.h"
 
 namespace qm::cli {
 namespace {
@@ -113,7 +113,7 @@ bool documentEdits(const json& document, const SlotReport& save,
   };
   for (const UnitRow& row : save.rows) {
     const json& u = *byNumber.at(row.number);
-    for (const UnitField& f : unitFields()) {
+    for (const RecordField& f : kRecordFields) {
       if (!u.contains(f.key)) continue;
       Edit e;
       e.target = Edit::Target::Units;
@@ -121,7 +121,7 @@ bool documentEdits(const json& document, const SlotReport& save,
       e.field = f.key;
       if (!edit("unit " + std::to_string(row.number) + " " + row.name +
                     " in the document",
-                u[f.key], readField(f, bytes, row.record), e))
+                u[f.key], readValue(f, bytes, row.record), e))
         return false;
     }
   }

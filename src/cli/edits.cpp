@@ -5,7 +5,7 @@
 #include <map>
 #include <utility>
 
-#include "cli/fields.h"
+#include "cli/values.h"
 
 namespace qm::cli {
 namespace {
@@ -100,14 +100,14 @@ bool parseEdit(const std::string& text, Edit& edit, std::string& error) {
 
 bool applyEdits(const SlotReport& save, const std::vector<Edit>& edits,
                 std::vector<uint8_t>& bytes, std::string& error) {
-  const std::vector<UnitField>& fields = unitFields();
-  // What each value is to be, by unit and field (its index in unitFields);
+  // What each value is to be, by unit and field (its index in
+  // kRecordFields);
   // the prestige by side.
   std::map<std::pair<int, size_t>, unsigned> unitValues;
   std::map<Side, unsigned> prestige;
   for (const Edit& e : edits) {
     const bool unitEdit = e.target == Edit::Target::Units;
-    const UnitField* f = unitEdit ? findField(e.field) : nullptr;
+    const RecordField* f = unitEdit ? findField(e.field) : nullptr;
     const Bounds b = unitEdit ? boundsOf(*f, save) : prestigeBounds();
     const uint64_t v = e.value == Edit::Value::Min   ? b.min
                        : e.value == Edit::Value::Max ? b.max
@@ -139,7 +139,7 @@ bool applyEdits(const SlotReport& save, const std::vector<Edit>& edits,
               std::to_string(save.units);
       return false;
     }
-    const auto index = static_cast<size_t>(f - fields.data());
+    const auto index = static_cast<size_t>(f - kRecordFields);
     for (int n = first; n <= last; ++n)
       unitValues[{n, index}] = static_cast<unsigned>(v);
   }
@@ -147,11 +147,11 @@ bool applyEdits(const SlotReport& save, const std::vector<Edit>& edits,
   // A value that stays as it is is not written: its bytes stay as they are
   // even where the save holds it in a form the editor would not write.
   for (const auto& [where, value] : unitValues) {
-    const UnitField& f = fields[where.second];
+    const RecordField& f = kRecordFields[where.second];
     const uint16_t record =
         save.rows[static_cast<size_t>(where.first - 1)].record;
-    if (readField(f, bytes, record) != value)
-      writeField(f, bytes, record, value);
+    if (readValue(f, bytes, record) != value)
+      writeValue(f, bytes, record, value);
   }
   for (const auto& [side, value] : prestige)
     if (readPrestige(side, bytes, save) != value)
@@ -175,9 +175,9 @@ std::vector<Change> changesBetween(const SlotReport& save,
                                    const std::vector<uint8_t>& after) {
   std::vector<Change> changes;
   for (const UnitRow& u : save.rows)
-    for (const UnitField& f : unitFields()) {
-      const unsigned from = readField(f, before, u.record);
-      const unsigned to = readField(f, after, u.record);
+    for (const RecordField& f : kRecordFields) {
+      const unsigned from = readValue(f, before, u.record);
+      const unsigned to = readValue(f, after, u.record);
       if (from != to) changes.push_back({u.number, u.name, f.key, from, to});
     }
   for (Side side : {Side::Axis, Side::Allied}) {
@@ -192,10 +192,9 @@ long otherBytes(const SlotReport& save, const std::vector<uint8_t>& before,
                 const std::vector<uint8_t>& after) {
   std::vector<bool> known(before.size(), false);
   for (const UnitRow& u : save.rows)
-    for (const UnitField& f : unitFields()) {
-      const size_t at = size_t{u.record} + static_cast<size_t>(f.offset);
-      known[at] = true;
-      if (f.split) known[at + 1] = true;
+    for (const RecordField& f : kRecordFields) {
+      for (int i = 0; i < f.width(); ++i)
+        known[size_t{u.record} + static_cast<size_t>(f.offset + i)] = true;
     }
   for (size_t i = 0; i < 4; ++i) known[save.prestigeOffset + i] = true;
   long count = 0;

@@ -82,8 +82,8 @@ TEST(KilledWhileSetting, TheSaveIsTheOriginalOrTheEdit) {
   auto command = [&](const GameFolder& game, const std::string& args,
                      bool fast) {
     return strace() + " -f -qq " + (fast ? "--seccomp-bpf " : "") + args +
-           " '" + binaryPath() + "' --set 1 1.fuel=77 axis=4000 '" +
-           game.path + "' >/dev/null 2>&1";
+           " '" + binaryPath() + "' --set 1 1.fuel=77 axis=4000 '" + game.path +
+           "' >/dev/null 2>&1";
   };
 
   // One run, uninterrupted, with the calls that change files logged.
@@ -119,11 +119,11 @@ TEST(KilledWhileSetting, TheSaveIsTheOriginalOrTheEdit) {
     workers.emplace_back([&] {
       for (size_t i; (i = next++) < calls.size();) {
         const Call& c = calls[i];
-        runs[i].status = shell(command(
-            runs[i].game,
-            "-o /dev/null -e trace=" + c.name + " -e inject=" + c.name +
-                ":error=EIO:signal=KILL:when=" + std::to_string(c.nth),
-            false));
+        runs[i].status = shell(
+            command(runs[i].game,
+                    "-o /dev/null -e trace=" + c.name + " -e inject=" + c.name +
+                        ":error=EIO:signal=KILL:when=" + std::to_string(c.nth),
+                    false));
       }
     });
   for (std::thread& w : workers) w.join();
