@@ -32,12 +32,17 @@ std::string range(Bounds b) {
   return std::to_string(b.min) + " to " + std::to_string(b.max);
 }
 
+// x and y: their bounds are the map's, which differ from layout to layout.
+bool onTheMap(const RecordField& f) {
+  return f.minimum.map != Bound::Map::None || f.maximum.map != Bound::Map::None;
+}
+
 // The bounds a field has in every save, for a message that has no save yet.
 std::string boundsInWords(const Edit& e) {
   if (e.target != Edit::Target::Units) return range(prestigeBounds());
-  if (e.field == "x" || e.field == "y") return "the map's bounds";
-  SlotReport none;
-  return range(boundsOf(*findField(e.field), none));
+  const RecordField& f = *findField(e.field);
+  if (onTheMap(f)) return "the map's bounds";
+  return range(boundsOf(f, SlotReport{}));
 }
 
 }  // namespace
@@ -101,8 +106,7 @@ bool parseEdit(const std::string& text, Edit& edit, std::string& error) {
 bool applyEdits(const SlotReport& save, const std::vector<Edit>& edits,
                 std::vector<uint8_t>& bytes, std::string& error) {
   // What each value is to be, by unit and field (its index in
-  // kRecordFields);
-  // the prestige by side.
+  // kRecordFields), and the prestige by side.
   std::map<std::pair<int, size_t>, unsigned> unitValues;
   std::map<Side, unsigned> prestige;
   for (const Edit& e : edits) {
@@ -113,7 +117,7 @@ bool applyEdits(const SlotReport& save, const std::vector<Edit>& edits,
                        : e.value == Edit::Value::Max ? b.max
                                                      : e.number;
     if (v < b.min || v > b.max) {
-      const bool map = unitEdit && (e.field == "x" || e.field == "y");
+      const bool map = unitEdit && onTheMap(*f);
       error =
           e.where + ": " +
           (unitEdit ? e.field

@@ -65,7 +65,8 @@ TEST(KilledWhileSetting, TheSaveIsTheOriginalOrTheEdit) {
     if (std::getenv("CI") != nullptr) FAIL() << "strace is missing under CI";
     GTEST_SKIP() << "strace is not installed";
   }
-  if (shell(strace() + " -f -qq --seccomp-bpf -o /dev/null true") != 0) {
+  if (shell(strace() +
+            " -f -qq --seccomp-bpf -e trace=fsync -o /dev/null true") != 0) {
     if (std::getenv("CI") != nullptr) FAIL() << "strace cannot trace under CI";
     GTEST_SKIP() << "strace cannot trace here";
   }
@@ -81,9 +82,10 @@ TEST(KilledWhileSetting, TheSaveIsTheOriginalOrTheEdit) {
   // every call, which takes seconds.
   auto command = [&](const GameFolder& game, const std::string& args,
                      bool fast) {
-    return strace() + " -f -qq " + (fast ? "--seccomp-bpf " : "") + args +
-           " '" + binaryPath() + "' --set 1 1.fuel=77 axis=4000 '" + game.path +
-           "' >/dev/null 2>&1";
+    // (LeakSanitizer, in a sanitized build, cannot work under a tracer.)
+    return "ASAN_OPTIONS=detect_leaks=0 " + strace() + " -f -qq " +
+           (fast ? "--seccomp-bpf " : "") + args + " '" + binaryPath() +
+           "' --set 1 1.fuel=77 axis=4000 '" + game.path + "' >/dev/null 2>&1";
   };
 
   // One run, uninterrupted, with the calls that change files logged.
