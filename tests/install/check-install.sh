@@ -25,6 +25,26 @@ if command -v zsh >/dev/null 2>&1; then
     fail "the zsh completion does not parse"
 fi
 
+# The installed program changes a save, undoes the change and redoes it.
+qm="$tmp/root/usr/bin/quartermaster"
+"$build/mkdemo" "$tmp/demo" >/dev/null || fail "mkdemo failed"
+cp "$tmp/demo/game.sv0" "$tmp/original"
+"$qm" --set 1 "$tmp/demo" all.fuel=max axis=2000 >/dev/null ||
+  fail "the installed --set failed"
+cmp -s "$tmp/demo/game.sv0.qm-backup" "$tmp/original" ||
+  fail "--set did not keep the original as the backup"
+"$qm" --diff 1 "$tmp/demo" | grep -q "^axis prestige 500 -> 2000$" ||
+  fail "--diff does not show the change"
+"$qm" --restore 1 "$tmp/demo" >/dev/null || fail "the installed --restore failed"
+cmp -s "$tmp/demo/game.sv0" "$tmp/original" ||
+  fail "--restore did not put the original back"
+if command -v jq >/dev/null 2>&1; then
+  "$qm" --show 1 "$tmp/demo" --format json | jq '.units[].moves = 9' |
+    "$qm" --apply 1 - "$tmp/demo" >/dev/null || fail "the jq round trip failed"
+  [ "$("$qm" --show 1 "$tmp/demo" -f json | jq '[.units[].moves] | unique')" \
+    = "$(printf '[\n  9\n]')" ] || fail "the jq round trip did not set the moves"
+fi
+
 warnings=$(groff -ww -z -man "$source/docs/quartermaster.1" 2>&1)
 [ -z "$warnings" ] || fail "the man page has warnings: $warnings"
 
