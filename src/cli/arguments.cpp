@@ -10,10 +10,6 @@
 #include "cli/cli.h"
 #include "cli/modes.h"
 
-#ifndef QM_VERSION
-#define QM_VERSION "unknown"
-#endif
-
 namespace qm::cli {
 namespace {
 

@@ -22,6 +22,13 @@
 #error "QM_MAINTAINER_NAME and QM_MAINTAINER_CONTACT must name the maintainer"
 #endif
 
+// The build gives the program's version (CMakeLists.txt: the project's).
+#if !defined(QM_VERSION) || !defined(QM_VERSION_MAJOR) ||       \
+    !defined(QM_VERSION_MINOR) || !defined(QM_VERSION_PATCH) || \
+    !defined(QM_TITLE_VERSION)
+#error "the build must give the program's version (QM_VERSION...)"
+#endif
+
 namespace qm {
 
 // The maintainer shown on the beta notice and in the report line.
@@ -43,7 +50,9 @@ class Editor {
   // ======================================================================
   // Fixed settings. None changes while the program runs.
   // ======================================================================
-  static constexpr int16_t Version = 103;  // third field of the report code
+  // Third field of the report code: the version's digits, 103 for 1.0.3.
+  static constexpr int16_t Version =
+      QM_VERSION_MAJOR * 100 + QM_VERSION_MINOR * 10 + QM_VERSION_PATCH;
 
   // The editors' upper limits and digit counts; kRecordFields
   // (layout/fields.h) names each value field's pair.
@@ -103,6 +112,9 @@ class Editor {
   // ======================================================================
   void GetActiveFiles();
   void FileSelectMenu();
+  // The two readers the slot menu and the command line share.
+  void OpenSlotToRead();  // SlotFile[FileNumber] as tempfile, read only
+  void ReadLabels();      // tempfile's labels and length
   void OpenChosenSave();
   void CloseFiles();
   void FileError();
@@ -127,6 +139,7 @@ class Editor {
   // and editors/ write.
   StreamPtr tempfile;
   uint16_t FileLength = 0;    // the chosen save's length (layout/ looks it up)
+  int32_t SlotLength = 0;     // the length of the file ReadLabels read
   uint16_t position = 0;      // byte counter of the whole-file copies
   uint8_t byte = 0;           // the byte in transit in those copies
   int16_t FileNumber = 1;     // menu line being built, 1-10; 11 when done
@@ -189,10 +202,16 @@ class Editor {
   void ReadFilestream();
   void ReadPrestige();
   // The deciding parts of GetScenario and GetOffsets, without their
-  // refusals and warnings (the command-line modes use them too).
+  // refusals and warnings.
   void FindLayout();
   void ScanUnits();
   void ReadPbemFlag();
+  void ReadPbemAndPrestige();
+  void MakeReportCode();
+  // The whole reading of a save without a refusal or a warning, for the
+  // command line: the layout of SlotLength, the scan, the flag, the
+  // prestige and the report code.
+  void ReadSave();
   void RefuseFormat();
   void LeaveRefusal();
 
@@ -218,7 +237,10 @@ class Editor {
   int16_t NumberOfUnits = 0;  // units found; at least 1 after the scan
   uint16_t Unit[1000] = {};   // their record offsets, from element 1
   uint16_t OffsetError = 0;   // offset before the first faulty record, or 0
-  uint16_t PBEM = 0;          // the play-by-e-mail flag byte; 1 is refused
+  // "KV<Scenario>-<OffsetError>-<Version>" when OffsetError is not 0, else
+  // empty: what the report-code line and the report line show (screen/).
+  std::string ReportCode;
+  uint16_t PBEM = 0;  // the play-by-e-mail flag byte; 1 is refused
 
   // The record on display, as the record reader last read it (screen/ shows
   // it; editors/ read the experience).

@@ -30,7 +30,8 @@ constexpr std::array<uint16_t, N - 1> shifted(const char (&text)[N]) {
 
 // Cells 18 to 80 of the first title row, 20 to 61 of the second.
 constexpr auto kTitleOne =
-    shifted(" QUARTERMASTER  v1.03  *  saved-game editor for Panzer General ");
+    shifted(" QUARTERMASTER  v" QM_TITLE_VERSION
+            "  *  saved-game editor for Panzer General ");
 constexpr auto kTitleTwo =
     shifted(" units - experience - supplies - prestige ");
 static_assert(kTitleOne.size() == 63 && kTitleTwo.size() == 42);
@@ -109,7 +110,7 @@ void Editor::Footer() {
     con.gotoxy(2, 25);
     con.cprintf(" Please report this code: ");
     con.textcolor(10);
-    con.cprintf("KV%X-%X-%i", Scenario, OffsetError, Version);
+    con.cprintf("%s", ReportCode.c_str());
     con.textcolor(15);
     con.cprintf(" (See the file korvane.txt for more...)");
   }

@@ -40,8 +40,8 @@ void Editor::CloseDialogRows() {
 // leaving, when the scan found a faulty record.
 void Editor::ReportLine() {
   if (OffsetError != 0)
-    con.printf("\n Please report this code to %s: KV%X-%X-%i\n\n ",
-               kMaintainerContact, Scenario, OffsetError, Version);
+    con.printf("\n Please report this code to %s: %s\n\n ", kMaintainerContact,
+               ReportCode.c_str());
 }
 
 // The console's own colours, grey on black, for what is drawn next and for
