@@ -1,10 +1,7 @@
 // Reading one save slot for the command-line modes: the slot menu's naming,
 // then the editor's own readers (OpenSlotToRead, ReadLabels, ReadSave and
 // the record reader) on the save opened for reading only.
-#include <sys/stat.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -36,10 +33,11 @@ class SilentBackend : public Backend {
 
 // Why a name that is not a regular file (nor a link to one) cannot be read
 // as a save.
-std::string whyNotAvailable(const std::string& path) {
-  struct stat st;
-  if (stat(path.c_str(), &st) != 0) return std::strerror(errno);
-  if (S_ISDIR(st.st_mode)) return "a folder";
+std::string whyNotAvailable(const Files& files, const std::string& name) {
+  FileSystem::Type type;
+  if (const int error = files.look(name, type); error != 0)
+    return std::strerror(error);
+  if (type == FileSystem::Type::Folder) return "a folder";
   return "not a regular file";
 }
 
@@ -69,7 +67,7 @@ SlotReport readSlot(Files& files, int slot, bool withUnits) {
   }
   if (files.kind(r.file) != EntryKind::Regular) {
     r.state = SlotState::NotAvailable;
-    r.reason = whyNotAvailable(files.folder() + "/" + r.file);
+    r.reason = whyNotAvailable(files, r.file);
     return r;
   }
 

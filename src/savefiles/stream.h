@@ -122,6 +122,18 @@ class FileSystem {
                    std::vector<std::string>& names) = 0;
   // The name (links followed) leads to the very file held open as fd.
   virtual bool named(int fd, const std::string& path) = 0;
+
+  // What looking a name up finds, the last link followed or not.
+  enum class Type { Regular, Folder, Link, Other };
+  // What a name is (the system's stat, or lstat when links are not
+  // followed): 0 and its type, or -errno.
+  virtual int look(const std::string& path, bool followLinks, Type& type);
+  // This process may list the folder's names and search it: 0 or -errno.
+  virtual int mayList(const std::string& folder);
+  // The absolute name of a path, links resolved: 0, or -errno.
+  virtual int resolve(const std::string& path, std::string& absolute);
+  // (These three look at the real folder unless a simulated file system
+  // overrides them.)
 };
 
 // The real one: POSIX calls.
@@ -214,6 +226,13 @@ class Files {
   int lookError(const std::string& name) const;
   // The folder's absolute name (as given when it cannot be resolved).
   std::string absoluteFolder() const;
+  // What a name in the folder leads to, links followed: 0 and its type, or
+  // the errno of looking it up.
+  int look(const std::string& name, FileSystem::Type& type) const;
+  // Why the folder cannot be the game's folder, as an errno, or 0: it must
+  // be a folder (a link to one is followed) whose names this process may
+  // list and search.
+  int unusable() const;
 
   FaultHook fault;
   Phase phase = Phase::Listing;
