@@ -103,12 +103,12 @@ void Editor::GetActiveFiles() {
     NoteText = notice;
     ShowMenuNote();
   }
-  NoteColour = 12;
+  NoteColour = colour::LightRed;
   for (const std::string& note : unread) {
     NoteText = kNoteMargin + note;
     ShowMenuNote();
   }
-  NoteColour = 14;
+  NoteColour = colour::Yellow;
 
   while (ExitMenu == 0) {
     WaitForKey();

@@ -196,7 +196,6 @@ class Files {
   explicit Files(std::string folder = ".", FileSystem& fs = systemFiles())
       : folder_(std::move(folder)), fs_(fs) {}
   const std::string& folder() const { return folder_; }
-  FileSystem& system() { return fs_; }
 
   // mode: "rb" or "r+b". Throws StreamError when the file cannot be opened
   // or is not a regular file. A symbolic link is followed.
