@@ -1,18 +1,12 @@
 // The command line in the GNU style (getopt_long), --help and --version,
 // and the dispatch to the modes.
 #include <getopt.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstring>
 
 #include "cli/cli.h"
 #include "cli/modes.h"
-
-#ifndef QM_VERSION
-#define QM_VERSION "unknown"
-#endif
 
 namespace qm::cli {
 namespace {
@@ -173,21 +167,10 @@ Command parse(int argc, char** argv) {
 }
 
 bool usableFolder(const std::string& folder, std::string& reason) {
-  struct stat st;
-  if (stat(folder.c_str(), &st) != 0) {
-    reason = std::strerror(errno);
-    return false;
-  }
-  if (!S_ISDIR(st.st_mode)) {
-    reason = std::strerror(ENOTDIR);
-    return false;
-  }
   // The saves are looked up by reading the folder's entries.
-  if (access(folder.c_str(), R_OK | X_OK) != 0) {
-    reason = std::strerror(errno);
-    return false;
-  }
-  return true;
+  const int error = Files(folder).unusable();
+  if (error != 0) reason = std::strerror(error);
+  return error == 0;
 }
 
 int run(const Command& command, Output& output) {

@@ -135,7 +135,6 @@ class Console {
   // The back end may end the program at either (ProgramExit), as the
   // terminal does once a stop signal has come (console/signals.h).
   int bioskey(int cmd);
-  int kbhit() { return bioskey(1); }
   int getch() { return bioskey(0) & 0xFF; }
   void sound(int hz) { backend_.toneOn(hz); }
   void nosound() { backend_.toneOff(); }

@@ -190,6 +190,124 @@ TEST(SlotListing, WhatCannotBeReadIsNotedBelowTheMenu) {
   }
 }
 
+// The slot menu looks at the folder only through the file-system seam, so a
+// simulated one stands in for what the folder allows, for root too: here a
+// save that may not be looked at, or a folder that may not be listed, with
+// a name for the folder that only the seam knows.
+class Refusing : public FileSystem {
+ public:
+  std::string refusedName;  // looking at it (and opening it) is refused
+  bool refuseList = false;  // listing the folder is refused
+  FileSystem& real = systemFiles();
+  int open(const std::string& path, Mode mode) override {
+    if (refused(path)) return -EACCES;
+    return real.open(path, mode);
+  }
+  int temporary() override { return real.temporary(); }
+  long pread(int fd, void* b, size_t n, long at) override {
+    return real.pread(fd, b, n, at);
+  }
+  long pwrite(int fd, const void* b, size_t n, long at) override {
+    return real.pwrite(fd, b, n, at);
+  }
+  long size(int fd) override { return real.size(fd); }
+  int sync(int fd) override { return real.sync(fd); }
+  int lock(int fd) override { return real.lock(fd); }
+  int close(int fd) override { return real.close(fd); }
+  int remove(const std::string& path) override { return real.remove(path); }
+  int syncFolder(const std::string& f) override { return real.syncFolder(f); }
+  int list(const std::string& f, std::vector<std::string>& names) override {
+    if (refuseList) return -EACCES;
+    return real.list(f, names);
+  }
+  bool named(int fd, const std::string& path) override {
+    return real.named(fd, path);
+  }
+  int status(int fd, Status& st) override { return real.status(fd, st); }
+  int lookAt(const std::string& path, Status& st) override {
+    return real.lookAt(path, st);
+  }
+  int setOwner(int fd, unsigned owner, unsigned group) override {
+    return real.setOwner(fd, owner, group);
+  }
+  int setMode(int fd, unsigned mode) override { return real.setMode(fd, mode); }
+  int rename(const std::string& from, const std::string& to) override {
+    return real.rename(from, to);
+  }
+  int link(const std::string& existing, const std::string& name) override {
+    return real.link(existing, name);
+  }
+  unsigned user() override { return real.user(); }
+  int look(const std::string& path, bool follow, Type& type) override {
+    if (refused(path)) return -EACCES;
+    return real.look(path, follow, type);
+  }
+  int resolve(const std::string&, std::string& absolute) override {
+    absolute = "/games/panzer";
+    return 0;
+  }
+
+ private:
+  bool refused(const std::string& path) const {
+    return !refusedName.empty() && path.size() >= refusedName.size() &&
+           path.compare(path.size() - refusedName.size(), refusedName.size(),
+                        refusedName) == 0;
+  }
+};
+
+TEST(SlotListing, TheFileSystemSeamStandsInForWhatTheFolderAllows) {
+  struct Case {
+    const char* what;
+    const char* refusedName;
+    bool refuseList;
+    const char* capitals;  // a save put in under this name, in capitals
+    const char* said;
+    int row;
+    const char* line;
+  };
+  const Case cases[] = {
+      {"a save that may not be looked at", "/game.sv2", false, nullptr,
+       "game.sv2 cannot be read: Permission denied.", 9, "-not available-"},
+      {"a save in capitals in a folder that may not be listed", nullptr, true,
+       "GAME.SV2",
+       "The folder /games/panzer cannot be read: Permission denied.", 9,
+       "-empty-"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    GameFolder folder;
+    folder.put("game.sv0", build::buildSave(labelled("Here")));
+    folder.put(c.capitals ? c.capitals : "game.sv2",
+               build::buildSave(labelled("Hidden")));
+    Refusing seam;
+    if (c.refusedName) seam.refusedName = c.refusedName;
+    seam.refuseList = c.refuseList;
+    ScriptedBackend backend;
+    Console console(backend);
+    Files files(folder.path, seam);
+    Editor editor(console, files);
+    std::string notes;
+    backend.keys({key::Digit[1]});
+    backend.onWait = [&](const Console& shown) {
+      if (backend.waits != 1) return;
+      EXPECT_TRUE(
+          cellsAre(shown, 23, c.row, c.line, colour::DarkGrey, colour::Black));
+      for (int y = 20; y <= kRows; ++y) {
+        std::string row = shown.text(y, 18);
+        row.erase(row.find_last_not_of(' ') + 1);
+        if (row.empty()) break;
+        notes += (notes.empty() ? "" : " ") + row;
+      }
+    };
+    try {
+      editor.run();
+    } catch (const ScriptEnded&) {
+    }
+    EXPECT_EQ(notes, c.said);
+    EXPECT_EQ(editor.FileEdited, 1);
+  }
+}
+
 // Faults of the stream layer are said the same way: the file and the
 // reason, or that the file ended before its labels.
 TEST(SlotListing, AFileThatFailsToBeReadIsNamedWithTheReason) {
