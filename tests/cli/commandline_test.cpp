@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -158,7 +159,8 @@ TEST(CommandLine, SlotsThatCannotBeShown) {
   EXPECT_NE(r.out.find("\"file\": \"game.sv9\""), std::string::npos);
 
   // A save its user may not read.
-  if (geteuid() != 0) GTEST_SKIP() << "needs root to become an ordinary user";
+  if (!canBecomeNobody())
+    GTEST_SKIP() << "cannot start a program as another user (needs root)";
   chmod(folder.path.c_str(), 0755);
   chmod(folder.file("game.sv9").c_str(), 0600);
   How nobody;
@@ -186,7 +188,8 @@ struct Looks {
     folder.put("game.sv2", build::buildSave(recipe));
     folder.put("game.sv3", std::vector<uint8_t>(100, 7));
     mkdir(folder.file("game.sv4").c_str(), 0755);
-    symlink("game.sv0", folder.file("game.sv5").c_str());
+    if (symlink("game.sv0", folder.file("game.sv5").c_str()) != 0)
+      throw std::runtime_error("symlink");
     commands = {{"--list", folder.path},
                 {"--list", "--format", "text", folder.path},
                 {"--help"},
