@@ -48,7 +48,8 @@ sanitize: deps $(SANITIZE_BUILD)/CMakeCache.txt
 demo: deps build
 	rm -rf $(BUILD)/demo
 	$(BUILD)/mkdemo $(BUILD)/demo
-	@# The editor ends with status 1 on every exit, a normal quit included.
+	@# The editor ends with status 1 on every exit, a normal quit included;
+	@# any other status (2: it could not start on this terminal) fails.
 	cd $(BUILD)/demo && { ../quartermaster; status=$$?; [ $$status -eq 1 ] || exit $$status; }
 
 # Remakes docs/roster.png, the README's picture, from a real run.

@@ -4,7 +4,8 @@
 // - A terminal that cannot show the screen (TERM unset, a type without a
 //   terminfo entry, or one without cursor addressing or a way to clear the
 //   screen, as TERM=dumb) is refused before anything is drawn or opened:
-//   one line on standard error, exit status 1.
+//   one line on standard error, exit status kCannotStart (2), so that a
+//   script tells it from the editor's own end (always 1).
 // - Input does not go through curses: the bytes of fd 0 are read as they come
 //   (after poll() says there are some) and turned into BIOS key codes by the
 //   KeyDecoder (console/keys.h; docs/ARCHITECTURE.md says why). Nothing ever
@@ -540,26 +541,26 @@ int runOnTerminal(const std::function<int(Console&)>& program) {
     std::fprintf(stderr,
                  "quartermaster: standard input and output must be a "
                  "terminal\n");
-    return 1;
+    return kCannotStart;
   }
   const std::string problem = terminalProblem();
   if (!problem.empty()) {
     std::fprintf(stderr, "quartermaster: %s\n", problem.c_str());
-    return 1;
+    return kCannotStart;
   }
   const bool utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
   // Installed before curses starts, so curses keeps its own handlers out.
   SignalHandlers signals;
   if (!signals.ok()) {
     std::fprintf(stderr, "quartermaster: %s\n", std::strerror(errno));
-    return 1;
+    return kCannotStart;
   }
   SCREEN* screen = newterm(nullptr, stdout, stdin);
   if (screen == nullptr) {
     const char* term = std::getenv("TERM");
     std::fprintf(stderr, "quartermaster: cannot use the terminal type \"%s\"\n",
                  term ? term : "");
-    return 1;
+    return kCannotStart;
   }
   int status = 1;
   {

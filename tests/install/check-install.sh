@@ -43,6 +43,21 @@ for f in usr/bin/quartermaster usr/share/man/man1/quartermaster.1.gz \
   [ -f "$tmp/root/$f" ] || fail "the installation lacks $f"
 done
 [ -x "$tmp/root/usr/bin/quartermaster" ] || fail "the program is not executable"
+# --help names the guide where this installation put it.
+guideOf() { "$1" --help | sed -n 's/^The user guide: //p'; }
+guide=$(guideOf "$tmp/root/usr/bin/quartermaster")
+[ "$guide" = "$tmp/root/usr/share/doc/quartermaster/korvane.txt" ] ||
+  fail "--help names the user guide as '$guide'"
+cmp -s "$guide" "$source/docs/korvane.txt" || fail "no user guide at $guide"
+# The licence: the copyright file names it, with the LICENSE file's terms.
+grep -qx 'License: Expat' "$tmp/root/usr/share/doc/quartermaster/copyright" ||
+  fail "the copyright file names no licence"
+sed -n '/^Permission is hereby granted/,$p' "$source/LICENSE" |
+  sed 's/^/ /; s/^ $/ ./' > "$tmp/terms"
+tac "$tmp/root/usr/share/doc/quartermaster/copyright" |
+  sed '/^License: Expat$/q' | tac | tail -n +2 > "$tmp/stated"
+cmp -s "$tmp/terms" "$tmp/stated" ||
+  fail "the copyright file does not state the terms of LICENSE"
 sections=$(readelf -SW "$tmp/root/usr/bin/quartermaster")
 for s in .symtab .debug_info; do
   echo "$sections" | grep -qF " $s " &&
@@ -115,6 +130,8 @@ if command -v dpkg-deb >/dev/null 2>&1 && command -v dpkg-shlibdeps >/dev/null 2
   # start, read-only relocations, fortified calls, stack protector.
   dpkg-deb -x "$deb" "$tmp/deb"
   program="$tmp/deb/usr/bin/quartermaster"
+  [ "$(guideOf "$program")" = "$tmp/deb/usr/share/doc/quartermaster/korvane.txt" ] ||
+    fail "the packaged --help names the user guide as '$(guideOf "$program")'"
   readelf -dW "$program" | grep -q 'BIND_NOW\|FLAGS.*NOW' ||
     fail "the packaged program is not linked with -z now"
   readelf -lW "$program" | grep -q GNU_RELRO ||
