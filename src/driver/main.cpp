@@ -29,6 +29,10 @@ int main(int argc, char** argv) {
   qm::Files files(command.folder);
   return qm::runOnTerminal([&](qm::Console& console) {
     qm::Editor editor(console, files);
-    return editor.run();
+    // Nothing is lost while no value has been changed.
+    console.nothingToLose = [&editor] { return editor.changes == 0; };
+    const int status = editor.run();
+    console.nothingToLose = nullptr;
+    return status;
   });
 }
