@@ -353,9 +353,8 @@ class TerminalBackend : public Backend {
       case ColourMode::None:
         // Something legible without colour: coloured backgrounds (the
         // marker's row, the edit and help windows, the legend) in reverse,
-        // bright text in bold.
-        // Inactive units (light red, bold like the active ones) take a mark
-        // of their own.
+        // bright text in bold, but inactive units (whose light red would be
+        // bold like the active ones) in a mark of their own.
         if (c.bg != colour::Black) look.attrs |= A_REVERSE;
         if (inactiveUnit && mark_ != Mark::None)
           look.attrs |= kMarkAttribute[static_cast<int>(mark_)];

@@ -4,10 +4,11 @@
 # make uninstall removes exactly what the matching install put there;
 # renders the man page with warnings as errors; builds the Debian package
 # and checks its contents, dependencies and hardening.
-#   check-install.sh BUILD_DIR SOURCE_DIR
+#   check-install.sh BUILD_DIR SOURCE_DIR [hardened|not-hardened]
 set -eu
 build=$1
 source=$2
+hardened=${3:-hardened}
 tmp=$(mktemp -d)
 installer="$source/tools/install.sh"
 # An uninstall the checks did not reach leaves no manifest in the build.
@@ -126,24 +127,26 @@ if command -v dpkg-deb >/dev/null 2>&1 && command -v dpkg-shlibdeps >/dev/null 2
            ./usr/share/doc/quartermaster/korvane.txt; do
     echo "$contents" | grep -q " $f\$" || fail "the package lacks $f"
   done
-  # The packaged program is hardened as Debian's are: all symbols bound at
-  # start, read-only relocations, fortified calls, stack protector.
   dpkg-deb -x "$deb" "$tmp/deb"
   program="$tmp/deb/usr/bin/quartermaster"
   [ "$(guideOf "$program")" = "$tmp/deb/usr/share/doc/quartermaster/korvane.txt" ] ||
     fail "the packaged --help names the user guide as '$(guideOf "$program")'"
-  readelf -dW "$program" | grep -q 'BIND_NOW\|FLAGS.*NOW' ||
-    fail "the packaged program is not linked with -z now"
-  readelf -lW "$program" | grep -q GNU_RELRO ||
-    fail "the packaged program is not linked with -z relro"
-  symbols=$(readelf --dyn-syms -W "$program")
-  echo "$symbols" | grep -q '__[a-z]*_chk@' ||
-    fail "the packaged program has no fortified calls (_FORTIFY_SOURCE)"
-  echo "$symbols" | grep -q '__stack_chk_fail@' ||
-    fail "the packaged program has no stack protector"
-  if command -v hardening-check >/dev/null 2>&1; then
-    hardening-check "$program" >/dev/null ||
-      fail "hardening-check: $(hardening-check "$program")"
+  # The packaged program is hardened as Debian's are: all symbols bound at
+  # start, read-only relocations, fortified calls, stack protector.
+  if [ "$hardened" = hardened ]; then
+    readelf -dW "$program" | grep -q 'BIND_NOW\|FLAGS.*NOW' ||
+      fail "the packaged program is not linked with -z now"
+    readelf -lW "$program" | grep -q GNU_RELRO ||
+      fail "the packaged program is not linked with -z relro"
+    symbols=$(readelf --dyn-syms -W "$program")
+    echo "$symbols" | grep -q '__[a-z]*_chk@' ||
+      fail "the packaged program has no fortified calls (_FORTIFY_SOURCE)"
+    echo "$symbols" | grep -q '__stack_chk_fail@' ||
+      fail "the packaged program has no stack protector"
+    if command -v hardening-check >/dev/null 2>&1; then
+      hardening-check "$program" >/dev/null ||
+        fail "hardening-check: $(hardening-check "$program")"
+    fi
   fi
   depends=$(dpkg-deb -f "$deb" Depends)
   for lib in libncursesw6 libstdc++6 libgcc-s1; do
