@@ -45,8 +45,8 @@ class Editor {
   // ======================================================================
   static constexpr int16_t Version = 103;  // third field of the report code
 
-  // The editors' upper limits and digit counts; kValueColumns
-  // (screen/columns.h) names each value column's pair.
+  // The editors' upper limits and digit counts; kRecordFields
+  // (layout/fields.h) names each value field's pair.
   static constexpr uint16_t MaximumAllowedExperience = 999;  // experience
   static constexpr int16_t MaxDigitsExperience = 3;
   static constexpr int16_t MaximumAllowedStrength = 255;  // strength
@@ -354,6 +354,7 @@ class Editor {
   void GetUnitInput();
   void ExperienceEdit();
   void GetExperienceInput();
+  void PlaceFieldValue();
   void PrestigeDisplay();
   void PrestigeEdit();
   void GetPrestigeInput();

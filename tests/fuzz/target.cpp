@@ -10,10 +10,9 @@
 // The check after the run: the save on disk is byte for byte what it was,
 // unless the program ended after the keys Q, y and y (in that order, among
 // the keys it read); then it has the same length and differs from the
-// original only in the fields the editors write (strength, fuel, ammunition,
-// entrenchment, moves, x, y and experience of a unit the scan accepted, and
-// the two prestige words), each within its limits. Nothing else is left in
-// the game folder.
+// original only in the fields the editors write (the value fields of
+// kRecordFields of a unit the scan accepted, each within its bounds, and the
+// two prestige words). Nothing else is left in the game folder.
 #include "target.h"
 
 #include <unistd.h>
@@ -26,7 +25,7 @@
 
 #include "console/scripted.h"
 #include "driver/editor.h"
-#include "layout/layout.h"
+#include "layout/fields.h"
 #include "savebuilder.h"
 
 namespace qm::fuzz {
@@ -109,34 +108,15 @@ std::string checkSave(const std::vector<uint8_t>& before,
     if (recordAt[o] < 0)
       return at("a byte outside every accepted unit", o, before[o], after[o]);
     const int u = recordAt[o];
-    const int f = static_cast<int>(o) - u;
-    switch (f) {
-      case field::Strength:
-      case field::Fuel:
-      case field::Ammo:
-      case field::Entrenchment:
-      case field::Moves:
-        break;  // 0 to 255
-      case field::X:
-        if (after[o] < layout->minHexX || after[o] > layout->maxHexX)
-          return at("x out of the map", o, before[o], after[o]);
-        break;
-      case field::Y:
-        if (after[o] < layout->minHexY || after[o] > layout->maxHexY)
-          return at("y out of the map", o, before[o], after[o]);
-        break;
-      case field::ExperienceLow:
-      case field::ExperienceHigh: {
-        const unsigned low = after[u + field::ExperienceLow];
-        const unsigned high = after[u + field::ExperienceHigh];
-        if (low > 99 || high * 100 + low > 999)
-          return at("experience stored out of range", o, before[o], after[o]);
-        break;
-      }
-      default:
-        return at(("byte " + std::to_string(f) + " of a unit record").c_str(),
-                  o, before[o], after[o]);
-    }
+    const RecordField* f = fieldCovering(static_cast<int>(o) - u);
+    if (f == nullptr)
+      return at(("byte " + std::to_string(static_cast<int>(o) - u) +
+                 " of a unit record")
+                    .c_str(),
+                o, before[o], after[o]);
+    if (!holdsValidValue(*f, after.data() + u, *layout))
+      return at((std::string(f->key) + " out of its bounds").c_str(), o,
+                before[o], after[o]);
   }
   return "";
 }

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "harness.h"
-#include "layout/layout.h"
+#include "layout/fields.h"
 
 namespace qm::test {
 namespace {
