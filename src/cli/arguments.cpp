@@ -42,7 +42,8 @@ game.sv0 ... game.sv9 in DIR (the current folder when DIR is left out).
 --list and --show only read: they open the saves for reading only, write
 nothing and need no terminal. Exit status: 0 done; 1 slot N holds no save
 that can be shown; 2 a wrong command line or folder; 3 standard output could
-not be written. The editor always ends with status 1.
+not be written. The editor ends with status 1, and with 2 when it cannot
+start on the terminal.
 )usage";
 
 constexpr const char* kVersion =
