@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "passthrough.h"
 #include "runs.h"
 
 namespace qm::test {
@@ -194,50 +195,18 @@ TEST(SlotListing, WhatCannotBeReadIsNotedBelowTheMenu) {
 // simulated one stands in for what the folder allows, for root too: here a
 // save that may not be looked at, or a folder that may not be listed, with
 // a name for the folder that only the seam knows.
-class Refusing : public FileSystem {
+class Refusing : public PassThroughFiles {
  public:
   std::string refusedName;  // looking at it (and opening it) is refused
   bool refuseList = false;  // listing the folder is refused
-  FileSystem& real = systemFiles();
   int open(const std::string& path, Mode mode) override {
     if (refused(path)) return -EACCES;
     return real.open(path, mode);
   }
-  int temporary() override { return real.temporary(); }
-  long pread(int fd, void* b, size_t n, long at) override {
-    return real.pread(fd, b, n, at);
-  }
-  long pwrite(int fd, const void* b, size_t n, long at) override {
-    return real.pwrite(fd, b, n, at);
-  }
-  long size(int fd) override { return real.size(fd); }
-  int sync(int fd) override { return real.sync(fd); }
-  int lock(int fd) override { return real.lock(fd); }
-  int close(int fd) override { return real.close(fd); }
-  int remove(const std::string& path) override { return real.remove(path); }
-  int syncFolder(const std::string& f) override { return real.syncFolder(f); }
   int list(const std::string& f, std::vector<std::string>& names) override {
     if (refuseList) return -EACCES;
     return real.list(f, names);
   }
-  bool named(int fd, const std::string& path) override {
-    return real.named(fd, path);
-  }
-  int status(int fd, Status& st) override { return real.status(fd, st); }
-  int lookAt(const std::string& path, Status& st) override {
-    return real.lookAt(path, st);
-  }
-  int setOwner(int fd, unsigned owner, unsigned group) override {
-    return real.setOwner(fd, owner, group);
-  }
-  int setMode(int fd, unsigned mode) override { return real.setMode(fd, mode); }
-  int rename(const std::string& from, const std::string& to) override {
-    return real.rename(from, to);
-  }
-  int link(const std::string& existing, const std::string& name) override {
-    return real.link(existing, name);
-  }
-  unsigned user() override { return real.user(); }
   int look(const std::string& path, bool follow, Type& type) override {
     if (refused(path)) return -EACCES;
     return real.look(path, follow, type);
