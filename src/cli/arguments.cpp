@@ -1,11 +1,9 @@
 // The command line in the GNU style (getopt_long), --help and --version,
 // and the dispatch to the modes.
 #include <getopt.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <iterator>
 #include <utility>
@@ -13,10 +11,6 @@
 #include "cli/cli.h"
 #include "cli/edits.h"
 #include "cli/modes.h"
-
-#ifndef QM_VERSION
-#define QM_VERSION "unknown"
-#endif
 
 namespace qm::cli {
 namespace {
@@ -62,7 +56,7 @@ game.sv0 ... game.sv9 in DIR (the current folder when DIR is left out).
                        otherwise) or json; --show: text (the default), json
                        or csv; --diff: text (the default) or json
   -h, --help           this help
-  -V, --version        the program's name and version
+  -V, --version        the program's name, version and licence
 
 --list, --show and --diff only read: they open the saves for reading only,
 write nothing and need no terminal. --set, --apply and --restore keep every
@@ -70,9 +64,17 @@ limit of the full-screen editor and its refusals, change nothing unless
 every edit fits, and print each value that changes, then the file saved.
 Exit status: 0 done (also when nothing needed to change); 1 slot N holds no
 save that can be shown or changed, or it could not be saved; 2 a wrong
-command line, folder, edit or document. The editor always ends with
-status 1.
+command line, folder, edit or document; 3 standard output could not be
+written. The editor ends with status 1, and with 2 when it cannot start on
+the terminal.
 )usage";
+
+constexpr const char* kVersion =
+    R"version(Copyright (C) 2026 The Quartermaster developers.
+License: MIT (Expat) <https://spdx.org/licenses/MIT.html>.
+This is free software: you are free to change and redistribute it.
+There is NO WARRANTY, to the extent permitted by law.
+)version";
 
 Command failed(std::string what) {
   Command c;
@@ -291,38 +293,28 @@ Command parse(int argc, char** argv) {
 }
 
 bool usableFolder(const std::string& folder, std::string& reason) {
-  struct stat st;
-  if (stat(folder.c_str(), &st) != 0) {
-    reason = std::strerror(errno);
-    return false;
-  }
-  if (!S_ISDIR(st.st_mode)) {
-    reason = std::strerror(ENOTDIR);
-    return false;
-  }
   // The saves are looked up by reading the folder's entries.
-  if (access(folder.c_str(), R_OK | X_OK) != 0) {
-    reason = std::strerror(errno);
-    return false;
-  }
-  return true;
+  const int error = Files(folder).unusable();
+  if (error != 0) reason = std::strerror(error);
+  return error == 0;
 }
 
 int run(const Command& command, Output& output) {
-  int status = 0;
+  int status = kDone;
   switch (command.mode) {
     case Mode::Error:
       output.err << "quartermaster: " << command.error
                  << "; see 'quartermaster --help'\n";
-      return 2;
+      return kWrongCommand;
     case Mode::Editor:
       output.err << "quartermaster: the editor needs a terminal\n";
-      return 2;
+      return kWrongCommand;
     case Mode::Help:
-      output.out << kUsage;
+      output.out << kUsage << "\nThe user guide: " << guidePath()
+                 << "\nThe manual: man quartermaster\n";
       break;
     case Mode::Version:
-      output.out << "quartermaster " << QM_VERSION << "\n";
+      output.out << "quartermaster " << QM_VERSION << "\n" << kVersion;
       break;
     case Mode::List:
     case Mode::Show:
@@ -334,7 +326,7 @@ int run(const Command& command, Output& output) {
       if (!usableFolder(command.folder, reason)) {
         output.err << "quartermaster: folder '" << command.folder
                    << "': " << reason << "\n";
-        return 2;
+        return kWrongCommand;
       }
       Files files(command.folder);
       files.fault = output.fault;
@@ -363,8 +355,12 @@ int run(const Command& command, Output& output) {
   }
   output.out.flush();
   if (!output.out) {
-    output.err << "quartermaster: standard output could not be written\n";
-    return 2;
+    const auto* buffer = dynamic_cast<DescriptorBuffer*>(output.out.rdbuf());
+    const int error = buffer != nullptr ? buffer->error() : 0;
+    output.err << "quartermaster: cannot write to standard output"
+               << (error != 0 ? std::string(": ") + std::strerror(error) : "")
+               << "\n";
+    return kWriteFailed;
   }
   return status;
 }

@@ -55,7 +55,7 @@ int open(Files& files, int slot, Use use, Output& output, Target& t) {
   const bool changing = use == Use::Change;
   auto refuse = [&](const std::string& why) {
     output.err << "quartermaster: " << slotName(t.report) << " " << why << "\n";
-    return 1;
+    return kCannotShow;
   };
   t.report = readSlot(files, slot, false);
   switch (t.report.state) {
@@ -119,25 +119,25 @@ int change(Files& files, Target& t, const std::vector<uint8_t>& bytes,
   if (bytes == t.bytes) {
     output.out << "nothing changes: " << name << " already holds these "
                << "values; it has not been written\n";
-    return 0;
+    return kDone;
   }
   if (dryRun) {
     list(output.out, changes);
     output.out << "nothing written (--dry-run): " << name
                << " has not been changed\n";
-    return 0;
+    return kDone;
   }
   const SaveResult result =
       replaceSave(files, std::move(t.save), t.bytes, bytes);
   if (result.outcome != SaveOutcome::Saved) {
     output.err << "quartermaster: " << slotName(t.report) << ": "
                << result.words << "\n";
-    return 1;
+    return kCannotShow;
   }
   list(output.out, changes);
   output.out << "saved " << name << " (the bytes it held are in "
              << backupName(name) << ")\n";
-  return 0;
+  return kDone;
 }
 
 // The backup of the target's save, or false with the exit status said.
@@ -147,7 +147,7 @@ bool backup(Files& files, const Target& t, Output& output,
   if (files.kind(name) == EntryKind::Missing) {
     output.err << "quartermaster: " << slotName(t.report) << " has no backup ("
                << name << "): no save-back has kept its previous bytes\n";
-    status = 1;
+    status = kCannotShow;
     return false;
   }
   try {
@@ -156,7 +156,7 @@ bool backup(Files& files, const Target& t, Output& output,
   } catch (const StreamError& e) {
     output.err << "quartermaster: the backup " << name
                << " cannot be read: " << failure(e) << "\n";
-    status = 1;
+    status = kCannotShow;
     return false;
   }
   return true;
@@ -176,7 +176,7 @@ int setSlot(const Command& command, Output& output, Files& files) {
   if (!applyEdits(t.report, command.edits, bytes, error)) {
     output.err << "quartermaster: " << error << "; " << t.report.file
                << " has not been changed\n";
-    return 2;
+    return kWrongCommand;
   }
   return change(files, t, bytes, command.dryRun, output);
 }
@@ -192,7 +192,7 @@ int applySlot(const Command& command, Output& output, Files& files) {
       if (!file) {
         output.err << "quartermaster: '" << command.document
                    << "' cannot be read: " << std::strerror(errno) << "\n";
-        return 2;
+        return kWrongCommand;
       }
       in = &file;
     }
@@ -203,7 +203,7 @@ int applySlot(const Command& command, Output& output, Files& files) {
     } catch (const nlohmann::json::exception& e) {
       output.err << "quartermaster: " << from
                  << " is not a JSON document: " << e.what() << "\n";
-      return 2;
+      return kWrongCommand;
     }
   }
   Target t;
@@ -217,13 +217,13 @@ int applySlot(const Command& command, Output& output, Files& files) {
   if (!documentEdits(document, t.report, t.bytes, edits, error)) {
     output.err << "quartermaster: " << error << "; " << t.report.file
                << " has not been changed\n";
-    return 2;
+    return kWrongCommand;
   }
   std::vector<uint8_t> bytes = t.bytes;
   if (!applyEdits(t.report, edits, bytes, error)) {
     output.err << "quartermaster: " << error << "; " << t.report.file
                << " has not been changed\n";
-    return 2;
+    return kWrongCommand;
   }
   return change(files, t, bytes, command.dryRun, output);
 }
@@ -240,7 +240,7 @@ int restoreSlot(const Command& command, Output& output, Files& files) {
   if (kept == t.bytes) {
     output.out << "nothing changes: " << name << " holds the same bytes as "
                << backupName(name) << "; it has not been written\n";
-    return 0;
+    return kDone;
   }
   std::vector<Change> changes;
   long other = 0;
@@ -253,7 +253,7 @@ int restoreSlot(const Command& command, Output& output, Files& files) {
   if (result.outcome != SaveOutcome::Saved) {
     output.err << "quartermaster: " << slotName(t.report) << ": "
                << result.words << "\n";
-    return 1;
+    return kCannotShow;
   }
   list(output.out, changes);
   if (kept.size() != t.bytes.size())
@@ -263,7 +263,7 @@ int restoreSlot(const Command& command, Output& output, Files& files) {
     output.out << other << " other bytes change\n";
   output.out << "restored " << name << " from " << backupName(name)
              << " (which now holds the bytes it replaced)\n";
-  return 0;
+  return kDone;
 }
 
 int diffSlot(const Command& command, Output& output, Files& files) {
@@ -306,20 +306,20 @@ int diffSlot(const Command& command, Output& output, Files& files) {
       diff["other_bytes"] = other;
     }
     output.out << diff.dump(2) << "\n";
-    return 0;
+    return kDone;
   }
   if (!sameLength) {
     output.out << "the backup " << backupName(name) << " is a save of "
                << kept.size() << " bytes, where " << name << " holds "
                << t.bytes.size() << "\n";
-    return 0;
+    return kDone;
   }
   list(output.out, changes);
   if (other > 0) output.out << other << " other bytes differ\n";
   if (changes.empty() && other == 0)
     output.out << name << " holds the same bytes as " << backupName(name)
                << "\n";
-  return 0;
+  return kDone;
 }
 
 }  // namespace qm::cli

@@ -7,6 +7,7 @@
 
 #include "driver/editor.h"
 #include "layout/layout.h"
+#include "savefiles/slotname.h"
 
 namespace qm {
 
@@ -45,14 +46,14 @@ const std::string kNoteMargin(17, ' ');
 }  // namespace
 
 void Editor::GetActiveFiles() {
-  // Save-backs cut short by a kill or a power cut are put right before the
-  // slots are read for the menu.
-  RecoverSaves();
+  // New files left by save-backs cut short go before the slots are read for
+  // the menu; anything else left is named on it.
+  TidyFolder();
   files.phase = Phase::Listing;
   FolderError = static_cast<int16_t>(files.folderError());
   while (FileNumber <= 10) {
     const int n = FileNumber;
-    const std::string name = "game.sv" + std::to_string((n - 1) % 10);
+    const std::string name = slotFileName(n);
     SlotFile[n] = files.findName(name);
     SlotError[n] = 0;
     tempfile.reset();
@@ -71,7 +72,7 @@ void Editor::GetActiveFiles() {
         SlotError[n] = static_cast<int16_t>(lookError);
     } else if (files.kind(SlotFile[n]) == EntryKind::Regular) {
       try {
-        tempfile = files.open(SlotFile[n], "rb");
+        OpenSlotToRead();
       } catch (const StreamError& e) {
         tempfile.reset();
         SlotError[n] = static_cast<int16_t>(e.error > 0 ? e.error : -1);
@@ -91,6 +92,18 @@ void Editor::GetActiveFiles() {
         NoteText = kNoteMargin + note;
         ShowMenuNote();
       }
+      for (const std::string& notice : Notices) {
+        NoteText = notice;
+        ShowMenuNote();
+      }
+      LeaveBelowNotes();
+    } else if (!Notices.empty()) {
+      ShowNoSaves();
+      NoteRow = 20;
+      for (const std::string& notice : Notices) {
+        NoteText = notice;
+        ShowMenuNote();
+      }
       LeaveBelowNotes();
     } else {
       ShowNoSaves();
@@ -102,12 +115,12 @@ void Editor::GetActiveFiles() {
     NoteText = notice;
     ShowMenuNote();
   }
-  NoteColour = 12;
+  NoteColour = colour::LightRed;
   for (const std::string& note : unread) {
     NoteText = kNoteMargin + note;
     ShowMenuNote();
   }
-  NoteColour = 14;
+  NoteColour = colour::Yellow;
 
   while (ExitMenu == 0) {
     WaitForKey();
@@ -145,18 +158,8 @@ void Editor::GetActiveFiles() {
 void Editor::FileSelectMenu() {
   bool listed = false;
   if (tempfile) {
-    // A file shorter than the label fields shows what it has.
-    std::fill(FileLabel1, FileLabel1 + kLabel1Length, 0);
-    std::fill(FileLabel2, FileLabel2 + kLabel2Length, 0);
     try {
-      const long length = tempfile->length();
-      tempfile->seek(kLabel1Offset);
-      const long label1 =
-          std::clamp(length - kLabel1Offset, 0L, long{kLabel1Length});
-      const long label2 =
-          std::clamp(length - kLabel2Offset, 0L, long{kLabel2Length});
-      if (label1 > 0) tempfile->get(FileLabel1, static_cast<size_t>(label1));
-      if (label2 > 0) tempfile->get(FileLabel2, static_cast<size_t>(label2));
+      ReadLabels();
       listed = true;
     } catch (const StreamError& e) {
       listed = false;
@@ -178,20 +181,45 @@ void Editor::FileSelectMenu() {
   ++FileNumber;
 }
 
+// Slot FileNumber's file (SlotFile), opened for reading only as tempfile.
+void Editor::OpenSlotToRead() {
+  tempfile = files.open(SlotFile[FileNumber], "rb");
+}
+
+// The labels of the file tempfile holds into FileLabel1 and FileLabel2, and
+// its length into SlotLength. A file shorter than the label fields gives
+// what it has; the rest of each label stays zero.
+void Editor::ReadLabels() {
+  std::fill(FileLabel1, FileLabel1 + kLabel1Length, 0);
+  std::fill(FileLabel2, FileLabel2 + kLabel2Length, 0);
+  SlotLength = static_cast<int32_t>(tempfile->length());
+  tempfile->seek(kLabel1Offset);
+  const long label1 =
+      std::clamp(long{SlotLength} - kLabel1Offset, 0L, long{kLabel1Length});
+  const long label2 =
+      std::clamp(long{SlotLength} - kLabel2Offset, 0L, long{kLabel2Length});
+  if (label1 > 0) tempfile->get(FileLabel1, static_cast<size_t>(label1));
+  if (label2 > 0) tempfile->get(FileLabel2, static_cast<size_t>(label2));
+}
+
 void Editor::OpenChosenSave() {
   files.phase = Phase::Opening;
-  gamefile = files.open(SlotFile[FileEdited], "r+b");
   // The lock is held until the program ends: two editors never write the
-  // same save. Another one holding it leaves the slot closed.
-  if (!gamefile->lock()) {
-    gamefile.reset();
-    files.phase = Phase::Listing;
-    return;
+  // same save. Another one holding it leaves the slot closed. A save-back
+  // replaces the save's file: a lock won on a file that its name no longer
+  // leads to (replaced while this one waited) is let go, and the file the
+  // name now leads to opened instead.
+  for (int attempt = 0;; ++attempt) {
+    gamefile = files.open(SlotFile[FileEdited], "r+b");
+    if (!gamefile->lock()) {
+      gamefile.reset();
+      files.phase = Phase::Listing;
+      return;
+    }
+    if (gamefile->stillNamed() || attempt == 2) break;
   }
   const long length = gamefile->length();
-  // Every known layout is shorter than 65,536 bytes; a longer file is never
-  // edited, whatever its length modulo 65,536.
-  if (length > 0xFFFF) RefuseFormat();
+  if (length > kLongestSave) RefuseFormat();
   FileLength = static_cast<uint16_t>(length);
   tempfile = files.temporary();
   gamefile->seek(0);
