@@ -47,6 +47,26 @@ class RefusingFiles final : public FileSystem {
   bool named(int fd, const std::string& p) override {
     return real_.named(fd, p);
   }
+  int status(int fd, Status& st) override { return real_.status(fd, st); }
+  int lookAt(const std::string& p, Status& st) override {
+    return real_.lookAt(p, st);
+  }
+  int setOwner(int fd, unsigned owner, unsigned group) override {
+    return real_.setOwner(fd, owner, group);
+  }
+  int setMode(int fd, unsigned mode) override {
+    return real_.setMode(fd, mode);
+  }
+  int rename(const std::string& from, const std::string& to) override {
+    return real_.rename(from, to);
+  }
+  int link(const std::string& existing, const std::string& name) override {
+    return real_.link(existing, name);
+  }
+  int resolve(const std::string& p, std::string& target) override {
+    return real_.resolve(p, target);
+  }
+  unsigned user() override { return real_.user(); }
 
  private:
   FileSystem& real_ = systemFiles();
