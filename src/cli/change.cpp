@@ -14,6 +14,7 @@
 #include "cli/modes.h"
 #include "cli/values.h"
 #include "cli/write.h"
+#include "savefiles/names.h"
 
 namespace qm::cli {
 namespace {
@@ -106,6 +107,23 @@ int open(Files& files, int slot, Use use, Output& output, Target& t) {
   return -1;
 }
 
+// Says on standard error what keeps a save-back from having saved, or
+// what it saved with a warning; true when the save holds the new bytes.
+bool saved(const WriteResult& result, const SlotReport& report,
+           Output& output) {
+  if (!result.words.empty())
+    output.err << "quartermaster: " << slotName(report) << ": " << result.words
+               << "\n";
+  return result.saved();
+}
+
+// Where the bytes a save held are kept, for the line naming the saved file.
+std::string kept(const WriteResult& result, const std::string& name) {
+  return result.backupKept
+             ? " (the bytes it held are in " + backupName(name) + ")"
+             : "";
+}
+
 void list(std::ostream& out, const std::vector<Change>& changes) {
   for (const Change& c : changes) out << c.line() << "\n";
 }
@@ -127,16 +145,11 @@ int change(Files& files, Target& t, const std::vector<uint8_t>& bytes,
                << " has not been changed\n";
     return kDone;
   }
-  const SaveResult result =
+  const WriteResult result =
       replaceSave(files, std::move(t.save), t.bytes, bytes);
-  if (result.outcome != SaveOutcome::Saved) {
-    output.err << "quartermaster: " << slotName(t.report) << ": "
-               << result.words << "\n";
-    return kCannotShow;
-  }
+  if (!saved(result, t.report, output)) return kCannotShow;
   list(output.out, changes);
-  output.out << "saved " << name << " (the bytes it held are in "
-             << backupName(name) << ")\n";
+  output.out << "saved " << name << kept(result, name) << "\n";
   return kDone;
 }
 
@@ -248,13 +261,9 @@ int restoreSlot(const Command& command, Output& output, Files& files) {
     changes = changesBetween(t.report, t.bytes, kept);
     other = otherBytes(t.report, t.bytes, kept);
   }
-  const SaveResult result =
+  const WriteResult result =
       replaceSave(files, std::move(t.save), t.bytes, kept);
-  if (result.outcome != SaveOutcome::Saved) {
-    output.err << "quartermaster: " << slotName(t.report) << ": "
-               << result.words << "\n";
-    return kCannotShow;
-  }
+  if (!saved(result, t.report, output)) return kCannotShow;
   list(output.out, changes);
   if (kept.size() != t.bytes.size())
     output.out << "the backup is a save of " << kept.size() << " bytes, where "
@@ -262,7 +271,9 @@ int restoreSlot(const Command& command, Output& output, Files& files) {
   else if (other > 0)
     output.out << other << " other bytes change\n";
   output.out << "restored " << name << " from " << backupName(name)
-             << " (which now holds the bytes it replaced)\n";
+             << (result.backupKept ? " (which now holds the bytes it replaced)"
+                                   : "")
+             << "\n";
   return kDone;
 }
 

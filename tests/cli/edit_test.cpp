@@ -433,6 +433,64 @@ TEST(Edit, ASaveThatMayNotBeWritten) {
   EXPECT_EQ(dry.status, 0) << dry.err;
 }
 
+// Where the save-back cannot keep the backup, or cannot make its new file
+// (a folder that lets none be made), nothing is written: the command line
+// never writes a save in place. The message says what the save holds.
+TEST(Edit, SaveBacksThatCannotBeDoneWriteNothing) {
+  struct Case {
+    const char* what;
+    bool asNobody;
+    std::function<void(Slot&)> setUp;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {"the backup's name taken by a folder", false,
+       [](Slot& s) {
+         mkdir(s.folder.file("game.sv0.qm-backup").c_str(), 0755);
+       },
+       "nothing was saved: the backup game.sv0.qm-backup cannot be made: "},
+      {"a folder that lets no new file be made", true,
+       [](Slot& s) {
+         chmod(s.folder.path.c_str(), 0755);
+         chmod(s.folder.file("game.sv0").c_str(), 0666);
+       },
+       "nothing was saved: its folder does not let a new file be made "
+       "(Permission denied), and the command line never writes a save in "
+       "place."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.asNobody && geteuid() != 0) continue;  // needs root to be nobody
+    Slot s;
+    c.setUp(s);
+    const FolderState before = snapshot(s.folder.path);
+    How how;
+    how.asNobody = c.asNobody;
+    const Ran r = runBinary({"--set", "1", "1.fuel=1", s.folder.path}, how);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err.rfind("quartermaster: slot 1 (game.sv0): " + c.message, 0),
+              0u)
+        << r.err;
+    EXPECT_NE(r.err.find("game.sv0 is as it was, read back from the disk."),
+              std::string::npos)
+        << r.err;
+    // Every file as it was, its bytes, mode and time of change, and no
+    // other. (A backup tried as a link to the save and removed again
+    // changes only the save's inode time and the folder's own times.)
+    const FolderState after = snapshot(s.folder.path);
+    ASSERT_EQ(after.entries.size(), before.entries.size());
+    for (const auto& [name, entry] : before.entries) {
+      SCOPED_TRACE(name);
+      ASSERT_EQ(after.entries.count(name), 1u);
+      const EntryState& now = after.entries.at(name);
+      EXPECT_EQ(now.mode, entry.mode);
+      EXPECT_EQ(now.mtime, entry.mtime);
+      EXPECT_TRUE(now.bytes == entry.bytes);
+    }
+  }
+}
+
 // A save an editor holds open (its lock) is refused, and left alone.
 TEST(Edit, ASaveOpenInAnEditorIsRefused) {
   Slot s;

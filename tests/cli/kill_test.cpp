@@ -1,6 +1,6 @@
 // --set killed with SIGKILL at every system call that changes a file: the
 // save is then, without any program started again, exactly the original or
-// exactly the edit.
+// exactly the edit, and its backup, when there is one, the original.
 //
 // The kill comes from strace, which stops the program as it enters the
 // chosen call (the call is not made) and kills it.
@@ -132,8 +132,22 @@ TEST(KilledWhileSetting, TheSaveIsTheOriginalOrTheEdit) {
   for (size_t i = 0; i < calls.size(); ++i) {
     SCOPED_TRACE(calls[i].line);
     EXPECT_EQ(runs[i].status, 128 + SIGKILL);
-    const std::vector<uint8_t> now = runs[i].game.get("game.sv0");
+    const GameFolder& game = runs[i].game;
+    const std::vector<uint8_t> now = game.get("game.sv0");
     EXPECT_TRUE(now == original || now == edited);
+    // Besides the save: the backup, which is then the original, and at most
+    // the new files of the save-back cut short (of the save or of its
+    // backup), which the next start removes.
+    for (const std::string& name : game.entries()) {
+      if (name == "game.sv0") continue;
+      if (name == "game.sv0.qm-backup") {
+        EXPECT_TRUE(game.get(name) == original);
+        continue;
+      }
+      EXPECT_TRUE(name.rfind(".game.sv0.qm-new.", 0) == 0 ||
+                  name.rfind(".game.sv0.qm-backup.qm-new.", 0) == 0)
+          << name;
+    }
   }
 }
 
