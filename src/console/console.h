@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace qm {
@@ -150,6 +151,10 @@ class Console {
   int background() const { return bg_; }
   const std::string& standardOutput() const { return stdout_; }
   void present() { backend_.present(*this); }
+  // Whether ending the program now loses nothing (no value changed), asked
+  // by a back end that offers a way out, as the terminal's message for a
+  // window too small does. Unset: something may be lost.
+  std::function<bool()> nothingToLose;
 
  private:
   void put(uint8_t b);

@@ -4,7 +4,8 @@
 // - A terminal that cannot show the screen (TERM unset, a type without a
 //   terminfo entry, or one without cursor addressing or a way to clear the
 //   screen, as TERM=dumb) is refused before anything is drawn or opened:
-//   one line on standard error, exit status 1.
+//   one line on standard error, exit status kCannotStart (2), so that a
+//   script tells it from the editor's own end (always 1).
 // - Input does not go through curses: the bytes of fd 0 are read as they come
 //   (after poll() says there are some) and turned into BIOS key codes by the
 //   KeyDecoder (console/keys.h; docs/ARCHITECTURE.md says why). Nothing ever
@@ -27,10 +28,16 @@
 // - present() draws only the cells that changed since the last time (a
 //   shadow copy of the grid), and refresh() sends only what changed on the
 //   terminal.
-// - Smaller than 80 x 25, a message naming both sizes replaces the grid;
-//   keys typed while it shows are dropped (they would act on a screen the
-//   user cannot see), keys that came before it are kept. Once the window is
-//   large enough the grid is drawn again in full.
+// - On 24 rows, the 80 x 24 most terminals open at, the grid is shown one
+//   row short: rows 1 to 24, or rows 2 to 25 while row 25 holds something
+//   (console/viewport.h, shownTop). Every key works as on 25 rows.
+// - Smaller than 80 x 24, a message naming both sizes replaces the grid and
+//   says how to go on and how to leave: Q ends the program there while
+//   nothing would be lost (Console::nothingToLose), as a stop signal does;
+//   with values changed, no key does. Other keys typed while it shows are
+//   dropped (they would act on a screen the user cannot see), keys that came
+//   before it are kept. Once the window is large enough the grid is drawn
+//   again in full.
 // - The terminal has no speaker: tones become bells (console/speaker.h).
 // - On 8-colour terminals the bright colours are bold, except dark grey
 //   (colour 8), which bold black would leave black on black: it is light
@@ -56,6 +63,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <clocale>
@@ -72,6 +80,7 @@
 #include "console/signals.h"
 #include "console/speaker.h"
 #include "console/terminfo.h"
+#include "console/viewport.h"
 #include "console/wrap.h"
 
 namespace qm {
@@ -182,6 +191,8 @@ class TerminalBackend : public Backend {
     for (auto& row : pairs_)
       for (short& p : row) p = -1;
     hasDim_ = !terminfoString("dim").empty();
+    mark_ = inactiveMark(hasDim_, !terminfoString("smul").empty(),
+                         !terminfoString("rev").empty());
     makeGlyphs(utf8_, glyphs_);
     // ncurses (6.4) flushes its output after every cursor movement until the
     // screen has once been left and resumed, which splits each frame into
@@ -197,12 +208,19 @@ class TerminalBackend : public Backend {
 
   void present(const Console& console) override {
     shown_ = &console;
-    if (!active_ || tooSmall_) return;
-    for (int y = 0; y < kRows; ++y) {
+    if (!active_) return;
+    if (tooSmall_) {
+      if (mayLeave() != tooSmallLeave_) showTooSmall();
+      return;
+    }
+    const int top = shownTop(console, lines_);
+    if (top != top_) shadowValid_ = false;  // every row shows another
+    top_ = top;
+    for (int y = 0; y < kRows - top + 1 && y < lines_; ++y) {
       for (int x = 0; x < kColumns; ++x) {
-        const Cell& c = console.cell(x + 1, y + 1);
+        const Cell& c = console.cell(x + 1, y + top);
         if (shadowValid_ && shadow_[y][x] == c) continue;
-        drawCell(x, y, c);
+        drawCell(x, y, c, inactiveUnitCell(console, x + 1, y + top));
         shadow_[y][x] = c;
       }
     }
@@ -212,7 +230,7 @@ class TerminalBackend : public Backend {
       curs_set(cursor);
       cursorState_ = cursor;
     }
-    move(console.wherey() - 1, console.wherex() - 1);
+    move(std::max(console.wherey() - top, 0), console.wherex() - 1);
     refresh();
   }
 
@@ -295,7 +313,7 @@ class TerminalBackend : public Backend {
   // A stop signal or the end of input ends the program where it polls or
   // waits for a key.
   void stopIfAsked() {
-    if (signals::stopSignal() != 0 || inputClosed_) {
+    if (signals::stopSignal() != 0 || inputClosed_ || leaveAsked_) {
       interrupted_ = true;
       throw ProgramExit{1};
     }
@@ -305,7 +323,14 @@ class TerminalBackend : public Backend {
     if (active_) beep();
   }
 
-  Look lookOf(const Cell& c) const {
+  // Nothing is lost by ending the program now; before the program has
+  // drawn anything, nothing is open.
+  bool mayLeave() const {
+    if (shown_ == nullptr) return true;
+    return shown_->nothingToLose && shown_->nothingToLose();
+  }
+
+  Look lookOf(const Cell& c, bool inactiveUnit) const {
     Look look;
     const bool bright = c.fg >= 8;
     switch (mode_) {
@@ -328,16 +353,20 @@ class TerminalBackend : public Backend {
       case ColourMode::None:
         // Something legible without colour: coloured backgrounds (the
         // marker's row, the edit and help windows, the legend) in reverse,
-        // bright text in bold.
+        // bright text in bold, but inactive units (whose light red would be
+        // bold like the active ones) in a mark of their own.
         if (c.bg != colour::Black) look.attrs |= A_REVERSE;
-        if (bright) look.attrs |= A_BOLD;
+        if (inactiveUnit && mark_ != Mark::None)
+          look.attrs |= kMarkAttribute[static_cast<int>(mark_)];
+        else if (bright)
+          look.attrs |= A_BOLD;
         break;
     }
     return look;
   }
 
-  void drawCell(int x, int y, const Cell& c) {
-    const Look look = lookOf(c);
+  void drawCell(int x, int y, const Cell& c, bool inactiveUnit) {
+    const Look look = lookOf(c, inactiveUnit);
     const short pair =
         mode_ == ColourMode::None ? 0 : pairFor(look.fg, look.bg);
     const wchar_t text[2] = {glyphs_[c.ch], L'\0'};
@@ -366,6 +395,7 @@ class TerminalBackend : public Backend {
     std::string s = terminfoString("sgr0");
     if (look.attrs & A_BOLD) s += terminfoString("bold");
     if (look.attrs & A_DIM) s += terminfoString("dim");
+    if (look.attrs & A_UNDERLINE) s += terminfoString("smul");
     if (look.attrs & A_REVERSE) s += terminfoString("rev");
     if (mode_ == ColourMode::None) return s;
     if (!terminfoString("setaf", 0).empty()) {
@@ -404,7 +434,8 @@ class TerminalBackend : public Backend {
       std::string current;
       for (int x = 1; x <= kColumns; ++x) {
         const Cell& c = console.cell(x, y);
-        const std::string want = lookString(lookOf(c));
+        const std::string want =
+            lookString(lookOf(c, inactiveUnitCell(console, x, y)));
         if (want != current) {
           out += want;
           current = want;
@@ -422,8 +453,12 @@ class TerminalBackend : public Backend {
 
   void takeDecoded() {
     uint16_t code;
-    while (decoder_.next(code))
-      if (!tooSmall_) keys_.push_back(code);
+    while (decoder_.next(code)) {
+      if (!tooSmall_)
+        keys_.push_back(code);
+      else if (leavesWhenTooSmall(code, mayLeave()))
+        leaveAsked_ = true;  // ends the program where it next waits
+    }
   }
 
   // Sleeps up to timeoutMs (-1: without limit) until input or a signal
@@ -481,12 +516,12 @@ class TerminalBackend : public Backend {
       resizeterm(ws.ws_row, ws.ws_col);
     const int width = getmaxx(stdscr), height = getmaxy(stdscr);
     lines_ = height;
-    tooSmall_ = width < kColumns || height < kRows;
+    tooSmall_ = !fitsGrid(width, height);
     clear();  // the next refresh repaints the whole terminal
     shadowValid_ = false;
     cursorState_ = -1;
     if (tooSmall_) {
-      showTooSmall(width, height);
+      showTooSmall();
     } else if (shown_ != nullptr) {
       present(*shown_);
     } else {
@@ -494,12 +529,12 @@ class TerminalBackend : public Backend {
     }
   }
 
-  void showTooSmall(int width, int height) {
-    const std::string message =
-        "Quartermaster needs a terminal of at least 80 x 25 characters; "
-        "this one is " +
-        std::to_string(width) + " x " + std::to_string(height) + ".";
+  void showTooSmall() {
+    const int width = getmaxx(stdscr), height = getmaxy(stdscr);
+    tooSmallLeave_ = mayLeave();
+    const std::string message = tooSmallMessage(width, height, tooSmallLeave_);
     // Word-wrapped to the width there is.
+    erase();
     const std::vector<std::string> rows = wrapText({message}, width, height);
     for (size_t y = 0; y < rows.size(); ++y)
       mvaddnstr(static_cast<int>(y), 0, rows[y].c_str(), width);
@@ -513,6 +548,10 @@ class TerminalBackend : public Backend {
   bool active_ = true;
   ColourMode mode_ = ColourMode::None;
   bool hasDim_ = false;
+  Mark mark_ = Mark::None;  // without colours: how inactive units show
+  // The curses attribute of each Mark.
+  static constexpr attr_t kMarkAttribute[4] = {A_NORMAL, A_DIM, A_UNDERLINE,
+                                               A_REVERSE};
   int lines_ = kRows;  // the terminal's height
   wchar_t glyphs_[256] = {};
 
@@ -526,6 +565,9 @@ class TerminalBackend : public Backend {
   bool shadowValid_ = false;
   int cursorState_ = -1;
   bool tooSmall_ = false;
+  bool tooSmallLeave_ = false;  // the message drawn offers Q
+  bool leaveAsked_ = false;     // Q typed at it
+  int top_ = 1;                 // the grid row on the terminal's top row
   short pairs_[16][8];
   short nextPair_ = 1;
 
@@ -540,26 +582,26 @@ int runOnTerminal(const std::function<int(Console&)>& program) {
     std::fprintf(stderr,
                  "quartermaster: standard input and output must be a "
                  "terminal\n");
-    return 1;
+    return kCannotStart;
   }
   const std::string problem = terminalProblem();
   if (!problem.empty()) {
     std::fprintf(stderr, "quartermaster: %s\n", problem.c_str());
-    return 1;
+    return kCannotStart;
   }
   const bool utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
   // Installed before curses starts, so curses keeps its own handlers out.
   SignalHandlers signals;
   if (!signals.ok()) {
     std::fprintf(stderr, "quartermaster: %s\n", std::strerror(errno));
-    return 1;
+    return kCannotStart;
   }
   SCREEN* screen = newterm(nullptr, stdout, stdin);
   if (screen == nullptr) {
     const char* term = std::getenv("TERM");
     std::fprintf(stderr, "quartermaster: cannot use the terminal type \"%s\"\n",
                  term ? term : "");
-    return 1;
+    return kCannotStart;
   }
   int status = 1;
   {

@@ -8,11 +8,13 @@
 // are the save, of whatever length.
 //
 // The check after the run: the save on disk is byte for byte what it was,
-// unless the program ended after the keys Q, y and y (in that order, among
-// the keys it read); then it has the same length and differs from the
-// original only in the fields the editors write (the value fields of
+// unless the program ended after the save question "Save changes? (y/n)"
+// was answered y (the answer being the key the program read while that
+// question was on the screen); then it has the same length and differs from
+// the original only in the fields the editors write (the value fields of
 // kRecordFields of a unit the scan accepted, each within its bounds, and the
-// two prestige words). Nothing else is left in the game folder.
+// two prestige words), and the backup beside it holds the original. Nothing
+// else is left in the game folder.
 #include "target.h"
 
 #include <unistd.h>
@@ -53,18 +55,10 @@ const std::string& folder() {
 }
 
 bool isYes(uint16_t k) { return k == key::y || k == key::Y; }
-bool isQuit(uint16_t k) { return k == key::q || k == key::Q; }
 
-// The keys include a quit confirmed with a save: Q, then y, then y.
-bool confirmsSave(const std::vector<uint16_t>& keys) {
-  int step = 0;
-  for (uint16_t k : keys) {
-    if (step == 0 && isQuit(k))
-      step = 1;
-    else if (step > 0 && isYes(k) && ++step == 3)
-      return true;
-  }
-  return false;
+// The save question is on the screen: the next key read answers it.
+bool saveQuestionShown(const Console& con) {
+  return con.text(17, 26, 50) == "   Save changes? (y/n)   ";
 }
 
 std::string at(const char* what, size_t offset, unsigned before,
@@ -121,8 +115,10 @@ std::string checkSave(const std::vector<uint8_t>& before,
   return "";
 }
 
-std::string runOne(const uint8_t* data, size_t size, bool* changed) {
+std::string runOne(const uint8_t* data, size_t size, bool* changed,
+                   bool* confirmedOut) {
   if (changed) *changed = false;
+  if (confirmedOut) *confirmedOut = false;
   if (size < 2) return "";
   std::vector<uint8_t> save;
   std::vector<uint16_t> keys;
@@ -148,6 +144,13 @@ std::string runOne(const uint8_t* data, size_t size, bool* changed) {
   ScriptedBackend backend;
   backend.type("1");
   backend.keys(keys);
+  // The dialogs' answers in order: a y read while the save question waits.
+  bool confirmed = false;
+  backend.onWait = [&](const Console& con) {
+    if (!backend.queue.empty() && saveQuestionShown(con) &&
+        isYes(backend.queue.front()))
+      confirmed = true;
+  };
   Console console(backend);
   Files files(folder());
   Editor editor(console, files);
@@ -158,18 +161,24 @@ std::string runOne(const uint8_t* data, size_t size, bool* changed) {
     ended = false;
   }
 
-  // The keys the program read (after the slot's digit).
-  const size_t unread = backend.queue.size();
-  const std::vector<uint16_t> read(
-      keys.begin(),
-      keys.end() - static_cast<long>(std::min(unread, keys.size())));
-
   std::string problem;
   std::error_code ignored;
-  for (const auto& entry : std::filesystem::directory_iterator(folder()))
-    if (entry.path().filename() != "game.sv0")
-      problem = "the run left " + entry.path().filename().string() +
-                " in the game folder";
+  const std::string backup = "game.sv0.qm-backup";
+  const bool saved = ended && confirmed;
+  if (confirmedOut) *confirmedOut = saved;
+  for (const auto& entry : std::filesystem::directory_iterator(folder())) {
+    const std::string left = entry.path().filename().string();
+    if (left == "game.sv0") continue;
+    if (left == backup && saved) {
+      if (build::readFile(folder() + "/" + backup) != save)
+        problem = "the backup is not the save as it was";
+      continue;
+    }
+    problem = "the run left " + left + " in the game folder";
+  }
+  if (saved && problem.empty() &&
+      !std::filesystem::exists(folder() + "/" + backup))
+    problem = "a confirmed save kept no backup";
   for (const auto& entry : std::filesystem::directory_iterator(folder()))
     if (entry.path().filename() != "game.sv0")
       std::filesystem::remove_all(entry.path(), ignored);
@@ -180,7 +189,7 @@ std::string runOne(const uint8_t* data, size_t size, bool* changed) {
     units.push_back(editor.Unit[i]);
   const std::vector<uint8_t> after = build::readFile(name);
   if (changed) *changed = after != save;
-  return checkSave(save, after, ended && confirmsSave(read), units);
+  return checkSave(save, after, saved, units);
 }
 
 }  // namespace qm::fuzz

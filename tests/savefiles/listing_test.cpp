@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "passthrough.h"
 #include "runs.h"
 
 namespace qm::test {
@@ -194,34 +195,17 @@ TEST(SlotListing, WhatCannotBeReadIsNotedBelowTheMenu) {
 // simulated one stands in for what the folder allows, for root too: here a
 // save that may not be looked at, or a folder that may not be listed, with
 // a name for the folder that only the seam knows.
-class Refusing : public FileSystem {
+class Refusing : public PassThroughFiles {
  public:
   std::string refusedName;  // looking at it (and opening it) is refused
   bool refuseList = false;  // listing the folder is refused
-  FileSystem& real = systemFiles();
   int open(const std::string& path, Mode mode) override {
     if (refused(path)) return -EACCES;
     return real.open(path, mode);
   }
-  int temporary() override { return real.temporary(); }
-  long pread(int fd, void* b, size_t n, long at) override {
-    return real.pread(fd, b, n, at);
-  }
-  long pwrite(int fd, const void* b, size_t n, long at) override {
-    return real.pwrite(fd, b, n, at);
-  }
-  long size(int fd) override { return real.size(fd); }
-  int sync(int fd) override { return real.sync(fd); }
-  int lock(int fd) override { return real.lock(fd); }
-  int close(int fd) override { return real.close(fd); }
-  int remove(const std::string& path) override { return real.remove(path); }
-  int syncFolder(const std::string& f) override { return real.syncFolder(f); }
   int list(const std::string& f, std::vector<std::string>& names) override {
     if (refuseList) return -EACCES;
     return real.list(f, names);
-  }
-  bool named(int fd, const std::string& path) override {
-    return real.named(fd, path);
   }
   int look(const std::string& path, bool follow, Type& type) override {
     if (refused(path)) return -EACCES;
