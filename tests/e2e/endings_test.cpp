@@ -326,7 +326,8 @@ TEST(Endings, CtrlZStopsAndTheScreenComesBackExactly) {
   ASSERT_TRUE(t.waitForText("Unit   3 of  12", 17)) << t.screenText();
   settle(t);
   const std::vector<Shown> before = screenOf(t);
-  const int cursorRow = t.cursorRow();
+  // The roster hides the cursor; where a hidden cursor rests shows nothing.
+  ASSERT_FALSE(t.cursorVisible());
 
   t.send("\x1a");
   ASSERT_TRUE(t.waitUntil([&] { return t.stopped() && !t.altScreen(); }))
@@ -341,7 +342,7 @@ TEST(Endings, CtrlZStopsAndTheScreenComesBackExactly) {
   EXPECT_TRUE(t.waitUntil([&] {
     return t.altScreen() && screenOf(t) == before;
   })) << t.screenText();
-  EXPECT_EQ(t.cursorRow(), cursorRow);
+  EXPECT_FALSE(t.cursorVisible());
   t.send("\x1b[B");
   EXPECT_TRUE(t.waitForText("Unit   4 of  12", 17)) << t.screenText();
   t.send("Qy");

@@ -174,10 +174,11 @@ INSTANTIATE_TEST_SUITE_P(
                      {3, 4, true, false},
                      {3, 1, true, false},
                      {7, 0, false, false}},
+        // The Linux console shows bold black as dark grey.
         TerminalType{"linux",
                      {3, 4, true, false},
                      {3, 1, true, false},
-                     {7, 0, false, false}},
+                     {0, 0, true, false}},
         TerminalType{"screen",
                      {3, 4, true, false},
                      {3, 1, true, false},
