@@ -300,6 +300,12 @@ int Terminal::cursorRow() const {
   return pos.row + 1;
 }
 
+int Terminal::cursorColumn() const {
+  VTermPos pos;
+  vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
+  return pos.col + 1;
+}
+
 termios Terminal::lineModes() const {
   termios t{};
   tcgetattr(master_, &t);
@@ -310,6 +316,18 @@ VTermColor Terminal::penForeground() const {
   VTermValue v;
   vterm_state_get_penattr(vterm_obtain_state(vt_), VTERM_ATTR_FOREGROUND, &v);
   return v.color;
+}
+
+VTermColor Terminal::penBackground() const {
+  VTermValue v;
+  vterm_state_get_penattr(vterm_obtain_state(vt_), VTERM_ATTR_BACKGROUND, &v);
+  return v.color;
+}
+
+bool Terminal::penReverse() const {
+  VTermValue v;
+  vterm_state_get_penattr(vterm_obtain_state(vt_), VTERM_ATTR_REVERSE, &v);
+  return v.boolean;
 }
 
 bool Terminal::penBold() const {

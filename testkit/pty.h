@@ -79,12 +79,15 @@ class Terminal {
   // Whether the program is stopped (by Ctrl-Z), as /proc says.
   bool stopped() const;
   bool cursorVisible() const { return cursorVisible_; }
-  int cursorRow() const;  // 1-based
+  int cursorRow() const;     // 1-based
+  int cursorColumn() const;  // 1-based
   // The pseudo-terminal's line settings (echo, canonical mode, ...).
   termios lineModes() const;
   // The pen (the attributes text written now would get).
   VTermColor penForeground() const;
+  VTermColor penBackground() const;
   bool penBold() const;
+  bool penReverse() const;
   // What the terminal sends for the Up key in its current modes.
   std::string upKeyBytes();
 

@@ -201,10 +201,13 @@ class TerminalBackend : public Backend {
   // The program's line modes: keys one by one as they are typed, no echo,
   // Enter as it comes (no carriage return made a line feed), no XON/XOFF
   // flow control (Ctrl-S cannot freeze the screen), Ctrl-C and Ctrl-\ as
-  // keys, Ctrl-Z still suspending.
+  // keys, Ctrl-Z still suspending; on output, a line feed that only moves
+  // down (tcsetattr succeeds when any of this is done, so the output flag is
+  // read back).
   void takeScreen() {
     if (haveModes_) {
       termios t = found_;
+      t.c_oflag &= ~static_cast<tcflag_t>(ONLCR);
       t.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL);
       t.c_lflag |= ISIG;
       t.c_iflag &= ~static_cast<tcflag_t>(ICRNL | IXON | IXOFF);
@@ -212,7 +215,10 @@ class TerminalBackend : public Backend {
       t.c_cc[VTIME] = 0;
       t.c_cc[VINTR] = _POSIX_VDISABLE;
       t.c_cc[VQUIT] = _POSIX_VDISABLE;
-      tcsetattr(0, TCSADRAIN, &t);
+      termios now{};
+      writer_.setLineFeedMovesDown(tcsetattr(0, TCSADRAIN, &t) == 0 &&
+                                   tcgetattr(0, &now) == 0 &&
+                                   (now.c_oflag & ONLCR) == 0);
     }
     writer_.enter();
   }

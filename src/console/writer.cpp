@@ -226,8 +226,8 @@ std::string ScreenWriter::vertical(int from, int to) const {
   const int n = to - from;
   std::string one;
   if (n == -1) one = caps_.cuu1;
-  // A line feed is not used: the terminal driver may add a carriage return.
-  if (n == 1 && caps_.cud1 != "\n") one = caps_.cud1;
+  // A line feed only where the terminal driver adds no carriage return.
+  if (n == 1 && (caps_.cud1 != "\n" || lineFeedDown_)) one = caps_.cud1;
   std::string o;
   putCap(o, one);
   const std::string u = n < 0 ? fill(caps_.cuu, -n) : fill(caps_.cud, n);
@@ -318,9 +318,7 @@ void ScreenWriter::showText(const std::vector<std::string>& rows) {
   penKnown_ = true;
 }
 
-void ScreenWriter::bell() {
-  put(caps_.bel.empty() ? caps_.flash : caps_.bel);
-}
+void ScreenWriter::bell() { put(caps_.bel.empty() ? caps_.flash : caps_.bel); }
 
 void ScreenWriter::leave() {
   put(caps_.sgr0);

@@ -51,6 +51,9 @@ class ScreenWriter {
     columns_ = columns;
     lines_ = lines;
   }
+  // Whether a line feed only moves down a row (the terminal driver adds no
+  // carriage return): then the terminal's cud1, where it is one, is used.
+  void setLineFeedMovesDown(bool plain) { lineFeedDown_ = plain; }
   // The terminal's screen is unknown (a new window size, back from Ctrl-Z):
   // the next frame clears it and draws every cell.
   void forget();
@@ -105,6 +108,7 @@ class ScreenWriter {
   bool boldBrightens_ = false;  // bold black is dark grey (the Linux console)
   std::string glyph_[256];
   int columns_ = kColumns, lines_ = kRows;
+  bool lineFeedDown_ = false;
 
   std::string out_;
   Shown shown_[kRows][kColumns];

@@ -1,7 +1,11 @@
 // The slot menu, opening the chosen save and making its working copy.
+#include <dirent.h>
+#include <strings.h>
+
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +19,34 @@ namespace {
 // The system's reason for an errno; -1 stands for a file that ended early.
 std::string why(int error) {
   return error > 0 ? std::strerror(error) : "unexpected end of file";
+}
+
+// The folder's entries, read once for the ten slots; none when it cannot be
+// listed.
+std::optional<std::vector<std::string>> folderEntries(const Files& files) {
+  DIR* d = opendir(files.folder().c_str());
+  if (d == nullptr) return std::nullopt;
+  std::vector<std::string> names;
+  while (dirent* e = readdir(d)) names.emplace_back(e->d_name);
+  closedir(d);
+  return names;
+}
+
+// Files::findName, from the entries listed once: the name itself when it
+// is there, else the first in byte order that differs only in case, else
+// "". A folder that cannot be listed may still be searched: findName
+// looks.
+std::string slotName(const Files& files,
+                     const std::optional<std::vector<std::string>>& entries,
+                     const std::string& name) {
+  if (!entries) return files.findName(name);
+  std::vector<std::string> found;
+  for (const std::string& e : *entries) {
+    if (e == name) return name;
+    if (strcasecmp(e.c_str(), name.c_str()) == 0) found.push_back(e);
+  }
+  if (found.empty()) return "";
+  return *std::min_element(found.begin(), found.end());
 }
 
 // What kept the folder or the slots' files from being read: the folder with
@@ -50,10 +82,11 @@ void Editor::GetActiveFiles() {
   RecoverSaves();
   files.phase = Phase::Listing;
   FolderError = static_cast<int16_t>(files.folderError());
+  const auto entries = folderEntries(files);
   while (FileNumber <= 10) {
     const int n = FileNumber;
     const std::string name = "game.sv" + std::to_string((n - 1) % 10);
-    SlotFile[n] = files.findName(name);
+    SlotFile[n] = slotName(files, entries, name);
     SlotError[n] = 0;
     tempfile.reset();
     // Only a regular file (or a link to one) is opened: a folder, a device,
