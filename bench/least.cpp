@@ -108,15 +108,13 @@ int Least::motion(int x0, int y0, int x1, int y1,
                   const std::function<int(int)>& cellBytes) const {
   if (x0 == x1 && y0 == y1) return 0;
   int best = filled(cup_, y1, x1);
-  if (x1 == 0 && y1 == 0 && !home_.empty())
-    best = std::min(best, whole(home_));
+  if (x1 == 0 && y1 == 0 && !home_.empty()) best = std::min(best, whole(home_));
   best = std::min(best, down(y0, y1) + along(x0, x1, cellBytes));
   return best;
 }
 
 std::string Least::params(const std::string& sgr) {
-  if (sgr.size() < 3 || sgr[0] != '\x1b' || sgr[1] != '[' ||
-      sgr.back() != 'm')
+  if (sgr.size() < 3 || sgr[0] != '\x1b' || sgr[1] != '[' || sgr.back() != 'm')
     return {};
   const std::string p = sgr.substr(2, sgr.size() - 3);
   for (char c : p)

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 #include <stdexcept>
 #include <vector>
 
@@ -37,6 +38,53 @@ bool startsWith(const char* s, const char* prefix) {
 }  // namespace
 
 std::string quartermasterBinary() { return QM_BINARY; }
+
+ShownLook shownLook(const Cell& c, const std::string& term) {
+  struct Type {
+    const char* term;
+    int colours;
+  };
+  static constexpr Type kTypes[] = {
+      {"xterm-256color", 16}, {"tmux-256color", 16}, {"screen-256color", 16},
+      {"rxvt-unicode", 16},   {"st-256color", 16},   {"xterm", 8},
+      {"screen", 8},          {"linux", 8},          {"st", 8},
+      {"vt100", 0},           {"vt220", 0}};
+  int colours = -1;
+  for (const Type& t : kTypes)
+    if (term == t.term) colours = t.colours;
+  if (colours < 0)
+    throw std::runtime_error("no rule for the terminal type " + term);
+  static constexpr int kAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+  const bool bright = c.fg >= 8;
+  if (colours >= 16)
+    return {kAnsi[c.fg & 7] + (bright ? 8 : 0), kAnsi[c.bg & 7], false, false};
+  if (colours == 8) {
+    if (c.fg == colour::DarkGrey)
+      return term == "linux" ? ShownLook{0, kAnsi[c.bg & 7], true, false}
+                             : ShownLook{7, kAnsi[c.bg & 7], false, false};
+    return {kAnsi[c.fg & 7], kAnsi[c.bg & 7], bright, false};
+  }
+  return {-1, -1, bright, c.bg != colour::Black};
+}
+
+std::ostream& operator<<(std::ostream& os, const ShownLook& look) {
+  return os << "{fg " << look.fg << ", bg " << look.bg
+            << (look.bold ? ", bold" : "") << (look.reverse ? ", reverse" : "")
+            << "}";
+}
+
+ShownLook shownLook(const VTermScreenCell& c) {
+  auto index = [](const VTermColor& v) {
+    return VTERM_COLOR_IS_INDEXED(&v) ? v.indexed.idx : -1;
+  };
+  return {index(c.fg), index(c.bg), static_cast<bool>(c.attrs.bold),
+          static_cast<bool>(c.attrs.reverse)};
+}
+
+std::string defaultTerm() {
+  const char* term = std::getenv("QM_E2E_TERM");
+  return term != nullptr && *term != '\0' ? term : "xterm-256color";
+}
 
 bool haveTerminfo(const std::string& term) {
   std::vector<std::string> dirs;
