@@ -8,6 +8,7 @@
 #include <cctype>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
@@ -93,9 +94,8 @@ std::string difference(const Terminal& t, const Grid& grid,
       const ShownLook wanted = shownLook(want, term);
       if (ch != cp437ToUnicode(want.ch) || !(look == wanted))
         return "column " + std::to_string(x) + ", row " + std::to_string(y) +
-               ": shows " + codePoint(ch) + " " +
-               testing::PrintToString(look) + ", the grid has " +
-               codePoint(cp437ToUnicode(want.ch)) + " " +
+               ": shows " + codePoint(ch) + " " + testing::PrintToString(look) +
+               ", the grid has " + codePoint(cp437ToUnicode(want.ch)) + " " +
                testing::PrintToString(wanted);
     }
   return {};
@@ -107,6 +107,9 @@ TEST_P(EachTerminal, RandomSessionsShowTheGridAfterEveryKey) {
   const std::string term = GetParam();
   if (!haveTerminfo(term))
     GTEST_SKIP() << "no terminfo entry for " << term << " on this machine";
+  // The suite's run at one terminal type plays only that type's sessions.
+  if (const char* only = std::getenv("QM_E2E_TERM"); only && term != only)
+    GTEST_SKIP() << "the run at " << only << " plays its own sessions";
   build::SaveSpec recipe;
   recipe.label1 = "Poland";
   recipe.label2 = "Campaign";
@@ -138,9 +141,8 @@ TEST_P(EachTerminal, RandomSessionsShowTheGridAfterEveryKey) {
     o.term = term;
     Terminal t(o);
     auto shows = [&](size_t i) {
-      return t.waitUntil(
-          [&] { return difference(t, grids[i], term).empty(); },
-          std::chrono::milliseconds(3000));
+      return t.waitUntil([&] { return difference(t, grids[i], term).empty(); },
+                         std::chrono::milliseconds(3000));
     };
     ASSERT_TRUE(shows(0)) << difference(t, grids[0], term);
     t.send("1");
