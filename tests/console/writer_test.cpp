@@ -168,15 +168,18 @@ TEST(ScreenWriter, EachTerminalTypeGetsItsLook) {
       // The Linux console shows bold black as dark grey.
       {"linux", colour::DarkGrey, colour::Black, {0, 0, attr::Bold}},
       {"linux", colour::LightGrey, colour::Black, {7, 0, 0}},
-      {"vt100", colour::Yellow, colour::Blue, {-1, -1, attr::Bold | attr::Reverse}},
+      {"vt100",
+       colour::Yellow,
+       colour::Blue,
+       {-1, -1, attr::Bold | attr::Reverse}},
       {"vt100", colour::LightGrey, colour::Black, {-1, -1, 0}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.term) + " " + std::to_string(c.fg) + "/" +
                  std::to_string(c.bg));
     const ScreenWriter w(capsOf(c.term), true);
-    const Look got = w.lookOf(Cell{'x', static_cast<uint8_t>(c.fg),
-                                   static_cast<uint8_t>(c.bg)});
+    const Look got = w.lookOf(
+        Cell{'x', static_cast<uint8_t>(c.fg), static_cast<uint8_t>(c.bg)});
     EXPECT_EQ(got.fg, c.look.fg);
     EXPECT_EQ(got.bg, c.look.bg);
     EXPECT_EQ(got.attrs, c.look.attrs);

@@ -8,7 +8,6 @@
 #include <cctype>
 #include <csignal>
 #include <cstdio>
-#include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
@@ -107,9 +106,6 @@ TEST_P(EachTerminal, RandomSessionsShowTheGridAfterEveryKey) {
   const std::string term = GetParam();
   if (!haveTerminfo(term))
     GTEST_SKIP() << "no terminfo entry for " << term << " on this machine";
-  // The suite's run at one terminal type plays only that type's sessions.
-  if (const char* only = std::getenv("QM_E2E_TERM"); only && term != only)
-    GTEST_SKIP() << "the run at " << only << " plays its own sessions";
   build::SaveSpec recipe;
   recipe.label1 = "Poland";
   recipe.label2 = "Campaign";
