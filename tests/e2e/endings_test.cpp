@@ -324,13 +324,15 @@ TEST(Endings, CtrlZStopsAndTheScreenComesBackExactly) {
   const bool alternate = t.altScreen();
 
   t.send("\x1a");
-  ASSERT_TRUE(t.waitUntil([&] { return t.stopped() && !t.altScreen(); }))
-      << "the program did not stop";
+  // Stopped, with the normal screen and the cursor given back (read as the
+  // emulator gets them: the program may stop before they are read).
+  ASSERT_TRUE(t.waitUntil([&] {
+    return t.stopped() && !t.altScreen() && t.cursorVisible();
+  })) << "the program did not stop";
   const termios modes = t.lineModes();
   EXPECT_TRUE(modes.c_lflag & ECHO);
   EXPECT_TRUE(modes.c_lflag & ICANON);
   EXPECT_EQ(modes.c_cc[VINTR], 0x03);
-  EXPECT_TRUE(t.cursorVisible());
 
   t.kill(SIGCONT);  // as the shell's fg does
   EXPECT_TRUE(t.waitUntil([&] {
