@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "layout/layout.h"
+#include "layout/fields.h"
 
 namespace qm::build {
 

@@ -4,11 +4,14 @@
 // reader, open them for reading only, write nothing and need no terminal.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "layout/fields.h"
 #include "savefiles/stream.h"
 
 namespace qm::cli {
@@ -51,10 +54,14 @@ int run(const Command& command, Output& output);
 struct UnitRow {
   int number = 0;    // roster position, from 1
   std::string name;  // UTF-8, the bytes up to the first zero, at most 20
-  uint16_t experience = 0;
-  uint8_t strength = 0, fuel = 0, ammo = 0, entrenchment = 0, moves = 0;
-  uint8_t x = 0, y = 0;
-  bool inactive() const { return strength == 0; }
+  // Its values, one for each row of kRecordFields (layout/fields.h), in
+  // the table's order.
+  std::array<uint16_t, kRecordFieldCount> values{};
+  // The value of the field with this key (one of kRecordFields).
+  uint16_t value(std::string_view key) const {
+    return values[static_cast<size_t>(findField(key) - kRecordFields)];
+  }
+  bool inactive() const { return value("strength") == 0; }
 };
 
 enum class SlotState { Empty, NotAvailable, UnknownLayout, Known };

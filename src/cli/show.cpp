@@ -17,22 +17,28 @@ std::string printed(const char* format, unsigned value) {
 }
 
 // The roster's row: the name in 20 columns, then the values as the roster
-// prints them.
+// prints them, each in 7.
 std::string rosterRow(const UnitRow& u) {
   std::string row = u.name + std::string(20 - columns(u.name), ' ');
-  row += printed("%7u", u.experience);
-  for (unsigned v : {unsigned{u.strength}, unsigned{u.fuel}, unsigned{u.ammo},
-                     unsigned{u.entrenchment}, unsigned{u.moves}, unsigned{u.x},
-                     unsigned{u.y}})
-    row += printed("%7u", v);
+  for (uint16_t v : u.values) row += printed("%7u", v);
   return row;
+}
+
+// The heading over rosterRow's, after the number's column.
+std::string rosterHeading() {
+  std::string heading = "name" + std::string(16, ' ');
+  char cell[16];
+  for (const RecordField& f : kRecordFields) {
+    std::snprintf(cell, sizeof cell, "%7s", f.heading);
+    heading += cell;
+  }
+  return heading;
 }
 
 void text(std::ostream& out, const SlotReport& r) {
   out << "Slot " << r.shown << ", " << r.file << ": " << r.label1 << " / "
       << r.label2 << "\n\n";
-  out << "  no  name                    exp    str     fl     am    ent     mv"
-         "      x      y\n";
+  out << "  no  " << rosterHeading() << "\n";
   for (const UnitRow& u : r.rows) {
     out << printed("%4u", static_cast<unsigned>(u.number)) << "  "
         << rosterRow(u) << (u.inactive() ? "  inactive" : "") << "\n";
@@ -53,18 +59,13 @@ void text(std::ostream& out, const SlotReport& r) {
 
 void json(std::ostream& out, const SlotReport& r) {
   nlohmann::ordered_json units = nlohmann::ordered_json::array();
-  for (const UnitRow& u : r.rows)
-    units.push_back({{"number", u.number},
-                     {"name", u.name},
-                     {"experience", u.experience},
-                     {"strength", u.strength},
-                     {"fuel", u.fuel},
-                     {"ammunition", u.ammo},
-                     {"entrenchment", u.entrenchment},
-                     {"moves", u.moves},
-                     {"x", u.x},
-                     {"y", u.y},
-                     {"inactive", u.inactive()}});
+  for (const UnitRow& u : r.rows) {
+    nlohmann::ordered_json unit = {{"number", u.number}, {"name", u.name}};
+    for (int f = 0; f < kRecordFieldCount; ++f)
+      unit[kRecordFields[f].key] = u.values[static_cast<size_t>(f)];
+    unit["inactive"] = u.inactive();
+    units.push_back(unit);
+  }
   nlohmann::ordered_json save = {
       {"slot", r.shown},
       {"file", r.file},
@@ -97,8 +98,9 @@ std::string csvField(const std::string& field) {
 // One record per unit, the save's own values repeated on each, so that
 // every record has the same fields; lines end with CR LF.
 void csv(std::ostream& out, const SlotReport& r) {
-  out << "number,name,experience,strength,fuel,ammunition,entrenchment,moves,"
-         "x,y,inactive,axis_prestige,allied_prestige,layout,min_x,max_x,"
+  out << "number,name";
+  for (const RecordField& f : kRecordFields) out << "," << f.key;
+  out << ",inactive,axis_prestige,allied_prestige,layout,min_x,max_x,"
          "min_y,max_y,pbem,report\r\n";
   const std::string save =
       std::to_string(r.axis) + "," + std::to_string(r.allied) + "," +
@@ -107,11 +109,8 @@ void csv(std::ostream& out, const SlotReport& r) {
       std::to_string(r.maxY) + "," + (r.pbem ? "true" : "false") + "," +
       csvField(r.report);
   for (const UnitRow& u : r.rows) {
-    out << u.number << "," << csvField(u.name) << "," << u.experience;
-    for (unsigned v : {unsigned{u.strength}, unsigned{u.fuel}, unsigned{u.ammo},
-                       unsigned{u.entrenchment}, unsigned{u.moves},
-                       unsigned{u.x}, unsigned{u.y}})
-      out << "," << v;
+    out << u.number << "," << csvField(u.name);
+    for (uint16_t v : u.values) out << "," << v;
     out << "," << (u.inactive() ? "true" : "false") << "," << save << "\r\n";
   }
 }

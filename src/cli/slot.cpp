@@ -12,7 +12,7 @@
 
 #include "cli/cli.h"
 #include "driver/editor.h"
-#include "layout/layout.h"
+#include "layout/fields.h"
 
 namespace qm::cli {
 namespace {
@@ -137,14 +137,8 @@ SlotReport readSlot(Files& files, int slot, bool withUnits) {
       const size_t length = static_cast<size_t>(
           std::find(e.unit, e.unit + field::NameLength, 0) - e.unit);
       u.name = utf8(reinterpret_cast<const uint8_t*>(e.unit), length);
-      u.experience = e.Experience;
-      u.strength = e.strength;
-      u.fuel = e.fuel;
-      u.ammo = e.ammo;
-      u.entrenchment = e.entrenchment;
-      u.moves = e.movement;
-      u.x = e.xpos;
-      u.y = e.ypos;
+      for (int f = 0; f < kRecordFieldCount; ++f)
+        u.values[static_cast<size_t>(f)] = kRecordFields[f].member.of(e);
       r.rows.push_back(u);
     }
   } catch (const StreamError& error) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "savefiles/outcome.h"
 #include "savefiles/stream.h"
 
 // The build names the maintainer (CMakeLists.txt: QM_MAINTAINER_NAME and
@@ -45,8 +46,8 @@ class Editor {
   // ======================================================================
   static constexpr int16_t Version = 103;  // third field of the report code
 
-  // The editors' upper limits and digit counts; kValueColumns
-  // (screen/columns.h) names each value column's pair.
+  // The editors' upper limits and digit counts; kRecordFields
+  // (layout/fields.h) names each value field's pair.
   static constexpr uint16_t MaximumAllowedExperience = 999;  // experience
   static constexpr int16_t MaxDigitsExperience = 3;
   static constexpr int16_t MaximumAllowedStrength = 255;  // strength
@@ -99,7 +100,8 @@ class Editor {
 
   // ======================================================================
   // savefiles/: the slot menu and the working copy (slots.cpp), the quit
-  // dialog (quit.cpp), the save-back (saveback.cpp).
+  // dialog (quit.cpp), the save-back (saveback.cpp) and its messages
+  // (savemessages.cpp), what a start tidies (tidy.cpp).
   // ======================================================================
   void GetActiveFiles();
   void FileSelectMenu();
@@ -110,10 +112,26 @@ class Editor {
   void CloseQuitDialog();
   void FinishWithoutSaving();
   void FinishWithSaving();
+  // The save-back on the screen: asks where it must, then reports.
   void SaveBack();
-  // The crash-safe save-back's recovery at start.
-  void RecoverSaves();
-  void RecoverSave();
+  // The save-back without the screen (the command line calls it too): from
+  // gamefile (open and locked), OriginalSave (what it must still hold) and
+  // SaveBytes (what it is to hold), SaveOutcome and SaveOnDisk.
+  void WriteSave();
+  // Its steps, in order.
+  void CheckSaveUnchanged();
+  void PrepareNewSave();
+  void KeepBackup();
+  void WriteNewSave();
+  void ReplaceSave();
+  void SyncSaveFolder();
+  void WriteSaveInPlace();  // instead of the last three, on the user's word
+  void ReadSaveBack();      // SaveOnDisk, after a failure
+  void SaveMessage();       // MessageLines for SaveOutcome (savemessages.cpp)
+  void InPlaceQuestion();   // MessageLines asking to write in place
+  // At start: new files left by a save-back cut short, removed where they
+  // are ours; anything else left is named in Notices.
+  void TidyFolder();
   // The working copy kept in memory, refused writes, a copy made again
   // (workingcopy.cpp).
   void KeepWorkingCopy();
@@ -160,9 +178,32 @@ class Editor {
   // save-back goes back there.
   int16_t QuitFromPrestige = 0;
   int16_t SaveChangedElsewhere = 0;  // another program changed the save
-  int16_t SaveDamaged = 0;  // a failed save-back left it neither old nor new
-  std::string JournalFile;  // the journal RecoverSave looks at
-  std::vector<std::string> Notices;  // what the recovery put back
+  int16_t SaveDamaged = 0;           // a failed write in place left it neither
+  // The save-back's input besides gamefile and OriginalSave: the bytes the
+  // save is to hold (the working copy's, or the command line's).
+  std::vector<uint8_t> SaveBytes;
+  // 1: where rename cannot serve, the save may be written in place (the
+  // user said y); 0: WriteSave stops with InPlaceNeeded instead.
+  int16_t InPlaceAllowed = 0;
+  SaveOutcome SaveResult = SaveOutcome::Going;   // what the save-back came to
+  InPlaceWhy SaveInPlaceWhy = InPlaceWhy::None;  // why only in place serves
+  OnDisk SaveOnDisk = OnDisk::Unknown;           // the save on disk, read back
+  std::string SaveOnDiskWords;  // that, in words: "game.sv0 is as it was."
+  std::string SaveProblem;  // what failed and why: "No space left ... (write)"
+  // 1: the backup holds the bytes the save held before this save-back.
+  int16_t BackupKept = 0;
+  int16_t FolderSynced = 0;  // 1: the folder's sync did not fail
+  // The save-back's files while it runs: the file the save's name leads to
+  // (links followed) and its folder, both absolute; what the system said
+  // of it; the new file and its name; the backup's name.
+  std::string SaveTarget;
+  std::string SaveFolder;
+  FileSystem::Status SaveStatus;
+  StreamPtr NewSave;
+  std::string NewSaveName;
+  std::string BackupFile;
+  // What the start found left in the folder (TidyFolder), one note a row.
+  std::vector<std::string> Notices;
   // What the next message says (ShowMessage, screen/), and the key that
   // answered it (AskOnMessage, screen/).
   std::vector<std::string> MessageLines;  // its lines, each with its margin
@@ -354,6 +395,7 @@ class Editor {
   void GetUnitInput();
   void ExperienceEdit();
   void GetExperienceInput();
+  void PlaceFieldValue();
   void PrestigeDisplay();
   void PrestigeEdit();
   void GetPrestigeInput();

@@ -53,12 +53,12 @@ void Editor::GetUserInput() {
 // column's limits and the cursor cell as the entry field's parameters.
 void Editor::EnterValue() {
   for (int16_t i = 0; i < kValueColumnCount; ++i) {
-    const ValueColumn& column = kValueColumns[i];
+    const ValueColumn& column = kValueColumns[static_cast<size_t>(i)];
     if (column.x != CursorX) continue;
     EditAttribute = i;
-    Maximum = column.maximum.of(*this);
-    Minimum = column.minimum.of(*this);
-    MaxDigits = column.digits;
+    Maximum = column.field->maximum.of(*this);
+    Minimum = column.field->minimum.of(*this);
+    MaxDigits = column.field->digits;
     EditCursorX = CursorX;
     EditCursorY = CursorY;
     (this->*column.edit)();

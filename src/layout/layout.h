@@ -51,24 +51,21 @@ constexpr KnownLayout kKnownLayouts[28] = {
     {33038, 36, 9033, 28632, 29287, 29327, 45, 1, 45, 0},
 };
 
-// A unit record and the offsets of its fields, from the record's first byte.
+// A unit record, and the offsets of the bytes that hold no value the editors
+// change, from the record's first byte. The value fields (experience,
+// strength, fuel, ammunition, entrenchment, moves, x, y) are the rows of
+// kRecordFields (layout/fields.h).
 constexpr int kRecordSize = 49;
 namespace field {
 constexpr int Name = 0;  // 20 bytes
 constexpr int NameLength = 20;
-constexpr int X = 27;
-constexpr int Y = 29;
-constexpr int Strength = 31;
 constexpr int Side1 = 32;
 constexpr int Side2 = 33;
-constexpr int Fuel = 35;
-constexpr int Ammo = 36;
-constexpr int Entrenchment = 37;
-constexpr int ExperienceLow = 39;
-constexpr int ExperienceHigh = 40;
-constexpr int Moves = 41;
 constexpr int Kills = 43;
 }  // namespace field
+// The record reader reads the record's first 44 bytes: the last field it
+// reads is the kills byte.
+constexpr int kRecordRead = field::Kills + 1;
 
 // The label fields at the start of every save.
 constexpr int kLabel1Offset = 1;

@@ -1,6 +1,6 @@
 // The unit scan, the record reader and the play-by-e-mail refusal.
 #include "driver/editor.h"
-#include "layout/layout.h"
+#include "layout/fields.h"
 
 namespace qm {
 
@@ -19,9 +19,37 @@ void Editor::GetOffsets() {
   ReadPrestige();
 }
 
+namespace {
+
+// What the scan reads of an occupied record, in file order: the first
+// kNameBytesRead bytes of the name (of which the first kNameBytesTested are
+// tested), then x, y and the hundreds of experience, skipping the bytes
+// between them with relative seeks.
+constexpr int kNameBytesTested = 5;
+constexpr int kNameBytesRead = 7;
+static_assert(kNameBytesRead < field::X && field::X < field::Y &&
+              field::Y < field::ExperienceHigh);
+
+// Why a record is faulty:
+// - the first five bytes of an occupied record are the start of the unit's
+//   name, characters from the space (32) to the letter z (122); a zero
+//   among them is a name shorter than five characters;
+constexpr uint16_t kLowestNameByte = 32;
+constexpr uint16_t kHighestNameByte = 122;
+// - a position beyond the map's largest x or y is on no hex of the map;
+//   255, the byte's largest value, passes in every layout;
+constexpr uint16_t kAnyPosition = 255;
+// - experience is at most 999, so its hundreds at most 9;
+constexpr uint16_t kMostHundreds = Editor::MaximumAllowedExperience / 100;
+// - an empty record is zero from its first byte through its side bytes.
+constexpr int kEmptyZeroBytes = 31;
+
+}  // namespace
+
 // The walk over the unit region: fills Unit and NumberOfUnits with the
 // occupied records before the first faulty one, and sets OffsetError when
-// there is a faulty one. Draws nothing and refuses nothing.
+// there is a faulty one. Draws nothing and refuses nothing. CountUnits is
+// not a count: it holds each byte tested.
 void Editor::ScanUnits() {
   uint16_t Test = 0;
   MaxUnits = static_cast<int16_t>(
@@ -35,25 +63,26 @@ void Editor::ScanUnits() {
     };
     if (Test != 0) {
       tempfile->seek(CurrentOffset);
-      for (int i = 0; i < 5; ++i) {
+      for (int i = 0; i < kNameBytesTested; ++i) {
         CountUnits = tempfile->get();
-        if (CountUnits < 32 || CountUnits > 122) faulty();
+        if (CountUnits < kLowestNameByte || CountUnits > kHighestNameByte)
+          faulty();
       }
-      tempfile->get();  // bytes 5 and 6 are not tested
-      tempfile->get();
-      tempfile->seek(20, SEEK_CUR);
+      for (int i = kNameBytesTested; i < kNameBytesRead; ++i)
+        tempfile->get();  // read, not tested
+      tempfile->seek(field::X - kNameBytesRead, SEEK_CUR);
       CountUnits = tempfile->get();
-      if (CountUnits > MaxHexX && CountUnits != 255) faulty();
-      tempfile->seek(1, SEEK_CUR);
+      if (CountUnits > MaxHexX && CountUnits != kAnyPosition) faulty();
+      tempfile->seek(field::Y - (field::X + 1), SEEK_CUR);
       CountUnits = tempfile->get();
-      if (CountUnits > MaxHexY && CountUnits != 255) faulty();
-      tempfile->seek(10, SEEK_CUR);
+      if (CountUnits > MaxHexY && CountUnits != kAnyPosition) faulty();
+      tempfile->seek(field::ExperienceHigh - (field::Y + 1), SEEK_CUR);
       CountUnits = tempfile->get();
-      if (CountUnits > 9) faulty();
+      if (CountUnits > kMostHundreds) faulty();
     }
     tempfile->seek(CurrentOffset);
     if (tempfile->get() == 0) {
-      for (int16_t jindex = 0; jindex < 31; ++jindex)
+      for (int16_t jindex = 0; jindex < kEmptyZeroBytes; ++jindex)
         if (tempfile->get() != 0) faulty();
     }
     if (OffsetError != 0) break;
@@ -86,26 +115,21 @@ void Editor::ReadPrestige() {
       static_cast<uint16_t>(PrestigeAlliedHigh * 256 + PrestigeAlliedLow);
 }
 
+// The record at CurrentOffset into the record variables: one read of its
+// first kRecordRead bytes, the fields then taken from them, each value field
+// as its row of kRecordFields says.
 void Editor::ReadFilestream() {
-  // One read of the record's first 44 bytes (the last field is the kills
-  // byte at 43); the fields are then taken from it.
-  uint8_t record[field::Kills + 1];
+  uint8_t record[kRecordRead];
   tempfile->seek(CurrentOffset);
   tempfile->get(record, sizeof record);
   for (int i = 0; i < field::NameLength; ++i)
     unit[i] = static_cast<char>(record[field::Name + i]);
-  xpos = record[field::X];
-  ypos = record[field::Y];
-  strength = record[field::Strength];
+  for (const RecordField& f : kRecordFields)
+    f.member.set(*this, readField(f, record));
   side1 = record[field::Side1];
   side2 = record[field::Side2];
-  fuel = record[field::Fuel];
-  ammo = record[field::Ammo];
-  entrenchment = record[field::Entrenchment];
   ExperienceLow = record[field::ExperienceLow];
   ExperienceHigh = record[field::ExperienceHigh];
-  Experience = static_cast<uint16_t>(ExperienceHigh * 100 + ExperienceLow);
-  movement = record[field::Moves];
   kills = record[field::Kills];
 }
 

@@ -1,21 +1,28 @@
-// Writing the working copy back over the save, in place: the same file, the
-// same length, under the lock taken when the save was opened.
+// Writing the new bytes of a save over it, under the lock taken when it was
+// opened. The save is never written in place: its whole new version goes to
+// a new file in the save's own folder, which reaches the disk before it is
+// renamed over the save in one step; then the folder's entries reach the
+// disk. So at every instant, after a kill or a power cut alike, the save's
+// name leads to the whole old save or to the whole new one, for any reader
+// (the game, the command line, a second editor). First the old version is
+// kept as the backup beside it: the old file itself, given the backup's
+// name, where the file system allows a file a second name, or a synced copy
+// where it does not.
 //
-// A rollback journal makes it safe against a kill or a power cut at any
-// instant: the original bytes go first to a journal beside the save, which
-// reaches the disk (with the folder's entry for it) before the first byte of
-// the save is touched. Then the save is written, synced and read back from
-// the disk, and only then is the journal deleted. A journal still there at
-// the next start means the save may be torn: RecoverSaves puts the original
-// back. When anything fails while the program runs, the original is put
-// back at once, and what the user is told comes from what the save on disk
-// then holds.
+// A save that is a symbolic link is replaced where the link leads, in that
+// file's folder, and stays a link. A save with other names (hard links) is
+// replaced under its own name only: its other names keep the old bytes, as
+// the backup does.
+//
+// Only where rename cannot serve (a folder that does not let a new file be
+// made, a save whose owner and group a new file cannot be given) is the save
+// written in place, and only once the user has said so (InPlaceAllowed).
 #include <cerrno>
 #include <string>
 #include <vector>
 
 #include "driver/editor.h"
-#include "savefiles/journal.h"
+#include "savefiles/names.h"
 
 namespace qm {
 
@@ -23,45 +30,59 @@ namespace {
 
 constexpr int kRestoreAttempts = 3;
 
-// Reads the whole save and compares it with `expected`.
-bool holds(Stream& save, const std::vector<uint8_t>& expected) {
-  if (save.length() != static_cast<long>(expected.size())) return false;
-  save.seek(0);
+// Reads the whole file and compares it with `expected`.
+bool holds(Stream& file, const std::vector<uint8_t>& expected) {
+  if (file.length() != static_cast<long>(expected.size())) return false;
+  file.seek(0);
   std::vector<uint8_t> now(expected.size());
-  if (!now.empty()) save.get(now.data(), now.size());
+  if (!now.empty()) file.get(now.data(), now.size());
   return now == expected;
 }
 
-void writeAll(Stream& save, const std::vector<uint8_t>& bytes) {
-  save.seek(0);
-  if (!bytes.empty()) save.put(bytes.data(), bytes.size());
-  save.sync();
+void writeAll(Stream& file, const std::vector<uint8_t>& bytes) {
+  file.seek(0);
+  if (!bytes.empty()) file.put(bytes.data(), bytes.size());
+  file.sync();
 }
 
 std::string why(const StreamError& e) {
   return e.reason() + " (" + opName(e.op) + ")";
 }
 
-// What the save on disk holds, read back after a failure.
-enum class OnDisk { Original, Edited, Neither, Unreadable };
-
-OnDisk onDisk(Stream& save, const std::vector<uint8_t>& original,
-              const std::vector<uint8_t>& edited) {
-  try {
-    if (holds(save, original)) return OnDisk::Original;
-    if (holds(save, edited)) return OnDisk::Edited;
-    return OnDisk::Neither;
-  } catch (const StreamError&) {
-    return OnDisk::Unreadable;
-  }
+// The folder does not let a file be made in it.
+bool folderClosed(int error) {
+  return error == EACCES || error == EPERM || error == EROFS;
 }
 
-bool readOnlyFolder(int error) {
-  return error == EACCES || error == EPERM || error == EROFS;
+// The file system cannot give a file a second name (FAT, some network file
+// systems), or not this one: a copy serves instead.
+bool linkRefused(int error) {
+  return error == EPERM || error == EXDEV || error == EMLINK ||
+         error == EOPNOTSUPP || error == ENOTSUP || error == ENOSYS;
+}
+
+// The file system cannot sync a folder (some network and FAT-like ones):
+// the rename is then as safe as it makes it, and nothing better can be done.
+bool folderSyncRefused(int error) {
+  return error == EINVAL || error == EOPNOTSUPP || error == ENOTSUP ||
+         error == ENOSYS;
+}
+
+std::string folderOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string baseOf(const std::string& path) {
+  return path.substr(path.rfind('/') + 1);
 }
 
 }  // namespace
 
+// The save-back on the screen: the working copy's bytes, the save-back, the
+// question where only writing in place can save, and the report. After a
+// failure the editor goes back to where the quit dialog was opened.
 void Editor::SaveBack() {
   SaveFailed = 1;
   // Back to the roster after a failure: later writes are the editors'.
@@ -71,192 +92,336 @@ void Editor::SaveBack() {
       if (e.SaveFailed != 0) e.files.phase = Phase::Editing;
     }
   } editing{*this};
-  const std::string name = gamefile->name();
-  const std::string journal = journalName(name);
-  const std::string back =
-      QuitFromPrestige != 0 ? "the prestige panel" : "the roster";
-  const std::string pressKey = " Press any key to go back to " + back + ".";
-  const std::string kept =
-      " Your changes are still in the editor: save again, or quit without "
-      "saving.";
-  const std::string lost =
-      " Your changes are still in the editor, but this session cannot save "
-      "them.";
-  auto tell = [&](const std::vector<std::string>& lines) {
-    MessageLines = lines;
+  auto report = [&] {
+    SaveMessage();
     ShowMessage();
     DismissMessage();
   };
-  StreamPtr j;  // the journal, once made
-  // Closes and deletes the journal, the folder's entry on the disk too;
-  // false when that fails.
-  auto deleteJournal = [&] {
-    try {
-      j.reset();
-      files.remove(journal);
-      files.syncFolder();
-      return true;
-    } catch (const StreamError&) {
-      return false;
-    }
-  };
 
   if (SaveDamaged != 0) {
-    tell({" Nothing was saved: the last save left " + name +
-              " neither as it was nor with your edits.",
-          " Its original is kept in " + journal +
-              "; the next start puts it back.",
-          lost, " Quit without saving, then start Quartermaster again.",
-          pressKey});
+    SaveResult = SaveOutcome::Damaged;
+    report();
     return;
   }
 
   files.phase = Phase::Reading;
-  std::vector<uint8_t> edited(FileLength);
+  SaveBytes.assign(FileLength, 0);
   try {
     tempfile->seek(0);
-    if (FileLength > 0) tempfile->get(edited.data(), edited.size());
-    position = FileLength;
+    if (FileLength > 0) tempfile->get(SaveBytes.data(), SaveBytes.size());
   } catch (const StreamError& e) {
     // The editor keeps what the working copy holds after each value written
     // into it: the edits can still be saved from there.
-    if (WorkingCopyKept.empty() || WorkingCopyKept.size() != FileLength) {
-      tell({" Nothing was saved: the working copy cannot be read: " + why(e) +
-                ".",
-            " " + name + " has not been changed.", kept, "", pressKey});
+    if (WorkingCopyKept.size() != FileLength) {
+      SaveResult = SaveOutcome::NoBytes;
+      SaveProblem = why(e);
+      ReadSaveBack();
+      report();
       return;
     }
-    edited = WorkingCopyKept;
-    position = FileLength;
+    SaveBytes = WorkingCopyKept;
   }
+  position = FileLength;
 
-  files.phase = Phase::Check;
-  try {
-    // A save deleted, or replaced by another file renamed over it, would
-    // take the edits with it unseen: it counts as changed.
-    if (SaveChangedElsewhere != 0 || !gamefile->stillNamed() ||
-        !holds(*gamefile, OriginalSave)) {
-      SaveChangedElsewhere = 1;
-      tell({" Nothing was saved: " + name +
-                " has been changed by another program since",
-            " it was opened (is the game running?). It has not been "
-            "overwritten.",
-            " This session can no longer save it: that would undo those "
-            "changes.",
-            " Quit without saving, then open it again to edit it.", pressKey});
-      return;
+  InPlaceAllowed = 0;
+  WriteSave();
+  if (SaveResult == SaveOutcome::InPlaceNeeded) {
+    InPlaceQuestion();
+    ShowMessage();
+    AskOnMessage();
+    const auto answer = static_cast<uint16_t>(MessageChoice);
+    if (answer == key::Y || answer == key::y) {
+      InPlaceAllowed = 1;
+      WriteSave();
+      InPlaceAllowed = 0;
     }
-  } catch (const StreamError& e) {
-    tell({" Nothing was saved: " + name + " cannot be read back: " + why(e) +
-              ".",
-          " It has not been changed.", kept, "", pressKey});
+  }
+  if (SaveResult == SaveOutcome::Saved) {
+    SaveFailed = 0;
     return;
   }
+  // Saved, but not known to be safe on the disk: said, then the end.
+  if (SaveResult == SaveOutcome::SavedUnsynced) SaveFailed = 0;
+  report();
+}
 
-  // The journal: the original bytes, on the disk before the save is touched.
-  files.phase = Phase::Journal;
+// The save-back's steps in order; each one does nothing once an earlier one
+// has stopped it (SaveResult no longer Going). A new file that was not
+// renamed over the save is deleted again; after anything but success, what
+// the save on disk holds is read back.
+void Editor::WriteSave() {
+  SaveResult = SaveOutcome::Going;
+  SaveInPlaceWhy = InPlaceWhy::None;
+  SaveOnDisk = OnDisk::Unknown;
+  SaveOnDiskWords.clear();
+  SaveProblem.clear();
+  BackupKept = 0;
+  FolderSynced = 0;
+  NewSave.reset();
+  NewSaveName.clear();
+  BackupFile = backupName(gamefile->name());
+
+  CheckSaveUnchanged();
+  PrepareNewSave();
+  KeepBackup();
+  if (SaveInPlaceWhy != InPlaceWhy::None) {
+    WriteSaveInPlace();
+  } else {
+    WriteNewSave();
+    ReplaceSave();
+    SyncSaveFolder();
+  }
+  if (!NewSaveName.empty()) {
+    // Never renamed over the save: only litter now.
+    NewSave.reset();
+    try {
+      files.remove(NewSaveName);
+    } catch (const StreamError&) {
+      // The next start removes it.
+    }
+    NewSaveName.clear();
+  }
+  NewSave.reset();
+  if (SaveResult != SaveOutcome::Saved) ReadSaveBack();
+  // What the save holds now, and what a later save-back checks it against.
+  if (SaveResult == SaveOutcome::Saved ||
+      SaveResult == SaveOutcome::SavedUnsynced)
+    OriginalSave = SaveBytes;
+  if (SaveResult == SaveOutcome::InPlaceFailed) {
+    // The edits are what the save holds after all, and what a later
+    // save-back checks it against; a save that is neither can no longer be
+    // checked, and this session does not write it again.
+    if (SaveOnDisk == OnDisk::New) OriginalSave = SaveBytes;
+    if (SaveOnDisk != OnDisk::New && SaveOnDisk != OnDisk::Original)
+      SaveDamaged = 1;
+  }
+}
+
+// The save must still be the file that was opened, under its name, holding
+// what it held then: a save deleted, changed, or replaced by another file
+// renamed over it would take the edits with it unseen.
+void Editor::CheckSaveUnchanged() {
+  files.phase = Phase::Check;
   try {
-    j = files.create(journal);
-    const std::vector<uint8_t> bytes = encodeJournal(name, OriginalSave);
-    j->put(bytes.data(), bytes.size());
-    j->sync();
-    files.syncFolder();
-  } catch (const StreamError& e) {
-    const bool made = j != nullptr;
-    const bool gone = !made || deleteJournal();
-    if (!made && e.op == FileOp::Create && readOnlyFolder(e.error)) {
-      MessageLines = {
-          " " + name +
-              " can be written, but its folder does not let the "
-              "journal " +
-              journal + " be made (" + e.reason() + ").",
-          " The journal keeps the original safe while the save is written: "
-          "without it, a crash or power cut then could leave " +
-              name + " torn.",
-          " Save without the journal? (y/n)"};
-      ShowMessage();
-      AskOnMessage();
-      const auto answer = static_cast<uint16_t>(MessageChoice);
-      if (answer == key::N || answer == key::n) {
-        tell({" Nothing was saved: " + name + " has not been changed.", kept,
-              "", pressKey});
+    if (SaveChangedElsewhere == 0 && gamefile->stillNamed()) {
+      SaveTarget = files.resolve(gamefile->name());
+      if (gamefile->named(SaveTarget) && holds(*gamefile, OriginalSave)) {
+        SaveStatus = gamefile->status();
+        SaveFolder = folderOf(SaveTarget);
         return;
       }
+    }
+    SaveChangedElsewhere = 1;
+    SaveResult = SaveOutcome::ChangedElsewhere;
+  } catch (const StreamError& e) {
+    SaveProblem = why(e);
+    SaveResult = SaveOutcome::Unreadable;
+  }
+}
+
+// The new file beside the file the save's name leads to: made there (never
+// through a link, never over anything), locked at once, given the save's
+// owner and group when they differ, then its permission bits. Where the
+// folder refuses a new file, or the owner cannot be given, only writing in
+// place can save (SaveInPlaceWhy).
+void Editor::PrepareNewSave() {
+  if (SaveResult != SaveOutcome::Going) return;
+  files.phase = Phase::Prepare;
+  auto inPlace = [&](InPlaceWhy reason, const StreamError& e) {
+    SaveInPlaceWhy = reason;
+    SaveProblem = e.reason();
+    if (InPlaceAllowed == 0) SaveResult = SaveOutcome::InPlaceNeeded;
+  };
+  const std::string name = SaveFolder + "/" + newFileName(baseOf(SaveTarget));
+  try {
+    NewSave = files.create(name);
+  } catch (const StreamError& e) {
+    if (e.op == FileOp::Create && folderClosed(e.error)) {
+      inPlace(InPlaceWhy::Folder, e);
     } else {
-      std::vector<std::string> lines = {
-          " Nothing was saved: the journal " + journal +
-              " cannot be written: " + why(e) + ".",
-          " " + name + " has not been changed."};
-      if (e.op == FileOp::Create && e.error == EEXIST)
-        lines.push_back(
-            " It was left by an earlier save; start Quartermaster "
-            "again to put that right.");
-      else if (!gone)
-        lines.push_back(
-            " The journal cannot be deleted either; the next "
-            "start of Quartermaster deletes it.");
-      else
-        lines.push_back(kept);
-      lines.push_back(pressKey);
-      tell(lines);
+      SaveProblem = why(e);
+      SaveResult = SaveOutcome::NotWritten;
+    }
+    return;
+  }
+  NewSaveName = name;
+  try {
+    // Locked from the start: a second Quartermaster starting meanwhile
+    // never takes it for litter, and once it is the save, the lock is the
+    // save's.
+    if (!NewSave->lock()) throw StreamError{FileOp::Lock, name, EAGAIN};
+    const FileSystem::Status mine = NewSave->status();
+    if (mine.owner != SaveStatus.owner || mine.group != SaveStatus.group) {
+      try {
+        NewSave->setOwner(SaveStatus.owner, SaveStatus.group);
+      } catch (const StreamError& e) {
+        if (e.error != EPERM) throw;
+        NewSave.reset();
+        files.remove(NewSaveName);
+        NewSaveName.clear();
+        inPlace(InPlaceWhy::Owner, e);
+        return;
+      }
+    }
+    NewSave->setMode(SaveStatus.mode);
+  } catch (const StreamError& e) {
+    SaveProblem = why(e);
+    SaveResult = SaveOutcome::NotWritten;
+  }
+}
+
+// The backup: the bytes the save holds now, under the backup's name, on the
+// disk before the save is touched. The save's own file takes that name
+// where the file system allows a second name (and the save is to be
+// replaced, not written in place); otherwise a copy is written, synced and
+// read back. Either way it comes in under a new name and is
+// renamed over the old backup in one step. A backup that cannot be made
+// stops the save-back. Where the folder takes no new file at all, there can
+// be no backup: the question to write in place says so.
+void Editor::KeepBackup() {
+  if (SaveResult != SaveOutcome::Going) return;
+  if (SaveInPlaceWhy == InPlaceWhy::Folder) return;
+  files.phase = Phase::Backup;
+  // Written in place, the save's own file changes: its backup must be a
+  // copy.
+  const bool ownFile = SaveInPlaceWhy == InPlaceWhy::None;
+  std::string temp;
+  try {
+    try {
+      // Already the save's own file by that name (a save-back cut short
+      // after keeping it): nothing to do.
+      if (ownFile && files.lookAt(BackupFile).same(SaveStatus)) {
+        BackupKept = 1;
+        return;
+      }
+    } catch (const StreamError& e) {
+      if (e.error != ENOENT) throw;
+    }
+    const std::string name = newFileName(BackupFile);
+    try {
+      if (!ownFile) throw StreamError{FileOp::Link, SaveTarget, EPERM};
+      files.link(SaveTarget, name);
+      temp = name;
+    } catch (const StreamError& e) {
+      if (!linkRefused(e.error)) throw;
+      StreamPtr copy = files.create(name);
+      temp = name;
+      copy->setMode(SaveStatus.mode);
+      writeAll(*copy, OriginalSave);
+      if (!holds(*copy, OriginalSave))
+        throw StreamError{FileOp::Read, BackupFile, EIO};
+    }
+    files.rename(temp, BackupFile);
+    temp.clear();
+    try {
+      files.syncFolder();
+    } catch (const StreamError& e) {
+      if (!folderSyncRefused(e.error)) throw;
+    }
+    BackupKept = 1;
+  } catch (const StreamError& e) {
+    if (!temp.empty()) {
+      try {
+        files.remove(temp);
+      } catch (const StreamError&) {
+        // The next start removes it.
+      }
+    }
+    SaveProblem = why(e);
+    SaveResult = SaveOutcome::BackupFailed;
+  }
+}
+
+// The whole new version into the new file, synced, and read back from the
+// disk.
+void Editor::WriteNewSave() {
+  if (SaveResult != SaveOutcome::Going) return;
+  try {
+    files.phase = Phase::Write;
+    NewSave->seek(0);
+    if (!SaveBytes.empty()) NewSave->put(SaveBytes.data(), SaveBytes.size());
+    files.phase = Phase::Sync;
+    NewSave->sync();
+    files.phase = Phase::ReadBack;
+    if (holds(*NewSave, SaveBytes)) return;
+    SaveProblem = "it did not read back as written";
+  } catch (const StreamError& e) {
+    SaveProblem = why(e);
+  }
+  SaveResult = SaveOutcome::NotWritten;
+}
+
+// The new file renamed over the file the save's name leads to. Just before,
+// one last look: the save is still the file opened, as it was, and the new
+// file is still the one written. From here on the new file is the save,
+// held open and locked.
+void Editor::ReplaceSave() {
+  if (SaveResult != SaveOutcome::Going) return;
+  files.phase = Phase::Replace;
+  try {
+    if (!gamefile->named(SaveTarget) || !holds(*gamefile, OriginalSave)) {
+      SaveChangedElsewhere = 1;
+      SaveResult = SaveOutcome::ChangedElsewhere;
+      return;
+    }
+    if (!NewSave->named(NewSaveName))
+      throw StreamError{FileOp::Rename, NewSaveName, ENOENT};
+    files.rename(NewSaveName, SaveTarget);
+  } catch (const StreamError& e) {
+    SaveProblem = why(e);
+    SaveResult = SaveOutcome::NotWritten;
+    return;
+  }
+  NewSaveName.clear();
+  NewSave->rename(gamefile->name());
+  gamefile = std::move(NewSave);
+}
+
+// The folder's entries on the disk: until then a power cut could still
+// bring back the old save, whole.
+void Editor::SyncSaveFolder() {
+  if (SaveResult != SaveOutcome::Going) return;
+  files.phase = Phase::FolderSync;
+  try {
+    files.syncFolder(SaveFolder);
+    FolderSynced = 1;
+  } catch (const StreamError& e) {
+    if (!folderSyncRefused(e.error)) {
+      SaveProblem = why(e);
+      SaveResult = SaveOutcome::SavedUnsynced;
       return;
     }
   }
+  SaveResult = SaveOutcome::Saved;
+}
 
-  std::string problem;
-  bool ok = false;
+// Written in place, on the user's word: the same file, synced and read
+// back. After a failure the old bytes are put back (tried again, since a
+// failure may pass).
+void Editor::WriteSaveInPlace() {
+  if (SaveResult != SaveOutcome::Going) return;
+  if (SaveBytes.size() != OriginalSave.size()) {
+    // Written in place, a save never changes length.
+    SaveProblem = "the new version is of another length";
+    SaveResult = SaveOutcome::NotWritten;
+    return;
+  }
   try {
     files.phase = Phase::Write;
     gamefile->seek(0);
-    if (!edited.empty()) gamefile->put(edited.data(), edited.size());
+    if (!SaveBytes.empty()) gamefile->put(SaveBytes.data(), SaveBytes.size());
     files.phase = Phase::Sync;
     gamefile->sync();
     files.phase = Phase::ReadBack;
-    ok = holds(*gamefile, edited);
-    if (!ok) problem = "it did not read back as written";
+    if (holds(*gamefile, SaveBytes)) {
+      FolderSynced = 1;  // no entry of the folder changed
+      SaveResult = SaveOutcome::Saved;
+      return;
+    }
+    SaveProblem = "it did not read back as written";
   } catch (const StreamError& e) {
-    problem = why(e);
+    SaveProblem = why(e);
   }
-
-  if (ok) {
-    files.phase = Phase::JournalDelete;
-    if (!j) {
-      SaveFailed = 0;
-      return;
-    }
-    try {
-      files.remove(journal);
-      // Should the folder's sync fail, a power cut could bring the whole
-      // journal back, and the next start would put back the original: one
-      // of the two states a save can be left in, never a torn one.
-      try {
-        files.syncFolder();
-      } catch (const StreamError&) {
-      }
-      SaveFailed = 0;
-      return;
-    } catch (const StreamError& e) {
-      // A whole journal left behind would undo the save at the next start.
-      // Spoilt, it is one the next start only deletes.
-      try {
-        j->seek(0);
-        const uint8_t spoilt[8] = {};
-        j->put(spoilt, sizeof spoilt);
-        j->sync();
-        SaveFailed = 0;
-        tell({" " + name + " has been saved, but its journal " + journal +
-                  " cannot be deleted: " + why(e) + ".",
-              " The next start of Quartermaster in this folder deletes it.", "",
-              " Press any key to end."});
-        return;
-      } catch (const StreamError&) {
-        problem = "its journal cannot be deleted: " + why(e);
-      }
-    }
-  }
-
-  // A failure that passes (a moment's input/output error) must not leave
-  // the save half written: putting the original back is tried again.
   files.phase = Phase::Restore;
   for (int attempt = 0; attempt < kRestoreAttempts; ++attempt) {
     try {
@@ -265,148 +430,37 @@ void Editor::SaveBack() {
     } catch (const StreamError&) {
     }
   }
-  const OnDisk now = onDisk(*gamefile, OriginalSave, edited);
+  SaveResult = SaveOutcome::InPlaceFailed;
+}
 
-  // With the save whole again, the journal has done its work.
-  bool journalGone = !j;
-  if (j && (now == OnDisk::Original || now == OnDisk::Edited)) {
-    files.phase = Phase::JournalDelete;
-    journalGone = deleteJournal();
-  }
-  const std::string leftover =
-      journalGone ? ""
-                  : " Its journal " + journal +
-                        " cannot be deleted; the next start deletes it.";
-
-  if (now == OnDisk::Original) {
-    std::vector<std::string> lines = {
-        " Saving failed: " + problem + ".",
-        " " + name + " has been put back exactly as it was."};
-    if (journalGone) {
-      lines.push_back(kept);
-      lines.push_back("");
+// What the save's name leads to now, read from the disk and compared with
+// what it held when opened and with the new bytes.
+void Editor::ReadSaveBack() {
+  files.phase = Phase::Report;
+  const std::string& name = gamefile->name();
+  try {
+    StreamPtr now = files.open(name, "rb");
+    if (holds(*now, OriginalSave)) {
+      SaveOnDisk = OnDisk::Original;
+      SaveOnDiskWords = name + " is as it was, read back from the disk.";
+    } else if (holds(*now, SaveBytes)) {
+      SaveOnDisk = OnDisk::New;
+      SaveOnDiskWords = name + " holds your edits, read back from the disk.";
     } else {
-      lines.push_back(leftover);
-      lines.push_back(lost);
-    }
-    lines.push_back(pressKey);
-    tell(lines);
-  } else if (now == OnDisk::Edited) {
-    // The save holds the edits after all: they are what it now holds, and
-    // what a later save-back checks it against.
-    OriginalSave = edited;
-    tell({" Saving reported a failure: " + problem + ",",
-          " and putting back the original failed, but " + name +
-              " holds your edits, read back from the disk.",
-          journalGone ? " To be sure they are kept, save again, or quit "
-                        "without saving."
-                      : leftover,
-          "", pressKey});
-  } else {
-    SaveDamaged = 1;
-    std::string where = j ? " Its original is kept in " + journal +
-                                "; the next start puts it back."
-                          : " No copy of its original was kept on the disk.";
-    tell({" Saving failed: " + problem + ",",
-          " and putting back the original bytes failed too: " + name +
-              " may be damaged.",
-          where, lost, pressKey});
-  }
-}
-
-// Every journal in the folder, before the slot menu is drawn: each tells of
-// a save-back that was cut short.
-void Editor::RecoverSaves() {
-  files.phase = Phase::Recovery;
-  std::vector<std::string> names;
-  try {
-    names = files.list();
-  } catch (const StreamError&) {
-    return;  // the slot menu says why the folder cannot be read
-  }
-  for (const std::string& name : names) {
-    if (journaledSave(name).empty()) continue;
-    JournalFile = name;
-    RecoverSave();
-  }
-  files.phase = Phase::Listing;
-}
-
-// The journal JournalFile: whole, it puts the original back; cut short, it
-// was never acted on and goes. A save another Quartermaster holds locked is
-// in the middle of its own save-back: its journal is left alone.
-void Editor::RecoverSave() {
-  const std::string& name = JournalFile;
-  // Each notice is one row of the menu screen.
-  auto note = [&](const std::string& text) { Notices.push_back(text); };
-  auto drop = [&] {
-    files.remove(name);
-    files.syncFolder();
-  };
-  std::vector<uint8_t> bytes;
-  try {
-    StreamPtr j = files.open(name, "rb");
-    bytes.resize(static_cast<size_t>(j->length()));
-    j->seek(0);
-    if (!bytes.empty()) j->get(bytes.data(), bytes.size());
-  } catch (const StreamError& e) {
-    note(" " + name + " cannot be read: " + e.reason() + ".");
-    return;
-  }
-  std::string save;
-  std::vector<uint8_t> original;
-  if (!decodeJournal(bytes, save, original) || save != journaledSave(name)) {
-    try {
-      drop();
-    } catch (const StreamError& e) {
-      note(" " + name + " (unfinished) cannot be deleted: " + e.reason() + ".");
-    }
-    return;
-  }
-
-  const std::string failed = " " + save + ": putting back failed (";
-  const std::string kept = "); see " + name + ".";
-  StreamPtr s;
-  try {
-    s = files.open(save, "r+b");
-    if (!s->lock()) return;
-  } catch (const StreamError& e) {
-    note(failed + e.reason() + kept);
-    return;
-  }
-  bool asItWas = false;
-  try {
-    if (s->length() != static_cast<long>(original.size())) {
-      // Saved again since (by the game): the journal's bytes are older than
-      // what the file holds now.
-      note(" " + save + " changed length since a save was cut short; see " +
-           name + ".");
-      return;
-    }
-    asItWas = holds(*s, original);
-    if (!asItWas) {
-      writeAll(*s, original);
-      if (!holds(*s, original)) throw StreamError{FileOp::Read, save, EIO};
+      SaveOnDisk = OnDisk::Neither;
+      SaveOnDiskWords = name +
+                        " holds neither what it held when it was opened nor "
+                        "your edits, read back from the disk.";
     }
   } catch (const StreamError& e) {
-    note(failed + e.reason() + kept);
-    return;
+    if (e.op == FileOp::Open && e.error == ENOENT) {
+      SaveOnDisk = OnDisk::Missing;
+      SaveOnDiskWords = name + " is no longer in the folder.";
+    } else {
+      SaveOnDisk = OnDisk::Unreadable;
+      SaveOnDiskWords = name + " cannot be read back: " + why(e) + ".";
+    }
   }
-  try {
-    drop();
-  } catch (const StreamError& e) {
-    // The save is whole; the journal, left, only puts the same bytes back
-    // at the next start.
-    note(" " + save + " is as it was; cannot delete " + name + ": " +
-         e.reason() + ".");
-    return;
-  }
-  if (asItWas)
-    note(" A save of " + save +
-         " was cut short before changing it: it is as it was.");
-  else
-    note(" " + save +
-         " was put back exactly as it was before a save that was cut short.");
 }
 
 }  // namespace qm

@@ -77,9 +77,9 @@ const std::string kNoteMargin(17, ' ');
 }  // namespace
 
 void Editor::GetActiveFiles() {
-  // Save-backs cut short by a kill or a power cut are put right before the
-  // slots are read for the menu.
-  RecoverSaves();
+  // New files left by save-backs cut short go before the slots are read for
+  // the menu; anything else left is named on it.
+  TidyFolder();
   files.phase = Phase::Listing;
   FolderError = static_cast<int16_t>(files.folderError());
   const auto entries = folderEntries(files);
@@ -122,6 +122,18 @@ void Editor::GetActiveFiles() {
       NoteRow = 18;
       for (const std::string& note : unread) {
         NoteText = kNoteMargin + note;
+        ShowMenuNote();
+      }
+      for (const std::string& notice : Notices) {
+        NoteText = notice;
+        ShowMenuNote();
+      }
+      LeaveBelowNotes();
+    } else if (!Notices.empty()) {
+      ShowNoSaves();
+      NoteRow = 20;
+      for (const std::string& notice : Notices) {
+        NoteText = notice;
         ShowMenuNote();
       }
       LeaveBelowNotes();
@@ -213,13 +225,19 @@ void Editor::FileSelectMenu() {
 
 void Editor::OpenChosenSave() {
   files.phase = Phase::Opening;
-  gamefile = files.open(SlotFile[FileEdited], "r+b");
   // The lock is held until the program ends: two editors never write the
-  // same save. Another one holding it leaves the slot closed.
-  if (!gamefile->lock()) {
-    gamefile.reset();
-    files.phase = Phase::Listing;
-    return;
+  // same save. Another one holding it leaves the slot closed. A save-back
+  // replaces the save's file: a lock won on a file that its name no longer
+  // leads to (replaced while this one waited) is let go, and the file the
+  // name now leads to opened instead.
+  for (int attempt = 0;; ++attempt) {
+    gamefile = files.open(SlotFile[FileEdited], "r+b");
+    if (!gamefile->lock()) {
+      gamefile.reset();
+      files.phase = Phase::Listing;
+      return;
+    }
+    if (gamefile->stillNamed() || attempt == 2) break;
   }
   const long length = gamefile->length();
   // Every known layout is shorter than 65,536 bytes; a longer file is never

@@ -47,6 +47,16 @@ const char* opName(FileOp op) {
       return "sync of the folder";
     case FileOp::List:
       return "list";
+    case FileOp::Status:
+      return "status";
+    case FileOp::Owner:
+      return "change of owner";
+    case FileOp::Mode:
+      return "change of mode";
+    case FileOp::Rename:
+      return "rename";
+    case FileOp::Link:
+      return "link";
   }
   return "use";
 }
@@ -66,9 +76,11 @@ class PosixFiles final : public FileSystem {
     int flags = O_CLOEXEC;
     if (mode == Mode::Read) flags |= O_RDONLY | O_NONBLOCK;
     if (mode == Mode::Update) flags |= O_RDWR | O_NONBLOCK;
-    if (mode == Mode::CreateNew) flags |= O_RDWR | O_CREAT | O_EXCL;
+    if (mode == Mode::UpdateOwn) flags |= O_RDWR | O_NONBLOCK | O_NOFOLLOW;
+    if (mode == Mode::CreateNew)
+      flags |= O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW;
     // O_NONBLOCK so that a FIFO in a slot's place never blocks the open.
-    const int fd = ::open(path.c_str(), flags, 0644);
+    const int fd = ::open(path.c_str(), flags, 0600);
     if (fd < 0) return -errno;
     struct stat st;
     int error = fstat(fd, &st) != 0 ? errno : 0;
@@ -153,6 +165,56 @@ class PosixFiles final : public FileSystem {
     if (fstat(fd, &held) != 0 || ::stat(path.c_str(), &now) != 0) return false;
     return held.st_dev == now.st_dev && held.st_ino == now.st_ino;
   }
+  int status(int fd, Status& st) override {
+    struct stat s;
+    if (fstat(fd, &s) != 0) return -errno;
+    st = from(s);
+    return 0;
+  }
+  int lookAt(const std::string& path, Status& st) override {
+    struct stat s;
+    if (::lstat(path.c_str(), &s) != 0) return -errno;
+    st = from(s);
+    return 0;
+  }
+  int setOwner(int fd, unsigned owner, unsigned group) override {
+    return fchown(fd, owner, group) != 0 ? -errno : 0;
+  }
+  int setMode(int fd, unsigned mode) override {
+    return fchmod(fd, static_cast<mode_t>(mode)) != 0 ? -errno : 0;
+  }
+  int rename(const std::string& from, const std::string& to) override {
+    return ::rename(from.c_str(), to.c_str()) != 0 ? -errno : 0;
+  }
+  int link(const std::string& existing, const std::string& name) override {
+    // linkat without AT_SYMLINK_FOLLOW: a name that is a link is never
+    // followed (the save-back hands it the file a link leads to).
+    return linkat(AT_FDCWD, existing.c_str(), AT_FDCWD, name.c_str(), 0) != 0
+               ? -errno
+               : 0;
+  }
+  int resolve(const std::string& path, std::string& target) override {
+    char resolved[PATH_MAX];
+    if (!realpath(path.c_str(), resolved)) return -errno;
+    target = resolved;
+    return 0;
+  }
+  unsigned user() override { return geteuid(); }
+
+ private:
+  static Status from(const struct stat& s) {
+    Status st;
+    st.regular = S_ISREG(s.st_mode);
+    st.link = S_ISLNK(s.st_mode);
+    st.mode = s.st_mode & 07777;
+    st.owner = s.st_uid;
+    st.group = s.st_gid;
+    st.links = static_cast<unsigned long>(s.st_nlink);
+    st.size = static_cast<long>(s.st_size);
+    st.device = static_cast<unsigned long>(s.st_dev);
+    st.inode = static_cast<unsigned long>(s.st_ino);
+    return st;
+  }
 };
 
 }  // namespace
@@ -170,6 +232,7 @@ Fault Files::ask(FileOp op, const std::string& name, long offset, long length) {
 }
 
 std::string Files::path(const std::string& name) const {
+  if (!name.empty() && name[0] == '/') return name;
   return folder_ + "/" + name;
 }
 
@@ -216,8 +279,8 @@ EntryKind Files::kind(const std::string& name) const {
 }
 
 StreamPtr Files::open(const std::string& name, const char* mode) {
-  if (ask(FileOp::Open, name) != Fault::None)
-    throw StreamError{FileOp::Open, name, EIO};
+  if (const Fault f = ask(FileOp::Open, name); f != Fault::None)
+    throw StreamError{FileOp::Open, name, f.errorNumber()};
   const bool update = std::strchr(mode, '+') != nullptr;
   const int fd = fs_.open(
       path(name), update ? FileSystem::Mode::Update : FileSystem::Mode::Read);
@@ -225,9 +288,17 @@ StreamPtr Files::open(const std::string& name, const char* mode) {
   return StreamPtr(new Stream(*this, fd, name));
 }
 
+StreamPtr Files::openOwn(const std::string& name) {
+  if (const Fault f = ask(FileOp::Open, name); f != Fault::None)
+    throw StreamError{FileOp::Open, name, f.errorNumber()};
+  const int fd = fs_.open(path(name), FileSystem::Mode::UpdateOwn);
+  if (fd < 0) throw StreamError{FileOp::Open, name, -fd};
+  return StreamPtr(new Stream(*this, fd, name));
+}
+
 StreamPtr Files::create(const std::string& name) {
-  if (ask(FileOp::Create, name) != Fault::None)
-    throw StreamError{FileOp::Create, name, EIO};
+  if (const Fault f = ask(FileOp::Create, name); f != Fault::None)
+    throw StreamError{FileOp::Create, name, f.errorNumber()};
   const int fd = fs_.open(path(name), FileSystem::Mode::CreateNew);
   if (fd < 0) throw StreamError{FileOp::Create, name, -fd};
   return StreamPtr(new Stream(*this, fd, name));
@@ -235,30 +306,64 @@ StreamPtr Files::create(const std::string& name) {
 
 StreamPtr Files::temporary() {
   const char* name = "the working copy";
-  if (ask(FileOp::Temporary, name) != Fault::None)
-    throw StreamError{FileOp::Temporary, name, EIO};
+  if (const Fault f = ask(FileOp::Temporary, name); f != Fault::None)
+    throw StreamError{FileOp::Temporary, name, f.errorNumber()};
   const int fd = fs_.temporary();
   if (fd < 0) throw StreamError{FileOp::Temporary, name, -fd};
   return StreamPtr(new Stream(*this, fd, name));
 }
 
 void Files::remove(const std::string& name) {
-  if (ask(FileOp::Remove, name) != Fault::None)
-    throw StreamError{FileOp::Remove, name, EIO};
+  if (const Fault f = ask(FileOp::Remove, name); f != Fault::None)
+    throw StreamError{FileOp::Remove, name, f.errorNumber()};
   if (const int rc = fs_.remove(path(name)); rc < 0)
     throw StreamError{FileOp::Remove, name, -rc};
 }
 
-void Files::syncFolder() {
-  if (ask(FileOp::SyncFolder, folder_) != Fault::None)
-    throw StreamError{FileOp::SyncFolder, folder_, EIO};
-  if (const int rc = fs_.syncFolder(folder_); rc < 0)
-    throw StreamError{FileOp::SyncFolder, folder_, -rc};
+void Files::rename(const std::string& from, const std::string& to) {
+  if (const Fault f = ask(FileOp::Rename, from); f != Fault::None)
+    throw StreamError{FileOp::Rename, from, f.errorNumber()};
+  if (const int rc = fs_.rename(path(from), path(to)); rc < 0)
+    throw StreamError{FileOp::Rename, from, -rc};
+}
+
+void Files::link(const std::string& existing, const std::string& name) {
+  if (const Fault f = ask(FileOp::Link, existing); f != Fault::None)
+    throw StreamError{FileOp::Link, existing, f.errorNumber()};
+  if (const int rc = fs_.link(path(existing), path(name)); rc < 0)
+    throw StreamError{FileOp::Link, existing, -rc};
+}
+
+FileSystem::Status Files::lookAt(const std::string& name) {
+  if (const Fault f = ask(FileOp::Status, name); f != Fault::None)
+    throw StreamError{FileOp::Status, name, f.errorNumber()};
+  FileSystem::Status st;
+  if (const int rc = fs_.lookAt(path(name), st); rc < 0)
+    throw StreamError{FileOp::Status, name, -rc};
+  return st;
+}
+
+std::string Files::resolve(const std::string& name) {
+  if (const Fault f = ask(FileOp::Status, name); f != Fault::None)
+    throw StreamError{FileOp::Status, name, f.errorNumber()};
+  std::string target;
+  if (const int rc = fs_.resolve(path(name), target); rc < 0)
+    throw StreamError{FileOp::Status, name, -rc};
+  return target;
+}
+
+void Files::syncFolder() { syncFolder(folder_); }
+
+void Files::syncFolder(const std::string& folder) {
+  if (const Fault f = ask(FileOp::SyncFolder, folder); f != Fault::None)
+    throw StreamError{FileOp::SyncFolder, folder, f.errorNumber()};
+  if (const int rc = fs_.syncFolder(folder); rc < 0)
+    throw StreamError{FileOp::SyncFolder, folder, -rc};
 }
 
 std::vector<std::string> Files::list() {
-  if (ask(FileOp::List, folder_) != Fault::None)
-    throw StreamError{FileOp::List, folder_, EIO};
+  if (const Fault f = ask(FileOp::List, folder_); f != Fault::None)
+    throw StreamError{FileOp::List, folder_, f.errorNumber()};
   std::vector<std::string> names;
   if (const int rc = fs_.list(folder_, names); rc < 0)
     throw StreamError{FileOp::List, folder_, -rc};
@@ -295,7 +400,8 @@ void Stream::seek(long offset, int whence) {
 }
 
 long Stream::tell() {
-  if (ask(FileOp::Tell, pos_) != Fault::None) fail(FileOp::Tell, EIO);
+  if (const Fault f = ask(FileOp::Tell, pos_); f != Fault::None)
+    fail(FileOp::Tell, f.errorNumber());
   return pos_;
 }
 
@@ -307,7 +413,7 @@ uint8_t Stream::get() {
 
 void Stream::get(void* buffer, size_t n) {
   const Fault f = ask(FileOp::Read, pos_, static_cast<long>(n));
-  if (f.kind == Fault::Kind::Fail) fail(FileOp::Read, EIO);
+  if (f.kind == Fault::Kind::Fail) fail(FileOp::Read, f.errorNumber());
   if (f.kind == Fault::Kind::Short) fail(FileOp::Read, 0);
   size_t done = 0;
   while (done < n) {
@@ -325,7 +431,7 @@ void Stream::put(uint8_t b) { put(&b, 1); }
 
 void Stream::put(const void* buffer, size_t n) {
   const Fault f = ask(FileOp::Write, pos_, static_cast<long>(n));
-  if (f.kind == Fault::Kind::Fail) fail(FileOp::Write, EIO);
+  if (f.kind == Fault::Kind::Fail) fail(FileOp::Write, f.errorNumber());
   size_t wanted = n;
   if (f.kind == Fault::Kind::Short)
     wanted = f.kept < 0
@@ -346,16 +452,19 @@ void Stream::put(const void* buffer, size_t n) {
 }
 
 void Stream::flush() {
-  if (ask(FileOp::Flush) != Fault::None) fail(FileOp::Flush, EIO);
+  if (const Fault f = ask(FileOp::Flush); f != Fault::None)
+    fail(FileOp::Flush, f.errorNumber());
 }
 
 void Stream::sync() {
-  if (ask(FileOp::Sync) != Fault::None) fail(FileOp::Sync, EIO);
+  if (const Fault f = ask(FileOp::Sync); f != Fault::None)
+    fail(FileOp::Sync, f.errorNumber());
   if (const int rc = files_.fs_.sync(fd_); rc < 0) fail(FileOp::Sync, -rc);
 }
 
 bool Stream::lock() {
-  if (ask(FileOp::Lock) != Fault::None) fail(FileOp::Lock, EIO);
+  if (const Fault f = ask(FileOp::Lock); f != Fault::None)
+    fail(FileOp::Lock, f.errorNumber());
   const int rc = files_.fs_.lock(fd_);
   if (rc == -EAGAIN) return false;
   if (rc < 0) fail(FileOp::Lock, -rc);
@@ -371,8 +480,33 @@ void Stream::close() {
   if (rc < 0) fail(FileOp::Close, -rc);
 }
 
-bool Stream::stillNamed() const {
-  return fd_ >= 0 && files_.fs_.named(fd_, files_.path(name_));
+bool Stream::stillNamed() const { return named(name_); }
+
+bool Stream::named(const std::string& name) const {
+  return fd_ >= 0 && files_.fs_.named(fd_, files_.path(name));
+}
+
+FileSystem::Status Stream::status() {
+  if (const Fault f = ask(FileOp::Status); f != Fault::None)
+    fail(FileOp::Status, f.errorNumber());
+  FileSystem::Status st;
+  if (const int rc = files_.fs_.status(fd_, st); rc < 0)
+    fail(FileOp::Status, -rc);
+  return st;
+}
+
+void Stream::setOwner(unsigned owner, unsigned group) {
+  if (const Fault f = ask(FileOp::Owner); f != Fault::None)
+    fail(FileOp::Owner, f.errorNumber());
+  if (const int rc = files_.fs_.setOwner(fd_, owner, group); rc < 0)
+    fail(FileOp::Owner, -rc);
+}
+
+void Stream::setMode(unsigned mode) {
+  if (const Fault f = ask(FileOp::Mode); f != Fault::None)
+    fail(FileOp::Mode, f.errorNumber());
+  if (const int rc = files_.fs_.setMode(fd_, mode); rc < 0)
+    fail(FileOp::Mode, -rc);
 }
 
 long Stream::length() {

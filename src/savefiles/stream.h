@@ -6,6 +6,7 @@
 // FileSystem, which a test may replace with a simulated one.
 #pragma once
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
@@ -25,11 +26,16 @@ enum class FileOp {
   Flush,
   Sync,
   Close,
-  Create,      // a new file in the folder (the journal)
+  Create,      // a new file in the folder (the save's new version)
   Remove,      // a file's name taken out of the folder
   Lock,        // the advisory lock on a save
   SyncFolder,  // the folder's own entries reach the disk
-  List         // the names in the folder
+  List,        // the names in the folder
+  Status,      // what kind of file, its owner, mode, links and size
+  Owner,       // a file's owner and group set
+  Mode,        // a file's permission bits set
+  Rename,      // a file renamed over another name, in one step
+  Link         // a second name for a file
 };
 
 const char* opName(FileOp op);
@@ -44,19 +50,22 @@ struct StreamError {
 // What the program is doing when it asks for an operation; the program says
 // so through Files::phase.
 enum class Phase {
-  Listing,        // looking at the slots for the menu
-  Opening,        // opening the chosen save and making its working copy
-  Editing,        // the roster and the editors
-  Reading,        // the save-back reads the working copy
-  Check,          // is the save still as it was opened?
-  Journal,        // the original bytes go to the journal beside the save
-  Write,          // the save is written
-  Sync,           // ... and made to reach the disk
-  ReadBack,       // ... and read back from the disk
-  Restore,        // after a failure, the original bytes are put back
-  JournalDelete,  // the journal is deleted once the save is whole
-  Recovery,       // at start: a journal left by an interrupted save-back
-  Closing         // the program ends: its files are closed
+  Listing,     // looking at the slots for the menu
+  Opening,     // opening the chosen save and making its working copy
+  Editing,     // the roster and the editors
+  Reading,     // the save-back reads the working copy
+  Check,       // is the save still as it was opened?
+  Prepare,     // the new file beside the save: made, its owner and mode
+  Backup,      // the save's bytes as they are kept as its backup
+  Write,       // the new file (or, on the user's word, the save) written
+  Sync,        // ... and made to reach the disk
+  ReadBack,    // ... and read back from the disk
+  Replace,     // the new file renamed over the save
+  FolderSync,  // the folder's entries made to reach the disk
+  Restore,     // after a write in place failed, the old bytes put back
+  Report,      // what the save on disk holds, read back for the report
+  Tidy,        // at start: new files left by a save-back cut short
+  Closing      // the program ends: its files are closed
 };
 
 // One operation, as the fault hook is told of it. A read or a write covers
@@ -73,16 +82,21 @@ struct Operation {
   }
 };
 
-// What a fault hook makes of an operation: nothing, a failure (EIO), or for
+// What a fault hook makes of an operation: nothing, a failure (EIO, or the
+// errno it names), or for
 // a write, a full disk after `kept` of its bytes have reached the file (for
 // a read: the end of the file met).
 struct Fault {
   enum class Kind { None, Fail, Short };
   Kind kind = Kind::None;
   long kept = -1;  // for Short: bytes of the write that get written; -1: half
+  int error = 0;   // for Fail: the errno it fails with; 0: EIO
   static const Fault None;
   static const Fault Fail;
   static const Fault Short;
+  // A failure with the system's reason `error` (EPERM, EINVAL, EACCES...).
+  static Fault failWith(int error) { return {Kind::Fail, -1, error}; }
+  int errorNumber() const { return error != 0 ? error : EIO; }
   // A full disk at byte `byte` of the file, for a write that covers it: the
   // bytes before it are written.
   static Fault shortAt(const Operation& o, long byte) {
@@ -90,9 +104,9 @@ struct Fault {
   }
   bool operator==(const Fault&) const = default;
 };
-inline const Fault Fault::None{Fault::Kind::None, -1};
-inline const Fault Fault::Fail{Fault::Kind::Fail, -1};
-inline const Fault Fault::Short{Fault::Kind::Short, -1};
+inline const Fault Fault::None{Fault::Kind::None, -1, 0};
+inline const Fault Fault::Fail{Fault::Kind::Fail, -1, 0};
+inline const Fault Fault::Short{Fault::Kind::Short, -1, 0};
 
 using FaultHook = std::function<Fault(const Operation&)>;
 
@@ -100,9 +114,28 @@ using FaultHook = std::function<Fault(const Operation&)>;
 // call returns (a descriptor, a count, 0) or -errno on failure.
 class FileSystem {
  public:
-  enum class Mode { Read, Update, CreateNew };
+  // Read, Update: an existing regular file, a symbolic link followed.
+  // CreateNew: a new file for reading and writing, never one already there
+  // and never through a link, readable and writable by its owner only.
+  // UpdateOwn: like Update, but a symbolic link is never followed.
+  enum class Mode { Read, Update, CreateNew, UpdateOwn };
+  // What the system tells of a file (fstat, lstat).
+  struct Status {
+    bool regular = false;     // a regular file
+    bool link = false;        // a symbolic link (only a name is looked at)
+    unsigned mode = 0;        // its permission bits, 07777
+    unsigned owner = 0;       // its user
+    unsigned group = 0;       // its group
+    unsigned long links = 0;  // how many names it has
+    long size = 0;
+    unsigned long device = 0, inode = 0;  // which file it is
+    bool same(const Status& o) const {
+      return device == o.device && inode == o.inode;
+    }
+  };
   virtual ~FileSystem() = default;
-  // A regular file (a link is followed), or -EINVAL for anything else.
+  // A regular file (a link is followed but by UpdateOwn), or -EINVAL for
+  // anything else.
   virtual int open(const std::string& path, Mode mode) = 0;
   // An anonymous file for reading and writing, gone once closed.
   virtual int temporary() = 0;
@@ -122,6 +155,22 @@ class FileSystem {
                    std::vector<std::string>& names) = 0;
   // The name (links followed) leads to the very file held open as fd.
   virtual bool named(int fd, const std::string& path) = 0;
+
+  // What the save-back's atomic replace needs.
+  virtual int status(int fd, Status& st) = 0;  // fstat
+  // lstat: the name itself, a symbolic link not followed.
+  virtual int lookAt(const std::string& path, Status& st) = 0;
+  virtual int setOwner(int fd, unsigned owner, unsigned group) = 0;
+  virtual int setMode(int fd, unsigned mode) = 0;
+  // `from` takes the place of `to` in one step (rename).
+  virtual int rename(const std::string& from, const std::string& to) = 0;
+  // `name` becomes a second name of the file `existing` (never a link to
+  // it); -EPERM, -EXDEV or -EMLINK where the file system refuses.
+  virtual int link(const std::string& existing, const std::string& name) = 0;
+  // The file a name leads to, every symbolic link followed: its absolute
+  // name (realpath).
+  virtual int resolve(const std::string& path, std::string& target) = 0;
+  virtual unsigned user() = 0;  // the effective user (geteuid)
 };
 
 // The real one: POSIX calls.
@@ -157,6 +206,14 @@ class Stream {
   // deleted, or replaced by another file renamed over it. A name that is a
   // symbolic link is followed: the file it now leads to must be this one.
   bool stillNamed() const;
+  // The same, for another name of the file (an absolute one, or one in
+  // the folder).
+  bool named(const std::string& name) const;
+  // The file was renamed: from now on it goes by `name`.
+  void rename(const std::string& name) { name_ = name; }
+  FileSystem::Status status();
+  void setOwner(unsigned owner, unsigned group);
+  void setMode(unsigned mode);
 
  private:
   friend class Files;
@@ -186,10 +243,17 @@ class Files {
   const std::string& folder() const { return folder_; }
   FileSystem& system() { return fs_; }
 
+  // Every name below is a name in the folder, or an absolute one (starting
+  // with '/'), used as it is.
+  //
   // mode: "rb" or "r+b". Throws StreamError when the file cannot be opened
   // or is not a regular file. A symbolic link is followed.
   StreamPtr open(const std::string& name, const char* mode);
-  // A new file, for reading and writing; fails when the name is taken.
+  // A regular file of the folder opened for update without following a
+  // link; fails for anything else.
+  StreamPtr openOwn(const std::string& name);
+  // A new file, for reading and writing, readable and writable only by its
+  // owner; fails when the name is taken (a link too: it is never followed).
   StreamPtr create(const std::string& name);
   // An anonymous temporary file for reading and writing, gone once closed:
   // a file in memory (memfd), so that a full disk cannot refuse a write
@@ -197,8 +261,18 @@ class Files {
   // system's temporary folder.
   StreamPtr temporary();
   void remove(const std::string& name);
-  // The folder's entries (files made or removed) reach the disk.
+  // `from` renamed over `to`, in one step.
+  void rename(const std::string& from, const std::string& to);
+  // `name` made a second name of the file `existing`.
+  void link(const std::string& existing, const std::string& name);
+  // What the name itself is (a link not followed).
+  FileSystem::Status lookAt(const std::string& name);
+  // The absolute name of the file a name leads to, links followed.
+  std::string resolve(const std::string& name);
+  // The folder's entries (files made or removed) reach the disk; with a
+  // folder's name, that folder's.
   void syncFolder();
+  void syncFolder(const std::string& folder);
   // The names in the folder, sorted.
   std::vector<std::string> list();
   // The name under which a file is found in the folder, compared without
@@ -215,12 +289,14 @@ class Files {
   // The folder's absolute name (as given when it cannot be resolved).
   std::string absoluteFolder() const;
 
+  // The system's name for a name of the folder (an absolute one as it is).
+  std::string path(const std::string& name) const;
+
   FaultHook fault;
   Phase phase = Phase::Listing;
 
  private:
   friend class Stream;
-  std::string path(const std::string& name) const;
   Fault ask(FileOp op, const std::string& name, long offset = 0,
             long length = 0);
 

@@ -71,29 +71,34 @@ void Editor::AttributeLine() {
   // fills row 4.
   con.cprintf("\n%*s", kNameCells, "");
   for (const ValueColumn& column : kValueColumns)
-    con.cprintf("%*s", kValueCells, column.heading);
+    con.cprintf("%*s", kValueCells, column.field->heading);
   con.cprintf("%*s\r\n",
               kColumns - kNameCells - kValueCells * kValueColumnCount, "");
   con.normvideo();
 }
 
+// The key legend's rows: each names two value fields (from kRecordFields,
+// the first four on the left, the others on the right), then the keys.
+constexpr int kLegendRows = 4;
+static_assert(kRecordFieldCount == 2 * kLegendRows,
+              "the key legend names every value field");
+constexpr const char* kLegendKeys[kLegendRows] = {
+    "\xBA  select with:  \xBA  enter: change value  \r",
+    "\xBA  PgUp, PgDown  \xBA  P: prestige toggle   \r",
+    "\xBA  Home, End     \xBA  Q: quit              \r",
+    "\xBA  arrow keys    \xBA                       \r"};
+
 void Editor::Footer() {
   con.gotoxy(1, 20);
   con.textcolor(14);
   con.textbackground(1);
-  // 186 is the double bar of the console's character set.
-  con.cprintf(
-      " exp = experience  ent = entrenchment  \xBA  select with:  \xBA  enter: "
-      "change value  \r");
-  con.cprintf(
-      " str = strength     mv = moves         \xBA  PgUp, PgDown  \xBA  P: "
-      "prestige toggle   \r");
-  con.cprintf(
-      "  fl = fuel          x = x-coordinate  \xBA  Home, End     \xBA  Q: "
-      "quit              \r");
-  con.cprintf(
-      "  am = ammo          y = y-coordinate  \xBA  arrow keys    \xBA       "
-      "                \r");
+  // 186 (\xBA) is the double bar of the console's character set.
+  for (int row = 0; row < kLegendRows; ++row) {
+    const RecordField& left = kRecordFields[row];
+    const RecordField& right = kRecordFields[row + kLegendRows];
+    con.cprintf("%4s = %-10s%5s = %-14s%s", left.heading, left.legend,
+                right.heading, right.legend, kLegendKeys[row]);
+  }
   con.textcolor(12);
   con.cprintf(
       " Red indicates inactive units. (strength=0)  Enter a non-0 value to "

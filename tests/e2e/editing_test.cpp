@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "harness.h"
-#include "layout/layout.h"
+#include "layout/fields.h"
 #include "pty.h"
 #include "steps.h"
 

@@ -1,10 +1,13 @@
-// The real program killed with SIGKILL at each write boundary of a
-// save-back, then started again: the save is the original or the complete
-// edit, the menu says what was put back, and no other file is left.
-//
-// The kill comes from strace, which stops the program as it enters the
-// chosen system call (the call is not made) and kills it: nothing in the
-// program or its environment can ask for that.
+// The real program at each system call of a save-back that changes a file
+// in the game folder, seen through an interposed library of the project's
+// own (interposer/watch.cpp): the calls come in the one order that keeps
+// the save whole (so that taking out any sync of the file or the folder
+// fails here), and the program killed with SIGKILL just before or just
+// after each of them leaves, without any start of the editor, the save
+// exactly the original or exactly the edit, the backup the original, and
+// only new files of a known pattern besides. Then the game saves the slot
+// again (the same length, other bytes), and the editor is started and quit:
+// it leaves that newer save as it is, and its litter is gone.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,14 +15,14 @@
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
-#include <map>
-#include <sstream>
+#include <regex>
 #include <string>
 #include <vector>
 
 #include "harness.h"
 #include "layout/layout.h"
 #include "pty.h"
+#include "savefiles/names.h"
 #include "steps.h"
 
 namespace qm::e2e {
@@ -27,45 +30,27 @@ namespace {
 
 using test::GameFolder;
 
-std::string strace() {
-  for (const char* p : {"/usr/bin/strace", "/bin/strace"})
-    if (access(p, X_OK) == 0) return p;
-  return "";
-}
-
-// A calls of the program, as strace logged them: the call's name, which
-// call of that name it was (from 1), and its arguments.
-struct Call {
-  std::string name;
-  int nth;
-  std::string line;
-};
-
-std::vector<Call> readLog(const std::string& path) {
+std::vector<std::string> readLog(const std::string& path) {
+  static const std::regex suffix("qm-new\\.[A-Za-z0-9]{6}");
   std::ifstream in(path);
-  std::vector<Call> calls;
-  std::map<std::string, int> counts;
+  std::vector<std::string> calls;
   std::string line;
-  while (std::getline(in, line)) {
-    size_t at = line.find_first_not_of("0123456789 ");
-    if (at == std::string::npos) continue;
-    const size_t paren = line.find('(', at);
-    if (paren == std::string::npos) continue;
-    const std::string name = line.substr(at, paren - at);
-    calls.push_back({name, ++counts[name], line});
-  }
+  while (std::getline(in, line))
+    calls.push_back(std::regex_replace(line, suffix, "qm-new.*"));
   return calls;
 }
 
-// Runs the program in the game folder through strace with `args`, opens
-// slot 1, sets the first unit's fuel to 77 and saves.
+// Runs the program in the game folder with the interposer, the environment
+// `watch` adds, opens slot 1, sets the first unit's fuel to 77 and saves.
+// Returns the exit status.
 int editAndSave(const GameFolder& game, const GameFolder& tools,
-                const std::string& args) {
-  const std::string script = tools.file("qm-under-strace");
+                const std::string& watch) {
+  const std::string script = tools.file("qm-watched");
   {
     std::ofstream out(script);
-    out << "#!/bin/sh\nexec " << strace() << " -f -qq " << args << " "
-        << quartermasterBinary() << "\n";
+    out << "#!/bin/sh\nexec env ASAN_OPTIONS=verify_asan_link_order=0 "
+        << "LD_PRELOAD=" << QM_WATCH_LIBRARY << " QM_WATCH_FOLDER=" << game.path
+        << " " << watch << " " << quartermasterBinary() << "\n";
   }
   chmod(script.c_str(), 0755);
   Terminal::Options o;
@@ -87,90 +72,85 @@ int editAndSave(const GameFolder& game, const GameFolder& tools,
   return t.waitExit();
 }
 
-TEST(KilledWhileSaving, TheNextStartLeavesTheOriginalOrTheEdit) {
-  if (strace().empty()) GTEST_SKIP() << "strace is not installed";
-  // A machine that forbids tracing (a container without ptrace) cannot run
-  // this test; the simulated crashes still cover the same boundaries.
-  if (std::system((strace() + " -f -qq -o /dev/null true").c_str()) != 0)
-    GTEST_SKIP() << "strace cannot trace here";
+TEST(KilledWhileSaving, TheSaveIsWholeAtOnceAndANewerSaveIsNeverTouched) {
   GameFolder tools;
   build::SaveSpec recipe;
   recipe.units = build::sampleUnits(3, recipe.layout);
   const std::vector<uint8_t> original = build::buildSave(recipe);
   std::vector<uint8_t> edited = original;
   edited[kKnownLayouts[0].minUnitOffset + field::Fuel] = 77;
+  std::vector<uint8_t> newer = original;
+  newer[kKnownLayouts[0].minUnitOffset + field::Ammo] ^= 0x21;
+  newer[40] ^= 0x01;
 
-  // One save-back, uninterrupted, with the calls that matter logged.
-  std::vector<Call> calls;
+  // One save-back, uninterrupted, its calls logged: the new file made and
+  // given the save's mode; the backup linked and renamed into place, and
+  // the folder synced; the new version written and synced; renamed over
+  // the save; the folder synced.
+  const std::string log = tools.file("calls.log");
+  std::vector<std::string> calls;
   {
     GameFolder game;
     game.put("game.sv0", original);
-    const std::string log = tools.file("calls.log");
-    ASSERT_EQ(editAndSave(
-                  game, tools,
-                  "-y -o " + log + " -e trace=pwrite64,fsync,unlink,unlinkat"),
-              1);
+    ASSERT_EQ(editAndSave(game, tools, "QM_WATCH_LOG=" + log), 1);
     ASSERT_EQ(game.get("game.sv0"), edited);
+    ASSERT_EQ(game.get("game.sv0.qm-backup"), original);
     calls = readLog(log);
   }
-  // The write boundaries, in order: the first call of each kind after the
-  // one before it that touches the named file ("" for the folder).
-  struct Boundary {
-    const char* what;
-    std::string call;
-    std::string file;
-    std::vector<uint8_t> after;  // the save once the next start is done
-    std::string notice;          // on row 20 of its menu ("" for none)
+  const std::vector<std::string> expected = {
+      "create .game.sv0.qm-new.*",
+      "fchmod .game.sv0.qm-new.*",
+      "link game.sv0 .game.sv0.qm-backup.qm-new.*",
+      "rename .game.sv0.qm-backup.qm-new.* game.sv0.qm-backup",
+      "fsync .",
+      "pwrite .game.sv0.qm-new.*",
+      "fsync .game.sv0.qm-new.*",
+      "rename .game.sv0.qm-new.* game.sv0",
+      "fsync .",
   };
-  const std::string untouched =
-      "A save of game.sv0 was cut short before changing it: it is as it was.";
-  const std::string putBack =
-      "game.sv0 was put back exactly as it was before a save that was cut "
-      "short.";
-  const std::vector<Boundary> boundaries = {
-      {"before the journal is written", "pwrite64", "game.sv0.qm-journal>",
-       original, ""},
-      {"before the journal is synced", "fsync", "game.sv0.qm-journal>",
-       original, untouched},
-      {"before the folder is synced", "fsync", ">", original, untouched},
-      {"before the save is written", "pwrite64", "/game.sv0>", original,
-       untouched},
-      {"before the save is synced", "fsync", "/game.sv0>", original, putBack},
-      {"before the journal is deleted", "unlink", "game.sv0.qm-journal",
-       original, putBack},
-      {"before the folder is synced again", "fsync", ">", edited, ""},
-  };
-  size_t from = 0;
-  for (const Boundary& b : boundaries) {
-    SCOPED_TRACE(b.what);
-    size_t i = from;
-    while (i < calls.size() &&
-           (calls[i].name != b.call ||
-            calls[i].line.find(b.file) == std::string::npos))
-      ++i;
-    ASSERT_LT(i, calls.size()) << "no such call after the one before";
-    from = i + 1;
+  ASSERT_EQ(calls, expected);
 
-    GameFolder game;
-    game.put("game.sv0", original);
-    const std::string kill =
-        "-o /dev/null -e trace=" + b.call + " -e inject=" + b.call +
-        ":error=EIO:signal=KILL:when=" + std::to_string(calls[i].nth);
-    EXPECT_EQ(editAndSave(game, tools, kill), 128 + SIGKILL);
+  for (size_t k = 1; k <= calls.size(); ++k) {
+    for (bool afterIt : {false, true}) {
+      SCOPED_TRACE(std::string(afterIt ? "killed after " : "killed before ") +
+                   calls[k - 1]);
+      GameFolder game;
+      game.put("game.sv0", original);
+      const std::string kill = "QM_WATCH_KILL=" + std::to_string(k) +
+                               (afterIt ? " QM_WATCH_AFTER=1" : "");
+      EXPECT_EQ(editAndSave(game, tools, kill), 128 + SIGKILL);
 
-    Terminal::Options o;
-    o.folder = game.path;
-    Terminal next(o);
-    ASSERT_TRUE(next.waitForText("file number to edit")) << next.screenText();
-    if (b.notice.empty()) {
+      // At once, with no start of the editor: what the game would load.
+      const std::vector<uint8_t> save = game.get("game.sv0");
+      EXPECT_TRUE(save == original || save == edited);
+      bool backup = false;
+      for (const std::string& name : game.entries()) {
+        if (name == "game.sv0") continue;
+        if (name == "game.sv0.qm-backup") {
+          backup = true;
+          EXPECT_EQ(game.get(name), original);
+          continue;
+        }
+        EXPECT_TRUE(isLeftNewFile(name)) << name;
+      }
+      if (save == edited) {
+        EXPECT_TRUE(backup);
+      }
+
+      // The game saves the slot again; the editor is started and quit.
+      game.put("game.sv0", newer);
+      Terminal::Options o;
+      o.folder = game.path;
+      Terminal next(o);
+      ASSERT_TRUE(next.waitForText("file number to edit")) << next.screenText();
       EXPECT_EQ(next.rowText(20), "") << next.screenText();
-    } else {
-      EXPECT_TRUE(next.waitForText(b.notice, 20)) << next.screenText();
+      next.send("q");
+      EXPECT_EQ(next.waitExit(), 1);
+      EXPECT_EQ(game.get("game.sv0"), newer);
+      std::vector<std::string> left = {"game.sv0"};
+      if (backup) left.push_back("game.sv0.qm-backup");
+      EXPECT_EQ(game.entries(), left);
     }
-    next.send("q");
-    EXPECT_EQ(next.waitExit(), 1);
-    EXPECT_EQ(game.get("game.sv0"), b.after);
-    EXPECT_EQ(game.entries(), std::vector<std::string>{"game.sv0"});
   }
 }
 

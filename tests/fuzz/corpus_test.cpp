@@ -93,6 +93,32 @@ TEST(FuzzCorpus, DeclinedAndConfirmedSavesPassTheCheck) {
   EXPECT_TRUE(changed);
 }
 
+// A confirmed save is the dialogs' answers in order: y to "Quit?", then y to
+// "Save changes?". Keys the dialogs ignore do not count, nor does a y typed
+// on the roster after declining to quit.
+TEST(FuzzCorpus, AConfirmedSaveIsTheDialogsAnswersInOrder) {
+  const std::vector<uint16_t> edit = {key::Enter, key::Digit[7], key::Enter};
+  struct Case {
+    std::vector<uint16_t> quit;
+    bool confirmed;
+  };
+  const Case cases[] = {
+      {{key::Q, key::y, key::y}, true},
+      {{key::Q, key::Escape, key::Y, key::Enter, key::y}, true},
+      {{key::Q, key::n, key::y, key::y, key::Q, key::y, key::n}, false},
+      {{key::Q, key::y, key::n}, false},
+  };
+  for (const Case& c : cases) {
+    std::vector<uint16_t> keys = edit;
+    keys.insert(keys.end(), c.quit.begin(), c.quit.end());
+    const std::vector<uint8_t> in = input(0, keys);
+    bool changed = false, confirmed = false;
+    EXPECT_EQ(qm::fuzz::runOne(in.data(), in.size(), &changed, &confirmed), "");
+    EXPECT_EQ(confirmed, c.confirmed);
+    EXPECT_EQ(changed, c.confirmed);
+  }
+}
+
 // The check itself: a table of saves as a faulty program could leave them,
 // each of which it must refuse, and the edits it must let through.
 TEST(FuzzCheck, RefusesEveryChangeTheKeysDoNotAllow) {

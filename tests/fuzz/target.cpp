@@ -8,12 +8,13 @@
 // are the save, of whatever length.
 //
 // The check after the run: the save on disk is byte for byte what it was,
-// unless the program ended after the keys Q, y and y (in that order, among
-// the keys it read); then it has the same length and differs from the
-// original only in the fields the editors write (strength, fuel, ammunition,
-// entrenchment, moves, x, y and experience of a unit the scan accepted, and
-// the two prestige words), each within its limits. Nothing else is left in
-// the game folder.
+// unless the program ended after the save question "Save changes? (y/n)"
+// was answered y (the answer being the key the program read while that
+// question was on the screen); then it has the same length and differs from
+// the original only in the fields the editors write (the value fields of
+// kRecordFields of a unit the scan accepted, each within its bounds, and the
+// two prestige words), and the backup beside it holds the original. Nothing
+// else is left in the game folder.
 #include "target.h"
 
 #include <unistd.h>
@@ -26,7 +27,7 @@
 
 #include "console/scripted.h"
 #include "driver/editor.h"
-#include "layout/layout.h"
+#include "layout/fields.h"
 #include "savebuilder.h"
 
 namespace qm::fuzz {
@@ -54,18 +55,10 @@ const std::string& folder() {
 }
 
 bool isYes(uint16_t k) { return k == key::y || k == key::Y; }
-bool isQuit(uint16_t k) { return k == key::q || k == key::Q; }
 
-// The keys include a quit confirmed with a save: Q, then y, then y.
-bool confirmsSave(const std::vector<uint16_t>& keys) {
-  int step = 0;
-  for (uint16_t k : keys) {
-    if (step == 0 && isQuit(k))
-      step = 1;
-    else if (step > 0 && isYes(k) && ++step == 3)
-      return true;
-  }
-  return false;
+// The save question is on the screen: the next key read answers it.
+bool saveQuestionShown(const Console& con) {
+  return con.text(17, 26, 50) == "   Save changes? (y/n)   ";
 }
 
 std::string at(const char* what, size_t offset, unsigned before,
@@ -109,40 +102,23 @@ std::string checkSave(const std::vector<uint8_t>& before,
     if (recordAt[o] < 0)
       return at("a byte outside every accepted unit", o, before[o], after[o]);
     const int u = recordAt[o];
-    const int f = static_cast<int>(o) - u;
-    switch (f) {
-      case field::Strength:
-      case field::Fuel:
-      case field::Ammo:
-      case field::Entrenchment:
-      case field::Moves:
-        break;  // 0 to 255
-      case field::X:
-        if (after[o] < layout->minHexX || after[o] > layout->maxHexX)
-          return at("x out of the map", o, before[o], after[o]);
-        break;
-      case field::Y:
-        if (after[o] < layout->minHexY || after[o] > layout->maxHexY)
-          return at("y out of the map", o, before[o], after[o]);
-        break;
-      case field::ExperienceLow:
-      case field::ExperienceHigh: {
-        const unsigned low = after[u + field::ExperienceLow];
-        const unsigned high = after[u + field::ExperienceHigh];
-        if (low > 99 || high * 100 + low > 999)
-          return at("experience stored out of range", o, before[o], after[o]);
-        break;
-      }
-      default:
-        return at(("byte " + std::to_string(f) + " of a unit record").c_str(),
-                  o, before[o], after[o]);
-    }
+    const RecordField* f = fieldCovering(static_cast<int>(o) - u);
+    if (f == nullptr)
+      return at(("byte " + std::to_string(static_cast<int>(o) - u) +
+                 " of a unit record")
+                    .c_str(),
+                o, before[o], after[o]);
+    if (!holdsValidValue(*f, after.data() + u, *layout))
+      return at((std::string(f->key) + " out of its bounds").c_str(), o,
+                before[o], after[o]);
   }
   return "";
 }
 
-std::string runOne(const uint8_t* data, size_t size, bool* changed) {
+std::string runOne(const uint8_t* data, size_t size, bool* changed,
+                   bool* confirmedOut) {
   if (changed) *changed = false;
+  if (confirmedOut) *confirmedOut = false;
   if (size < 2) return "";
   std::vector<uint8_t> save;
   std::vector<uint16_t> keys;
@@ -168,6 +144,13 @@ std::string runOne(const uint8_t* data, size_t size, bool* changed) {
   ScriptedBackend backend;
   backend.type("1");
   backend.keys(keys);
+  // The dialogs' answers in order: a y read while the save question waits.
+  bool confirmed = false;
+  backend.onWait = [&](const Console& con) {
+    if (!backend.queue.empty() && saveQuestionShown(con) &&
+        isYes(backend.queue.front()))
+      confirmed = true;
+  };
   Console console(backend);
   Files files(folder());
   Editor editor(console, files);
@@ -178,18 +161,24 @@ std::string runOne(const uint8_t* data, size_t size, bool* changed) {
     ended = false;
   }
 
-  // The keys the program read (after the slot's digit).
-  const size_t unread = backend.queue.size();
-  const std::vector<uint16_t> read(
-      keys.begin(),
-      keys.end() - static_cast<long>(std::min(unread, keys.size())));
-
   std::string problem;
   std::error_code ignored;
-  for (const auto& entry : std::filesystem::directory_iterator(folder()))
-    if (entry.path().filename() != "game.sv0")
-      problem = "the run left " + entry.path().filename().string() +
-                " in the game folder";
+  const std::string backup = "game.sv0.qm-backup";
+  const bool saved = ended && confirmed;
+  if (confirmedOut) *confirmedOut = saved;
+  for (const auto& entry : std::filesystem::directory_iterator(folder())) {
+    const std::string left = entry.path().filename().string();
+    if (left == "game.sv0") continue;
+    if (left == backup && saved) {
+      if (build::readFile(folder() + "/" + backup) != save)
+        problem = "the backup is not the save as it was";
+      continue;
+    }
+    problem = "the run left " + left + " in the game folder";
+  }
+  if (saved && problem.empty() &&
+      !std::filesystem::exists(folder() + "/" + backup))
+    problem = "a confirmed save kept no backup";
   for (const auto& entry : std::filesystem::directory_iterator(folder()))
     if (entry.path().filename() != "game.sv0")
       std::filesystem::remove_all(entry.path(), ignored);
@@ -200,7 +189,7 @@ std::string runOne(const uint8_t* data, size_t size, bool* changed) {
     units.push_back(editor.Unit[i]);
   const std::vector<uint8_t> after = build::readFile(name);
   if (changed) *changed = after != save;
-  return checkSave(save, after, ended && confirmsSave(read), units);
+  return checkSave(save, after, saved, units);
 }
 
 }  // namespace qm::fuzz

@@ -72,8 +72,11 @@ std::string checkSave(const std::vector<uint8_t>& before,
 
 // Runs the editor on one input and checks the save it leaves on disk.
 // Returns "" when the save is as the keys allow, otherwise what is wrong;
-// `changed`, when given, says whether the save on disk changed.
-std::string runOne(const uint8_t* data, size_t size, bool* changed = nullptr);
+// `changed`, when given, says whether the save on disk changed, and
+// `confirmed` whether the program ended after the save question was
+// answered y.
+std::string runOne(const uint8_t* data, size_t size, bool* changed = nullptr,
+                   bool* confirmed = nullptr);
 
 }  // namespace qm::fuzz
 

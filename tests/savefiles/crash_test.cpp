@@ -1,22 +1,25 @@
 // Crashes in the manner of SQLite's crash tests. Under the stream layer, a
-// simulated file system records every write, sync and delete and the
-// folder's syncs, and can crash after any one of them: the process is
-// killed (all that was written stays, as the system had it), or the power
-// goes (only what was synced stays, with any part of what was written since
-// the last sync, in order or not, and the folder's entries as they were at
-// its last sync, or as they were at the crash). The next start's recovery
-// then runs on what is left. Whatever the crash point and whatever is lost,
-// the save is then exactly the original or exactly the edit, and nothing
-// else is left in the folder.
+// simulated file system records every write, sync, change of a file's
+// owner or mode, and every change of the folder's entries (a file made,
+// linked, renamed or deleted) and the folder's syncs, and can crash after
+// any one of them: the process is killed (all that was done stays, as the
+// system had it), or the power goes (only what was synced stays, with any
+// part of what was written since the last sync, in order or not; and of the
+// folder's entries changed since its last sync, all, none, or some, in
+// order or not). Whatever the crash point and whatever is lost, the save is
+// exactly the original or exactly the edit, the backup is the original
+// whenever the save is the edit, and nothing else is left but new files the
+// next start removes; the next save-back then saves.
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <map>
+#include <regex>
 #include <string>
 #include <vector>
 
 #include "runs.h"
-#include "savefiles/journal.h"
+#include "savefiles/names.h"
 
 namespace qm::test {
 namespace {
@@ -24,7 +27,9 @@ namespace {
 struct Crash {};
 
 constexpr long kSector = 512;
-const std::string kFolder = "sim";
+constexpr unsigned kUser = 1000;
+const std::string kFolder = "/sim";
+const std::string kBackup = "game.sv0.qm-backup";
 
 class SimFiles final : public FileSystem {
  public:
@@ -36,34 +41,47 @@ class SimFiles final : public FileSystem {
     std::vector<uint8_t> now;      // as the system has it
     std::vector<uint8_t> durable;  // as the disk has it
     std::vector<Piece> pending;    // written since the last sync, by sector
+    unsigned mode = 0644;
+    unsigned owner = kUser;
   };
-  // What a crash keeps of the writes since the last sync.
+  // A change of the folder's entries: `name` now leads to file `ino`, or
+  // (ino 0) to nothing; a rename is two of them, `from` going.
+  struct Entry {
+    std::string name;
+    int ino;
+    std::string from;  // a rename's old name
+  };
+  // What a crash keeps of what was done since the last sync.
   enum class Keep { All, None, FirstHalf, LastHalf, EveryOther, AllReversed };
   struct Loss {
     bool power;    // false: the process is killed, the system lives on
-    Keep keep;     // with power lost: which pending pieces reach the disk
-    bool entries;  // with power lost: the folder's entries made since its
-                   // last sync stay
+    Keep data;     // with power lost: which pending pieces reach the disk
+    Keep entries;  // and which changes of the folder's entries
     std::string name() const {
       if (!power) return "kill";
       const char* k[] = {"all",       "none",        "first half",
                          "last half", "every other", "all, reversed"};
-      return std::string("power loss, keeping ") + k[static_cast<int>(keep)] +
-             (entries ? ", new entries kept" : ", new entries lost");
+      return std::string("power loss, keeping ") + k[static_cast<int>(data)] +
+             " of the data, " + k[static_cast<int>(entries)] +
+             " of the new entries";
     }
   };
 
   long crashAfter = -1;  // crash after this event (1-based); -1: never
   long events = 0;
   std::vector<std::string> log;
+  // A file system like FAT: no second names, no sync of a folder.
+  bool fatLike = false;
 
   // ---- set-up and inspection ----
-  void put(const std::string& name, const std::vector<uint8_t>& bytes) {
+  void put(const std::string& name, const std::vector<uint8_t>& bytes,
+           unsigned owner = kUser) {
     const int ino = nextIno_++;
-    files_[ino] = File{bytes, bytes, {}};
+    files_[ino] = File{bytes, bytes, {}, 0644, owner};
     entries_[name] = ino;
     durableEntries_[name] = ino;
   }
+  bool has(const std::string& name) const { return entries_.count(name) > 0; }
   std::vector<uint8_t> get(const std::string& name) const {
     return files_.at(entries_.at(name)).now;
   }
@@ -75,11 +93,38 @@ class SimFiles final : public FileSystem {
   // The disk after a crash, as the next start finds it.
   SimFiles after(const Loss& loss) const {
     SimFiles next;
-    const auto& entries =
-        !loss.power || loss.entries ? entries_ : durableEntries_;
+    next.fatLike = fatLike;
+    std::map<std::string, int> entries = entries_;
+    if (loss.power) {
+      entries = durableEntries_;
+      for (const Entry* e : kept(pendingEntries_, loss.entries)) {
+        if (!e->from.empty()) {
+          // A rename of a name the disk does not have does nothing.
+          auto it = entries.find(e->from);
+          if (it == entries.end() || it->second != e->ino) continue;
+          entries.erase(it);
+        }
+        if (e->ino == 0)
+          entries.erase(e->name);
+        else
+          entries[e->name] = e->ino;
+      }
+    }
+    std::map<int, int> made;  // one file under several names stays one
     for (const auto& [name, ino] : entries) {
       const File& f = files_.at(ino);
-      next.put(name, loss.power ? survivor(f, loss.keep) : f.now);
+      if (!made.count(ino)) {
+        made[ino] = next.nextIno_++;
+        next.files_[made[ino]] =
+            File{loss.power ? survivor(f, loss.data) : f.now,
+                 {},
+                 {},
+                 f.mode,
+                 f.owner};
+        next.files_[made[ino]].durable = next.files_[made[ino]].now;
+      }
+      next.entries_[name] = made[ino];
+      next.durableEntries_[name] = made[ino];
     }
     return next;
   }
@@ -92,7 +137,8 @@ class SimFiles final : public FileSystem {
       if (it != entries_.end()) return -EEXIST;
       const int ino = nextIno_++;
       files_[ino] = File{};
-      entries_[name] = ino;
+      files_[ino].mode = 0600;
+      change({name, ino, ""});
       event("create " + name);
       return descriptor(ino);
     }
@@ -137,7 +183,7 @@ class SimFiles final : public FileSystem {
     File& f = file(fd);
     f.durable = f.now;
     f.pending.clear();
-    event("sync " + nameOf(fd));
+    if (isNamed(fd)) event("sync " + nameOf(fd));
     return 0;
   }
   int lock(int fd) override {
@@ -154,12 +200,18 @@ class SimFiles final : public FileSystem {
   }
   int remove(const std::string& path) override {
     const std::string name = base(path);
-    if (entries_.erase(name) == 0) return -ENOENT;
+    if (!entries_.count(name)) return -ENOENT;
+    change({name, 0, ""});
     event("delete " + name);
     return 0;
   }
   int syncFolder(const std::string&) override {
+    if (fatLike) {
+      event("sync the folder: refused");
+      return -EINVAL;
+    }
     durableEntries_ = entries_;
+    pendingEntries_.clear();
     // A file's data reaches the disk only by its own sync; its entry does
     // by the folder's.
     event("sync the folder");
@@ -173,29 +225,97 @@ class SimFiles final : public FileSystem {
     auto it = entries_.find(base(path));
     return it != entries_.end() && it->second == fds_.at(fd);
   }
+  int status(int fd, Status& st) override {
+    st = statusOf(fds_.at(fd));
+    return 0;
+  }
+  int lookAt(const std::string& path, Status& st) override {
+    auto it = entries_.find(base(path));
+    if (it == entries_.end()) return -ENOENT;
+    st = statusOf(it->second);
+    return 0;
+  }
+  int setOwner(int fd, unsigned owner, unsigned) override {
+    file(fd).owner = owner;
+    event("owner of " + nameOf(fd));
+    return 0;
+  }
+  int setMode(int fd, unsigned mode) override {
+    file(fd).mode = mode;
+    event("mode of " + nameOf(fd));
+    return 0;
+  }
+  int rename(const std::string& from, const std::string& to) override {
+    auto it = entries_.find(base(from));
+    if (it == entries_.end()) return -ENOENT;
+    change({base(to), it->second, base(from)});
+    event("rename " + base(from) + " " + base(to));
+    return 0;
+  }
+  int link(const std::string& existing, const std::string& name) override {
+    if (fatLike) return -EPERM;
+    auto it = entries_.find(base(existing));
+    if (it == entries_.end()) return -ENOENT;
+    if (entries_.count(base(name))) return -EEXIST;
+    change({base(name), it->second, ""});
+    event("link " + base(existing) + " " + base(name));
+    return 0;
+  }
+  int resolve(const std::string& path, std::string& target) override {
+    if (!entries_.count(base(path))) return -ENOENT;
+    target = kFolder + "/" + base(path);
+    return 0;
+  }
+  unsigned user() override { return kUser; }
 
  private:
   static std::string base(const std::string& path) {
     return path.substr(path.rfind('/') + 1);
   }
-  static std::vector<uint8_t> survivor(const File& f, Keep keep) {
-    std::vector<const Piece*> kept;
-    const size_t n = f.pending.size();
+  template <typename T>
+  static std::vector<const T*> kept(const std::vector<T>& all, Keep keep) {
+    std::vector<const T*> out;
+    const size_t n = all.size();
     for (size_t i = 0; i < n; ++i) {
       const bool take = keep == Keep::All || keep == Keep::AllReversed ||
                         (keep == Keep::FirstHalf && i < n / 2) ||
                         (keep == Keep::LastHalf && i >= n / 2) ||
                         (keep == Keep::EveryOther && i % 2 == 0);
-      if (take) kept.push_back(&f.pending[i]);
+      if (take) out.push_back(&all[i]);
     }
-    if (keep == Keep::AllReversed) std::reverse(kept.begin(), kept.end());
+    if (keep == Keep::AllReversed) std::reverse(out.begin(), out.end());
+    return out;
+  }
+  static std::vector<uint8_t> survivor(const File& f, Keep keep) {
     std::vector<uint8_t> disk = f.durable;
-    for (const Piece* p : kept) {
+    for (const Piece* p : kept(f.pending, keep)) {
       const size_t end = static_cast<size_t>(p->at) + p->bytes.size();
       if (disk.size() < end) disk.resize(end);
       std::copy(p->bytes.begin(), p->bytes.end(), disk.begin() + p->at);
     }
     return disk;
+  }
+  Status statusOf(int ino) const {
+    const File& f = files_.at(ino);
+    Status st;
+    st.regular = true;
+    st.mode = f.mode;
+    st.owner = f.owner;
+    st.group = f.owner;
+    for (const auto& [name, i] : entries_)
+      if (i == ino) ++st.links;
+    st.size = static_cast<long>(f.now.size());
+    st.device = 1;
+    st.inode = static_cast<unsigned long>(ino);
+    return st;
+  }
+  void change(const Entry& e) {
+    if (!e.from.empty()) entries_.erase(e.from);
+    if (e.ino == 0)
+      entries_.erase(e.name);
+    else
+      entries_[e.name] = e.ino;
+    pendingEntries_.push_back(e);
   }
   int descriptor(int ino) {
     const int fd = nextFd_++;
@@ -214,12 +334,15 @@ class SimFiles final : public FileSystem {
     return "(deleted)";
   }
   void event(const std::string& what) {
-    log.push_back(what);
+    // The new files' random suffixes, as one pattern.
+    static const std::regex suffix("qm-new\\.[A-Za-z0-9]{6}");
+    log.push_back(std::regex_replace(what, suffix, "qm-new.*"));
     if (++events == crashAfter) throw Crash{};
   }
 
   std::map<int, File> files_;
   std::map<std::string, int> entries_, durableEntries_;
+  std::vector<Entry> pendingEntries_;  // since the folder's last sync
   std::map<int, int> fds_;
   std::map<int, int> locks_;  // fd -> the file it locks
   int nextIno_ = 1;
@@ -237,7 +360,9 @@ struct SimRun {
 
 // Opens game.sv0, edits bytes spread over it (the first, some on each side
 // of a 4096-byte boundary, the last), then saves; a crash ends it early.
-void saveBack(SimFiles& fs, const std::vector<uint8_t>& edited, long crash) {
+// Returns the outcome.
+SaveOutcome saveBack(SimFiles& fs, const std::vector<uint8_t>& edited,
+                     long crash) {
   SimRun run(fs);
   Editor& e = run.editor;
   e.SlotFile[1] = "game.sv0";
@@ -250,124 +375,187 @@ void saveBack(SimFiles& fs, const std::vector<uint8_t>& edited, long crash) {
   fs.log.clear();
   fs.crashAfter = crash;
   e.SaveBack();
-  EXPECT_EQ(e.SaveFailed, 0);
+  return e.SaveResult;
 }
 
-// The next start: the recovery, as it runs before the slot menu. Returns
-// its notices.
-std::vector<std::string> recover(SimFiles& fs, long crash = -1) {
+// The next start's look at the folder, as it runs before the slot menu.
+// Returns its notices.
+std::vector<std::string> tidy(SimFiles& fs, long crash = -1) {
   fs.events = 0;
   fs.log.clear();
   fs.crashAfter = crash;
   SimRun run(fs);
-  run.editor.RecoverSaves();
+  run.editor.TidyFolder();
   return run.editor.Notices;
 }
 
 std::vector<SimFiles::Loss> losses() {
   using K = SimFiles::Keep;
-  std::vector<SimFiles::Loss> all = {{false, K::All, true}};
-  for (bool entries : {false, true})
-    for (K keep : {K::All, K::None, K::FirstHalf, K::LastHalf, K::EveryOther,
+  std::vector<SimFiles::Loss> all = {{false, K::All, K::All}};
+  for (K entries : {K::All, K::None, K::FirstHalf, K::LastHalf, K::EveryOther,
+                    K::AllReversed})
+    for (K data : {K::All, K::None, K::FirstHalf, K::LastHalf, K::EveryOther,
                    K::AllReversed})
-      all.push_back({true, keep, entries});
+      all.push_back({true, data, entries});
   return all;
 }
 
 struct Saves {
-  std::vector<uint8_t> original, edited;
+  std::vector<uint8_t> older, original, edited, again;
   Saves() {
     build::SaveSpec recipe;
     recipe.units = build::sampleUnits(30, recipe.layout);
     original = build::buildSave(recipe);
+    older = original;
+    older[200] ^= 0x55;
     edited = original;
     for (size_t at : {size_t{0}, size_t{4095}, size_t{4096}, size_t{9000},
                       original.size() - 1})
       edited[at] = static_cast<uint8_t>(~edited[at]);
+    again = original;
+    again[300] ^= 0x0F;
   }
 };
 
-// The whole table: every crash point of a save-back, every way a crash
-// loses what was written; and for each state that leaves a recovery to do,
-// every crash point of that recovery, with every loss again.
-TEST(Crash, AfterAnyCrashAndItsRecoveryTheSaveIsTheOriginalOrTheEdit) {
+// The events of an uninterrupted save-back, the new files' names as
+// patterns.
+std::vector<std::string> expectedEvents(bool fatLike, size_t length) {
+  const std::string n = std::to_string(length);
+  if (fatLike)
+    return {"create .game.sv0.qm-new.*",
+            "mode of .game.sv0.qm-new.*",
+            "create .game.sv0.qm-backup.qm-new.*",
+            "mode of .game.sv0.qm-backup.qm-new.*",
+            "write .game.sv0.qm-backup.qm-new.* 0+" + n,
+            "sync .game.sv0.qm-backup.qm-new.*",
+            "rename .game.sv0.qm-backup.qm-new.* game.sv0.qm-backup",
+            "sync the folder: refused",
+            "write .game.sv0.qm-new.* 0+" + n,
+            "sync .game.sv0.qm-new.*",
+            "rename .game.sv0.qm-new.* game.sv0",
+            "sync the folder: refused"};
+  return {"create .game.sv0.qm-new.*",
+          "mode of .game.sv0.qm-new.*",
+          "link game.sv0 .game.sv0.qm-backup.qm-new.*",
+          "rename .game.sv0.qm-backup.qm-new.* game.sv0.qm-backup",
+          "sync the folder",
+          "write .game.sv0.qm-new.* 0+" + n,
+          "sync .game.sv0.qm-new.*",
+          "rename .game.sv0.qm-new.* game.sv0",
+          "sync the folder"};
+}
+
+// The whole table: a file system that links and syncs folders and one that
+// does neither; with and without an older backup already there; every
+// crash point of a save-back; every way a crash loses what was done. For
+// each state left: the save, the backup and the litter; the next start's
+// tidying (itself cut short at each of its events); and a save-back after
+// it.
+TEST(Crash, AtEveryPointTheSaveIsTheOriginalOrTheEditAndTheBackupTheOriginal) {
   const Saves saves;
-  // The save-back's events, uninterrupted.
-  SimFiles clean;
-  clean.put("game.sv0", saves.original);
-  saveBack(clean, saves.edited, -1);
-  const std::vector<std::string> points = clean.log;
-  ASSERT_EQ(clean.get("game.sv0"), saves.edited);
-  ASSERT_EQ(clean.names(), std::vector<std::string>{"game.sv0"});
-  // The journal and its folder are on the disk before the save is touched;
-  // the journal goes only after the save is synced.
-  const std::vector<std::string> expected = {
-      "create game.sv0.qm-journal",
-      "write game.sv0.qm-journal 0+" +
-          std::to_string(encodeJournal("game.sv0", saves.original).size()),
-      "sync game.sv0.qm-journal",
-      "sync the folder",
-      "write game.sv0 0+" + std::to_string(saves.original.size()),
-      "sync game.sv0",
-      "delete game.sv0.qm-journal",
-      "sync the folder"};
-  ASSERT_EQ(points, expected);
+  for (bool fatLike : {false, true}) {
+    for (bool olderBackup : {false, true}) {
+      SCOPED_TRACE(std::string(fatLike ? "FAT-like" : "POSIX") +
+                   (olderBackup ? ", an older backup there" : ""));
+      auto fresh = [&] {
+        SimFiles fs;
+        fs.fatLike = fatLike;
+        fs.put("game.sv0", saves.original);
+        if (olderBackup) fs.put(kBackup, saves.older);
+        return fs;
+      };
+      SimFiles clean = fresh();
+      ASSERT_EQ(saveBack(clean, saves.edited, -1), SaveOutcome::Saved);
+      const std::vector<std::string> points = clean.log;
+      ASSERT_EQ(points, expectedEvents(fatLike, saves.original.size()));
+      ASSERT_EQ(clean.get("game.sv0"), saves.edited);
+      ASSERT_EQ(clean.get(kBackup), saves.original);
+      ASSERT_EQ(clean.names(), (std::vector<std::string>{"game.sv0", kBackup}));
 
-  int recoveries = 0, putBack = 0, kept = 0;
-  for (size_t k = 1; k <= points.size(); ++k) {
-    for (const SimFiles::Loss& loss : losses()) {
-      SCOPED_TRACE("crash after \"" + points[k - 1] + "\", " + loss.name());
-      SimFiles fs;
-      fs.put("game.sv0", saves.original);
-      EXPECT_THROW(saveBack(fs, saves.edited, static_cast<long>(k)), Crash);
-      const SimFiles disk = fs.after(loss);
+      int edits = 0, originals = 0, litter = 0;
+      for (size_t k = 1; k <= points.size(); ++k) {
+        for (const SimFiles::Loss& loss : losses()) {
+          SCOPED_TRACE("crash after \"" + points[k - 1] + "\", " + loss.name());
+          SimFiles fs = fresh();
+          EXPECT_THROW(saveBack(fs, saves.edited, static_cast<long>(k)), Crash);
+          const SimFiles disk = fs.after(loss);
 
-      // The next start, uninterrupted.
-      SimFiles once = disk;
-      const std::vector<std::string> notices = recover(once);
-      const std::vector<uint8_t> result = once.get("game.sv0");
-      EXPECT_TRUE(result == saves.original || result == saves.edited);
-      EXPECT_EQ(once.names(), std::vector<std::string>{"game.sv0"});
-      if (result == saves.edited) ++kept;
-      // A notice whenever a whole journal was found, and only then.
-      std::string name;
-      std::vector<uint8_t> bytes;
-      const std::vector<std::string> left = disk.names();
-      const bool whole =
-          left.size() == 2 &&
-          decodeJournal(disk.get("game.sv0.qm-journal"), name, bytes);
-      EXPECT_EQ(notices.size(), whole ? 1u : 0u);
-      if (!whole) continue;
-      EXPECT_EQ(result, saves.original);
-      if (disk.get("game.sv0") != saves.original) ++putBack;
-      ++recoveries;
+          // What any reader finds, before any start of the editor.
+          ASSERT_TRUE(disk.has("game.sv0"));
+          const std::vector<uint8_t> save = disk.get("game.sv0");
+          EXPECT_TRUE(save == saves.original || save == saves.edited);
+          (save == saves.edited ? edits : originals)++;
+          // Where the folder can be synced, the backup is on the disk
+          // before the save is replaced. Where it cannot, nothing orders
+          // the two renames on the disk: a power cut may keep the new save
+          // and lose the backup's rename (never a torn file either way).
+          const bool ordered = !fatLike || !loss.power;
+          if (disk.has(kBackup)) {
+            const std::vector<uint8_t> backup = disk.get(kBackup);
+            if ((save == saves.edited && ordered) || !olderBackup) {
+              EXPECT_EQ(backup, saves.original);
+            } else {
+              EXPECT_TRUE(backup == saves.original || backup == saves.older);
+            }
+          } else {
+            EXPECT_FALSE(olderBackup);
+            if (ordered) {
+              EXPECT_NE(save, saves.edited) << "replaced with no backup";
+            }
+          }
+          for (const std::string& name : disk.names()) {
+            if (name == "game.sv0" || name == kBackup) continue;
+            EXPECT_TRUE(isLeftNewFile(name)) << name;
+            ++litter;
+          }
 
-      // The same start, itself cut short at each of its events, then the
-      // start after that.
-      SimFiles counted = disk;
-      recover(counted);
-      const size_t steps = static_cast<size_t>(counted.events);
-      for (size_t j = 1; j <= steps; ++j) {
-        for (const SimFiles::Loss& second : losses()) {
-          SCOPED_TRACE("recovery cut short after \"" + counted.log[j - 1] +
-                       "\", " + second.name());
-          SimFiles first = disk;
-          EXPECT_THROW(recover(first, static_cast<long>(j)), Crash);
-          SimFiles next = first.after(second);
-          recover(next);
-          const std::vector<uint8_t> end = next.get("game.sv0");
-          EXPECT_TRUE(end == saves.original || end == saves.edited);
-          EXPECT_EQ(end, saves.original);
-          EXPECT_EQ(next.names(), std::vector<std::string>{"game.sv0"});
+          // The next start, cut short at each of its events, then whole:
+          // it touches neither the save nor the backup, and leaves nothing
+          // else; then a save-back saves.
+          SimFiles counted = disk;
+          EXPECT_TRUE(tidy(counted).empty());
+          for (long j = 0; j <= counted.events; ++j) {
+            SimFiles next = disk;
+            if (j > 0) {
+              EXPECT_THROW(tidy(next, j), Crash);
+              next = next.after(losses()[0]);
+            }
+            EXPECT_TRUE(tidy(next).empty());
+            EXPECT_EQ(next.get("game.sv0"), save);
+            std::vector<std::string> left = {"game.sv0"};
+            if (disk.has(kBackup)) left.insert(left.begin() + 1, kBackup);
+            EXPECT_EQ(next.names(), left);
+            if (j > 0) continue;
+            std::vector<uint8_t> third = save;
+            third[300] ^= 0x0F;
+            EXPECT_EQ(saveBack(next, third, -1), SaveOutcome::Saved);
+            EXPECT_EQ(next.get("game.sv0"), third);
+            EXPECT_EQ(next.get(kBackup), save);
+            EXPECT_EQ(next.names(),
+                      (std::vector<std::string>{"game.sv0", kBackup}));
+          }
         }
       }
+      // The table reached every kind of state.
+      EXPECT_GT(edits, 0);
+      EXPECT_GT(originals, 0);
+      EXPECT_GT(litter, 0);
     }
   }
-  // The table reached every kind of state: saves put back from a torn or
-  // complete write, and edits that stayed.
-  EXPECT_GT(recoveries, 0);
-  EXPECT_GT(putBack, 0);
-  EXPECT_GT(kept, 0);
+}
+
+// A save another user owns, or whose mode is not the usual: the new file
+// is given both (run as root, the owner can be given).
+TEST(Crash, TheNewSaveKeepsTheOwnerAndTheMode) {
+  const Saves saves;
+  SimFiles fs;
+  fs.put("game.sv0", saves.original, 1001);
+  saveBack(fs, saves.edited, -1);
+  EXPECT_EQ(fs.get("game.sv0"), saves.edited);
+  FileSystem::Status st;
+  ASSERT_EQ(fs.lookAt(kFolder + "/game.sv0", st), 0);
+  EXPECT_EQ(st.owner, 1001u);
+  EXPECT_EQ(st.mode, 0644u);
 }
 
 }  // namespace

@@ -22,7 +22,10 @@ namespace {
 const uint16_t kAnyKey = 0x3920;  // the space bar
 const char* const kSave = "game.sv0";
 const char* const kCopy = "the working copy";
-const char* const kJournal = "game.sv0.qm-journal";
+const char* const kBackup = "game.sv0.qm-backup";
+// The new files, by the start of their names' pattern.
+const char* const kNew = ".game.sv0.qm-new.";
+const char* const kBackupNew = ".game.sv0.qm-backup.qm-new.";
 const char* const kAnyFile = nullptr;
 
 // The byte an operation must cover (a read or a write) or go to (a seek):
@@ -37,7 +40,16 @@ struct Injected {
   Phase phase;
   long byte = kAnyByte;
   Fault::Kind fault = Fault::Kind::Fail;
+  int error = 0;  // a failure's errno; 0: EIO
 };
+
+// An operation's file is the fault's: the same name, or for a new file's
+// pattern (starting with '.'), a name that holds it.
+bool fileMatches(const char* pattern, const std::string& file) {
+  if (!pattern) return true;
+  if (pattern[0] == '.') return file.find(pattern) != std::string::npos;
+  return file == pattern;
+}
 
 enum class Outcome { AsItWas, Edited };
 
@@ -54,7 +66,7 @@ struct Injector {
     for (size_t i = 0; i < faults.size(); ++i) {
       const Injected& f = faults[i];
       if (fired[i] || f.op != o.op || f.phase != o.phase) continue;
-      if (f.file && o.file != f.file) continue;
+      if (!fileMatches(f.file, o.file)) continue;
       const long byte = f.byte == kLast  ? length - 1
                         : f.byte == kEnd ? length
                                          : f.byte;
@@ -67,7 +79,7 @@ struct Injector {
       if (f.fault == Fault::Kind::Short && o.op == FileOp::Write &&
           f.byte != kAnyByte)
         return Fault::shortAt(o, byte);
-      return Fault{f.fault, -1};
+      return Fault{f.fault, -1, f.error};
     }
     return Fault::None;
   }
@@ -88,19 +100,19 @@ TEST(Faults, EveryFailingFileOperationLeavesTheSaveWholeAndSaysSo) {
   const std::string unread = "game.sv0 cannot be read: Input/output error.";
   const std::string unchanged = "The saved game has not been changed.";
   const std::string eio = "Input/output error";
-  const std::string putBack = "game.sv0 has been put back exactly as it was.";
-  const std::string notSaved =
-      "Nothing was saved: game.sv0 cannot be read back: ";
+  const std::string asItWas = "game.sv0 is as it was, read back from the disk.";
+  const std::string holdsEdits =
+      "game.sv0 holds your edits, read back from the disk.";
+  const std::string checkFails =
+      "Nothing was saved: game.sv0 cannot be read to check it: ";
   const std::string copyUnread =
       "Nothing was saved: the working copy cannot be read: ";
-  const std::string noJournal =
-      "Nothing was saved: the journal game.sv0.qm-journal cannot be written: ";
-  const std::string notChanged = "game.sv0 has not been changed.";
+  const std::string noNew =
+      "Nothing was saved: the new version of game.sv0 cannot be written: ";
+  const std::string noBackup =
+      "Nothing was saved: the backup game.sv0.qm-backup cannot be made: ";
   const std::string again = "save again, or quit without saving.";
-  // The save's write that fails first in the cases about putting the
-  // original back.
-  const Injected writeFails{FileOp::Write, kSave, Phase::Write, 12000};
-
+  const std::vector<std::string> withBackup = {kSave, kBackup};
   const std::vector<Case> cases = {
       // Listing: the menu's look at each slot. The slot is not available,
       // and with no other save, the menu has nothing to offer.
@@ -207,160 +219,196 @@ TEST(Faults, EveryFailingFileOperationLeavesTheSaveWholeAndSaysSo) {
       {"saving: seek the working copy",
        {{FileOp::Seek, kCopy, Phase::Reading, 0}},
        Outcome::AsItWas,
-       {copyUnread + eio + " (seek).", notChanged, again}},
+       {copyUnread + eio + " (seek).", asItWas, again}},
       {"saving: reading the working copy's first byte",
        {{FileOp::Read, kCopy, Phase::Reading, 0}},
        Outcome::AsItWas,
-       {copyUnread + eio + " (read).", notChanged, again}},
+       {copyUnread + eio + " (read).", asItWas, again}},
       {"saving: the working copy ends before its last byte",
        {{FileOp::Read, kCopy, Phase::Reading, kLast, K::Short}},
        Outcome::AsItWas,
-       {copyUnread + "unexpected end of file (read).", notChanged}},
+       {copyUnread + "unexpected end of file (read).", asItWas}},
       // Saving: the check that the save is still as it was opened.
+      {"check: where the save's name leads",
+       {{FileOp::Status, kSave, Phase::Check}},
+       Outcome::AsItWas,
+       {checkFails + eio + " (status).", asItWas, again}},
       {"check: seek to the end",
        {{FileOp::Seek, kSave, Phase::Check, kEnd}},
        Outcome::AsItWas,
-       {notSaved + eio + " (seek).", "It has not been changed.", again}},
+       {checkFails + eio + " (seek).", asItWas, again}},
       {"check: length",
        {{FileOp::Tell, kSave, Phase::Check}},
        Outcome::AsItWas,
-       {notSaved + eio + " (tell).", "It has not been changed."}},
+       {checkFails + eio + " (tell).", asItWas}},
       {"check: seek to the start",
        {{FileOp::Seek, kSave, Phase::Check, 0}},
        Outcome::AsItWas,
-       {notSaved + eio + " (seek).", "It has not been changed."}},
+       {checkFails + eio + " (seek).", asItWas}},
       {"check: reading the first byte",
        {{FileOp::Read, kSave, Phase::Check, 0}},
        Outcome::AsItWas,
-       {notSaved + eio + " (read).", "It has not been changed."}},
+       {checkFails + eio + " (read).", asItWas}},
       {"check: the end met before the last byte",
        {{FileOp::Read, kSave, Phase::Check, kLast, K::Short}},
        Outcome::AsItWas,
-       {notSaved + "unexpected end of file (read).",
-        "It has not been changed."}},
-      // Saving: the journal. It is made, written, synced and its folder
-      // synced before the save is touched; when any of that fails, it goes
-      // again and the save is as it was.
-      {"journal: making it",
-       {{FileOp::Create, kJournal, Phase::Journal}},
+       {checkFails + "unexpected end of file (read).", asItWas}},
+      // Saving: the new file beside the save. Made, locked and given the
+      // save's mode before anything else; when that fails, it goes again.
+      {"new file: making it",
+       {{FileOp::Create, kNew, Phase::Prepare}},
        Outcome::AsItWas,
-       {noJournal + eio + " (create).", notChanged, again}},
-      {"journal: a full disk half-way through it",
-       {{FileOp::Write, kJournal, Phase::Journal, 5000, K::Short}},
+       {noNew + eio + " (create).", asItWas, again}},
+      {"new file: its lock",
+       {{FileOp::Lock, kNew, Phase::Prepare}},
        Outcome::AsItWas,
-       {noJournal + "No space left on device (write).", notChanged, again}},
-      {"journal: its sync",
-       {{FileOp::Sync, kJournal, Phase::Journal}},
+       {noNew + eio + " (lock).", asItWas, again}},
+      {"new file: its mode",
+       {{FileOp::Mode, kNew, Phase::Prepare}},
        Outcome::AsItWas,
-       {noJournal + eio + " (sync).", notChanged, again}},
-      {"journal: the folder's sync",
-       {{FileOp::SyncFolder, kAnyFile, Phase::Journal}},
+       {noNew + eio + " (change of mode).", asItWas, again}},
+      // Saving: the backup, before the save is touched. When it cannot be
+      // made, nothing is written.
+      {"backup: looking at its name",
+       {{FileOp::Status, kBackup, Phase::Backup}},
        Outcome::AsItWas,
-       {noJournal + eio + " (sync of the folder).", notChanged, again}},
-      // Saving: the write.
+       {noBackup + eio + " (status).", asItWas, again}},
+      {"backup: the save's second name",
+       {{FileOp::Link, kAnyFile, Phase::Backup}},
+       Outcome::AsItWas,
+       {noBackup + eio + " (link).", asItWas, again}},
+      {"backup: renamed into place",
+       {{FileOp::Rename, kBackupNew, Phase::Backup}},
+       Outcome::AsItWas,
+       {noBackup + eio + " (rename).", asItWas, again}},
+      {"backup: the folder's sync",
+       {{FileOp::SyncFolder, kAnyFile, Phase::Backup}},
+       Outcome::AsItWas,
+       {noBackup + eio + " (sync of the folder).", asItWas, again},
+       withBackup},
+      // A file system that refuses a second name (FAT): a copy, synced;
+      // one that cannot sync a folder: the save-back goes on.
+      {"backup: no second name, so a copy",
+       {{FileOp::Link, kAnyFile, Phase::Backup, kAnyByte, K::Fail, EPERM}},
+       Outcome::Edited,
+       {},
+       withBackup},
+      {"backup: no second name, and the copy's write fails",
+       {{FileOp::Link, kAnyFile, Phase::Backup, kAnyByte, K::Fail, EPERM},
+        {FileOp::Write, kBackupNew, Phase::Backup, 0}},
+       Outcome::AsItWas,
+       {noBackup + eio + " (write).", asItWas, again}},
+      {"backup: no second name, and the copy's sync fails",
+       {{FileOp::Link, kAnyFile, Phase::Backup, kAnyByte, K::Fail, EPERM},
+        {FileOp::Sync, kBackupNew, Phase::Backup}},
+       Outcome::AsItWas,
+       {noBackup + eio + " (sync).", asItWas, again}},
+      {"backup: the folder cannot be synced at all",
+       {{FileOp::SyncFolder, kAnyFile, Phase::Backup, kAnyByte, K::Fail,
+         EINVAL}},
+       Outcome::Edited,
+       {},
+       withBackup},
+      // Saving: the new version written into the new file, synced and read
+      // back. When that fails, the new file goes; the save is untouched.
       {"write: seek to the start",
-       {{FileOp::Seek, kSave, Phase::Write, 0}},
+       {{FileOp::Seek, kNew, Phase::Write, 0}},
        Outcome::AsItWas,
-       {"Saving failed: " + eio + " (seek).", putBack, again}},
+       {noNew + eio + " (seek).", asItWas, again},
+       withBackup},
       {"write: the first byte",
-       {{FileOp::Write, kSave, Phase::Write, 0}},
+       {{FileOp::Write, kNew, Phase::Write, 0}},
        Outcome::AsItWas,
-       {"Saving failed: " + eio + " (write).", putBack, again}},
+       {noNew + eio + " (write).", asItWas, again},
+       withBackup},
       {"write: a full disk at once",
-       {{FileOp::Write, kSave, Phase::Write, 0, K::Short}},
+       {{FileOp::Write, kNew, Phase::Write, 0, K::Short}},
        Outcome::AsItWas,
-       {"Saving failed: No space left on device (write).", putBack}},
+       {noNew + "No space left on device (write).", asItWas},
+       withBackup},
       {"write: half-way",
-       {writeFails},
+       {{FileOp::Write, kNew, Phase::Write, 12000}},
        Outcome::AsItWas,
-       {"Saving failed: " + eio + " (write).", putBack}},
+       {noNew + eio + " (write).", asItWas},
+       withBackup},
       {"write: a full disk half-way",
-       {{FileOp::Write, kSave, Phase::Write, 12000, K::Short}},
+       {{FileOp::Write, kNew, Phase::Write, 12000, K::Short}},
        Outcome::AsItWas,
-       {"Saving failed: No space left on device (write).", putBack}},
+       {noNew + "No space left on device (write).", asItWas},
+       withBackup},
       {"write: the last byte",
-       {{FileOp::Write, kSave, Phase::Write, kLast}},
+       {{FileOp::Write, kNew, Phase::Write, kLast}},
        Outcome::AsItWas,
-       {"Saving failed: " + eio + " (write).", putBack}},
-      {"write: a full disk at the last byte",
-       {{FileOp::Write, kSave, Phase::Write, kLast, K::Short}},
-       Outcome::AsItWas,
-       {"Saving failed: No space left on device (write).", putBack}},
+       {noNew + eio + " (write).", asItWas},
+       withBackup},
       {"sync",
-       {{FileOp::Sync, kSave, Phase::Sync}},
+       {{FileOp::Sync, kNew, Phase::Sync}},
        Outcome::AsItWas,
-       {"Saving failed: " + eio + " (sync).", putBack}},
-      // Saving: reading back what was written.
+       {noNew + eio + " (sync).", asItWas},
+       withBackup},
       {"read-back: seek to the end",
-       {{FileOp::Seek, kSave, Phase::ReadBack, kEnd}},
+       {{FileOp::Seek, kNew, Phase::ReadBack, kEnd}},
        Outcome::AsItWas,
-       {"Saving failed: " + eio + " (seek).", putBack}},
-      {"read-back: length",
-       {{FileOp::Tell, kSave, Phase::ReadBack}},
-       Outcome::AsItWas,
-       {"Saving failed: " + eio + " (tell).", putBack}},
-      {"read-back: seek to the start",
-       {{FileOp::Seek, kSave, Phase::ReadBack, 0}},
-       Outcome::AsItWas,
-       {"Saving failed: " + eio + " (seek).", putBack}},
+       {noNew + eio + " (seek).", asItWas},
+       withBackup},
       {"read-back: read",
-       {{FileOp::Read, kSave, Phase::ReadBack, 0}},
+       {{FileOp::Read, kNew, Phase::ReadBack, 0}},
        Outcome::AsItWas,
-       {"Saving failed: " + eio + " (read).", putBack}},
+       {noNew + eio + " (read).", asItWas},
+       withBackup},
       {"read-back: the end met before the last byte",
-       {{FileOp::Read, kSave, Phase::ReadBack, kLast, K::Short}},
+       {{FileOp::Read, kNew, Phase::ReadBack, kLast, K::Short}},
        Outcome::AsItWas,
-       {"Saving failed: unexpected end of file (read).", putBack}},
-      // Saving: putting the original back after a write failed half-way.
-      // One failure there does not leave the save half written.
-      {"restore: seek to the start",
-       {writeFails, {FileOp::Seek, kSave, Phase::Restore, 0}},
+       {noNew + "unexpected end of file (read).", asItWas},
+       withBackup},
+      // Saving: the rename over the save, after one last look at it.
+      {"replace: the last look at the save",
+       {{FileOp::Read, kSave, Phase::Replace, 0}},
        Outcome::AsItWas,
-       {"Saving failed: " + eio + " (write).", putBack, again}},
-      {"restore: the first byte",
-       {writeFails, {FileOp::Write, kSave, Phase::Restore, 0}},
+       {noNew + eio + " (read).", asItWas, again},
+       withBackup},
+      {"replace: the rename",
+       {{FileOp::Rename, kNew, Phase::Replace}},
        Outcome::AsItWas,
-       {"Saving failed: " + eio + " (write).", putBack}},
-      {"restore: a full disk half-way",
-       {writeFails, {FileOp::Write, kSave, Phase::Restore, 5000, K::Short}},
-       Outcome::AsItWas,
-       {"Saving failed: " + eio + " (write).", putBack}},
-      {"restore: sync",
-       {writeFails, {FileOp::Sync, kSave, Phase::Restore}},
-       Outcome::AsItWas,
-       {"Saving failed: " + eio + " (write).", putBack}},
-      {"restore: read-back length",
-       {writeFails, {FileOp::Tell, kSave, Phase::Restore}},
-       Outcome::AsItWas,
-       {"Saving failed: " + eio + " (write).", putBack}},
-      {"restore: read-back",
-       {writeFails, {FileOp::Read, kSave, Phase::Restore, 0}},
-       Outcome::AsItWas,
-       {"Saving failed: " + eio + " (write).", putBack}},
-      // Saving: the journal goes once the save is whole. Should it stay, it
-      // is spoilt so that the next start only deletes it.
-      {"journal: deleting it",
-       {{FileOp::Remove, kJournal, Phase::JournalDelete}},
+       {noNew + eio + " (rename).", asItWas, again},
+       withBackup},
+      // Saving: the folder's sync after the rename. The save holds the
+      // edits; a failed sync is said, one refused is not.
+      {"the folder's sync after the rename",
+       {{FileOp::SyncFolder, kAnyFile, Phase::FolderSync}},
        Outcome::Edited,
-       {"game.sv0 has been saved, but its journal game.sv0.qm-journal cannot "
-        "be deleted: " +
-            eio + " (delete).",
-        "The next start of Quartermaster in this folder deletes it."},
-       {kSave, kJournal}},
-      {"journal: the folder's sync after deleting it",
-       {{FileOp::SyncFolder, kAnyFile, Phase::JournalDelete}},
+       {"game.sv0 has been saved, but the sync of its folder failed: " + eio +
+            " (sync of the folder).",
+        holdsEdits, "A power cut now could still bring back the previous one.",
+        "Press any key to end."},
+       withBackup},
+      {"the folder cannot be synced at all",
+       {{FileOp::SyncFolder, kAnyFile, Phase::FolderSync, kAnyByte, K::Fail,
+         EINVAL}},
        Outcome::Edited,
-       {}},
-      // Closing after the save was written and read back. The save is the
-      // edited one; nothing more is said.
+       {},
+       withBackup},
+      // What the report says comes from reading the save back; when that
+      // fails too, it says so.
+      {"report: the save cannot be read back",
+       {{FileOp::Write, kNew, Phase::Write, 0},
+        {FileOp::Read, kSave, Phase::Report, 0}},
+       Outcome::AsItWas,
+       {noNew + eio + " (write).",
+        "game.sv0 cannot be read back: " + eio + " (read).", again},
+       withBackup},
+      // Closing after the save was written. The save is the edited one;
+      // nothing more is said.
       {"closing the working copy",
        {{FileOp::Close, kCopy, Phase::Closing}},
        Outcome::Edited,
-       {}},
+       {},
+       withBackup},
       {"closing the save",
        {{FileOp::Close, kSave, Phase::Closing}},
        Outcome::Edited,
-       {}},
+       {},
+       withBackup},
   };
 
   for (const Case& c : cases) {
@@ -378,6 +426,10 @@ TEST(Faults, EveryFailingFileOperationLeavesTheSaveWholeAndSaysSo) {
     EXPECT_EQ(run.s.folder.get(kSave),
               c.outcome == Outcome::Edited ? run.edited : run.before);
     EXPECT_EQ(run.s.folder.entries(), c.left);
+    // A backup, whenever there is one, holds the save as it was.
+    if (c.left.size() > 1) {
+      EXPECT_EQ(run.s.folder.get(kBackup), run.before);
+    }
     for (const std::string& text : c.said)
       EXPECT_TRUE(run.shown(text)) << "not shown: " << text;
     if (c.outcome == Outcome::Edited) {
@@ -416,27 +468,29 @@ TEST(Faults, AStopSignalDuringTheSaveBackWaitsUntilTheSaveIsComplete) {
       {"read the working copy", {FileOp::Read, kCopy, Phase::Reading, 0, none}},
       {"check: seek to the end",
        {FileOp::Seek, kSave, Phase::Check, kEnd, none}},
-      {"check: length", {FileOp::Tell, kSave, Phase::Check, kAnyByte, none}},
       {"check: read", {FileOp::Read, kSave, Phase::Check, 0, none}},
-      {"journal: made",
-       {FileOp::Create, kJournal, Phase::Journal, kAnyByte, none}},
-      {"journal: written", {FileOp::Write, kJournal, Phase::Journal, 0, none}},
-      {"journal: synced",
-       {FileOp::Sync, kJournal, Phase::Journal, kAnyByte, none}},
-      {"journal: its folder synced",
-       {FileOp::SyncFolder, kAnyFile, Phase::Journal, kAnyByte, none}},
-      {"write: seek", {FileOp::Seek, kSave, Phase::Write, 0, none}},
-      {"write: the first byte", {FileOp::Write, kSave, Phase::Write, 0, none}},
-      {"write: half-way", {FileOp::Write, kSave, Phase::Write, 12000, none}},
+      {"new file: made",
+       {FileOp::Create, kNew, Phase::Prepare, kAnyByte, none}},
+      {"new file: its mode",
+       {FileOp::Mode, kNew, Phase::Prepare, kAnyByte, none}},
+      {"backup: linked",
+       {FileOp::Link, kAnyFile, Phase::Backup, kAnyByte, none}},
+      {"backup: renamed",
+       {FileOp::Rename, kBackupNew, Phase::Backup, kAnyByte, none}},
+      {"backup: its folder synced",
+       {FileOp::SyncFolder, kAnyFile, Phase::Backup, kAnyByte, none}},
+      {"write: the first byte", {FileOp::Write, kNew, Phase::Write, 0, none}},
+      {"write: half-way", {FileOp::Write, kNew, Phase::Write, 12000, none}},
       {"write: the last byte",
-       {FileOp::Write, kSave, Phase::Write, kLast, none}},
-      {"sync", {FileOp::Sync, kSave, Phase::Sync, kAnyByte, none}},
-      {"read-back: seek", {FileOp::Seek, kSave, Phase::ReadBack, 0, none}},
-      {"read-back: length",
-       {FileOp::Tell, kSave, Phase::ReadBack, kAnyByte, none}},
-      {"read-back: read", {FileOp::Read, kSave, Phase::ReadBack, 0, none}},
-      {"journal: deleted",
-       {FileOp::Remove, kJournal, Phase::JournalDelete, kAnyByte, none}},
+       {FileOp::Write, kNew, Phase::Write, kLast, none}},
+      {"sync", {FileOp::Sync, kNew, Phase::Sync, kAnyByte, none}},
+      {"read-back", {FileOp::Read, kNew, Phase::ReadBack, 0, none}},
+      {"replace: the last look",
+       {FileOp::Read, kSave, Phase::Replace, 0, none}},
+      {"replace: renamed",
+       {FileOp::Rename, kNew, Phase::Replace, kAnyByte, none}},
+      {"the folder synced",
+       {FileOp::SyncFolder, kAnyFile, Phase::FolderSync, kAnyByte, none}},
       {"closing the working copy",
        {FileOp::Close, kCopy, Phase::Closing, kAnyByte, none}},
       {"closing the save",
@@ -459,7 +513,9 @@ TEST(Faults, AStopSignalDuringTheSaveBackWaitsUntilTheSaveIsComplete) {
       EXPECT_EQ(signals::stopSignal(), sig);
       EXPECT_EQ(run.s.status, 1);
       EXPECT_EQ(run.s.folder.get(kSave), run.edited);
-      EXPECT_EQ(run.s.folder.entries(), std::vector<std::string>{kSave});
+      EXPECT_EQ(run.s.folder.get(kBackup), run.before);
+      EXPECT_EQ(run.s.folder.entries(),
+                (std::vector<std::string>{kSave, kBackup}));
       EXPECT_FALSE(run.shown("Saving failed"));
       EXPECT_FALSE(run.shown("Nothing was saved"));
     }

@@ -61,6 +61,59 @@ TEST(Lock, ASecondEditorIsRefusedTheSaveUntilTheFirstEnds) {
   EXPECT_EQ(workingCopy(third.editor), run.edited);
 }
 
+// The save-back replaces the save's file with a new one, locked before it
+// takes the save's name: from the rename on, a second editor is refused the
+// new save as it was the old one.
+TEST(Lock, TheLockMovesWithTheSaveToItsNewFile) {
+  SaveBackRun run;
+  Second second(run.s.folder.path);
+  bool tried = false;
+  run.s.files.fault = [&](const Operation& o) {
+    if (!tried && o.op == FileOp::SyncFolder && o.phase == Phase::FolderSync) {
+      tried = true;
+      EXPECT_EQ(run.s.folder.get("game.sv0"), run.edited);
+      second.backend.keys({key::Digit[1]});
+      second.run();
+    }
+    return Fault::None;
+  };
+  run.s.run();
+  EXPECT_TRUE(tried);
+  EXPECT_EQ(run.s.status, 1);
+  EXPECT_TRUE(second.refused()) << screenText(second.console);
+  EXPECT_EQ(run.s.folder.get("game.sv0"), run.edited);
+}
+
+// An editor that opened the save just before another one's save-back
+// replaced it, and won the lock on the old file after that one ended, lets
+// it go and opens the file the name now leads to.
+TEST(Lock, ALockWonOnAReplacedFileIsLetGo) {
+  Session s;
+  build::SaveSpec recipe;
+  recipe.units = build::sampleUnits(3, recipe.layout);
+  s.putSlot(1, recipe);
+  std::vector<uint8_t> newer = s.folder.get("game.sv0");
+  newer[100] ^= 0x40;
+  bool replaced = false;
+  s.files.fault = [&](const Operation& o) {
+    if (!replaced && o.op == FileOp::Lock && o.phase == Phase::Opening) {
+      replaced = true;
+      s.folder.put("game.new", newer);
+      EXPECT_EQ(std::rename(s.folder.file("game.new").c_str(),
+                            s.folder.file("game.sv0").c_str()),
+                0);
+    }
+    return Fault::None;
+  };
+  s.backend.keys({key::Digit[1]});
+  s.run();
+  EXPECT_TRUE(replaced);
+  ASSERT_TRUE(s.editor.gamefile);
+  EXPECT_TRUE(s.editor.gamefile->stillNamed());
+  EXPECT_EQ(s.editor.OriginalSave, newer);
+  EXPECT_EQ(workingCopy(s.editor), newer);
+}
+
 // Asking again while the save is still held says the same line again, on
 // the same row; every other slot still opens.
 TEST(Lock, TheRefusalStaysOneLineAndOtherSlotsOpen) {

@@ -1,8 +1,10 @@
 // Writing the working copy back when something goes wrong on the way.
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -15,11 +17,25 @@ namespace {
 
 const uint16_t kAnyKey = 0x3920;  // the space bar
 
+// The names in a folder, sorted.
+std::vector<std::string> listNames(const std::string& folder) {
+  std::vector<std::string> names;
+  if (DIR* d = opendir(folder.c_str())) {
+    while (dirent* e = readdir(d))
+      if (std::string(e->d_name) != "." && std::string(e->d_name) != "..")
+        names.push_back(e->d_name);
+    closedir(d);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
 // The first write of the save fails, cut by a full disk at byte 500: the
 // first save-back fails half-way, a second one can succeed.
 void failTheFirstTry(SaveBackRun& run) {
   run.s.files.fault = [failed = false](const Operation& o) mutable {
-    if (failed || o.op != FileOp::Write || o.file != "game.sv0" ||
+    if (failed || o.op != FileOp::Write ||
+        o.file.find(".game.sv0.qm-new.") == std::string::npos ||
         o.phase != Phase::Write || !o.covers(500))
       return Fault::None;
     failed = true;
@@ -43,6 +59,8 @@ TEST(SaveBack, AfterAFailureTheRosterIsBackAndTheEditsAreKept) {
   EXPECT_EQ(run.s.editor.CursorY, 6);
   EXPECT_EQ(workingCopy(run.s.editor), run.edited);
   EXPECT_EQ(run.s.folder.get("game.sv0"), run.before);
+  EXPECT_EQ(run.s.folder.entries(),
+            (std::vector<std::string>{"game.sv0", "game.sv0.qm-backup"}));
   // What the program does now is editing again, for the fault hook too.
   EXPECT_EQ(run.s.files.phase, Phase::Editing);
 }
@@ -54,6 +72,7 @@ TEST(SaveBack, ASecondTryAfterAFailureSaves) {
   run.s.run();
   EXPECT_EQ(run.s.status, 1);
   EXPECT_EQ(run.s.folder.get("game.sv0"), run.edited);
+  EXPECT_EQ(run.s.folder.get("game.sv0.qm-backup"), run.before);
 }
 
 TEST(SaveBack, ASaveChangedByAnotherProgramIsNotOverwritten) {
@@ -79,13 +98,11 @@ TEST(SaveBack, ASaveChangedByAnotherProgramIsNotOverwritten) {
     };
     run.s.backend.keys({kAnyKey});
     run.s.run();
-    const std::string message = run.message();
-    EXPECT_NE(message.find("Nothing was saved: game.sv0 has been changed by "
-                           "another program since"),
-              std::string::npos)
-        << message;
-    EXPECT_NE(message.find("It has not been overwritten."), std::string::npos)
-        << message;
+    EXPECT_TRUE(
+        run.shown("Nothing was saved: game.sv0 has been changed by another "
+                  "program since it was opened (is the game running?). It has "
+                  "not been overwritten."))
+        << run.message();
     // Saving again could only undo the other program's changes: it is not
     // offered, and the message says why.
     EXPECT_TRUE(
@@ -99,126 +116,6 @@ TEST(SaveBack, ASaveChangedByAnotherProgramIsNotOverwritten) {
       EXPECT_EQ(run.s.folder.get("game.sv0"), theirs);
       EXPECT_EQ(run.s.folder.entries(), std::vector<std::string>{"game.sv0"});
     }
-  }
-}
-
-// After a failure the message comes from what the save on disk holds, read
-// back and compared with the original and the edited bytes, whatever the
-// failure was; "save again" only when a second save-back can succeed.
-TEST(SaveBack, EveryReportSaysWhatTheSaveOnDiskHolds) {
-  enum Holds { Original, Edited, Neither };
-  struct Case {
-    const char* what;
-    // Picks the faults; `fired` is for faults made once.
-    std::function<Fault(const Operation&, bool& fired)> fault;
-    Holds holds;
-    std::vector<std::string> said;
-    bool againOffered;
-  };
-  auto save = [](const Operation& o, Phase p) {
-    return o.file == "game.sv0" && o.phase == p;
-  };
-  const std::vector<Case> cases = {
-      {"every sync of the original fails, but it is back",
-       [&](const Operation& o, bool& fired) {
-         if (!fired && save(o, Phase::Write) && o.op == FileOp::Write) {
-           fired = true;
-           return Fault::shortAt(o, 500);
-         }
-         return save(o, Phase::Restore) && o.op == FileOp::Sync ? Fault::Fail
-                                                                : Fault::None;
-       },
-       Original,
-       {"Saving failed: No space left on device (write).",
-        "game.sv0 has been put back exactly as it was."},
-       true},
-      {"the sync fails and so does every write of the original",
-       [&](const Operation& o, bool& fired) {
-         if (!fired && save(o, Phase::Sync) && o.op == FileOp::Sync) {
-           fired = true;
-           return Fault::Fail;
-         }
-         return save(o, Phase::Restore) && o.op == FileOp::Write ? Fault::Fail
-                                                                 : Fault::None;
-       },
-       Edited,
-       {"Saving reported a failure: Input/output error (sync),",
-        "and putting back the original failed, but game.sv0 holds your edits, "
-        "read back from the disk.",
-        "To be sure they are kept, save again, or quit without saving."},
-       true},
-      {"a full disk half-way, and no write of the original goes through",
-       [&](const Operation& o, bool& fired) {
-         if (!fired && save(o, Phase::Write) && o.op == FileOp::Write) {
-           fired = true;
-           return Fault::shortAt(o, 12000);
-         }
-         return save(o, Phase::Restore) && o.op == FileOp::Write ? Fault::Fail
-                                                                 : Fault::None;
-       },
-       Neither,
-       {"Saving failed: No space left on device (write),",
-        "and putting back the original bytes failed too: game.sv0 may be "
-        "damaged.",
-        "Its original is kept in game.sv0.qm-journal; the next start puts it "
-        "back.",
-        "Your changes are still in the editor, but this session cannot save "
-        "them."},
-       false},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    SaveBackRun run;
-    bool fired = false;
-    run.s.files.fault = [&](const Operation& o) { return c.fault(o, fired); };
-    // The message, then saving once more: refused again where no second
-    // save-back can succeed.
-    run.s.backend.keys({kAnyKey, key::Q, key::y, key::y, kAnyKey});
-    run.s.run();
-    for (const std::string& text : c.said)
-      EXPECT_TRUE(run.shown(text)) << "not shown: " << text << "\n"
-                                   << run.message();
-    EXPECT_EQ(run.shown("save again"), c.againOffered);
-    EXPECT_FALSE(run.shown("has been saved"));
-    if (c.holds != Original) {
-      EXPECT_FALSE(run.shown("put back exactly"));
-    }
-    if (c.holds != Neither) {
-      EXPECT_FALSE(run.shown("may be damaged"));
-    }
-    if (c.againOffered) {
-      // The fault made once has passed: the second save-back saves.
-      EXPECT_EQ(run.s.status, 1);
-      EXPECT_EQ(run.s.folder.get("game.sv0"), run.edited);
-      EXPECT_EQ(run.s.folder.entries(), std::vector<std::string>{"game.sv0"});
-      continue;
-    }
-    // The save is neither: the journal stays for the next start, which
-    // puts the original back and says so on the menu.
-    EXPECT_TRUE(
-        run.shown("Nothing was saved: the last save left game.sv0 "
-                  "neither as it was nor with your edits."));
-    EXPECT_FALSE(run.shown("changed by another program"));
-    EXPECT_EQ(run.s.status, -1);
-    const std::vector<uint8_t> now = run.s.folder.get("game.sv0");
-    EXPECT_NE(now, run.before);
-    EXPECT_NE(now, run.edited);
-    EXPECT_EQ(run.s.folder.entries(),
-              (std::vector<std::string>{"game.sv0", "game.sv0.qm-journal"}));
-    run.s.editor.gamefile.reset();  // the program has ended
-    Files there(run.s.folder.path);
-    ScriptedBackend backend;
-    Console console(backend);
-    Editor editor(console, there);
-    try {
-      editor.run();
-    } catch (const ScriptEnded&) {
-    }
-    EXPECT_EQ(run.s.folder.get("game.sv0"), run.before);
-    EXPECT_EQ(run.s.folder.entries(), std::vector<std::string>{"game.sv0"});
-    EXPECT_NE(console.text(20).find("game.sv0 was put back exactly as it was"),
-              std::string::npos)
-        << console.text(20);
   }
 }
 
@@ -273,55 +170,292 @@ TEST(SaveBack, ALinkMadeToLeadElsewhereCountsAsAChange) {
   EXPECT_EQ(s.folder.get("second.sav"), theirs);
 }
 
-// A folder the user may not make files in has no room for the journal: the
-// user is told so before anything is written, and the save is written in
-// place without it only on a y. Nothing else appears in the folder.
-TEST(SaveBack, AReadOnlyFolderAsksBeforeSavingWithoutTheJournal) {
-  for (uint16_t answer : {key::y, key::n}) {
-    SCOPED_TRACE(answer);
-    AsOrdinaryUser user;
-    if (!user.ok()) GTEST_SKIP() << "file modes do not bind root";
+// Whatever the save is on disk, the save-back replaces it where its name
+// leads and keeps what it held as the backup: a plain file, a symbolic link
+// (replaced at its target, and still a link), a file with a second name
+// (that name keeps the old bytes, as the backup does), and an older backup
+// already there, or one that is a link (replaced, never followed).
+TEST(SaveBack, ReplacesTheSaveWhereItsNameLeadsAndKeepsTheBackup) {
+  enum Kind { Plain, Link, SecondName, OlderBackup, BackupIsALink };
+  for (Kind kind : {Plain, Link, SecondName, OlderBackup, BackupIsALink}) {
+    SCOPED_TRACE(kind);
     SaveBackRun run;
     Session& s = run.s;
-    struct stat before {};
-    ASSERT_EQ(stat(s.folder.file("game.sv0").c_str(), &before), 0);
-    ASSERT_EQ(chmod(s.folder.path.c_str(), 0555), 0);
-    // The folder is read-only for this user indeed.
-    ASSERT_NE(faccessat(AT_FDCWD, s.folder.path.c_str(), W_OK, AT_EACCESS), 0);
-    bool asked = false;
-    std::vector<uint8_t> whileAsked;
-    s.backend.onWait = [&, wait = s.backend.onWait](const Console& con) {
-      wait(con);
-      if (!asked && SaveBackRun::flowed(screenText(con))
-                            .find("Save without the journal? (y/n)") !=
-                        std::string::npos) {
-        asked = true;
-        whileAsked = s.folder.get("game.sv0");
-      }
-    };
-    // Keys the question does not take, then the answer; after n, a key
-    // for the message, and quitting without saving.
-    s.backend.keys(
-        {key::Escape, key::Enter, answer, kAnyKey, key::Q, key::y, key::n});
-    s.run();
-    EXPECT_TRUE(asked);
-    EXPECT_EQ(whileAsked, run.before);
-    EXPECT_TRUE(
-        run.shown("its folder does not let the journal "
-                  "game.sv0.qm-journal be made (Permission denied)."));
-    EXPECT_EQ(s.status, 1);
-    EXPECT_FALSE(run.shown("Saving failed"));
-    EXPECT_EQ(s.folder.get("game.sv0"),
-              answer == key::y ? run.edited : run.before);
-    if (answer == key::n) {
-      EXPECT_TRUE(
-          run.shown("Nothing was saved: game.sv0 has not been "
-                    "changed."));
+    const std::string save = s.folder.file("game.sv0");
+    const std::vector<uint8_t> outside = {'k', 'e', 'e', 'p'};
+    if (kind == Link) {
+      ASSERT_EQ(mkdir(s.folder.file("campaign").c_str(), 0755), 0);
+      ASSERT_EQ(std::rename(save.c_str(),
+                            s.folder.file("campaign/first.sav").c_str()),
+                0);
+      ASSERT_EQ(symlink("campaign/first.sav", save.c_str()), 0);
     }
-    EXPECT_EQ(s.folder.entries(), std::vector<std::string>{"game.sv0"});
-    struct stat after {};
-    ASSERT_EQ(stat(s.folder.file("game.sv0").c_str(), &after), 0);
-    EXPECT_EQ(after.st_ino, before.st_ino);
+    if (kind == SecondName) {
+      ASSERT_EQ(link(save.c_str(), s.folder.file("mine.sav").c_str()), 0);
+    }
+    if (kind == OlderBackup) s.folder.put("game.sv0.qm-backup", {1, 2, 3});
+    if (kind == BackupIsALink) {
+      s.folder.put("outside", outside);
+      ASSERT_EQ(symlink("outside", s.folder.file("game.sv0.qm-backup").c_str()),
+                0);
+    }
+    struct stat before {};
+    ASSERT_EQ(stat(save.c_str(), &before), 0);
+    s.run();
+    EXPECT_EQ(s.status, 1);
+    EXPECT_EQ(s.folder.get("game.sv0"), run.edited);
+    EXPECT_EQ(s.folder.get("game.sv0.qm-backup"), run.before);
+    // A new file took the save's place; the old one is the backup.
+    struct stat now {
+    }, backup{};
+    ASSERT_EQ(stat(save.c_str(), &now), 0);
+    ASSERT_EQ(lstat(s.folder.file("game.sv0.qm-backup").c_str(), &backup), 0);
+    EXPECT_NE(now.st_ino, before.st_ino);
+    EXPECT_EQ(backup.st_ino, before.st_ino);
+    std::vector<std::string> left = {"game.sv0", "game.sv0.qm-backup"};
+    if (kind == Link) {
+      struct stat name {};
+      ASSERT_EQ(lstat(save.c_str(), &name), 0);
+      EXPECT_TRUE(S_ISLNK(name.st_mode));
+      EXPECT_EQ(s.folder.get("campaign/first.sav"), run.edited);
+      left.insert(left.begin(), "campaign");
+      EXPECT_EQ(listNames(s.folder.file("campaign")),
+                std::vector<std::string>{"first.sav"});
+    }
+    if (kind == SecondName) {
+      EXPECT_EQ(s.folder.get("mine.sav"), run.before);
+      left.push_back("mine.sav");
+    }
+    if (kind == BackupIsALink) {
+      EXPECT_EQ(s.folder.get("outside"), outside);
+      left.push_back("outside");
+    }
+    EXPECT_EQ(s.folder.entries(), left);
+  }
+}
+
+// The new save has the save's permission bits; run as root, its owner and
+// group too.
+TEST(SaveBack, TheNewSaveKeepsTheModeAndTheOwner) {
+  SaveBackRun run;
+  Session& s = run.s;
+  const std::string save = s.folder.file("game.sv0");
+  ASSERT_EQ(chmod(save.c_str(), 0640), 0);
+  const bool root = geteuid() == 0;
+  if (root) {
+    ASSERT_EQ(chown(save.c_str(), 65534, 65534), 0);
+  }
+  s.run();
+  EXPECT_EQ(s.folder.get("game.sv0"), run.edited);
+  struct stat now {};
+  ASSERT_EQ(stat(save.c_str(), &now), 0);
+  EXPECT_EQ(now.st_mode & 07777, 0640u);
+  if (root) {
+    EXPECT_EQ(now.st_uid, 65534u);
+    EXPECT_EQ(now.st_gid, 65534u);
+  }
+}
+
+// Where rename cannot serve, the save-back asks before anything is written,
+// and only y writes in place (the same file): a folder that takes no new
+// file (then no backup can be kept either), or an owner the new file cannot
+// be given (then the backup is kept first). Nothing else appears in the
+// folder.
+TEST(SaveBack, WhereRenameCannotServeItAsksBeforeWritingInPlace) {
+  enum Why { Folder, Owner };
+  for (Why why : {Folder, Owner}) {
+    for (uint16_t answer : {key::y, key::n}) {
+      SCOPED_TRACE(std::to_string(why) + (answer == key::y ? " y" : " n"));
+      SaveBackRun run;
+      Session& s = run.s;
+      struct stat before {};
+      ASSERT_EQ(stat(s.folder.file("game.sv0").c_str(), &before), 0);
+      s.files.fault = [&](const Operation& o) {
+        if (why == Folder && o.op == FileOp::Create &&
+            o.phase == Phase::Prepare)
+          return Fault::failWith(EACCES);
+        if (why == Owner && o.op == FileOp::Owner)
+          return Fault::failWith(EPERM);
+        return Fault::None;
+      };
+      // The new file's owner differs from the save's only if the save has
+      // another; the fault stands for the system refusing to change it.
+      if (why == Owner) {
+        if (geteuid() != 0) GTEST_SKIP() << "only root can give a file away";
+        ASSERT_EQ(chown(s.folder.file("game.sv0").c_str(), 65534, 65534), 0);
+      }
+      const std::string question =
+          why == Folder ? "Save in place, without a backup? (y/n)"
+                        : "Save in place? (y/n)";
+      bool asked = false;
+      std::vector<uint8_t> whileAsked;
+      std::vector<std::string> entriesAsked;
+      s.backend.onWait = [&, wait = s.backend.onWait](const Console& con) {
+        wait(con);
+        if (!asked && SaveBackRun::flowed(screenText(con)).find(question) !=
+                          std::string::npos) {
+          asked = true;
+          whileAsked = s.folder.get("game.sv0");
+          entriesAsked = s.folder.entries();
+        }
+      };
+      // Keys the question does not take, then the answer; after n, a key
+      // for the message, and quitting without saving.
+      s.backend.keys(
+          {key::Escape, key::Enter, answer, kAnyKey, key::Q, key::y, key::n});
+      s.run();
+      EXPECT_TRUE(asked);
+      EXPECT_EQ(whileAsked, run.before);
+      EXPECT_EQ(entriesAsked, std::vector<std::string>{"game.sv0"});
+      EXPECT_TRUE(run.shown(
+          why == Folder
+              ? "game.sv0 can be written, but its folder does not let a new "
+                "file be made there (Permission denied): it cannot be "
+                "replaced safely, and no backup can be kept."
+              : "A new file cannot be given the owner and group of game.sv0 "
+                "(Operation not permitted): it cannot be replaced safely."));
+      EXPECT_EQ(s.status, 1);
+      EXPECT_FALSE(run.shown("Saving failed"));
+      const bool saved = answer == key::y;
+      EXPECT_EQ(s.folder.get("game.sv0"), saved ? run.edited : run.before);
+      if (!saved) {
+        EXPECT_TRUE(run.shown(
+            "Nothing was saved. game.sv0 is as it was, read back from the "
+            "disk."));
+      }
+      const bool backup = saved && why == Owner;
+      EXPECT_EQ(
+          s.folder.entries(),
+          backup ? (std::vector<std::string>{"game.sv0", "game.sv0.qm-backup"})
+                 : std::vector<std::string>{"game.sv0"});
+      if (backup) {
+        EXPECT_EQ(s.folder.get("game.sv0.qm-backup"), run.before);
+      }
+      struct stat after {};
+      ASSERT_EQ(stat(s.folder.file("game.sv0").c_str(), &after), 0);
+      EXPECT_EQ(after.st_ino, before.st_ino);
+    }
+  }
+}
+
+// The same with a folder that is read-only for the user indeed.
+TEST(SaveBack, AReadOnlyFolderAsksBeforeWritingInPlace) {
+  AsOrdinaryUser user;
+  if (!user.ok()) GTEST_SKIP() << "file modes do not bind root";
+  SaveBackRun run;
+  Session& s = run.s;
+  ASSERT_EQ(chmod(s.folder.path.c_str(), 0555), 0);
+  ASSERT_NE(faccessat(AT_FDCWD, s.folder.path.c_str(), W_OK, AT_EACCESS), 0);
+  s.backend.keys({key::y});
+  s.run();
+  EXPECT_TRUE(run.shown("Save in place, without a backup? (y/n)"));
+  EXPECT_EQ(s.status, 1);
+  EXPECT_EQ(s.folder.get("game.sv0"), run.edited);
+  EXPECT_EQ(s.folder.entries(), std::vector<std::string>{"game.sv0"});
+  ASSERT_EQ(chmod(s.folder.path.c_str(), 0755), 0);
+}
+
+// Written in place, a failure puts the old bytes back at once, and the
+// report comes from what the save on disk then holds, read back and compared
+// with the original and the edited bytes; "save again" only when a second
+// save-back can succeed.
+TEST(SaveBack, AFailedWriteInPlaceSaysWhatTheSaveOnDiskHolds) {
+  enum Holds { Original, Edited, Neither };
+  struct Case {
+    const char* what;
+    // Picks the faults; `fired` is for faults made once.
+    std::function<Fault(const Operation&, bool& fired)> fault;
+    Holds holds;
+    std::vector<std::string> said;
+    bool againOffered;
+  };
+  auto save = [](const Operation& o, Phase p) {
+    return o.file == "game.sv0" && o.phase == p;
+  };
+  const std::vector<Case> cases = {
+      {"every sync of the original fails, but it is back",
+       [&](const Operation& o, bool& fired) {
+         if (!fired && save(o, Phase::Write) && o.op == FileOp::Write) {
+           fired = true;
+           return Fault::shortAt(o, 500);
+         }
+         return save(o, Phase::Restore) && o.op == FileOp::Sync ? Fault::Fail
+                                                                : Fault::None;
+       },
+       Original,
+       {"Saving failed: No space left on device (write).",
+        "game.sv0 has been put back exactly as it was, read back from the "
+        "disk."},
+       true},
+      {"the sync fails and so does every write of the original",
+       [&](const Operation& o, bool& fired) {
+         if (!fired && save(o, Phase::Sync) && o.op == FileOp::Sync) {
+           fired = true;
+           return Fault::Fail;
+         }
+         return save(o, Phase::Restore) && o.op == FileOp::Write ? Fault::Fail
+                                                                 : Fault::None;
+       },
+       Edited,
+       {"Saving reported a failure: Input/output error (sync), and putting "
+        "back the old bytes failed, but game.sv0 holds your edits, read back "
+        "from the disk.",
+        "To be sure they are kept, save again, or quit without saving."},
+       true},
+      {"a full disk half-way, and no write of the original goes through",
+       [&](const Operation& o, bool& fired) {
+         if (!fired && save(o, Phase::Write) && o.op == FileOp::Write) {
+           fired = true;
+           return Fault::shortAt(o, 12000);
+         }
+         return save(o, Phase::Restore) && o.op == FileOp::Write ? Fault::Fail
+                                                                 : Fault::None;
+       },
+       Neither,
+       {"Saving failed: No space left on device (write), and putting back the "
+        "old bytes failed too. game.sv0 holds neither what it held when it "
+        "was opened nor your edits, read back from the disk.",
+        "No copy of its previous version could be kept in its folder.",
+        "Your changes are still in the editor, but this session cannot save "
+        "them."},
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SaveBackRun run;
+    bool fired = false;
+    // The folder takes no new file: every save-back asks to write in place.
+    run.s.files.fault = [&](const Operation& o) {
+      if (o.op == FileOp::Create && o.phase == Phase::Prepare)
+        return Fault::failWith(EROFS);
+      return c.fault(o, fired);
+    };
+    // y to write in place, the message, then saving once more: refused
+    // again where no second save-back can succeed.
+    run.s.backend.keys(
+        {key::y, kAnyKey, key::Q, key::y, key::y, key::y, kAnyKey});
+    run.s.run();
+    for (const std::string& text : c.said)
+      EXPECT_TRUE(run.shown(text)) << "not shown: " << text << "\n"
+                                   << run.message();
+    EXPECT_EQ(run.shown("save again"), c.againOffered);
+    if (c.holds != Original) {
+      EXPECT_FALSE(run.shown("put back exactly"));
+    }
+    EXPECT_EQ(run.s.folder.entries(), std::vector<std::string>{"game.sv0"});
+    if (c.againOffered) {
+      // The fault made once has passed: the second save-back saves.
+      EXPECT_EQ(run.s.status, 1);
+      EXPECT_EQ(run.s.folder.get("game.sv0"), run.edited);
+      continue;
+    }
+    EXPECT_TRUE(
+        run.shown("Nothing was saved: the last save left game.sv0 "
+                  "neither as it was nor with your edits."));
+    EXPECT_EQ(run.s.status, -1);
+    const std::vector<uint8_t> now = run.s.folder.get("game.sv0");
+    EXPECT_NE(now, run.before);
+    EXPECT_NE(now, run.edited);
   }
 }
 

@@ -297,8 +297,8 @@ TEST(SlotMenu, ANameTakenByWhatIsNoSaveIsNotAvailable) {
   }
 }
 
-// A link to a save is a save: listed, opened, and saved into the file it
-// leads to, which stays where it is; the link stays a link.
+// A link to a save is a save: listed, opened, and saved where it leads, in
+// that file's folder; the link stays a link.
 TEST(SlotMenu, ASaveReachedThroughALinkIsASave) {
   SaveBackRun run;
   Session& s = run.s;
@@ -307,21 +307,17 @@ TEST(SlotMenu, ASaveReachedThroughALinkIsASave) {
   ASSERT_EQ(std::rename(s.folder.file("game.sv0").c_str(), target.c_str()), 0);
   ASSERT_EQ(symlink("saves/campaign.sav", s.folder.file("game.sv0").c_str()),
             0);
-  struct stat before {};
-  ASSERT_EQ(stat(target.c_str(), &before), 0);
   s.run();
   EXPECT_EQ(s.status, 1);
   ASSERT_FALSE(run.log.screens.empty());
   EXPECT_EQ(run.log.screens[0].substr(6 * 81 + 17, 11), "  1  Poland");
   EXPECT_EQ(build::readFile(target), run.edited);
-  struct stat after {
-  }, link{};
-  ASSERT_EQ(stat(target.c_str(), &after), 0);
-  EXPECT_EQ(after.st_ino, before.st_ino);
+  struct stat link {};
   ASSERT_EQ(lstat(s.folder.file("game.sv0").c_str(), &link), 0);
   EXPECT_TRUE(S_ISLNK(link.st_mode));
-  EXPECT_EQ(s.folder.entries(),
-            (std::vector<std::string>{"game.sv0", "saves"}));
+  EXPECT_EQ(
+      s.folder.entries(),
+      (std::vector<std::string>{"game.sv0", "game.sv0.qm-backup", "saves"}));
 }
 
 TEST(SlotMenu, FindsASaveWithAnUpperCaseName) {

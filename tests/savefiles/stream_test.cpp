@@ -141,6 +141,9 @@ TEST(Stream, EveryKindOfOperationCanBeMadeToFail) {
       {FileOp::Sync, [](Stream& s) { s.sync(); }},
       {FileOp::Close, [](Stream& s) { s.close(); }},
       {FileOp::Lock, [](Stream& s) { s.lock(); }},
+      {FileOp::Status, [](Stream& s) { s.status(); }},
+      {FileOp::Owner, [](Stream& s) { s.setOwner(0, 0); }},
+      {FileOp::Mode, [](Stream& s) { s.setMode(0600); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(opName(c.op));
@@ -231,7 +234,7 @@ TEST(Stream, AFileOpenedThroughALinkIsTheLinksTarget) {
   EXPECT_FALSE(s->stillNamed());
 }
 
-// What the journal needs: a new file (never one already there), the
+// What the save-back needs: a new file (never one already there), the
 // folder's sync, its listing, and deleting a name; each can fail.
 TEST(Files, CreatesListsSyncsAndRemoves) {
   GameFolder folder;
@@ -275,6 +278,90 @@ TEST(Files, CreatesListsSyncsAndRemoves) {
       EXPECT_EQ(e.error, EIO);
     }
     EXPECT_EQ(folder.entries(), std::vector<std::string>{"game.sv0"});
+  }
+}
+
+// A new file is readable and writable by its owner only, whatever the
+// umask, and is never made through a link: a link by its name, even one
+// that leads nowhere, makes it fail, and what the link leads to is
+// untouched.
+TEST(Files, ANewFileIsPrivateAndNeverMadeThroughALink) {
+  GameFolder folder;
+  folder.put("outside", kTen);
+  ASSERT_EQ(symlink("outside", folder.file("to-outside").c_str()), 0);
+  ASSERT_EQ(symlink("nowhere", folder.file("to-nowhere").c_str()), 0);
+  Files files(folder.path);
+  const mode_t mask = umask(0);
+  StreamPtr made = files.create("new");
+  umask(mask);
+  struct stat st {};
+  ASSERT_EQ(stat(folder.file("new").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
+  for (const char* name : {"to-outside", "to-nowhere"}) {
+    SCOPED_TRACE(name);
+    try {
+      files.create(name);
+      ADD_FAILURE() << "made through a link";
+    } catch (const StreamError& e) {
+      EXPECT_EQ(e.error, EEXIST);
+    }
+  }
+  EXPECT_EQ(folder.get("outside"), kTen);
+  EXPECT_EQ(
+      folder.entries(),
+      (std::vector<std::string>{"new", "outside", "to-nowhere", "to-outside"}));
+  // Opened as the folder's own file, a link is refused too.
+  EXPECT_THROW(files.openOwn("to-outside"), StreamError);
+  EXPECT_NO_THROW(files.openOwn("new"));
+}
+
+// Renaming over a name in one step, a second name for a file, what a name
+// itself is (a link not followed) and where it leads; each can fail.
+TEST(Files, RenamesLinksAndLooksAtNames) {
+  GameFolder folder;
+  folder.put("game.sv0", kTen);
+  folder.put("other", {7});
+  ASSERT_EQ(symlink("game.sv0", folder.file("link").c_str()), 0);
+  Files files(folder.path);
+  const FileSystem::Status save = files.lookAt("game.sv0");
+  EXPECT_TRUE(save.regular);
+  EXPECT_EQ(save.size, 10);
+  EXPECT_EQ(save.links, 1u);
+  const FileSystem::Status link = files.lookAt("link");
+  EXPECT_TRUE(link.link);
+  EXPECT_FALSE(link.regular);
+  EXPECT_EQ(files.resolve("link"), files.resolve("game.sv0"));
+  EXPECT_EQ(files.resolve("link").front(), '/');
+
+  files.link("game.sv0", "second");
+  EXPECT_TRUE(files.lookAt("second").same(save));
+  EXPECT_EQ(files.lookAt("game.sv0").links, 2u);
+  files.rename("other", "game.sv0");
+  EXPECT_EQ(folder.get("game.sv0"), std::vector<uint8_t>{7});
+  EXPECT_EQ(folder.get("second"), kTen);
+  EXPECT_EQ(folder.entries(),
+            (std::vector<std::string>{"game.sv0", "link", "second"}));
+  // An absolute name is used as it is.
+  files.rename(folder.file("second"), folder.file("third"));
+  EXPECT_EQ(folder.get("third"), kTen);
+
+  for (FileOp op : {FileOp::Rename, FileOp::Link, FileOp::Status}) {
+    SCOPED_TRACE(opName(op));
+    files.fault = [op](const Operation& o) {
+      return o.op == op ? Fault::failWith(EPERM) : Fault::None;
+    };
+    try {
+      if (op == FileOp::Rename) files.rename("third", "game.sv0");
+      if (op == FileOp::Link) files.link("third", "fourth");
+      if (op == FileOp::Status) files.lookAt("third");
+      ADD_FAILURE() << "no failure";
+    } catch (const StreamError& e) {
+      EXPECT_EQ(e.op, op);
+      EXPECT_EQ(e.error, EPERM);
+    }
+    EXPECT_EQ(folder.get("game.sv0"), std::vector<uint8_t>{7});
+    EXPECT_EQ(folder.entries(),
+              (std::vector<std::string>{"game.sv0", "link", "third"}));
   }
 }
 

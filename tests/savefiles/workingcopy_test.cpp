@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "harness.h"
-#include "layout/layout.h"
+#include "layout/fields.h"
 
 namespace qm::test {
 namespace {
@@ -195,7 +195,8 @@ TEST(WorkingCopyWriteFails, TheValueIsRefusedAndEarlierEditsAreSaved) {
     EXPECT_EQ(trimmed(r.notice[4]), " Press any key to go on.");
     // The save holds the earlier edit and nothing of the refused value.
     EXPECT_EQ(r.s.folder.get("game.sv0"), r.firstEditOnly());
-    EXPECT_EQ(r.s.folder.entries(), std::vector<std::string>{"game.sv0"});
+    EXPECT_EQ(r.s.folder.entries(),
+              (std::vector<std::string>{"game.sv0", "game.sv0.qm-backup"}));
   }
 }
 
@@ -337,7 +338,8 @@ TEST(WorkingCopyReadFails, TheCopyIsMadeAgainAndEveryEditIsSaved) {
     EXPECT_EQ(r.after[16].substr(76, 2), "  ");  // no prestige marker
     EXPECT_EQ(r.after[17].substr(76, 2), "  ");
     EXPECT_EQ(r.s.folder.get("game.sv0"), r.firstEditOnly());
-    EXPECT_EQ(r.s.folder.entries(), std::vector<std::string>{"game.sv0"});
+    EXPECT_EQ(r.s.folder.entries(),
+              (std::vector<std::string>{"game.sv0", "game.sv0.qm-backup"}));
   }
 }
 
@@ -355,7 +357,8 @@ TEST(WorkingCopyReadFails, TheSaveBackSavesTheEditsTheEditorKept) {
   EXPECT_EQ(r.s.status, 1);
   EXPECT_TRUE(r.s.backend.queue.empty());
   EXPECT_EQ(r.s.folder.get("game.sv0"), r.firstEditOnly());
-  EXPECT_EQ(r.s.folder.entries(), std::vector<std::string>{"game.sv0"});
+  EXPECT_EQ(r.s.folder.entries(),
+            (std::vector<std::string>{"game.sv0", "game.sv0.qm-backup"}));
 }
 
 TEST(WorkingCopyReadFails, ANewCopyThatCannotBeReadEitherEndsTheProgram) {

@@ -1,0 +1,62 @@
+// What a start does with what earlier runs left in the game folder. It
+// writes no save: a save-back is atomic, so a save is never found torn. A
+// new file left by a save-back cut short (".game.sv3.qm-new.Xa81kd") is
+// removed when it is a regular file of this user's that no running
+// Quartermaster holds; anything else of that pattern is left alone and
+// named. A rollback journal of an older Quartermaster ("*.qm-journal") is
+// never read: it is named as a leftover the user may delete.
+#include <cerrno>
+#include <string>
+#include <vector>
+
+#include "driver/editor.h"
+#include "savefiles/names.h"
+
+namespace qm {
+
+void Editor::TidyFolder() {
+  files.phase = Phase::Tidy;
+  std::vector<std::string> names;
+  try {
+    names = files.list();
+  } catch (const StreamError&) {
+    files.phase = Phase::Listing;
+    return;  // the slot menu says why the folder cannot be read
+  }
+  for (const std::string& name : names) {
+    if (isOldJournal(name)) {
+      Notices.push_back(" " + name +
+                        " was left by an older Quartermaster; nothing needs "
+                        "it: you may delete it.");
+      continue;
+    }
+    if (!isLeftNewFile(name)) continue;
+    std::string why = "it is not a regular file of yours";
+    try {
+      const FileSystem::Status st = files.lookAt(name);
+      if (st.regular && st.owner == files.system().user()) {
+        // Held locked by a save-back under way in another Quartermaster:
+        // not litter, not yet. (One this user cannot open for writing was
+        // never a save-back's: it could not have written it.)
+        try {
+          StreamPtr f = files.openOwn(name);
+          if (!f->status().same(st)) continue;  // changed meanwhile
+          if (!f->lock()) continue;
+        } catch (const StreamError& e) {
+          if (e.error != EACCES) throw;
+        }
+        files.remove(name);
+        continue;
+      }
+    } catch (const StreamError& e) {
+      why = "it cannot be deleted: " + e.reason();
+    }
+    Notices.push_back(" " + name +
+                      " was left by a save that was cut short, and left "
+                      "alone: " +
+                      why + ".");
+  }
+  files.phase = Phase::Listing;
+}
+
+}  // namespace qm

@@ -1,0 +1,209 @@
+// Loaded into the real program (LD_PRELOAD) by the end-to-end tests: every
+// call that changes a file in one folder (a file made, written, synced, its
+// owner or mode changed, a name linked, renamed or deleted, the folder
+// synced) is logged, one line each, and the program can be killed with
+// SIGKILL just before or just after the nth of them.
+//
+//   QM_WATCH_FOLDER  the folder watched (absolute)
+//   QM_WATCH_LOG     the log, appended to: "<call> <name>[ <name>]" with the
+//                    names relative to the folder ("." for the folder)
+//   QM_WATCH_KILL    n: kill at the nth call logged (from 1)
+//   QM_WATCH_AFTER   set: kill after that call, not before it
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <limits.h>
+#include <signal.h>
+#include <stdarg.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+
+namespace {
+
+template <typename F>
+F real(const char* name) {
+  return reinterpret_cast<F>(dlsym(RTLD_NEXT, name));
+}
+
+long counted = 0;
+
+// The name relative to the watched folder, or "" when outside it.
+std::string inFolder(std::string path) {
+  const char* folder = getenv("QM_WATCH_FOLDER");
+  if (!folder || path.empty()) return "";
+  if (path[0] != '/') {
+    char cwd[PATH_MAX];
+    if (!getcwd(cwd, sizeof cwd)) return "";
+    path = std::string(cwd) + "/" + path;
+  }
+  for (size_t at; (at = path.find("/./")) != std::string::npos;)
+    path.erase(at, 2);
+  if (path.size() >= 2 && path.compare(path.size() - 2, 2, "/.") == 0)
+    path.resize(path.size() - 2);
+  const std::string f = folder;
+  if (path == f) return ".";
+  if (path.compare(0, f.size() + 1, f + "/") == 0)
+    return path.substr(f.size() + 1);
+  return "";
+}
+
+std::string ofFd(int fd) {
+  char link[64], target[PATH_MAX];
+  snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+  const ssize_t n = readlink(link, target, sizeof target - 1);
+  if (n <= 0) return "";
+  target[n] = 0;
+  return inFolder(target);
+}
+
+// Logs the call when it concerns the folder; returns whether it does, and
+// kills the program first when this is the call to die before.
+bool before(const char* call, const std::string& a, const std::string& b = "") {
+  if (a.empty()) return false;
+  ++counted;
+  if (const char* log = getenv("QM_WATCH_LOG")) {
+    const int fd = open(log, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    if (fd >= 0) {
+      std::string line = std::string(call) + " " + a;
+      if (!b.empty()) line += " " + b;
+      line += "\n";
+      if (write(fd, line.data(), line.size()) < 0) {
+      }
+      close(fd);
+    }
+  }
+  const char* kill = getenv("QM_WATCH_KILL");
+  if (kill && atol(kill) == counted && !getenv("QM_WATCH_AFTER"))
+    raise(SIGKILL);
+  return true;
+}
+
+void after(bool logged) {
+  const char* kill = getenv("QM_WATCH_KILL");
+  if (logged && kill && atol(kill) == counted && getenv("QM_WATCH_AFTER"))
+    raise(SIGKILL);
+}
+
+int openWith(const char* name, const char* path, int flags, mode_t mode) {
+  using Open = int (*)(const char*, int, ...);
+  static Open next = real<Open>(name);
+  if (!(flags & O_CREAT)) return next(path, flags, mode);
+  const bool logged = before("create", inFolder(path));
+  const int rc = next(path, flags, mode);
+  after(logged);
+  return rc;
+}
+
+}  // namespace
+
+extern "C" {
+
+int open(const char* path, int flags, ...) {
+  mode_t mode = 0;
+  if (flags & O_CREAT) {
+    va_list args;
+    va_start(args, flags);
+    mode = static_cast<mode_t>(va_arg(args, int));
+    va_end(args);
+  }
+  return openWith("open", path, flags, mode);
+}
+
+int open64(const char* path, int flags, ...) {
+  mode_t mode = 0;
+  if (flags & O_CREAT) {
+    va_list args;
+    va_start(args, flags);
+    mode = static_cast<mode_t>(va_arg(args, int));
+    va_end(args);
+  }
+  return openWith("open64", path, flags, mode);
+}
+
+ssize_t pwrite(int fd, const void* buffer, size_t n, off_t at) {
+  static auto next =
+      real<ssize_t (*)(int, const void*, size_t, off_t)>("pwrite");
+  const bool logged = before("pwrite", ofFd(fd));
+  const ssize_t rc = next(fd, buffer, n, at);
+  after(logged);
+  return rc;
+}
+
+ssize_t pwrite64(int fd, const void* buffer, size_t n, off_t at) {
+  static auto next =
+      real<ssize_t (*)(int, const void*, size_t, off_t)>("pwrite64");
+  const bool logged = before("pwrite", ofFd(fd));
+  const ssize_t rc = next(fd, buffer, n, at);
+  after(logged);
+  return rc;
+}
+
+int fsync(int fd) {
+  static auto next = real<int (*)(int)>("fsync");
+  const bool logged = before("fsync", ofFd(fd));
+  const int rc = next(fd);
+  after(logged);
+  return rc;
+}
+
+int fdatasync(int fd) {
+  static auto next = real<int (*)(int)>("fdatasync");
+  const bool logged = before("fdatasync", ofFd(fd));
+  const int rc = next(fd);
+  after(logged);
+  return rc;
+}
+
+int fchown(int fd, uid_t owner, gid_t group) {
+  static auto next = real<int (*)(int, uid_t, gid_t)>("fchown");
+  const bool logged = before("fchown", ofFd(fd));
+  const int rc = next(fd, owner, group);
+  after(logged);
+  return rc;
+}
+
+int fchmod(int fd, mode_t mode) {
+  static auto next = real<int (*)(int, mode_t)>("fchmod");
+  const bool logged = before("fchmod", ofFd(fd));
+  const int rc = next(fd, mode);
+  after(logged);
+  return rc;
+}
+
+int rename(const char* from, const char* to) {
+  static auto next = real<int (*)(const char*, const char*)>("rename");
+  const bool logged = before("rename", inFolder(from), inFolder(to));
+  const int rc = next(from, to);
+  after(logged);
+  return rc;
+}
+
+int linkat(int fromFd, const char* from, int toFd, const char* to, int flags) {
+  static auto next =
+      real<int (*)(int, const char*, int, const char*, int)>("linkat");
+  const bool logged = before("link", inFolder(from), inFolder(to));
+  const int rc = next(fromFd, from, toFd, to, flags);
+  after(logged);
+  return rc;
+}
+
+int unlink(const char* path) {
+  static auto next = real<int (*)(const char*)>("unlink");
+  const bool logged = before("unlink", inFolder(path));
+  const int rc = next(path);
+  after(logged);
+  return rc;
+}
+
+int ftruncate(int fd, off_t length) {
+  static auto next = real<int (*)(int, off_t)>("ftruncate");
+  const bool logged = before("ftruncate", ofFd(fd));
+  const int rc = next(fd, length);
+  after(logged);
+  return rc;
+}
+
+}  // extern "C"

@@ -1,0 +1,165 @@
+// What a start does with what earlier runs left in the game folder: it
+// writes no save, removes the new files a save-back cut short left when
+// they are this user's own regular files and no running Quartermaster holds
+// them, and names everything else of that pattern, and old journals, on the
+// menu (and on the no-saves screen). What it leaves never stands in the way
+// of a save.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "runs.h"
+#include "savefiles/names.h"
+
+namespace qm::test {
+namespace {
+
+TEST(Names, TheBackupAndTheNewFilesCanNeverBeTakenForASlot) {
+  EXPECT_EQ(backupName("game.sv3"), "game.sv3.qm-backup");
+  EXPECT_EQ(backupName("GAME.SV3"), "GAME.SV3.qm-backup");
+  const std::string fresh = newFileName("game.sv3");
+  EXPECT_EQ(fresh.substr(0, 17), ".game.sv3.qm-new.");
+  EXPECT_EQ(fresh.size(), 23u);
+  EXPECT_NE(newFileName("game.sv3"), fresh);
+  for (const std::string& name :
+       {fresh, newFileName("GAME.SV9.qm-backup"), backupName("game.sv0")})
+    EXPECT_FALSE(isSlotName(name)) << name;
+  EXPECT_TRUE(isLeftNewFile(fresh));
+  EXPECT_TRUE(isLeftNewFile(".GAME.SV9.qm-backup.qm-new.Ab12Cd"));
+  for (const char* name :
+       {"game.sv3.qm-new.Ab12Cd", ".game.sv3.qm-new.Ab12C", ".game.sv3.qm-new.",
+        ".notes.qm-new.Ab12Cd", ".game.sv10.qm-new.Ab12Cd",
+        ".game.sv3.qm-new.Ab1-Cd", ".game.sv3.qm-journal.qm-new.Ab12Cd"})
+    EXPECT_FALSE(isLeftNewFile(name)) << name;
+  EXPECT_TRUE(isOldJournal("game.sv0.qm-journal"));
+  EXPECT_TRUE(isOldJournal("notes.txt.qm-journal"));
+  EXPECT_FALSE(isOldJournal(".qm-journal"));
+  EXPECT_FALSE(isOldJournal("game.sv0"));
+}
+
+// Each thing left beside a save, and what the start makes of it: the save
+// untouched, the thing removed or left as it was, and the menu's note.
+TEST(Tidy, AStartRemovesOnlyItsOwnLitterAndNamesTheRest) {
+  enum Plant { File, Folder, LinkOut, Fifo, Foreign, Held, NoPattern, Journal };
+  struct Case {
+    const char* what;
+    Plant plant;
+    std::string name;
+    bool removed;
+    std::string note;  // on row 20, "" for none
+  };
+  const std::string alone =
+      " was left by a save that was cut short, and left alone: it is not a "
+      "regular file of yours.";
+  const std::vector<Case> cases = {
+      {"a new file of ours", File, ".game.sv0.qm-new.Ab12Cd", true, ""},
+      {"a backup's new file of ours", File, ".GAME.SV3.qm-backup.qm-new.zz9Z0a",
+       true, ""},
+      {"a folder", Folder, ".game.sv0.qm-new.Ab12Cd", false,
+       " .game.sv0.qm-new.Ab12Cd" + alone},
+      {"a link to a file outside", LinkOut, ".game.sv0.qm-new.Ab12Cd", false,
+       " .game.sv0.qm-new.Ab12Cd" + alone},
+      {"a FIFO", Fifo, ".game.sv1.qm-new.Ab12Cd", false,
+       " .game.sv1.qm-new.Ab12Cd" + alone},
+      {"another user's file", Foreign, ".game.sv0.qm-new.Ab12Cd", false,
+       " .game.sv0.qm-new.Ab12Cd" + alone},
+      {"held by a save-back under way", Held, ".game.sv0.qm-new.Ab12Cd", false,
+       ""},
+      {"not of the pattern", NoPattern, ".game.sv0.qm-new.Ab12", false, ""},
+      {"an old journal", Journal, "game.sv0.qm-journal", false,
+       " game.sv0.qm-journal was left by an older Quartermaster; nothing "
+       "needs it: you may delete it."},
+  };
+  const std::vector<uint8_t> planted = {'p', 'l', 'a', 'n', 't'};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.plant == Foreign && geteuid() != 0) {
+      std::printf("skipped \"%s\": only root can give a file away\n", c.what);
+      continue;
+    }
+    Session s;
+    build::SaveSpec recipe;
+    recipe.units = build::sampleUnits(3, recipe.layout);
+    s.putSlot(1, recipe);
+    const std::vector<uint8_t> save = s.folder.get("game.sv0");
+    const std::string path = s.folder.file(c.name);
+    s.folder.put("outside", planted);
+    int made = 0;
+    if (c.plant == Folder) made = mkdir(path.c_str(), 0755);
+    if (c.plant == LinkOut) made = symlink("outside", path.c_str());
+    if (c.plant == Fifo) made = mkfifo(path.c_str(), 0644);
+    if (c.plant == File || c.plant == Foreign || c.plant == Held ||
+        c.plant == NoPattern || c.plant == Journal)
+      s.folder.put(c.name, planted);
+    if (c.plant == Foreign) made = chown(path.c_str(), 65534, 65534);
+    ASSERT_EQ(made, 0);
+    StreamPtr held;
+    Files other(s.folder.path);
+    if (c.plant == Held) {
+      held = other.openOwn(c.name);
+      ASSERT_TRUE(held->lock());
+    }
+    s.run();
+    EXPECT_EQ(s.folder.get("game.sv0"), save);
+    EXPECT_EQ(s.folder.get("outside"), planted);
+    struct stat st {};
+    EXPECT_EQ(lstat(path.c_str(), &st) == 0, !c.removed);
+    if (!c.removed && (c.plant == Foreign || c.plant == Journal)) {
+      EXPECT_EQ(s.folder.get(c.name), planted);
+    }
+    EXPECT_NE(s.row(18).find("file number to edit"), std::string::npos);
+    if (c.note.empty()) {
+      EXPECT_TRUE(blank(s, 20)) << s.row(20);
+    } else {
+      EXPECT_EQ(SaveBackRun::flowed(s.row(20) + "\n" + s.row(21)),
+                SaveBackRun::flowed(c.note))
+          << s.row(20);
+      EXPECT_EQ(s.at(2, 20).fg, colour::Yellow);
+    }
+    EXPECT_EQ(s.backend.chirps(), 0);
+  }
+}
+
+// With no save at all, the notes stand below the no-saves message.
+TEST(Tidy, TheNoSavesScreenNamesWhatWasLeftToo) {
+  Session s;
+  s.folder.put("game.sv4.qm-journal", {1, 2, 3});
+  s.run();
+  EXPECT_EQ(s.status, 1);
+  EXPECT_NE(s.row(18).find("No Panzer General saved game files were found!"),
+            std::string::npos);
+  EXPECT_NE(s.row(20).find("game.sv4.qm-journal was left by an older "
+                           "Quartermaster"),
+            std::string::npos)
+      << s.row(20);
+  EXPECT_EQ(s.folder.get("game.sv4.qm-journal"),
+            (std::vector<uint8_t>{1, 2, 3}));
+  EXPECT_TRUE(s.console.cursorShown());
+}
+
+// Things left at the new files' names, that the start could not remove, do
+// not keep a save-back from saving: its new files get fresh names.
+TEST(Tidy, WhatIsLeftNeverStandsInTheWayOfASave) {
+  SaveBackRun run;
+  Session& s = run.s;
+  ASSERT_EQ(mkdir(s.folder.file(".game.sv0.qm-new.Ab12Cd").c_str(), 0755), 0);
+  ASSERT_EQ(
+      mkfifo(s.folder.file(".game.sv0.qm-backup.qm-new.Ab12Cd").c_str(), 0644),
+      0);
+  s.folder.put("game.sv0.qm-journal", {9});
+  s.run();
+  EXPECT_EQ(s.status, 1);
+  EXPECT_EQ(s.folder.get("game.sv0"), run.edited);
+  EXPECT_EQ(s.folder.get("game.sv0.qm-backup"), run.before);
+  EXPECT_EQ(s.folder.get("game.sv0.qm-journal"), std::vector<uint8_t>{9});
+  EXPECT_EQ(s.folder.entries(),
+            (std::vector<std::string>{
+                ".game.sv0.qm-backup.qm-new.Ab12Cd", ".game.sv0.qm-new.Ab12Cd",
+                "game.sv0", "game.sv0.qm-backup", "game.sv0.qm-journal"}));
+}
+
+}  // namespace
+}  // namespace qm::test
