@@ -39,7 +39,7 @@ bool startsWith(const char* s, const char* prefix) {
 
 std::string quartermasterBinary() { return QM_BINARY; }
 
-ShownLook shownLook(const Cell& c, const std::string& term) {
+ShownLook shownLook(const Cell& c, const std::string& term, bool inactiveUnit) {
   struct Type {
     const char* term;
     int colours;
@@ -64,13 +64,14 @@ ShownLook shownLook(const Cell& c, const std::string& term) {
                              : ShownLook{7, kAnsi[c.bg & 7], false, false};
     return {kAnsi[c.fg & 7], kAnsi[c.bg & 7], bright, false};
   }
+  if (inactiveUnit) return {-1, -1, false, c.bg != colour::Black, true};
   return {-1, -1, bright, c.bg != colour::Black};
 }
 
 std::ostream& operator<<(std::ostream& os, const ShownLook& look) {
   return os << "{fg " << look.fg << ", bg " << look.bg
             << (look.bold ? ", bold" : "") << (look.reverse ? ", reverse" : "")
-            << "}";
+            << (look.underline ? ", underline" : "") << "}";
 }
 
 ShownLook shownLook(const VTermScreenCell& c) {
@@ -78,7 +79,7 @@ ShownLook shownLook(const VTermScreenCell& c) {
     return VTERM_COLOR_IS_INDEXED(&v) ? v.indexed.idx : -1;
   };
   return {index(c.fg), index(c.bg), static_cast<bool>(c.attrs.bold),
-          static_cast<bool>(c.attrs.reverse)};
+          static_cast<bool>(c.attrs.reverse), c.attrs.underline != 0};
 }
 
 std::string defaultTerm() {

@@ -24,13 +24,17 @@ bool haveTerminfo(const std::string& term);
 // bright colours are colours of their own; with 8 they are bold, and dark
 // grey is light grey (made dim, which libvterm does not show), or bold black
 // on the Linux console, where that is dark grey; without colours coloured
-// backgrounds are reversed and bright text is bold.
+// backgrounds are reversed and bright text is bold, but a cell of an
+// inactive unit (console/viewport.h, inactiveUnitCell) is underlined, as
+// neither vt100 nor vt220 has dim.
 struct ShownLook {
   int fg, bg;
   bool bold, reverse;
+  bool underline = false;
   bool operator==(const ShownLook&) const = default;
 };
-ShownLook shownLook(const Cell& c, const std::string& term);
+ShownLook shownLook(const Cell& c, const std::string& term,
+                    bool inactiveUnit = false);
 std::ostream& operator<<(std::ostream& os, const ShownLook& look);
 // The same as libvterm holds it for a cell on the screen.
 ShownLook shownLook(const VTermScreenCell& c);

@@ -5,7 +5,8 @@
 // - A terminal that cannot show the screen (TERM unset, a type without a
 //   terminfo entry, or one without cursor addressing or a way to clear the
 //   screen, as TERM=dumb) is refused before anything is drawn or opened:
-//   one line on standard error, exit status 1.
+//   one line on standard error, exit status kCannotStart (2), so that a
+//   script tells it from the editor's own end (always 1).
 // - Input does not go through curses: the bytes of fd 0 are read as they come
 //   (after poll() says there are some) and turned into BIOS key codes by the
 //   KeyDecoder (console/keys.h; docs/ARCHITECTURE.md says why). Nothing ever
@@ -28,10 +29,16 @@
 //   screen is drawn again.
 // - present() hands the grid to the screen writer, which sends only the
 //   cells the terminal does not show yet, as one write.
-// - Smaller than 80 x 25, a message naming both sizes replaces the grid;
-//   keys typed while it shows are dropped (they would act on a screen the
-//   user cannot see), keys that came before it are kept. Once the window is
-//   large enough the grid is drawn again in full.
+// - On 24 rows, the 80 x 24 most terminals open at, the grid is shown one
+//   row short: rows 1 to 24, or rows 2 to 25 while row 25 holds something
+//   (console/viewport.h, shownTop). Every key works as on 25 rows.
+// - Smaller than 80 x 24, a message naming both sizes replaces the grid and
+//   says how to go on and how to leave: Q ends the program there while
+//   nothing would be lost (Console::nothingToLose), as a stop signal does;
+//   with values changed, no key does. Other keys typed while it shows are
+//   dropped (they would act on a screen the user cannot see), keys that came
+//   before it are kept. Once the window is large enough the grid is drawn
+//   again in full.
 // - The terminal has no speaker: tones become bells (console/speaker.h).
 // - On 8-colour terminals the bright colours are bold, except dark grey
 //   (colour 8), which bold black would leave black on black: it is light
@@ -68,6 +75,7 @@
 #include "console/signals.h"
 #include "console/speaker.h"
 #include "console/terminfo.h"
+#include "console/viewport.h"
 #include "console/wrap.h"
 #include "console/writer.h"
 
@@ -102,7 +110,12 @@ class TerminalBackend : public Backend {
 
   void present(const Console& console) override {
     shown_ = &console;
-    if (!active_ || tooSmall_) return;
+    if (!active_) return;
+    if (tooSmall_) {
+      if (mayLeave() != tooSmallLeave_) showTooSmall();
+      return;
+    }
+    writer_.setTop(shownTop(console, height_));
     writer_.frame(console);
     flush();
   }
@@ -186,7 +199,7 @@ class TerminalBackend : public Backend {
   // A stop signal or the end of input ends the program where it polls or
   // waits for a key.
   void stopIfAsked() {
-    if (signals::stopSignal() != 0 || inputClosed_) {
+    if (signals::stopSignal() != 0 || inputClosed_ || leaveAsked_) {
       interrupted_ = true;
       throw ProgramExit{1};
     }
@@ -196,6 +209,13 @@ class TerminalBackend : public Backend {
     if (!active_) return;
     writer_.bell();
     flush();
+  }
+
+  // Nothing is lost by ending the program now; before the program has
+  // drawn anything, nothing is open.
+  bool mayLeave() const {
+    if (shown_ == nullptr) return true;
+    return shown_->nothingToLose && shown_->nothingToLose();
   }
 
   // The program's line modes: keys one by one as they are typed, no echo,
@@ -231,8 +251,12 @@ class TerminalBackend : public Backend {
 
   void takeDecoded() {
     uint16_t code;
-    while (decoder_.next(code))
-      if (!tooSmall_) keys_.push_back(code);
+    while (decoder_.next(code)) {
+      if (!tooSmall_)
+        keys_.push_back(code);
+      else if (leavesWhenTooSmall(code, mayLeave()))
+        leaveAsked_ = true;  // ends the program where it next waits
+    }
   }
 
   // Sleeps up to timeoutMs (-1: without limit) until input or a signal
@@ -295,7 +319,7 @@ class TerminalBackend : public Backend {
     }
     writer_.setSize(width_, height_);
     writer_.forget();
-    tooSmall_ = width_ < kColumns || height_ < kRows;
+    tooSmall_ = !fitsGrid(width_, height_);
     if (tooSmall_) {
       showTooSmall();
     } else if (shown_ != nullptr) {
@@ -304,10 +328,9 @@ class TerminalBackend : public Backend {
   }
 
   void showTooSmall() {
+    tooSmallLeave_ = mayLeave();
     const std::string message =
-        "Quartermaster needs a terminal of at least 80 x 25 characters; "
-        "this one is " +
-        std::to_string(width_) + " x " + std::to_string(height_) + ".";
+        tooSmallMessage(width_, height_, tooSmallLeave_);
     // Word-wrapped to the width there is.
     writer_.showText(wrapText({message}, width_, height_));
     flush();
@@ -327,6 +350,8 @@ class TerminalBackend : public Backend {
 
   const Console* shown_ = nullptr;
   bool tooSmall_ = false;
+  bool tooSmallLeave_ = false;  // the message drawn offers Q
+  bool leaveAsked_ = false;     // Q typed at it
 
   ToneBells speaker_;
 };
@@ -339,20 +364,20 @@ int runOnTerminal(const std::function<int(Console&)>& program) {
     std::fprintf(stderr,
                  "quartermaster: standard input and output must be a "
                  "terminal\n");
-    return 1;
+    return kCannotStart;
   }
   TermCaps caps;
   const std::string problem = loadTerminal(caps);
   if (!problem.empty()) {
     std::fprintf(stderr, "quartermaster: %s\n", problem.c_str());
-    return 1;
+    return kCannotStart;
   }
   const bool utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
   SignalHandlers signals;
   if (!signals.ok()) {
     std::fprintf(stderr, "quartermaster: %s\n", std::strerror(errno));
     unloadTerminal();
-    return 1;
+    return kCannotStart;
   }
   int status = 1;
   {

@@ -74,6 +74,7 @@ std::string loadTerminal(const std::string& name, TermCaps& caps) {
   caps.sgr0 = text("sgr0");
   caps.bold = text("bold");
   caps.dim = text("dim");
+  caps.smul = text("smul");
   caps.rev = text("rev");
   caps.setaf = text("setaf");
   caps.setab = text("setab");

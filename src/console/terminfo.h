@@ -17,7 +17,7 @@ struct TermCaps {
   // Screen and cursor.
   std::string clear, smcup, rmcup, civis, cnorm, rmkx, bel, flash;
   // Attributes and colours.
-  std::string sgr0, bold, dim, rev, setaf, setab, setf, setb;
+  std::string sgr0, bold, dim, smul, rev, setaf, setab, setf, setb;
   int colors = 0;     // -1 or 0: none
   int xmc = -1;       // cells an attribute change takes; -1: none
   bool msgr = false;  // moving in standout (and colour) modes is safe

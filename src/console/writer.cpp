@@ -1,5 +1,6 @@
 #include "console/writer.h"
 
+#include <algorithm>
 #include <cwchar>
 
 namespace qm {
@@ -9,6 +10,10 @@ namespace {
 // Console colour order to the terminal's (ANSI) order: blue and red, cyan
 // and brown swap places.
 constexpr int8_t kAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+// The attribute of each Mark.
+constexpr uint8_t kMarkAttribute[4] = {0, attr::Dim, attr::Underline,
+                                       attr::Reverse};
 
 // The terminal types whose bold black is dark grey.
 bool boldBlackIsDarkGrey(const std::string& name) {
@@ -68,6 +73,8 @@ ScreenWriter::ScreenWriter(const TermCaps& caps, bool utf8) : caps_(caps) {
   else if ((af || f) && caps_.colors >= 8)
     mode_ = ColourMode::Eight;
   boldBrightens_ = boldBlackIsDarkGrey(caps_.name);
+  mark_ =
+      inactiveMark(!caps_.dim.empty(), !caps_.smul.empty(), !caps_.rev.empty());
   // What each code page 437 byte is drawn as: its Unicode glyph in a UTF-8
   // locale (when the C library says it is one column wide), its ASCII
   // stand-in otherwise.
@@ -85,7 +92,7 @@ ScreenWriter::ScreenWriter(const TermCaps& caps, bool utf8) : caps_(caps) {
   }
 }
 
-Look ScreenWriter::lookOf(const Cell& c) const {
+Look ScreenWriter::lookOf(const Cell& c, bool inactiveUnit) const {
   Look look;
   const bool bright = c.fg >= 8;
   switch (mode_) {
@@ -107,10 +114,14 @@ Look ScreenWriter::lookOf(const Cell& c) const {
     case ColourMode::None:
       // Something legible without colour: coloured backgrounds (the
       // marker's row, the edit and help windows, the legend) in reverse,
-      // bright text in bold.
+      // bright text in bold, but inactive units (whose light red would be
+      // bold like the active ones) in a mark of their own.
       if (c.bg != colour::Black && !caps_.rev.empty())
         look.attrs |= attr::Reverse;
-      if (bright && !caps_.bold.empty()) look.attrs |= attr::Bold;
+      if (inactiveUnit && mark_ != Mark::None)
+        look.attrs |= kMarkAttribute[static_cast<int>(mark_)];
+      else if (bright && !caps_.bold.empty())
+        look.attrs |= attr::Bold;
       break;
   }
   // A terminal whose attribute changes take a cell of their own (xmc)
@@ -120,8 +131,8 @@ Look ScreenWriter::lookOf(const Cell& c) const {
 }
 
 int ScreenWriter::terminalRow(int gridRow) const {
-  const int row = gridRow - 1;
-  return row < lines_ ? row : -1;
+  const int row = gridRow - top_;
+  return row >= 0 && row < lines_ ? row : -1;
 }
 
 void ScreenWriter::forget() {
@@ -170,6 +181,7 @@ void ScreenWriter::setLook(const Look& want) {
   const uint8_t added = static_cast<uint8_t>(want.attrs & ~from.attrs);
   if (added & attr::Bold) putCap(s, caps_.bold);
   if (added & attr::Dim) putCap(s, caps_.dim);
+  if (added & attr::Underline) putCap(s, caps_.smul);
   if (added & attr::Reverse) putCap(s, caps_.rev);
   if (want.fg >= 0 && want.fg != from.fg) s += colour(true, want.fg);
   if (want.bg >= 0 && want.bg != from.bg) s += colour(false, want.bg);
@@ -278,7 +290,9 @@ void ScreenWriter::frame(const Console& console) {
     if (y < 0 || y >= kRows) continue;
     for (int x = 0; x < kColumns; ++x) {
       const Cell& c = console.cell(x + 1, gy);
-      const Shown want{c.ch, lookOf(c)};
+      const bool inactive =
+          mode_ == ColourMode::None && inactiveUnitCell(console, x + 1, gy);
+      const Shown want{c.ch, lookOf(c, inactive)};
       Shown& shown = shown_[y][x];
       if (shown == want) continue;
       // The last cell of the screen on a terminal that moves on at once
@@ -295,8 +309,9 @@ void ScreenWriter::frame(const Console& console) {
   }
   const int shownNow = console.cursorShown() ? 1 : 0;
   if (shownNow == 1) {
-    const int y = terminalRow(console.wherey());
-    if (y >= 0) moveTo(console.wherex() - 1, y);
+    // A cursor above the rows shown waits on the top one.
+    const int y = std::max(console.wherey() - top_, 0);
+    if (y < lines_) moveTo(console.wherex() - 1, y);
   }
   if (shownNow != cursorShown_) {
     put(shownNow ? caps_.cnorm : caps_.civis);
@@ -357,7 +372,8 @@ void ScreenWriter::lastScreen(const Console& console) {
     toRow(y - 1);
     for (int x = 1; x <= kColumns; ++x) {
       const Cell& c = console.cell(x, y);
-      setLook(lookOf(c));
+      setLook(lookOf(
+          c, mode_ == ColourMode::None && inactiveUnitCell(console, x, y)));
       out_ += glyph_[c.ch];
     }
     // Reset before the line ends, so that nothing below takes the colours.

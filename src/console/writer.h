@@ -18,12 +18,13 @@
 
 #include "console/console.h"
 #include "console/terminfo.h"
+#include "console/viewport.h"
 
 namespace qm {
 
 // Attributes of a terminal cell.
 namespace attr {
-constexpr uint8_t Bold = 1, Dim = 2, Reverse = 4;
+constexpr uint8_t Bold = 1, Dim = 2, Reverse = 4, Underline = 8;
 }
 
 // How a cell is drawn: colour numbers as the terminal numbers them (ANSI
@@ -40,11 +41,16 @@ class ScreenWriter {
  public:
   ScreenWriter(const TermCaps& caps, bool utf8);
 
-  // The one decision of how a console cell is drawn on this terminal.
-  Look lookOf(const Cell& c) const;
+  // The one decision of how a console cell is drawn on this terminal;
+  // inactiveUnit: the cell shows part of an inactive unit
+  // (console/viewport.h), which has a mark of its own without colours.
+  Look lookOf(const Cell& c, bool inactiveUnit = false) const;
   // The one mapping from a grid row (1..25) to the terminal's row (0-based),
   // -1 when the terminal does not show that grid row.
   int terminalRow(int gridRow) const;
+  // The grid row the terminal's top row shows (console/viewport.h,
+  // shownTop).
+  void setTop(int top) { top_ = top; }
 
   // The terminal's size (for the last screen, and the rows shown).
   void setSize(int columns, int lines) {
@@ -105,9 +111,11 @@ class ScreenWriter {
 
   const TermCaps caps_;
   ColourMode mode_ = ColourMode::None;
+  Mark mark_ = Mark::None;      // without colours: how inactive units show
   bool boldBrightens_ = false;  // bold black is dark grey (the Linux console)
   std::string glyph_[256];
   int columns_ = kColumns, lines_ = kRows;
+  int top_ = 1;
   bool lineFeedDown_ = false;
 
   std::string out_;

@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "console/scripted.h"
 #include "console/terminfo.h"
+#include "scripted.h"
 
 namespace qm {
 namespace {

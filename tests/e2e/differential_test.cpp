@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "console/viewport.h"
 #include "harness.h"
 #include "pty.h"
 
@@ -65,12 +66,19 @@ std::string printable(const char* bytes) {
   return out;
 }
 
-using Grid = std::vector<Cell>;
+// A screen of the program: each cell, and whether it shows part of an
+// inactive unit (which terminals without colours mark).
+struct Shown {
+  Cell cell;
+  bool inactiveUnit;
+};
+using Grid = std::vector<Shown>;
 
 Grid gridOf(const Console& con) {
   Grid g;
   for (int y = 1; y <= kRows; ++y)
-    for (int x = 1; x <= kColumns; ++x) g.push_back(con.cell(x, y));
+    for (int x = 1; x <= kColumns; ++x)
+      g.push_back({con.cell(x, y), inactiveUnitCell(con, x, y)});
   return g;
 }
 
@@ -86,11 +94,13 @@ std::string difference(const Terminal& t, const Grid& grid,
                        const std::string& term) {
   for (int y = 1; y <= kRows; ++y)
     for (int x = 1; x <= kColumns; ++x) {
-      const Cell& want = grid[static_cast<size_t>((y - 1) * kColumns + x - 1)];
+      const Shown& shown =
+          grid[static_cast<size_t>((y - 1) * kColumns + x - 1)];
+      const Cell& want = shown.cell;
       const VTermScreenCell got = t.cell(x, y);
       const char32_t ch = got.chars[0] == 0 ? U' ' : got.chars[0];
       const ShownLook look = shownLook(got);
-      const ShownLook wanted = shownLook(want, term);
+      const ShownLook wanted = shownLook(want, term, shown.inactiveUnit);
       if (ch != cp437ToUnicode(want.ch) || !(look == wanted))
         return "column " + std::to_string(x) + ", row " + std::to_string(y) +
                ": shows " + codePoint(ch) + " " + testing::PrintToString(look) +
@@ -110,6 +120,7 @@ TEST_P(EachTerminal, RandomSessionsShowTheGridAfterEveryKey) {
   recipe.label1 = "Poland";
   recipe.label2 = "Campaign";
   recipe.units = build::sampleUnits(25, recipe.layout);
+  recipe.units[1].strength = 0;  // an inactive unit on the first page
   const std::vector<uint8_t> save = build::buildSave(recipe);
   for (unsigned seed : {1u, 2u}) {
     SCOPED_TRACE("seed " + std::to_string(seed));

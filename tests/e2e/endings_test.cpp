@@ -252,7 +252,8 @@ TEST(Endings, CtrlCAndCtrlBackslashTypedAreIgnoredKeys) {
 }
 
 // A terminal that cannot show the program: one line on standard error
-// saying what is wrong and what to do, exit status 1, nothing sent to the
+// saying what is wrong and what to do, exit status 2 (the editor did not
+// start; it always ends with 1 itself), nothing sent to the
 // terminal besides, and no save opened (a save that is a FIFO would hang
 // the program that opened it).
 TEST(Endings, ATerminalThatCannotShowTheProgramIsToldSo) {
@@ -288,7 +289,7 @@ TEST(Endings, ATerminalThatCannotShowTheProgramIsToldSo) {
     o.folder = folder.path;
     o.term = c.term;
     Terminal t(o);
-    EXPECT_EQ(t.waitExit(std::chrono::milliseconds(5000)), 1);
+    EXPECT_EQ(t.waitExit(std::chrono::milliseconds(5000)), 2);
     EXPECT_EQ(t.output(), c.message + "\r\n");
     const termios modes = t.lineModes();
     EXPECT_TRUE(modes.c_lflag & ECHO);

@@ -245,7 +245,7 @@ TEST(Terminal, TooSmallAWindowShowsTheSizesAndTheScreenComesBackWhole) {
     });
   };
   const std::string message =
-      "Quartermaster needs a terminal of at least 80 x 25 characters; this "
+      "Quartermaster needs a terminal of at least 80 x 24 characters; this "
       "one is ";
   t.resize(60, 20);
   EXPECT_TRUE(shows(message + "60 x 20.")) << t.screenText();

@@ -1,4 +1,4 @@
-#include "console/scripted.h"
+#include "scripted.h"
 
 #include "console/signals.h"
 
