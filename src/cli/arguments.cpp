@@ -104,6 +104,7 @@ bool formatNamed(const std::string& name, Format& format) {
 Command parse(const std::vector<std::string>& args) {
   std::vector<std::string> copy = args;
   std::vector<char*> argv;
+  argv.reserve(copy.size() + 1);
   for (std::string& a : copy) argv.push_back(a.data());
   argv.push_back(nullptr);
   return parse(static_cast<int>(copy.size()), argv.data());

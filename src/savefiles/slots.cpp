@@ -1,7 +1,10 @@
 // The slot menu, opening the chosen save and making its working copy.
+#include <strings.h>
+
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +19,33 @@ namespace {
 // The system's reason for an errno; -1 stands for a file that ended early.
 std::string why(int error) {
   return error > 0 ? std::strerror(error) : "unexpected end of file";
+}
+
+// The folder's names, listed once for the ten slots; none when it cannot
+// be listed.
+std::optional<std::vector<std::string>> folderEntries(Files& files) {
+  try {
+    return files.list();
+  } catch (const StreamError&) {
+    return std::nullopt;
+  }
+}
+
+// Files::findName, from the entries listed once: the name itself when it
+// is there, else the first in byte order that differs only in case, else
+// "". A folder that cannot be listed may still be searched: findName
+// looks.
+std::string slotName(const Files& files,
+                     const std::optional<std::vector<std::string>>& entries,
+                     const std::string& name) {
+  if (!entries) return files.findName(name);
+  std::vector<std::string> found;
+  for (const std::string& e : *entries) {
+    if (e == name) return name;
+    if (strcasecmp(e.c_str(), name.c_str()) == 0) found.push_back(e);
+  }
+  if (found.empty()) return "";
+  return *std::min_element(found.begin(), found.end());
 }
 
 // What kept the folder or the slots' files from being read: the folder with
@@ -51,10 +81,11 @@ void Editor::GetActiveFiles() {
   TidyFolder();
   files.phase = Phase::Listing;
   FolderError = static_cast<int16_t>(files.folderError());
+  const auto entries = folderEntries(files);
   while (FileNumber <= 10) {
     const int n = FileNumber;
     const std::string name = slotFileName(n);
-    SlotFile[n] = files.findName(name);
+    SlotFile[n] = slotName(files, entries, name);
     SlotError[n] = 0;
     tempfile.reset();
     // Only a regular file (or a link to one) is opened: a folder, a device,
