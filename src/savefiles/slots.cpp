@@ -1,6 +1,4 @@
 // The slot menu, opening the chosen save and making its working copy.
-#include <strings.h>
-
 #include <algorithm>
 #include <cstring>
 #include <map>
@@ -22,30 +20,13 @@ std::string why(int error) {
 }
 
 // The folder's names, listed once for the ten slots; none when it cannot
-// be listed.
+// be listed, and then Files::findName looks each slot's name up itself.
 std::optional<std::vector<std::string>> folderEntries(Files& files) {
   try {
     return files.list();
   } catch (const StreamError&) {
     return std::nullopt;
   }
-}
-
-// Files::findName, from the entries listed once: the name itself when it
-// is there, else the first in byte order that differs only in case, else
-// "". A folder that cannot be listed may still be searched: findName
-// looks.
-std::string slotName(const Files& files,
-                     const std::optional<std::vector<std::string>>& entries,
-                     const std::string& name) {
-  if (!entries) return files.findName(name);
-  std::vector<std::string> found;
-  for (const std::string& e : *entries) {
-    if (e == name) return name;
-    if (strcasecmp(e.c_str(), name.c_str()) == 0) found.push_back(e);
-  }
-  if (found.empty()) return "";
-  return *std::min_element(found.begin(), found.end());
 }
 
 // What kept the folder or the slots' files from being read: the folder with
@@ -85,7 +66,8 @@ void Editor::GetActiveFiles() {
   while (FileNumber <= 10) {
     const int n = FileNumber;
     const std::string name = slotFileName(n);
-    SlotFile[n] = slotName(files, entries, name);
+    SlotFile[n] =
+        entries ? files.findName(name, *entries) : files.findName(name);
     SlotError[n] = 0;
     tempfile.reset();
     // Only a regular file (or a link to one) is opened: a folder, a device,
