@@ -47,8 +47,8 @@ game.sv0 ... game.sv9 in DIR (the current folder when DIR is left out).
                        that --show N --format json wrote (- for standard
                        input), changed by hand or by a script
       --dry-run        --set, --apply: say what would change, write nothing
-      --restore N      put back the bytes slot N's save held before the last
-                       change (kept in its backup, game.svN.qm-backup);
+      --restore N      put back the bytes slot N's save held before it was
+                       last saved (kept in its backup, game.svN.qm-backup);
                        the bytes it replaces become the backup
       --diff N         what differs between slot N's save and its backup
   -f, --format FORMAT  --list: text (aligned columns; the default on a

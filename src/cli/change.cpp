@@ -198,7 +198,7 @@ int applySlot(const Command& command, Output& output, Files& files) {
   nlohmann::json document;
   {
     std::ifstream file;
-    std::istream* in = output.in != nullptr ? output.in : &std::cin;
+    std::istream* in = &std::cin;
     const bool stdinDoc = command.document == "-";
     if (!stdinDoc) {
       file.open(command.document, std::ios::binary);

@@ -7,7 +7,6 @@
 
 #include <array>
 #include <cstdint>
-#include <istream>
 #include <ostream>
 #include <streambuf>
 #include <string>
@@ -74,8 +73,6 @@ struct Output {
   bool terminal = false;
   // Handed to the stream layer the saves are read through (for tests).
   FaultHook fault;
-  // --apply - reads the document from here.
-  std::istream* in = nullptr;
 };
 
 // The exit statuses of the command-line modes.
