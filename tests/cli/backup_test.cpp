@@ -142,6 +142,29 @@ TEST(Backup, NoBackupNoDifference) {
             json::array());
 }
 
+// A save made in the full-screen editor keeps the same backup: --diff shows
+// the edit, --restore undoes it.
+TEST(Backup, UndoesTheFullScreenEditorsSave) {
+  Session screen;
+  build::SaveSpec recipe;
+  recipe.units = build::sampleUnits(4, 0);
+  screen.putSlot(1, recipe);
+  const std::vector<uint8_t> original = screen.folder.get("game.sv0");
+  screen.backend.type("1");
+  screen.backend.keys({key::Right, key::Right, key::Enter});
+  screen.backend.type("99");
+  screen.backend.keys({key::Enter, key::Q, key::y, key::y});
+  screen.run();
+  ASSERT_EQ(screen.status, 1);
+  const std::vector<std::string> diff =
+      lines(runCli({"--diff", "1", screen.folder.path}).out);
+  EXPECT_EQ(diff, std::vector<std::string>{
+                      "unit 1 " + recipe.units[0].name + ": fuel " +
+                      std::to_string(recipe.units[0].fuel) + " -> 99"});
+  EXPECT_EQ(runCli({"--restore", "1", screen.folder.path}).status, 0);
+  EXPECT_TRUE(screen.folder.get("game.sv0") == original);
+}
+
 // The backup is looked up by the save's name as it is on disk.
 TEST(Backup, NamedAfterTheSaveAsItIsOnDisk) {
   GameFolder folder;
