@@ -52,7 +52,7 @@ enum class Use {
 // for a mode that changes it (a play-by-e-mail save, a save without an
 // accepted unit, the lock). Returns -1 when the save can be worked on,
 // otherwise the exit status, the reason said.
-int open(Files& files, int slot, Use use, Output& output, Target& t) {
+int openTarget(Files& files, int slot, Use use, Output& output, Target& t) {
   const bool changing = use == Use::Change;
   auto refuse = [&](const std::string& why) {
     output.err << "quartermaster: " << slotName(t.report) << " " << why << "\n";
@@ -84,9 +84,11 @@ int open(Files& files, int slot, Use use, Output& output, Target& t) {
           "has not been changed");
     t.bytes = readAll(*t.save);
     t.report = readSlot(files, slot, true);
-    // What was scanned must be what is changed: the bytes read under the
-    // lock, before and after the scan, are the same.
-    if (readAll(*t.save) != t.bytes || t.report.file != name)
+    // What was scanned must be what is changed: the scan read the file
+    // held open (its name still leads to it), whose bytes are the same
+    // before and after the scan.
+    if (readAll(*t.save) != t.bytes || t.report.file != name ||
+        !t.save->stillNamed())
       return refuse(
           "changed on disk while it was being read (is the game saving?); "
           "it has not been changed");
@@ -180,8 +182,8 @@ bool backup(Files& files, const Target& t, Output& output,
 int setSlot(const Command& command, Output& output, Files& files) {
   Target t;
   if (const int status =
-          open(files, command.slot, command.dryRun ? Use::Preview : Use::Change,
-               output, t);
+          openTarget(files, command.slot,
+                     command.dryRun ? Use::Preview : Use::Change, output, t);
       status >= 0)
     return status;
   std::vector<uint8_t> bytes = t.bytes;
@@ -221,8 +223,8 @@ int applySlot(const Command& command, Output& output, Files& files) {
   }
   Target t;
   if (const int status =
-          open(files, command.slot, command.dryRun ? Use::Preview : Use::Change,
-               output, t);
+          openTarget(files, command.slot,
+                     command.dryRun ? Use::Preview : Use::Change, output, t);
       status >= 0)
     return status;
   std::vector<Edit> edits;
@@ -243,7 +245,8 @@ int applySlot(const Command& command, Output& output, Files& files) {
 
 int restoreSlot(const Command& command, Output& output, Files& files) {
   Target t;
-  if (const int status = open(files, command.slot, Use::Change, output, t);
+  if (const int status =
+          openTarget(files, command.slot, Use::Change, output, t);
       status >= 0)
     return status;
   std::vector<uint8_t> kept;
@@ -279,7 +282,7 @@ int restoreSlot(const Command& command, Output& output, Files& files) {
 
 int diffSlot(const Command& command, Output& output, Files& files) {
   Target t;
-  if (const int status = open(files, command.slot, Use::Look, output, t);
+  if (const int status = openTarget(files, command.slot, Use::Look, output, t);
       status >= 0)
     return status;
   std::vector<uint8_t> kept;

@@ -544,9 +544,19 @@ TEST(Edit, ASaveOpenInTheFullScreenEditorIsRefused) {
 // is not overwritten: the command ends with status 1 and the game's bytes
 // stay.
 TEST(Edit, ASaveChangedWhileTheCommandRunsIsNotOverwritten) {
-  for (const Phase when : {Phase::Listing, Phase::Check}) {
-    SCOPED_TRACE(when == Phase::Listing ? "while it is read"
-                                        : "before it is written");
+  struct Case {
+    const char* what;
+    bool whileRead;  // else: just before the save-back writes
+    bool replaced;   // another file renamed over it, else written in place
+  };
+  const std::vector<Case> cases = {
+      {"written while it is read", true, false},
+      {"replaced while it is read", true, true},
+      {"written before the save-back", false, false},
+      {"replaced before the save-back", false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
     Slot s;
     const std::vector<uint8_t> game =
         s.with([](build::SaveSpec& r) { r.axisPrestige = 4242; });
@@ -555,13 +565,18 @@ TEST(Edit, ASaveChangedWhileTheCommandRunsIsNotOverwritten) {
     const FaultHook hook = [&](const Operation& o) {
       // The save opened for the second scan, after its bytes were read
       // under the lock; or the save-back's check.
-      const bool now =
-          when == Phase::Listing
-              ? o.op == FileOp::Open && o.file == "game.sv0" && ++opens == 3
-              : o.phase == Phase::Check;
+      const bool now = c.whileRead ? o.op == FileOp::Open &&
+                                         o.file == "game.sv0" && ++opens == 3
+                                   : o.phase == Phase::Check;
       if (now && !done) {
         done = true;
-        s.folder.put("game.sv0", game);
+        if (c.replaced) {
+          s.folder.put("game.new", game);
+          std::rename(s.folder.file("game.new").c_str(),
+                      s.folder.file("game.sv0").c_str());
+        } else {
+          s.folder.put("game.sv0", game);
+        }
       }
       return Fault::None;
     };
@@ -570,8 +585,18 @@ TEST(Edit, ASaveChangedWhileTheCommandRunsIsNotOverwritten) {
     EXPECT_TRUE(done);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "");
-    EXPECT_NE(r.err.find("changed"), std::string::npos) << r.err;
+    // Found by the command's own reading, or by the save-back's check.
+    EXPECT_EQ(r.err,
+              c.whileRead
+                  ? "quartermaster: slot 1 (game.sv0) changed on disk while it "
+                    "was being read (is the game saving?); it has not been "
+                    "changed\n"
+                  : "quartermaster: slot 1 (game.sv0): nothing was saved: "
+                    "game.sv0 has been changed by another program while the "
+                    "command ran (is the game running?); it has not been "
+                    "overwritten\n");
     EXPECT_TRUE(s.save() == game);
+    EXPECT_EQ(s.folder.entries(), std::vector<std::string>{"game.sv0"});
   }
 }
 
