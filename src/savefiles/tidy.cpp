@@ -51,10 +51,11 @@ void Editor::TidyFolder() {
     } catch (const StreamError& e) {
       why = "it cannot be deleted: " + e.reason();
     }
-    Notices.push_back(" " + name +
-                      " was left by a save that was cut short, and left "
-                      "alone: " +
-                      why + ".");
+    std::string note = " " + name;
+    note += " was left by a save that was cut short, and left alone: ";
+    note += why;
+    note += ".";
+    Notices.push_back(note);
   }
   files.phase = Phase::Listing;
 }
