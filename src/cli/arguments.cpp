@@ -63,10 +63,10 @@ write nothing and need no terminal. --set, --apply and --restore keep every
 limit of the full-screen editor and its refusals, change nothing unless
 every edit fits, and print each value that changes, then the file saved.
 Exit status: 0 done (also when nothing needed to change); 1 slot N holds no
-save that can be shown or changed, or it could not be saved; 2 a wrong
-command line, folder, edit or document; 3 standard output could not be
-written. The editor ends with status 1, and with 2 when it cannot start on
-the terminal.
+save that can be shown or changed, has no backup, or could not be saved; 2
+a wrong command line, folder, edit or document; 3 standard output could not
+be written. The editor ends with status 1, and with 2 when it cannot start
+on the terminal.
 )usage";
 
 constexpr const char* kVersion =

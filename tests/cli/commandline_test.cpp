@@ -148,7 +148,7 @@ TEST(CommandLine, HelpAndVersion) {
           "--diff N [DIR] [--format text|json]", "-l, --list", "-s, --show N",
           "--set N", "--apply N FILE", "--dry-run", "--restore N", "--diff N",
           "-f, --format FORMAT", "-h, --help", "-V, --version", "Exit status",
-          "3 standard output could not be\nwritten"})
+          "3 standard output could not\nbe written"})
       EXPECT_NE(r.out.find(option), std::string::npos) << option;
     // Not installed, the program names where make install puts the guide
     // (installed, where it is: tests/install).
