@@ -150,6 +150,24 @@ void Editor::SaveBack() {
 // renamed over the save is deleted again; after anything but success, what
 // the save on disk holds is read back.
 void Editor::WriteSave() {
+  if (!gamefile) {
+    // Not opened by the caller: slot FileEdited's save is opened and
+    // locked here, before anything is read.
+    files.phase = Phase::Opening;
+    try {
+      gamefile = files.open(SlotFile[FileEdited], "r+b");
+      if (!gamefile->lock()) {
+        gamefile.reset();
+        SaveResult = SaveOutcome::Locked;
+        return;
+      }
+    } catch (const StreamError& e) {
+      gamefile.reset();
+      SaveProblem = why(e);
+      SaveResult = SaveOutcome::Unreadable;
+      return;
+    }
+  }
   SaveResult = SaveOutcome::Going;
   SaveInPlaceWhy = InPlaceWhy::None;
   SaveOnDisk = OnDisk::Unknown;
@@ -449,8 +467,8 @@ void Editor::ReadSaveBack() {
     } else {
       SaveOnDisk = OnDisk::Neither;
       SaveOnDiskWords = name +
-                        " holds neither what it held when it was opened nor "
-                        "your edits, read back from the disk.";
+                        " holds neither its old bytes nor your edits (read "
+                        "back from the disk).";
     }
   } catch (const StreamError& e) {
     if (e.op == FileOp::Open && e.error == ENOENT) {

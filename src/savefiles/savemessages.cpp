@@ -39,10 +39,16 @@ void Editor::SaveMessage() {
       MessageLines = {
           " Nothing was saved: " + name +
               " has been changed by another program since it was opened (is "
-              "the game running?). It has not been overwritten.",
+              "the game running?).",
+          words,
           " This session can no longer save it: that would undo those "
-          "changes. Quit without saving, then open it again to edit it.",
+          "changes.",
           pressKey};
+      return;
+    case SaveOutcome::Locked:
+      MessageLines = {" Nothing was saved: " + SlotFile[FileEdited] +
+                          " is open in another Quartermaster.",
+                      pressKey};
       return;
     case SaveOutcome::Unreadable:
       MessageLines = {" Nothing was saved: " + name +
