@@ -316,12 +316,15 @@ void Editor::KeepBackup() {
       if (e.error != ENOENT) throw;
     }
     const std::string name = newFileName(BackupFile);
-    try {
-      if (!ownFile) throw StreamError{FileOp::Link, SaveTarget, EPERM};
-      files.link(SaveTarget, name);
-      temp = name;
-    } catch (const StreamError& e) {
-      if (!linkRefused(e.error)) throw;
+    if (ownFile) {
+      try {
+        files.link(SaveTarget, name);
+        temp = name;
+      } catch (const StreamError& e) {
+        if (!linkRefused(e.error)) throw;
+      }
+    }
+    if (temp.empty()) {
       StreamPtr copy = files.create(name);
       temp = name;
       copy->setMode(SaveStatus.mode);
