@@ -150,6 +150,15 @@ void Editor::SaveBack() {
 // renamed over the save is deleted again; after anything but success, what
 // the save on disk holds is read back.
 void Editor::WriteSave() {
+  SaveResult = SaveOutcome::Going;
+  SaveInPlaceWhy = InPlaceWhy::None;
+  SaveOnDisk = OnDisk::Unknown;
+  SaveOnDiskWords.clear();
+  SaveProblem.clear();
+  BackupKept = 0;
+  FolderSynced = 0;
+  NewSave.reset();
+  NewSaveName.clear();
   if (!gamefile) {
     // Not opened by the caller: slot FileEdited's save is opened and
     // locked here, before anything is read.
@@ -164,19 +173,13 @@ void Editor::WriteSave() {
     } catch (const StreamError& e) {
       gamefile.reset();
       SaveProblem = why(e);
+      SaveOnDisk = OnDisk::Unreadable;
+      SaveOnDiskWords =
+          SlotFile[FileEdited] + " cannot be opened: " + SaveProblem + ".";
       SaveResult = SaveOutcome::Unreadable;
       return;
     }
   }
-  SaveResult = SaveOutcome::Going;
-  SaveInPlaceWhy = InPlaceWhy::None;
-  SaveOnDisk = OnDisk::Unknown;
-  SaveOnDiskWords.clear();
-  SaveProblem.clear();
-  BackupKept = 0;
-  FolderSynced = 0;
-  NewSave.reset();
-  NewSaveName.clear();
   BackupFile = backupName(gamefile->name());
 
   CheckSaveUnchanged();

@@ -9,7 +9,7 @@
 namespace qm {
 
 void Editor::SaveMessage() {
-  const std::string& name = gamefile->name();
+  const std::string name = gamefile ? gamefile->name() : SlotFile[FileEdited];
   const std::string back =
       QuitFromPrestige != 0 ? "the prestige panel" : "the roster";
   const std::string pressKey = " Press any key to go back to " + back + ".";
@@ -46,9 +46,9 @@ void Editor::SaveMessage() {
           pressKey};
       return;
     case SaveOutcome::Locked:
-      MessageLines = {" Nothing was saved: " + SlotFile[FileEdited] +
-                          " is open in another Quartermaster.",
-                      pressKey};
+      MessageLines = {
+          " Nothing was saved: " + name + " is open in another Quartermaster.",
+          pressKey};
       return;
     case SaveOutcome::Unreadable:
       MessageLines = {" Nothing was saved: " + name +
