@@ -48,21 +48,23 @@ sanitize: deps $(SANITIZE_BUILD)/CMakeCache.txt
 demo: deps build
 	rm -rf $(BUILD)/demo
 	$(BUILD)/mkdemo $(BUILD)/demo
-	@# The editor ends with status 1 on every exit, a normal quit included.
+	@# The editor ends with status 1 on every exit, a normal quit included;
+	@# any other status (2: it could not start on this terminal) fails.
 	cd $(BUILD)/demo && { ../quartermaster; status=$$?; [ $$status -eq 1 ] || exit $$status; }
 
 # Remakes docs/roster.png, the README's picture, from a real run.
 screenshot:
 	CMAKE_FLAGS="$(CMAKE_FLAGS)" JOBS=$(JOBS) sh tools/screenshot.sh $(BUILD)
 
+# The program is installed stripped. Each DESTDIR and PREFIX has its own
+# manifest in $(BUILD)/install-manifests/, and uninstall, given the same
+# DESTDIR and PREFIX, removes exactly what that install put there: its files
+# (unless changed since) and the folders it made, once empty.
 install: build
-	DESTDIR=$(DESTDIR) cmake --install $(BUILD) --prefix $(PREFIX)
+	@sh tools/install.sh install "$(BUILD)" "$(DESTDIR)" "$(PREFIX)"
 
 uninstall:
-	@if [ -f $(BUILD)/install_manifest.txt ]; then \
-	  xargs -d '\n' rm -f < $(BUILD)/install_manifest.txt; \
-	  echo "removed the files listed in $(BUILD)/install_manifest.txt"; \
-	else echo "nothing installed from $(BUILD)"; fi
+	@sh tools/install.sh uninstall "$(BUILD)" "$(DESTDIR)" "$(PREFIX)"
 
 # The speed figures, printed as a table with their goals (bench/). Not
 # part of `make test`. BENCH_ARGS picks parts: keys bytes startup idle.

@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "savefiles/slotname.h"
+
 namespace qm::test {
 
 GameFolder::GameFolder() {
@@ -50,9 +52,7 @@ void Session::run() {
   }
 }
 
-std::string Session::slotName(int n) const {
-  return "game.sv" + std::to_string((n - 1) % 10);
-}
+std::string Session::slotName(int n) const { return slotFileName(n); }
 
 void Session::putSlot(int n, const build::SaveSpec& recipe) const {
   folder.put(slotName(n), build::buildSave(recipe));

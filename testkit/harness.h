@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "console/scripted.h"
 #include "driver/editor.h"
 #include "savebuilder.h"
+#include "scripted.h"
 
 namespace qm::test {
 

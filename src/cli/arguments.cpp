@@ -1,18 +1,12 @@
 // The command line in the GNU style (getopt_long), --help and --version,
 // and the dispatch to the modes.
 #include <getopt.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstring>
 
 #include "cli/cli.h"
 #include "cli/modes.h"
-
-#ifndef QM_VERSION
-#define QM_VERSION "unknown"
-#endif
 
 namespace qm::cli {
 namespace {
@@ -37,13 +31,21 @@ game.sv0 ... game.sv9 in DIR (the current folder when DIR is left out).
                        terminal) or tsv (tab-separated; the default
                        otherwise); --show: text (the default), json or csv
   -h, --help           this help
-  -V, --version        the program's name and version
+  -V, --version        the program's name, version and licence
 
 --list and --show only read: they open the saves for reading only, write
 nothing and need no terminal. Exit status: 0 done; 1 slot N holds no save
-that can be shown; 2 a wrong command line or folder. The editor always ends
-with status 1.
+that can be shown; 2 a wrong command line or folder; 3 standard output could
+not be written. The editor ends with status 1, and with 2 when it cannot
+start on the terminal.
 )usage";
+
+constexpr const char* kVersion =
+    R"version(Copyright (C) 2026 The Quartermaster developers.
+License: MIT (Expat) <https://spdx.org/licenses/MIT.html>.
+This is free software: you are free to change and redistribute it.
+There is NO WARRANTY, to the extent permitted by law.
+)version";
 
 Command failed(std::string what) {
   Command c;
@@ -73,6 +75,7 @@ bool formatNamed(const std::string& name, Format& format) {
 Command parse(const std::vector<std::string>& args) {
   std::vector<std::string> copy = args;
   std::vector<char*> argv;
+  argv.reserve(copy.size() + 1);
   for (std::string& a : copy) argv.push_back(a.data());
   argv.push_back(nullptr);
   return parse(static_cast<int>(copy.size()), argv.data());
@@ -173,38 +176,28 @@ Command parse(int argc, char** argv) {
 }
 
 bool usableFolder(const std::string& folder, std::string& reason) {
-  struct stat st;
-  if (stat(folder.c_str(), &st) != 0) {
-    reason = std::strerror(errno);
-    return false;
-  }
-  if (!S_ISDIR(st.st_mode)) {
-    reason = std::strerror(ENOTDIR);
-    return false;
-  }
   // The saves are looked up by reading the folder's entries.
-  if (access(folder.c_str(), R_OK | X_OK) != 0) {
-    reason = std::strerror(errno);
-    return false;
-  }
-  return true;
+  const int error = Files(folder).unusable();
+  if (error != 0) reason = std::strerror(error);
+  return error == 0;
 }
 
 int run(const Command& command, Output& output) {
-  int status = 0;
+  int status = kDone;
   switch (command.mode) {
     case Mode::Error:
       output.err << "quartermaster: " << command.error
                  << "; see 'quartermaster --help'\n";
-      return 2;
+      return kWrongCommand;
     case Mode::Editor:
       output.err << "quartermaster: the editor needs a terminal\n";
-      return 2;
+      return kWrongCommand;
     case Mode::Help:
-      output.out << kUsage;
+      output.out << kUsage << "\nThe user guide: " << guidePath()
+                 << "\nThe manual: man quartermaster\n";
       break;
     case Mode::Version:
-      output.out << "quartermaster " << QM_VERSION << "\n";
+      output.out << "quartermaster " << QM_VERSION << "\n" << kVersion;
       break;
     case Mode::List:
     case Mode::Show: {
@@ -212,7 +205,7 @@ int run(const Command& command, Output& output) {
       if (!usableFolder(command.folder, reason)) {
         output.err << "quartermaster: folder '" << command.folder
                    << "': " << reason << "\n";
-        return 2;
+        return kWrongCommand;
       }
       Files files(command.folder);
       files.fault = output.fault;
@@ -223,8 +216,12 @@ int run(const Command& command, Output& output) {
   }
   output.out.flush();
   if (!output.out) {
-    output.err << "quartermaster: standard output could not be written\n";
-    return 2;
+    const auto* buffer = dynamic_cast<DescriptorBuffer*>(output.out.rdbuf());
+    const int error = buffer != nullptr ? buffer->error() : 0;
+    output.err << "quartermaster: cannot write to standard output"
+               << (error != 0 ? std::string(": ") + std::strerror(error) : "")
+               << "\n";
+    return kWriteFailed;
   }
   return status;
 }

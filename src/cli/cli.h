@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <ostream>
+#include <streambuf>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,9 +47,43 @@ struct Output {
   FaultHook fault;
 };
 
-// Carries out every mode but Mode::Editor; returns the exit status:
-// 0 done, 1 the slot asked for cannot be shown, 2 a wrong command line.
+// The exit statuses of the command-line modes.
+constexpr int kDone = 0;
+constexpr int kCannotShow = 1;    // the slot asked for cannot be shown
+constexpr int kWrongCommand = 2;  // a wrong command line or folder
+constexpr int kWriteFailed = 3;   // standard output could not be written
+
+// Carries out every mode but Mode::Editor; returns its exit status. When
+// output.out cannot be written, says why on output.err (the reason is
+// known when output.out writes through a DescriptorBuffer) and returns
+// kWriteFailed.
 int run(const Command& command, Output& output);
+
+// A stream buffer that writes to a file descriptor with write(2) and keeps
+// the errno of the first write that failed; nothing more is written then.
+class DescriptorBuffer : public std::streambuf {
+ public:
+  explicit DescriptorBuffer(int fd);
+  ~DescriptorBuffer() override;
+  DescriptorBuffer(const DescriptorBuffer&) = delete;
+  DescriptorBuffer& operator=(const DescriptorBuffer&) = delete;
+  int error() const { return error_; }  // 0 while every write succeeded
+
+ protected:
+  int_type overflow(int_type c) override;
+  int sync() override;
+
+ private:
+  bool drain();
+  const int fd_;
+  int error_ = 0;
+  char buffer_[4096];
+};
+
+// Where the user guide, korvane.txt, is installed: beside the running
+// program when it is installed (PREFIX/bin and PREFIX/share/doc/...), else
+// where make install puts it.
+std::string guidePath();
 
 // One unit as the roster shows it.
 struct UnitRow {

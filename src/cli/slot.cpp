@@ -1,10 +1,7 @@
 // Reading one save slot for the command-line modes: the slot menu's naming,
-// then the editor's own layout lookup, unit scan, flag, prestige and record
-// reader, on the save opened for reading only.
-#include <sys/stat.h>
-
+// then the editor's own readers (OpenSlotToRead, ReadLabels, ReadSave and
+// the record reader) on the save opened for reading only.
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -13,6 +10,7 @@
 #include "cli/cli.h"
 #include "driver/editor.h"
 #include "layout/fields.h"
+#include "savefiles/slotname.h"
 
 namespace qm::cli {
 namespace {
@@ -35,10 +33,11 @@ class SilentBackend : public Backend {
 
 // Why a name that is not a regular file (nor a link to one) cannot be read
 // as a save.
-std::string whyNotAvailable(const std::string& path) {
-  struct stat st;
-  if (stat(path.c_str(), &st) != 0) return std::strerror(errno);
-  if (S_ISDIR(st.st_mode)) return "a folder";
+std::string whyNotAvailable(const Files& files, const std::string& name) {
+  FileSystem::Type type;
+  if (const int error = files.look(name, type); error != 0)
+    return std::strerror(error);
+  if (type == FileSystem::Type::Folder) return "a folder";
   return "not a regular file";
 }
 
@@ -59,7 +58,7 @@ SlotReport readSlot(Files& files, int slot, bool withUnits) {
   SlotReport r;
   r.slot = slot;
   r.shown = slot % 10;
-  const std::string own = "game.sv" + std::to_string((slot - 1) % 10);
+  const std::string own = slotFileName(slot);
   r.file = files.findName(own);
   if (r.file.empty()) {
     r.file = own;
@@ -68,7 +67,7 @@ SlotReport readSlot(Files& files, int slot, bool withUnits) {
   }
   if (files.kind(r.file) != EntryKind::Regular) {
     r.state = SlotState::NotAvailable;
-    r.reason = whyNotAvailable(files.folder() + "/" + r.file);
+    r.reason = whyNotAvailable(files, r.file);
     return r;
   }
 
@@ -79,17 +78,11 @@ SlotReport readSlot(Files& files, int slot, bool withUnits) {
   try {
     // The save itself, opened for reading only, stands in for the working
     // copy: the scan and the record reader read nothing else.
-    e.tempfile = files.open(r.file, "rb");
-    r.length = e.tempfile->length();
-
-    // The labels as the slot menu reads them: what a short file has.
-    const long label1 =
-        std::clamp(r.length - kLabel1Offset, 0L, long{kLabel1Length});
-    const long label2 =
-        std::clamp(r.length - kLabel2Offset, 0L, long{kLabel2Length});
-    e.tempfile->seek(kLabel1Offset);
-    if (label1 > 0) e.tempfile->get(e.FileLabel1, static_cast<size_t>(label1));
-    if (label2 > 0) e.tempfile->get(e.FileLabel2, static_cast<size_t>(label2));
+    e.FileNumber = static_cast<int16_t>(slot);
+    e.SlotFile[slot] = r.file;
+    e.OpenSlotToRead();
+    e.ReadLabels();
+    r.length = e.SlotLength;
     // Label 1 shows a zero byte as a blank and goes on; label 2 ends at its
     // first zero byte. Blanks at the end of label 1 are dropped.
     r.label1 =
@@ -100,34 +93,20 @@ SlotReport readSlot(Files& files, int slot, bool withUnits) {
         e.FileLabel2);
     r.label2 = utf8(reinterpret_cast<const uint8_t*>(e.FileLabel2), end2);
 
-    // A file of 65,536 bytes or more is no known layout, whatever its
-    // length modulo 65,536.
+    e.ReadSave();
     r.state = SlotState::UnknownLayout;
-    if (r.length > 0xFFFF) return r;
-    e.FileLength = static_cast<uint16_t>(r.length);
-    e.FindLayout();
     if (e.FileMatch == 0) return r;
-
     r.state = SlotState::Known;
     r.scenario = e.Scenario;
     r.minX = e.MinHexX;
     r.maxX = e.MaxHexX;
     r.minY = e.MinHexY;
     r.maxY = e.MaxHexY;
-    e.ScanUnits();
-    e.ReadPbemFlag();
-    e.CurrentOffset = e.PrestigeOffset;
-    e.ReadPrestige();
     r.units = e.NumberOfUnits;
     r.axis = e.PrestigeAxis;
     r.allied = e.PrestigeAllied;
     r.pbem = e.PBEM == 1;
-    if (e.OffsetError != 0) {
-      char code[32];
-      std::snprintf(code, sizeof code, "KV%X-%X-%i", e.Scenario, e.OffsetError,
-                    e.Version);
-      r.report = code;
-    }
+    r.report = e.ReportCode;
     if (!withUnits) return r;
     for (int n = 1; n <= e.NumberOfUnits; ++n) {
       e.CurrentOffset = e.Unit[n];

@@ -3,11 +3,12 @@
 // handling and wrapping, keyboard as BIOS key codes, speaker, delays, exit).
 //
 // The grid and its semantics live here, once. What the user actually sees and
-// types goes through a Backend: the terminal (ncursesw) or a scripted one for
+// types goes through a Backend: the terminal (terminfo) or a scripted one for
 // tests.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace qm {
@@ -135,7 +136,6 @@ class Console {
   // The back end may end the program at either (ProgramExit), as the
   // terminal does once a stop signal has come (console/signals.h).
   int bioskey(int cmd);
-  int kbhit() { return bioskey(1); }
   int getch() { return bioskey(0) & 0xFF; }
   void sound(int hz) { backend_.toneOn(hz); }
   void nosound() { backend_.toneOff(); }
@@ -151,6 +151,10 @@ class Console {
   int background() const { return bg_; }
   const std::string& standardOutput() const { return stdout_; }
   void present() { backend_.present(*this); }
+  // Whether ending the program now loses nothing (no value changed), asked
+  // by a back end that offers a way out, as the terminal's message for a
+  // window too small does. Unset: something may be lost.
+  std::function<bool()> nothingToLose;
 
  private:
   void put(uint8_t b);

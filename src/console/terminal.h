@@ -3,6 +3,7 @@
 // sets it up, runs the program on a console drawn there, and puts the
 // terminal back as it was found, with the program's last screen drawn again
 // from the top of the cleared normal screen and its standard output below.
+// A terminal the program cannot start on is refused with kCannotStart.
 #pragma once
 
 #include <functional>
@@ -10,6 +11,10 @@
 #include "console/console.h"
 
 namespace qm {
+
+// The exit status when the editor does not start (the terminal cannot show
+// it); the editor itself always ends with 1.
+constexpr int kCannotStart = 2;
 
 int runOnTerminal(const std::function<int(Console&)>& program);
 

@@ -23,7 +23,7 @@ int Editor::run() {
 
 void Editor::main() {
   con._setcursortype(0);
-  con.textbackground(0);
+  con.textbackground(colour::Black);
   BetaWarning();
   Header();
   GetActiveFiles();
@@ -38,7 +38,7 @@ void Editor::main() {
   do {
     try {
       ManipulateData();
-      con.textbackground(0);
+      con.textbackground(colour::Black);
       Display();
       DisplayCursor();
       remade = false;
@@ -61,6 +61,9 @@ void Editor::main() {
   con.exit(1);
 }
 
+// The main loop's hook at the start of every pass, as the program was laid
+// out: the place for work on the save's data before each page is drawn. It
+// has none to do; it stays so that the loop keeps its designed steps.
 void Editor::ManipulateData() {}
 
 void Editor::BetaWarning() {

@@ -7,6 +7,21 @@
 // functions and write the variables; a comment names any other subsystem that
 // reads or also sets a variable. docs/ARCHITECTURE.md is the map of the
 // subsystems and how they meet.
+//
+// A few names keep the program's design but say less than they mean:
+// - `quit` (input/): a key was acted on, which ends one wait of the key
+//   dispatch; it never ends the program.
+// - `CountUnits` (layout/): not a count, the byte the unit scan last tested.
+// - `Unit` is the table of the units' record offsets; `unit`, one letter
+//   apart, the name of the record on display.
+// - `VersionStatus` (driver/): whether the beta notice is shown, not a
+//   version.
+// - `Cursor`: the glyph of the marker (◄), not the cursor's place, which is
+//   `CursorX`, `CursorY`.
+// - `HoldCursorX`, `HoldCursorY`: where the roster's marker was last drawn
+//   (the page keys and the prestige panel put the cursor back from there);
+//   `HoldCursorX2`, `HoldCursorY2`: where the cursor was when the quit
+//   dialog opened.
 #pragma once
 
 #include <cstdint>
@@ -21,6 +36,13 @@
 // QM_MAINTAINER_CONTACT, with their defaults).
 #if !defined(QM_MAINTAINER_NAME) || !defined(QM_MAINTAINER_CONTACT)
 #error "QM_MAINTAINER_NAME and QM_MAINTAINER_CONTACT must name the maintainer"
+#endif
+
+// The build gives the program's version (CMakeLists.txt: the project's).
+#if !defined(QM_VERSION) || !defined(QM_VERSION_MAJOR) ||       \
+    !defined(QM_VERSION_MINOR) || !defined(QM_VERSION_PATCH) || \
+    !defined(QM_TITLE_VERSION)
+#error "the build must give the program's version (QM_VERSION...)"
 #endif
 
 namespace qm {
@@ -44,43 +66,53 @@ class Editor {
   // ======================================================================
   // Fixed settings. None changes while the program runs.
   // ======================================================================
-  static constexpr int16_t Version = 103;  // third field of the report code
+  // Third field of the report code: the version's digits, 103 for 1.0.3.
+  static constexpr int16_t Version =
+      QM_VERSION_MAJOR * 100 + QM_VERSION_MINOR * 10 + QM_VERSION_PATCH;
 
   // The editors' upper limits and digit counts; kRecordFields
   // (layout/fields.h) names each value field's pair.
-  static constexpr uint16_t MaximumAllowedExperience = 999;  // experience
+  static constexpr uint16_t MaximumAllowedExperience = 999;
   static constexpr int16_t MaxDigitsExperience = 3;
-  static constexpr int16_t MaximumAllowedStrength = 255;  // strength
+  static constexpr int16_t MaximumAllowedStrength = 255;
   static constexpr int16_t MaxDigitsStrength = 3;
-  static constexpr int16_t MaximumAllowedFuel = 255;  // fuel
+  static constexpr int16_t MaximumAllowedFuel = 255;
   static constexpr int16_t MaxDigitsFuel = 3;
-  static constexpr int16_t MaximumAllowedAmmo = 255;  // ammunition
+  static constexpr int16_t MaximumAllowedAmmo = 255;
   static constexpr int16_t MaxDigitsAmmo = 3;
-  static constexpr int16_t MaximumAllowedEntrenchment = 255;  // entrenchment
+  static constexpr int16_t MaximumAllowedEntrenchment = 255;
   static constexpr int16_t MaxDigitsEntrenchment = 3;
-  static constexpr int16_t MaximumAllowedMoves = 255;  // moves
+  static constexpr int16_t MaximumAllowedMoves = 255;
   static constexpr int16_t MaxDigitsMoves = 3;
   static constexpr int16_t MaxDigitsHexX = 2;  // x's limits are the layout's
   static constexpr int16_t MaxDigitsHexY = 2;  // y's likewise
   static constexpr uint16_t MaximumAllowedPrestige = 65535;  // each side's
 
   // Colours (console colours 0-15) and the cursor glyph.
-  static constexpr int16_t DescriptionColor = 11;            // a unit's name
-  static constexpr int16_t ValueColor = 11;                  // its values
-  static constexpr int16_t EliminatedDescriptionColor = 12;  // strength 0
-  static constexpr int16_t EliminatedValueColor = 12;        // strength 0
-  static constexpr int16_t AttributeBackGround = 4;          // the heading line
-  static constexpr int16_t AttributeText = 14;               // the heading line
-  static constexpr int16_t PrestigeLabelColor = 10;          // "Allied"/"Axis"
-  static constexpr int16_t PrestigeValueColor = 10;          // their values
-  static constexpr int16_t EditWindow = 4;                   // the edit window
-  static constexpr int16_t EditWindowText = 14;              // its digits
-  static constexpr int16_t HelpWindowBackground = 4;         // the dialog rows
-  static constexpr int16_t HelpWindowText = 14;              // their text
+  static constexpr int16_t DescriptionColor =
+      colour::LightCyan;                                    // a unit's name
+  static constexpr int16_t ValueColor = colour::LightCyan;  // its values
+  static constexpr int16_t EliminatedDescriptionColor =
+      colour::LightRed;  // strength 0
+  static constexpr int16_t EliminatedValueColor =
+      colour::LightRed;  // strength 0
+  static constexpr int16_t AttributeBackGround =
+      colour::Red;                                          // the heading line
+  static constexpr int16_t AttributeText = colour::Yellow;  // the heading line
+  static constexpr int16_t PrestigeLabelColor =
+      colour::LightGreen;  // "Allied"/"Axis"
+  static constexpr int16_t PrestigeValueColor =
+      colour::LightGreen;                                    // their values
+  static constexpr int16_t EditWindow = colour::Red;         // the edit window
+  static constexpr int16_t EditWindowText = colour::Yellow;  // its digits
+  static constexpr int16_t HelpWindowBackground =
+      colour::Red;                                           // the dialog rows
+  static constexpr int16_t HelpWindowText = colour::Yellow;  // their text
   static constexpr int16_t Cursor = 17;  // character of the marker (◄)
 
-  // Roster rows on a page: rows 6 to 5 + UnitsPerPage.
+  // Roster rows on a page: rows RosterTop to RosterTop + UnitsPerPage - 1.
   static constexpr int16_t UnitsPerPage = 10;
+  static constexpr int16_t RosterTop = 6;
 
   // ======================================================================
   // driver/ (driver.cpp): start-up, the main loop, the ways out.
@@ -105,6 +137,9 @@ class Editor {
   // ======================================================================
   void GetActiveFiles();
   void FileSelectMenu();
+  // The two readers the slot menu and the command line share.
+  void OpenSlotToRead();  // SlotFile[FileNumber] as tempfile, read only
+  void ReadLabels();      // tempfile's labels and length
   void OpenChosenSave();
   void CloseFiles();
   void FileError();
@@ -146,6 +181,7 @@ class Editor {
   // and editors/ write.
   StreamPtr tempfile;
   uint16_t FileLength = 0;    // the chosen save's length (layout/ looks it up)
+  int32_t SlotLength = 0;     // the length of the file ReadLabels read
   uint16_t position = 0;      // byte counter of the whole-file copies
   uint8_t byte = 0;           // the byte in transit in those copies
   int16_t FileNumber = 1;     // menu line being built, 1-10; 11 when done
@@ -231,10 +267,16 @@ class Editor {
   void ReadFilestream();
   void ReadPrestige();
   // The deciding parts of GetScenario and GetOffsets, without their
-  // refusals and warnings (the command-line modes use them too).
+  // refusals and warnings.
   void FindLayout();
   void ScanUnits();
   void ReadPbemFlag();
+  void ReadPbemAndPrestige();
+  void MakeReportCode();
+  // The whole reading of a save without a refusal or a warning, for the
+  // command line: the layout of SlotLength, the scan, the flag, the
+  // prestige and the report code.
+  void ReadSave();
   void RefuseFormat();
   void LeaveRefusal();
 
@@ -260,19 +302,22 @@ class Editor {
   int16_t NumberOfUnits = 0;  // units found; at least 1 after the scan
   uint16_t Unit[1000] = {};   // their record offsets, from element 1
   uint16_t OffsetError = 0;   // offset before the first faulty record, or 0
-  uint16_t PBEM = 0;          // the play-by-e-mail flag byte; 1 is refused
+  // "KV<Scenario>-<OffsetError>-<Version>" when OffsetError is not 0, else
+  // empty: what the report-code line and the report line show (screen/).
+  std::string ReportCode;
+  uint16_t PBEM = 0;  // the play-by-e-mail flag byte; 1 is refused
 
   // The record on display, as the record reader last read it (screen/ shows
   // it; editors/ read the experience).
-  char unit[20] = {};          // the name, up to its first zero byte
-  uint8_t xpos = 0;            // map position, x
-  uint8_t ypos = 0;            // map position, y
-  uint8_t strength = 0;        // 0: an inactive unit, drawn in the red colours
-  uint8_t side1 = 0;           // read with the record, used nowhere
-  uint8_t side2 = 0;           // likewise
-  uint8_t fuel = 0;            // fuel
-  uint8_t ammo = 0;            // ammunition
-  uint8_t entrenchment = 0;    // entrenchment
+  char unit[20] = {};    // the name, up to its first zero byte
+  uint8_t xpos = 0;      // map position, x
+  uint8_t ypos = 0;      // map position, y
+  uint8_t strength = 0;  // 0: an inactive unit, drawn in the red colours
+  uint8_t side1 = 0;     // read with the record, used nowhere
+  uint8_t side2 = 0;     // likewise
+  uint8_t fuel = 0;
+  uint8_t ammo = 0;  // ammunition
+  uint8_t entrenchment = 0;
   uint8_t movement = 0;        // moves
   uint8_t kills = 0;           // read with the record, used nowhere
   uint8_t ExperienceLow = 0;   // experience modulo 100
@@ -314,6 +359,7 @@ class Editor {
   void DismissMessage();
   void AskOnMessage();
   void ShowMenuNote();
+  // The working copy's notice (notice.cpp).
   void WorkingCopyNotice();
   // The slot menu's screens (menu.cpp).
   void DrawMenuLine();     // slot FileNumber's line, as SlotShown says
@@ -354,9 +400,9 @@ class Editor {
   // by the refusal screens, the beta notice and FileError (savefiles/).
   std::vector<std::string> AlertLines;
   int16_t NoteRow = 20;  // the slot menu's next free row for a note
-  // The colour of the next note: yellow (14) for what was done or stands in
-  // the way, light red (12) for what could not be read.
-  int16_t NoteColour = 14;
+  // The colour of the next note: yellow for what was done or stands in the
+  // way, light red for what could not be read.
+  int16_t NoteColour = colour::Yellow;
 
   // ======================================================================
   // input/ (dispatch.cpp): the keys on the roster and the cursor.
@@ -373,10 +419,10 @@ class Editor {
   void KeyRight();
 
   uint16_t CursorListPosition = 1;  // the unit under the cursor
-  // The cursor's cell: a value column of kValueColumns and a roster row,
-  // 6 to 5 + UnitsPerPage (the quit dialog and the panel put them back).
-  int16_t CursorX = 28;  // its column
-  int16_t CursorY = 6;   // its row
+  // The cursor's cell: a value column of kValueColumns and a roster row
+  // (the quit dialog and the panel put them back).
+  int16_t CursorX = 28;         // its column
+  int16_t CursorY = RosterTop;  // its row
   // A key was acted on: ends the dispatch's wait; always 0 back in the main
   // loop (it never ends the program).
   int16_t quit = 0;

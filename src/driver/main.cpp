@@ -12,8 +12,10 @@
 int main(int argc, char** argv) {
   const qm::cli::Command command = qm::cli::parse(argc, argv);
   if (command.mode != qm::cli::Mode::Editor) {
-    qm::cli::Output output{
-        std::cout, std::cerr, isatty(STDOUT_FILENO) == 1, {}};
+    // Standard output through write(2), so that a failure has its reason.
+    qm::cli::DescriptorBuffer buffer(STDOUT_FILENO);
+    std::ostream out(&buffer);
+    qm::cli::Output output{out, std::cerr, isatty(STDOUT_FILENO) == 1, {}};
     return qm::cli::run(command, output);
   }
   if (command.folderGiven) {
@@ -27,6 +29,10 @@ int main(int argc, char** argv) {
   qm::Files files(command.folder);
   return qm::runOnTerminal([&](qm::Console& console) {
     qm::Editor editor(console, files);
-    return editor.run();
+    // Nothing is lost while no value has been changed.
+    console.nothingToLose = [&editor] { return editor.changes == 0; };
+    const int status = editor.run();
+    console.nothingToLose = nullptr;
+    return status;
   });
 }

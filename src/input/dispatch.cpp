@@ -69,7 +69,7 @@ void Editor::EnterValue() {
 void Editor::KeyUp() {
   const int Y = CursorY;
   if (CursorListPosition == 1) chirp();
-  if (Y == 6) {
+  if (Y == RosterTop) {
     if (listposition != 1) {
       --listposition;
       --CursorListPosition;
@@ -85,7 +85,7 @@ void Editor::KeyDown() {
   const int N = NumberOfUnits, P = UnitsPerPage;
   if (CursorListPosition == N) chirp();
   if (CursorListPosition == N && N <= P) return;
-  if (Y == P + 5) {
+  if (Y == RosterTop + P - 1) {
     if (listposition != N - P + 1) {
       ++listposition;
       ++CursorListPosition;
@@ -106,7 +106,7 @@ void Editor::KeyDownPage() {
     if (listposition >= N - P + 1) chirp();
     if (listposition + P > N - P + 1) {
       listposition = static_cast<uint16_t>(N - P + 1);
-      CursorListPosition = static_cast<uint16_t>(listposition + Y - 6);
+      CursorListPosition = static_cast<uint16_t>(listposition + Y - RosterTop);
     } else {
       listposition = static_cast<uint16_t>(listposition + P);
       CursorListPosition = static_cast<uint16_t>(CursorListPosition + P);
@@ -123,7 +123,7 @@ void Editor::KeyUpPage() {
   if (listposition == 1) chirp();
   if (listposition <= P) {
     listposition = 1;
-    CursorListPosition = static_cast<uint16_t>(Y - 5);
+    CursorListPosition = static_cast<uint16_t>(Y - RosterTop + 1);
   } else {
     listposition = static_cast<uint16_t>(listposition - P);
     CursorListPosition = static_cast<uint16_t>(CursorListPosition - P);
@@ -136,7 +136,7 @@ void Editor::KeyHome() {
   if (CursorListPosition == 1) chirp();
   listposition = 1;
   CursorListPosition = 1;
-  CursorY = 6;
+  CursorY = RosterTop;
 }
 
 void Editor::KeyEnd() {
@@ -144,11 +144,11 @@ void Editor::KeyEnd() {
   if (CursorListPosition == N) chirp();
   if (N < P) {
     CursorListPosition = static_cast<uint16_t>(N);
-    CursorY = static_cast<int16_t>(N + 5);
+    CursorY = static_cast<int16_t>(RosterTop + N - 1);
   } else {
     listposition = static_cast<uint16_t>(N - P + 1);
     CursorListPosition = static_cast<uint16_t>(N);
-    CursorY = static_cast<int16_t>(P + 5);
+    CursorY = static_cast<int16_t>(RosterTop + P - 1);
   }
 }
 

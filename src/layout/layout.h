@@ -67,6 +67,10 @@ constexpr int Kills = 43;
 // reads is the kills byte.
 constexpr int kRecordRead = field::Kills + 1;
 
+// Every known layout is shorter than 65,536 bytes: a longer file is no known
+// layout, whatever its length modulo 65,536.
+constexpr long kLongestSave = 0xFFFF;
+
 // The label fields at the start of every save.
 constexpr int kLabel1Offset = 1;
 constexpr int kLabel1Length = 14;

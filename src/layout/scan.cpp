@@ -1,4 +1,6 @@
 // The unit scan, the record reader and the play-by-e-mail refusal.
+#include <cstdio>
+
 #include "driver/editor.h"
 #include "layout/fields.h"
 
@@ -6,6 +8,7 @@ namespace qm {
 
 void Editor::GetOffsets() {
   ScanUnits();
+  MakeReportCode();
   if (NumberOfUnits < 1) RefuseFormat();
   if (OffsetError != 0) {
     chirp();
@@ -14,9 +17,37 @@ void Editor::GetOffsets() {
     con.delay(50);
     chirp();
   }
+  ReadPbemAndPrestige();
+}
+
+// The flag, then the prestige, as the scan reads them; CurrentOffset is left
+// at PrestigeOffset.
+void Editor::ReadPbemAndPrestige() {
   ReadPbemFlag();
   CurrentOffset = PrestigeOffset;
   ReadPrestige();
+}
+
+// The report code: the layout's number, the offset before the faulty record
+// and the program's version, in hexadecimal, hexadecimal and decimal.
+void Editor::MakeReportCode() {
+  ReportCode.clear();
+  if (OffsetError == 0) return;
+  char code[32];
+  std::snprintf(code, sizeof code, "KV%X-%X-%i", Scenario, OffsetError,
+                Version);
+  ReportCode = code;
+}
+
+void Editor::ReadSave() {
+  FileMatch = 0;
+  if (SlotLength > kLongestSave) return;
+  FileLength = static_cast<uint16_t>(SlotLength);
+  FindLayout();
+  if (FileMatch == 0) return;
+  ScanUnits();
+  MakeReportCode();
+  ReadPbemAndPrestige();
 }
 
 namespace {

@@ -57,15 +57,15 @@ bool folderClosed(int error) {
 // The file system cannot give a file a second name (FAT, some network file
 // systems), or not this one: a copy serves instead.
 bool linkRefused(int error) {
+  // (ENOTSUP is EOPNOTSUPP here.)
   return error == EPERM || error == EXDEV || error == EMLINK ||
-         error == EOPNOTSUPP || error == ENOTSUP || error == ENOSYS;
+         error == EOPNOTSUPP || error == ENOSYS;
 }
 
 // The file system cannot sync a folder (some network and FAT-like ones):
 // the rename is then as safe as it makes it, and nothing better can be done.
 bool folderSyncRefused(int error) {
-  return error == EINVAL || error == EOPNOTSUPP || error == ENOTSUP ||
-         error == ENOSYS;
+  return error == EINVAL || error == EOPNOTSUPP || error == ENOSYS;
 }
 
 std::string folderOf(const std::string& path) {

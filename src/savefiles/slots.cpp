@@ -2,11 +2,13 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "driver/editor.h"
 #include "layout/layout.h"
+#include "savefiles/slotname.h"
 
 namespace qm {
 
@@ -15,6 +17,16 @@ namespace {
 // The system's reason for an errno; -1 stands for a file that ended early.
 std::string why(int error) {
   return error > 0 ? std::strerror(error) : "unexpected end of file";
+}
+
+// The folder's names, listed once for the ten slots; none when it cannot
+// be listed, and then Files::findName looks each slot's name up itself.
+std::optional<std::vector<std::string>> folderEntries(Files& files) {
+  try {
+    return files.list();
+  } catch (const StreamError&) {
+    return std::nullopt;
+  }
 }
 
 // What kept the folder or the slots' files from being read: the folder with
@@ -50,10 +62,12 @@ void Editor::GetActiveFiles() {
   TidyFolder();
   files.phase = Phase::Listing;
   FolderError = static_cast<int16_t>(files.folderError());
+  const auto entries = folderEntries(files);
   while (FileNumber <= 10) {
     const int n = FileNumber;
-    const std::string name = "game.sv" + std::to_string((n - 1) % 10);
-    SlotFile[n] = files.findName(name);
+    const std::string name = slotFileName(n);
+    SlotFile[n] =
+        entries ? files.findName(name, *entries) : files.findName(name);
     SlotError[n] = 0;
     tempfile.reset();
     // Only a regular file (or a link to one) is opened: a folder, a device,
@@ -71,7 +85,7 @@ void Editor::GetActiveFiles() {
         SlotError[n] = static_cast<int16_t>(lookError);
     } else if (files.kind(SlotFile[n]) == EntryKind::Regular) {
       try {
-        tempfile = files.open(SlotFile[n], "rb");
+        OpenSlotToRead();
       } catch (const StreamError& e) {
         tempfile.reset();
         SlotError[n] = static_cast<int16_t>(e.error > 0 ? e.error : -1);
@@ -114,12 +128,12 @@ void Editor::GetActiveFiles() {
     NoteText = notice;
     ShowMenuNote();
   }
-  NoteColour = 12;
+  NoteColour = colour::LightRed;
   for (const std::string& note : unread) {
     NoteText = kNoteMargin + note;
     ShowMenuNote();
   }
-  NoteColour = 14;
+  NoteColour = colour::Yellow;
 
   while (ExitMenu == 0) {
     WaitForKey();
@@ -157,18 +171,8 @@ void Editor::GetActiveFiles() {
 void Editor::FileSelectMenu() {
   bool listed = false;
   if (tempfile) {
-    // A file shorter than the label fields shows what it has.
-    std::fill(FileLabel1, FileLabel1 + kLabel1Length, 0);
-    std::fill(FileLabel2, FileLabel2 + kLabel2Length, 0);
     try {
-      const long length = tempfile->length();
-      tempfile->seek(kLabel1Offset);
-      const long label1 =
-          std::clamp(length - kLabel1Offset, 0L, long{kLabel1Length});
-      const long label2 =
-          std::clamp(length - kLabel2Offset, 0L, long{kLabel2Length});
-      if (label1 > 0) tempfile->get(FileLabel1, static_cast<size_t>(label1));
-      if (label2 > 0) tempfile->get(FileLabel2, static_cast<size_t>(label2));
+      ReadLabels();
       listed = true;
     } catch (const StreamError& e) {
       listed = false;
@@ -190,6 +194,27 @@ void Editor::FileSelectMenu() {
   ++FileNumber;
 }
 
+// Slot FileNumber's file (SlotFile), opened for reading only as tempfile.
+void Editor::OpenSlotToRead() {
+  tempfile = files.open(SlotFile[FileNumber], "rb");
+}
+
+// The labels of the file tempfile holds into FileLabel1 and FileLabel2, and
+// its length into SlotLength. A file shorter than the label fields gives
+// what it has; the rest of each label stays zero.
+void Editor::ReadLabels() {
+  std::fill(FileLabel1, FileLabel1 + kLabel1Length, 0);
+  std::fill(FileLabel2, FileLabel2 + kLabel2Length, 0);
+  SlotLength = static_cast<int32_t>(tempfile->length());
+  tempfile->seek(kLabel1Offset);
+  const long label1 =
+      std::clamp(long{SlotLength} - kLabel1Offset, 0L, long{kLabel1Length});
+  const long label2 =
+      std::clamp(long{SlotLength} - kLabel2Offset, 0L, long{kLabel2Length});
+  if (label1 > 0) tempfile->get(FileLabel1, static_cast<size_t>(label1));
+  if (label2 > 0) tempfile->get(FileLabel2, static_cast<size_t>(label2));
+}
+
 void Editor::OpenChosenSave() {
   files.phase = Phase::Opening;
   // The lock is held until the program ends: two editors never write the
@@ -207,9 +232,7 @@ void Editor::OpenChosenSave() {
     if (gamefile->stillNamed() || attempt == 2) break;
   }
   const long length = gamefile->length();
-  // Every known layout is shorter than 65,536 bytes; a longer file is never
-  // edited, whatever its length modulo 65,536.
-  if (length > 0xFFFF) RefuseFormat();
+  if (length > kLongestSave) RefuseFormat();
   FileLength = static_cast<uint16_t>(length);
   tempfile = files.temporary();
   gamefile->seek(0);

@@ -219,6 +219,22 @@ class PosixFiles final : public FileSystem {
 
 }  // namespace
 
+int FileSystem::look(const std::string& path, bool followLinks, Type& type) {
+  struct stat st;
+  const int r =
+      followLinks ? ::stat(path.c_str(), &st) : ::lstat(path.c_str(), &st);
+  if (r != 0) return -errno;
+  type = S_ISREG(st.st_mode)   ? Type::Regular
+         : S_ISDIR(st.st_mode) ? Type::Folder
+         : S_ISLNK(st.st_mode) ? Type::Link
+                               : Type::Other;
+  return 0;
+}
+
+int FileSystem::mayList(const std::string& folder) {
+  return access(folder.c_str(), R_OK | X_OK) != 0 ? -errno : 0;
+}
+
 FileSystem& systemFiles() {
   static PosixFiles posix;
   return posix;
@@ -237,45 +253,60 @@ std::string Files::path(const std::string& name) const {
 }
 
 std::string Files::findName(const std::string& name) const {
-  struct stat st;
-  if (lstat(path(name).c_str(), &st) == 0) return name;
+  FileSystem::Type type;
+  if (fs_.look(path(name), false, type) == 0) return name;
+  std::vector<std::string> names;
+  fs_.list(folder_, names);  // a folder that cannot be listed has no other
+  return findName(name, names);
+}
+
+std::string Files::findName(const std::string& name,
+                            const std::vector<std::string>& names) const {
   std::vector<std::string> found;
-  if (DIR* d = opendir(folder_.c_str())) {
-    while (dirent* e = readdir(d))
-      if (strcasecmp(e->d_name, name.c_str()) == 0) found.push_back(e->d_name);
-    closedir(d);
+  for (const std::string& n : names) {
+    if (n == name) return name;
+    if (strcasecmp(n.c_str(), name.c_str()) == 0) found.push_back(n);
   }
   if (found.empty()) return "";
-  std::sort(found.begin(), found.end());
-  return found.front();
+  return *std::min_element(found.begin(), found.end());
 }
 
 int Files::folderError() const {
-  struct stat st;
-  if (lstat((folder_ + "/.").c_str(), &st) != 0) return errno;
-  DIR* d = opendir(folder_.c_str());
-  if (!d) return errno;
-  closedir(d);
-  return 0;
+  FileSystem::Type type;
+  if (const int r = fs_.look(folder_ + "/.", false, type); r != 0) return -r;
+  std::vector<std::string> names;
+  return -fs_.list(folder_, names);
 }
 
 int Files::lookError(const std::string& name) const {
-  struct stat st;
-  if (lstat(path(name).c_str(), &st) == 0 || errno == ENOENT) return 0;
-  return errno;
+  FileSystem::Type type;
+  const int r = fs_.look(path(name), false, type);
+  return r == -ENOENT ? 0 : -r;
 }
 
 std::string Files::absoluteFolder() const {
-  char resolved[PATH_MAX];
-  return realpath(folder_.c_str(), resolved) ? std::string(resolved) : folder_;
+  std::string absolute;
+  return fs_.resolve(folder_, absolute) == 0 ? absolute : folder_;
 }
 
 EntryKind Files::kind(const std::string& name) const {
-  struct stat st;
-  if (name.empty() || lstat(path(name).c_str(), &st) != 0)
+  FileSystem::Type type;
+  if (name.empty() || fs_.look(path(name), false, type) != 0)
     return EntryKind::Missing;
-  if (stat(path(name).c_str(), &st) != 0) return EntryKind::Other;
-  return S_ISREG(st.st_mode) ? EntryKind::Regular : EntryKind::Other;
+  if (fs_.look(path(name), true, type) != 0) return EntryKind::Other;
+  return type == FileSystem::Type::Regular ? EntryKind::Regular
+                                           : EntryKind::Other;
+}
+
+int Files::look(const std::string& name, FileSystem::Type& type) const {
+  return -fs_.look(path(name), true, type);
+}
+
+int Files::unusable() const {
+  FileSystem::Type type;
+  if (const int r = fs_.look(folder_, true, type); r != 0) return -r;
+  if (type != FileSystem::Type::Folder) return ENOTDIR;
+  return -fs_.mayList(folder_);
 }
 
 StreamPtr Files::open(const std::string& name, const char* mode) {

@@ -171,6 +171,15 @@ class FileSystem {
   // name (realpath).
   virtual int resolve(const std::string& path, std::string& target) = 0;
   virtual unsigned user() = 0;  // the effective user (geteuid)
+  // What looking a name up finds, the last link followed or not.
+  enum class Type { Regular, Folder, Link, Other };
+  // What a name is (the system's stat, or lstat when links are not
+  // followed): 0 and its type, or -errno.
+  virtual int look(const std::string& path, bool followLinks, Type& type);
+  // This process may list the folder's names and search it: 0 or -errno.
+  virtual int mayList(const std::string& folder);
+  // (These two look at the real folder unless a simulated file system
+  // overrides them.)
 };
 
 // The real one: POSIX calls.
@@ -241,7 +250,8 @@ class Files {
   explicit Files(std::string folder = ".", FileSystem& fs = systemFiles())
       : folder_(std::move(folder)), fs_(fs) {}
   const std::string& folder() const { return folder_; }
-  FileSystem& system() { return fs_; }
+  // The user this program runs as.
+  unsigned user() const { return fs_.user(); }
 
   // Every name below is a name in the folder, or an absolute one (starting
   // with '/'), used as it is.
@@ -280,6 +290,9 @@ class Files {
   // spelling found (the first in byte order when there are several), or ""
   // when there is none.
   std::string findName(const std::string& name) const;
+  // The same, from the folder's names as listed once by the caller.
+  std::string findName(const std::string& name,
+                       const std::vector<std::string>& names) const;
   EntryKind kind(const std::string& name) const;
   // Why the folder cannot be searched or listed, as an errno, or 0.
   int folderError() const;
@@ -288,6 +301,13 @@ class Files {
   int lookError(const std::string& name) const;
   // The folder's absolute name (as given when it cannot be resolved).
   std::string absoluteFolder() const;
+  // What a name in the folder leads to, links followed: 0 and its type, or
+  // the errno of looking it up.
+  int look(const std::string& name, FileSystem::Type& type) const;
+  // Why the folder cannot be the game's folder, as an errno, or 0: it must
+  // be a folder (a link to one is followed) whose names this process may
+  // list and search.
+  int unusable() const;
 
   // The system's name for a name of the folder (an absolute one as it is).
   std::string path(const std::string& name) const;

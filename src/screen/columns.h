@@ -55,4 +55,15 @@ inline constexpr int16_t kAlliedRow = 17;
 inline constexpr int16_t kAxisRow = 18;
 inline constexpr int kPrestigeMarkerColumn = 77;
 
+// The dialog rows, left of the prestige summary: rows 17 and 18 from column
+// 26, where the quit questions and the editors' help window stand.
+inline constexpr int kDialogColumn = 26;
+inline constexpr int kDialogRow = kAlliedRow;
+
+// The key legend's first row; the alerts' first row, and the row the normal
+// cursor is left on below a refusal's text.
+inline constexpr int kLegendRow = 20;
+inline constexpr int kAlertRow = 8;
+inline constexpr int kBelowAlertRow = 20;
+
 }  // namespace qm

@@ -2,13 +2,14 @@
 // dialog rows, and the edit window of six cells left of the field's cell
 // (EditCursorX, EditCursorY) that shows the digits typed.
 #include "driver/editor.h"
+#include "screen/columns.h"
 
 namespace qm {
 
 void Editor::OpenEntryField() {
   DialogText = "      allowed range:     ";
   OpenDialogRows();
-  con.gotoxy(26, 18);
+  con.gotoxy(kDialogColumn, kDialogRow + 1);
   con.cprintf("       %1u  to  %5u      ", unsigned{Minimum},
               unsigned{Maximum});
 

@@ -30,7 +30,8 @@ constexpr std::array<uint16_t, N - 1> shifted(const char (&text)[N]) {
 
 // Cells 18 to 80 of the first title row, 20 to 61 of the second.
 constexpr auto kTitleOne =
-    shifted(" QUARTERMASTER  v1.03  *  saved-game editor for Panzer General ");
+    shifted(" QUARTERMASTER  v" QM_TITLE_VERSION
+            "  *  saved-game editor for Panzer General ");
 constexpr auto kTitleTwo =
     shifted(" units - experience - supplies - prestige ");
 static_assert(kTitleOne.size() == 63 && kTitleTwo.size() == 42);
@@ -48,8 +49,8 @@ void Editor::Header() {
 
   con.clrscr();
   con._setcursortype(0);
-  con.textbackground(1);
-  con.textcolor(14);
+  con.textbackground(colour::Blue);
+  con.textcolor(colour::Yellow);
   for (index = 0; index < 80; ++index) {
     LineOne[index] = static_cast<uint16_t>(LineOne[index] - kTitleShift);
     con.cprintf("%c", LineOne[index]);
@@ -89,9 +90,9 @@ constexpr const char* kLegendKeys[kLegendRows] = {
     "\xBA  arrow keys    \xBA                       \r"};
 
 void Editor::Footer() {
-  con.gotoxy(1, 20);
-  con.textcolor(14);
-  con.textbackground(1);
+  con.gotoxy(1, kLegendRow);
+  con.textcolor(colour::Yellow);
+  con.textbackground(colour::Blue);
   // 186 (\xBA) is the double bar of the console's character set.
   for (int row = 0; row < kLegendRows; ++row) {
     const RecordField& left = kRecordFields[row];
@@ -99,28 +100,28 @@ void Editor::Footer() {
     con.cprintf("%4s = %-10s%5s = %-14s%s", left.heading, left.legend,
                 right.heading, right.legend, kLegendKeys[row]);
   }
-  con.textcolor(12);
+  con.textcolor(colour::LightRed);
   con.cprintf(
       " Red indicates inactive units. (strength=0)  Enter a non-0 value to "
       "reactivate. \r");
-  con.textbackground(0);
+  con.textbackground(colour::Black);
   if (OffsetError != 0) {
-    con.textcolor(15);
+    con.textcolor(colour::White);
     con.gotoxy(2, 25);
     con.cprintf(" Please report this code: ");
-    con.textcolor(10);
-    con.cprintf("KV%X-%X-%i", Scenario, OffsetError, Version);
-    con.textcolor(15);
+    con.textcolor(colour::LightGreen);
+    con.cprintf("%s", ReportCode.c_str());
+    con.textcolor(colour::White);
     con.cprintf(" (See the file korvane.txt for more...)");
   }
 }
 
 void Editor::DisplayFileLabel() {
   con.gotoxy(1, UnitsPerPage + 8);
-  con.textcolor(10);
-  con.textbackground(0);
+  con.textcolor(colour::LightGreen);
+  con.textbackground(colour::Black);
   con.cprintf("Game  %2i: ", FileEdited);
-  con.textcolor(15);
+  con.textcolor(colour::White);
   for (index = 0; index < 14 && FileLabel1[index] != 0; ++index)
     con.putglyph(static_cast<uint8_t>(FileLabel1[index]));
 }
@@ -129,8 +130,8 @@ void Editor::DisplayFileLabel() {
 // from column 15. The bytes of the lines are drawn as they are.
 void Editor::ShowAlert() {
   Header();
-  con.textcolor(12);
-  con.gotoxy(1, 8);
+  con.textcolor(colour::LightRed);
+  con.gotoxy(1, kAlertRow);
   con.printf("\a");
   for (const std::string& line : AlertLines) {
     con.cprintf("%*s", kAlertMargin, "");
@@ -158,7 +159,7 @@ void Editor::ShowBetaNotice() {
   con.cprintf("\n\n");
   con.cprintf("%44s%s\r\n", "", kMaintainerName);
   con.cprintf("%44s%s\r\n\n\n\n\n\n", "", kMaintainerContact);
-  con.textcolor(15);
+  con.textcolor(colour::White);
   con.cprintf("                          Press any key to continue...\r\n");
 }
 
@@ -166,11 +167,11 @@ void Editor::ShowPbemRefusal() {
   con.printf("\a");
   con.clrscr();
   Header();
-  con.textcolor(14);
-  con.gotoxy(1, 8);
+  con.textcolor(colour::Yellow);
+  con.gotoxy(1, kAlertRow);
   con.cprintf(
       "                        The selected file is a PBEM file.\n\n\r");
-  con.textcolor(12);
+  con.textcolor(colour::LightRed);
   con.cprintf("                                 ACCESS DENIED!\n\r");
   con.normvideo();
 }
@@ -178,9 +179,9 @@ void Editor::ShowPbemRefusal() {
 // The end of every refusal screen: its text stays, the normal cursor stands
 // below it.
 void Editor::LeaveRefusalScreen() {
-  con.textcolor(7);
+  con.textcolor(colour::LightGrey);
   con._setcursortype(2);
-  con.gotoxy(1, 20);
+  con.gotoxy(1, kBelowAlertRow);
 }
 
 }  // namespace qm

@@ -48,15 +48,15 @@ void Editor::DrawMenuLine() {
 // The question below the ten lines; the console cursor is hidden.
 void Editor::DrawMenuPrompt() {
   con._setcursortype(0);
-  con.textcolor(11);
+  con.textcolor(colour::LightCyan);
   con.cprintf("\n                      file number to edit (Q to quit):\r\n");
-  con.textcolor(7);
+  con.textcolor(colour::LightGrey);
 }
 
 // No slot holds a save: said below the menu, with a bell; the console is
 // left grey on black with the normal cursor.
 void Editor::ShowNoSaves() {
-  con.textcolor(14);
+  con.textcolor(colour::Yellow);
   con.cprintf(
       "\n\r\a                 No Panzer General saved game files were "
       "found!\n\n\r");

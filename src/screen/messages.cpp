@@ -63,7 +63,7 @@ void Editor::ShowMenuNote() {
   // The last cell of a row is left alone: on row 25 it would scroll.
   const std::vector<std::string> rows =
       wrapText({NoteText}, kColumns - 1, kLastNoteRow - NoteRow + 1);
-  con.textbackground(0);
+  con.textbackground(colour::Black);
   con.textcolor(NoteColour);
   for (std::string text : rows) {
     con.gotoxy(1, NoteRow++);

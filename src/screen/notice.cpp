@@ -21,7 +21,7 @@ void Editor::WorkingCopyNotice() {
                     "", " Press any key to go on."};
     // The roster comes back: the prestige panel's marker, if it was open,
     // goes.
-    con.textbackground(0);
+    con.textbackground(colour::Black);
     for (int16_t row : {kAlliedRow, kAxisRow}) {
       con.gotoxy(kPrestigeMarkerColumn, row);
       con.cprintf("  ");

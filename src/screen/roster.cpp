@@ -6,8 +6,8 @@
 namespace qm {
 
 void Editor::Display() {
-  con.textbackground(0);
-  con.gotoxy(1, 6);
+  con.textbackground(colour::Black);
+  con.gotoxy(1, RosterTop);
   TopOfPage = static_cast<int16_t>(listposition);
   for (index2 = 0; index2 < UnitsPerPage; ++index2) {
     if (listposition > NumberOfUnits) {
@@ -41,7 +41,7 @@ void Editor::Display() {
 // Both sides' prestige on rows 17 and 18, columns 53 to 76; the console
 // cursor ends at column 1 of row 19.
 void Editor::PrestigeSummary() {
-  con.textbackground(0);
+  con.textbackground(colour::Black);
   con.gotoxy(kPrestigeColumn, kAlliedRow);
   con.textcolor(PrestigeLabelColor);
   con.cprintf("Allied Prestige");
@@ -60,7 +60,7 @@ void Editor::DisplayCursor() {
       static_cast<int16_t>(CursorListPosition * 100 / NumberOfUnits);
   Percent = static_cast<int16_t>(CursorListPosition * 100 % NumberOfUnits);
   if (2 * Percent >= NumberOfUnits) ++PercentOfUnits;
-  con.textcolor(10);
+  con.textcolor(colour::LightGreen);
   con.cprintf("Unit %3i of %3i ", CursorListPosition, NumberOfUnits);
   con.cprintf(" [%3i%%]", PercentOfUnits);
   HoldCursorX = CursorX;
@@ -73,7 +73,7 @@ void Editor::DisplayCursor() {
 void Editor::DrawMarker() {
   const int x = con.wherex();
   const int y = con.wherey();
-  con.textcolor(14);
+  con.textcolor(colour::Yellow);
   con.cprintf("%c%c", Cursor, Cursor);
   con.gotoxy(x, y);
 }

@@ -1,5 +1,6 @@
 // Small pieces shared by every screen.
 #include "driver/editor.h"
+#include "screen/columns.h"
 
 namespace qm {
 
@@ -22,17 +23,17 @@ void Editor::WaitForKey() {
 void Editor::OpenDialogRows() {
   con.textcolor(HelpWindowText);
   con.textbackground(HelpWindowBackground);
-  con.gotoxy(26, 17);
+  con.gotoxy(kDialogColumn, kDialogRow);
   con.cprintf("%s", DialogText);
-  con.gotoxy(26, 18);
+  con.gotoxy(kDialogColumn, kDialogRow + 1);
   con.cprintf("%s", kBlankDialogRow);
 }
 
 void Editor::CloseDialogRows() {
-  con.textbackground(0);
-  con.gotoxy(26, 17);
+  con.textbackground(colour::Black);
+  con.gotoxy(kDialogColumn, kDialogRow);
   con.cprintf("%s", kBlankDialogRow);
-  con.gotoxy(26, 18);
+  con.gotoxy(kDialogColumn, kDialogRow + 1);
   con.cprintf("%s", kBlankDialogRow);
 }
 
@@ -40,15 +41,15 @@ void Editor::CloseDialogRows() {
 // leaving, when the scan found a faulty record.
 void Editor::ReportLine() {
   if (OffsetError != 0)
-    con.printf("\n Please report this code to %s: KV%X-%X-%i\n\n ",
-               kMaintainerContact, Scenario, OffsetError, Version);
+    con.printf("\n Please report this code to %s: %s\n\n ", kMaintainerContact,
+               ReportCode.c_str());
 }
 
 // The console's own colours, grey on black, for what is drawn next and for
 // the shell after the program.
 void Editor::PlainColours() {
-  con.textcolor(7);
-  con.textbackground(0);
+  con.textcolor(colour::LightGrey);
+  con.textbackground(colour::Black);
 }
 
 // The screen the program leaves on Q: cleared in the colours in force, the

@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -84,15 +86,32 @@ TEST(CommandLine, HelpAndVersion) {
          {"--list [DIR] [--format text|tsv]",
           "--show N [DIR] [--format text|json|csv]", "-l, --list",
           "-s, --show N", "-f, --format FORMAT", "-h, --help", "-V, --version",
-          "Exit status"})
+          "Exit status", "3 standard output could\nnot be written"})
       EXPECT_NE(r.out.find(option), std::string::npos) << option;
+    // Not installed, the program names where make install puts the guide
+    // (installed, where it is: tests/install).
+    const std::vector<std::string> got = lines(r.out);
+    ASSERT_GE(got.size(), 2u);
+    EXPECT_EQ(got[got.size() - 2], "The user guide: " + cli::guidePath());
+    EXPECT_EQ(got.back(), "The manual: man quartermaster");
+    for (const std::string& line : got) EXPECT_LE(line.size(), 79u) << line;
   }
+  EXPECT_EQ(cli::guidePath(), QM_FULL_DOCDIR "/korvane.txt");
+  // As GNU programs do: the name and version, then the licence.
   for (const auto& args : {std::vector<std::string>{"--version"},
                            std::vector<std::string>{"-V"}}) {
     const Ran r = runBinary(args);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
-    EXPECT_EQ(r.out, std::string("quartermaster ") + QM_VERSION + "\n");
+    EXPECT_EQ(r.out, std::string("quartermaster ") + QM_VERSION +
+                         "\n"
+                         "Copyright (C) 2026 The Quartermaster developers.\n"
+                         "License: MIT (Expat) "
+                         "<https://spdx.org/licenses/MIT.html>.\n"
+                         "This is free software: you are free to change and "
+                         "redistribute it.\n"
+                         "There is NO WARRANTY, to the extent permitted by "
+                         "law.\n");
   }
 }
 
@@ -158,7 +177,8 @@ TEST(CommandLine, SlotsThatCannotBeShown) {
   EXPECT_NE(r.out.find("\"file\": \"game.sv9\""), std::string::npos);
 
   // A save its user may not read.
-  if (geteuid() != 0) GTEST_SKIP() << "needs root to become an ordinary user";
+  if (!canBecomeNobody())
+    GTEST_SKIP() << "cannot start a program as another user (needs root)";
   chmod(folder.path.c_str(), 0755);
   chmod(folder.file("game.sv9").c_str(), 0600);
   How nobody;
@@ -186,7 +206,8 @@ struct Looks {
     folder.put("game.sv2", build::buildSave(recipe));
     folder.put("game.sv3", std::vector<uint8_t>(100, 7));
     mkdir(folder.file("game.sv4").c_str(), 0755);
-    symlink("game.sv0", folder.file("game.sv5").c_str());
+    if (symlink("game.sv0", folder.file("game.sv5").c_str()) != 0)
+      throw std::runtime_error("symlink");
     commands = {{"--list", folder.path},
                 {"--list", "--format", "text", folder.path},
                 {"--help"},
@@ -253,6 +274,86 @@ TEST(CommandLine, NeedsNoTerminal) {
     EXPECT_EQ(real.out, inside.out);
     EXPECT_EQ(real.err, inside.err);
   }
+}
+
+// Standard output that cannot be written: the reason, exit status 3, for
+// every mode that writes; in-process and as the real binary.
+TEST(CommandLine, AWriteErrorOnStandardOutputNamesItsReason) {
+  Looks looks;
+  const std::vector<std::vector<std::string>> commands = {
+      {"--help"},
+      {"--version"},
+      {"--list", looks.folder.path},
+      {"--list", "-f", "text", looks.folder.path},
+      {"--show", "1", looks.folder.path},
+      {"--show", "1", "-f", "json", looks.folder.path},
+      {"--show", "1", "-f", "csv", looks.folder.path}};
+  struct Target {
+    const char* what;
+    int fd;
+    std::string reason;
+  };
+  const int full = open("/dev/full", O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(full, 0);
+  const std::vector<Target> targets = {
+      {"a full disk", full, "No space left on device"},
+      {"a closed descriptor", -1, "Bad file descriptor"}};
+  for (const auto& args : commands) {
+    SCOPED_TRACE(joined(args));
+    for (const Target& t : targets) {
+      SCOPED_TRACE(t.what);
+      cli::DescriptorBuffer buffer(t.fd);
+      std::ostream out(&buffer);
+      std::ostringstream err;
+      cli::Output output{out, err, false, {}};
+      std::vector<std::string> argv = {"quartermaster"};
+      argv.insert(argv.end(), args.begin(), args.end());
+      EXPECT_EQ(cli::run(cli::parse(argv), output), 3);
+      EXPECT_EQ(err.str(), "quartermaster: cannot write to standard output: " +
+                               t.reason + "\n");
+    }
+    How toFull;
+    toFull.out = "/dev/full";
+    const Ran real = runBinary(args, toFull);
+    EXPECT_EQ(real.status, 3);
+    EXPECT_EQ(real.err,
+              "quartermaster: cannot write to standard output: No space left "
+              "on device\n");
+  }
+  close(full);
+  // Written whole, the same buffer gives what the stream had, and no error.
+  GameFolder folder;
+  const std::string file = folder.file("out");
+  folder.put("out", {});
+  const int fd = open(file.c_str(), O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  {
+    cli::DescriptorBuffer buffer(fd);
+    std::ostream out(&buffer);
+    std::ostringstream err;
+    cli::Output output{out, err, false, {}};
+    EXPECT_EQ(cli::run(cli::parse(std::vector<std::string>{
+                           "quartermaster", "--show", "1", "-f", "json",
+                           looks.folder.path}),
+                       output),
+              0);
+    EXPECT_EQ(buffer.error(), 0);
+  }
+  close(fd);
+  const std::vector<uint8_t> written = folder.get("out");
+  EXPECT_EQ(std::string(written.begin(), written.end()),
+            runCli({"--show", "1", "-f", "json", looks.folder.path}).out);
+}
+
+// The editor without a terminal does not start: status 2, not the 1 it
+// ends with itself, so that a script (make demo) can tell.
+TEST(CommandLine, TheEditorWithoutATerminalDoesNotStart) {
+  GameFolder folder;
+  const Ran r = runBinary({folder.path});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err,
+            "quartermaster: standard input and output must be a terminal\n");
 }
 
 TEST(CommandLine, ExitStatuses) {

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -71,7 +72,8 @@ struct EveryKind {
         "6\tgame.sv5\t12\tLow Countries\tMay 10, 1940\t6\t0\t256\t\t" +
         reportCode(9, 7));
 
-    symlink("nowhere", folder.file("game.sv6").c_str());
+    if (symlink("nowhere", folder.file("game.sv6").c_str()) != 0)
+      throw std::runtime_error("symlink");
     expected.push_back(
         "7\tgame.sv6\tnot available (No such file or directory)");
 
@@ -265,7 +267,8 @@ TEST(List, NamesThatAreNoSave) {
 
 // A save nobody may read, listed by an ordinary user.
 TEST(List, ASaveThatMayNotBeRead) {
-  if (geteuid() != 0) GTEST_SKIP() << "needs root to become an ordinary user";
+  if (!canBecomeNobody())
+    GTEST_SKIP() << "cannot start a program as another user (needs root)";
   GameFolder folder;
   chmod(folder.path.c_str(), 0755);
   build::SaveSpec recipe;

@@ -33,9 +33,68 @@ Ran runCli(const std::vector<std::string>& args, bool terminal,
 
 std::string binaryPath() { return QM_BINARY; }
 
+namespace {
+
+constexpr uid_t kNobody = 65534;
+
+// A copy of the binary that the user nobody can run: in a folder of its
+// own under the temporary folder, both open to everyone, removed when the
+// test program ends.
+class ReachableCopy {
+ public:
+  ReachableCopy() {
+    std::string templ =
+        std::filesystem::temp_directory_path().string() + "/qm-binary-XXXXXX";
+    if (!mkdtemp(templ.data())) throw std::runtime_error("mkdtemp");
+    folder_ = templ;
+    path_ = folder_ + "/quartermaster";
+    namespace fs = std::filesystem;
+    fs::copy_file(binaryPath(), path_);
+    fs::permissions(folder_, fs::perms::owner_all | fs::perms::group_read |
+                                 fs::perms::group_exec |
+                                 fs::perms::others_read |
+                                 fs::perms::others_exec);
+    fs::permissions(path_, fs::perms::owner_all | fs::perms::group_read |
+                               fs::perms::group_exec | fs::perms::others_read |
+                               fs::perms::others_exec);
+  }
+  ~ReachableCopy() {
+    std::error_code ec;
+    std::filesystem::remove_all(folder_, ec);
+  }
+  ReachableCopy(const ReachableCopy&) = delete;
+  ReachableCopy& operator=(const ReachableCopy&) = delete;
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string folder_, path_;
+};
+
+const std::string& reachableBinary() {
+  static const ReachableCopy copy;
+  return copy.path();
+}
+
+}  // namespace
+
+bool canBecomeNobody() {
+  if (geteuid() != 0) return false;
+  const pid_t pid = fork();
+  if (pid < 0) return false;
+  if (pid == 0) {
+    const bool became = setgroups(0, nullptr) == 0 && setgid(kNobody) == 0 &&
+                        setuid(kNobody) == 0 && geteuid() == kNobody;
+    _exit(became ? 0 : 1);
+  }
+  int st = 0;
+  if (waitpid(pid, &st, 0) != pid) return false;
+  return WIFEXITED(st) && WEXITSTATUS(st) == 0;
+}
+
 Ran runBinary(const std::vector<std::string>& args, const How& how) {
   // Everything the child needs is made before the fork.
-  std::vector<std::string> argvText = {binaryPath()};
+  std::vector<std::string> argvText = {how.asNobody ? reachableBinary()
+                                                    : binaryPath()};
   argvText.insert(argvText.end(), args.begin(), args.end());
   std::vector<char*> argv;
   for (std::string& a : argvText) argv.push_back(a.data());
@@ -58,6 +117,13 @@ Ran runBinary(const std::vector<std::string>& args, const How& how) {
       throw std::runtime_error("posix_openpt");
     out[1] = open(ptsname(out[0]), O_RDWR | O_NOCTTY);
     if (out[1] < 0) throw std::runtime_error("open pty");
+  } else if (!how.out.empty()) {
+    // The file takes the output; the pipe's read end only sees its end.
+    if (pipe(out) != 0) throw std::runtime_error("pipe");
+    const int file = open(how.out.c_str(), O_WRONLY | O_CLOEXEC);
+    if (file < 0) throw std::runtime_error("open " + how.out);
+    close(out[1]);
+    out[1] = file;
   } else if (pipe(out) != 0) {
     throw std::runtime_error("pipe");
   }
@@ -73,8 +139,8 @@ Ran runBinary(const std::vector<std::string>& args, const How& how) {
     close(err[0]);
     if (!how.cwd.empty() && chdir(how.cwd.c_str()) != 0) _exit(126);
     if (how.asNobody) {
-      if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 ||
-          setuid(65534) != 0)
+      if (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 ||
+          setuid(kNobody) != 0)
         _exit(125);
     }
     execve(argv[0], argv.data(), envp.data());

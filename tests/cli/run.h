@@ -25,14 +25,23 @@ Ran runCli(const std::vector<std::string>& args, bool terminal = false,
            const FaultHook& fault = {});
 
 struct How {
-  bool asNobody = false;  // the ordinary user nobody (65534), not root
+  // The ordinary user nobody (65534), not root. It runs a copy of the
+  // binary in a folder of its own that anyone may enter, since the build
+  // may lie in a folder only root can (a checkout in root's home, or in a
+  // mktemp -d folder).
+  bool asNobody = false;
   bool pty = false;       // standard output is a pseudo-terminal
   bool detached = false;  // a new session with no terminal, TERM unset
   std::string cwd;        // where it starts ("" the test's own folder)
+  std::string out;        // standard output goes to this file ("" a pipe)
 };
 // The real binary with these arguments; standard input is /dev/null.
 Ran runBinary(const std::vector<std::string>& args, const How& how = {});
 std::string binaryPath();
+// Whether this process can start a program as the user nobody: it is root
+// and may change its identity. The tests that need another user skip
+// where it cannot.
+bool canBecomeNobody();
 
 // Every entry of a folder: its metadata (links not followed), its times
 // to the nanosecond and, for a regular file, its bytes; and the folder's

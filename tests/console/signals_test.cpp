@@ -7,7 +7,7 @@
 
 #include <csignal>
 
-#include "console/scripted.h"
+#include "scripted.h"
 
 namespace qm {
 namespace {

@@ -55,22 +55,36 @@ inline void moveTo(Session& s, int unit, int column) {
   for (int i = 0; i < column; ++i) s.backend.keys({key::Right});
 }
 
-// The screen each time the program waited for a key, by how many keys were
-// still queued at that moment.
-struct Screens {
-  explicit Screens(Session& s) {
-    s.backend.onWait = [this, &s](const Console& c) {
-      shots[s.backend.queue.size()].emplace(c);
+// The screens of a run at the moments a test names. `mark(name)` names the
+// moment once every key queued so far has been read and acted on: the
+// screen is the one the program shows when it next waits for a key. Keys
+// queued before or after a mark do not move it.
+class Moments {
+ public:
+  explicit Moments(Session& s) : s_(s) {
+    s.backend.onWait = [this](const Console& c) {
+      auto it = names_.find(s_.backend.taken);
+      if (it == names_.end()) return;
+      for (const std::string& name : it->second)
+        if (!shots_.count(name)) shots_[name].emplace(c);
     };
   }
-  const Console& withKeysLeft(size_t n) const {
-    auto it = shots.find(n);
-    if (it == shots.end())
-      throw std::runtime_error("the program never waited with " +
-                               std::to_string(n) + " keys left");
+  void mark(const std::string& name) {
+    names_[s_.backend.taken + static_cast<int>(s_.backend.queue.size())]
+        .push_back(name);
+  }
+  const Console& operator[](const std::string& name) const {
+    auto it = shots_.find(name);
+    if (it == shots_.end())
+      throw std::runtime_error("the program never waited for a key at \"" +
+                               name + "\"");
     return *it->second;
   }
-  std::map<size_t, std::optional<Console>> shots;
+
+ private:
+  Session& s_;
+  std::map<int, std::vector<std::string>> names_;  // by keys read
+  std::map<std::string, std::optional<Console>> shots_;
 };
 
 // The save is as before, with the same length, except at the offsets in

@@ -18,7 +18,7 @@ TEST(ExperienceEditor, WritesRemainderAndHundredsAndTheRosterShowsThem) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keys);
     Session s;
-    Screens screens(s);
+    Moments moments(s);
     build::SaveSpec game;
     game.units = build::sampleUnits(3, game.layout);
     game.units[1].experience = 321;
@@ -26,12 +26,13 @@ TEST(ExperienceEditor, WritesRemainderAndHundredsAndTheRosterShowsThem) {
     moveTo(s, 2, 0);
     s.backend.keys({key::Enter});
     s.backend.keys(script(c.keys));
+    moments.mark("edited");
     s.backend.keys({key::Q, key::y, key::y});
     s.run();
     ASSERT_EQ(s.status, 1);
     EXPECT_TRUE(s.backend.queue.empty());
     EXPECT_EQ(s.backend.chirps(), 0);
-    const Console& roster = screens.withKeysLeft(3);
+    const Console& roster = moments["edited"];
     EXPECT_EQ(roster.text(7, 21, 27), field7(c.value));
     EXPECT_TRUE(markerAt(roster, 28, 7));
     const int record = build::recordOffset(0, 1);

@@ -34,54 +34,83 @@ std::string panelRow(int row, unsigned value) {
 
 TEST(PrestigePanel, MarkerStartsOnAlliedTogglesAndIsKeptBetweenOpenings) {
   Session s;
-  Screens screens(s);
+  Moments moments(s);
   openSave(s, threeUnits());
-  s.backend.keys({key::P, key::Down, key::Down, key::Up, key::p, key::P, key::P,
-                  key::Q, key::y});
+  s.backend.keys({key::P});
+  moments.mark("opened");
+  s.backend.keys({key::Down});
+  moments.mark("down");
+  s.backend.keys({key::Down});
+  moments.mark("down again");
+  s.backend.keys({key::Up});
+  moments.mark("up");
+  s.backend.keys({key::p});
+  moments.mark("closed");
+  s.backend.keys({key::P});
+  moments.mark("opened again");
+  s.backend.keys({key::P, key::Q, key::y});
   s.run();
   ASSERT_EQ(s.status, 1);
-  const Console& opened = screens.withKeysLeft(8);
+  const Console& opened = moments["opened"];
   EXPECT_TRUE(markerOn(opened, kAllied));
   EXPECT_EQ(opened.text(6, 28, 30), "   ");  // the roster marker is gone
   EXPECT_EQ(opened.wherex(), 77);
   EXPECT_EQ(opened.text(kAllied, 53, 76), panelRow(kAllied, 1234));
   EXPECT_TRUE(coloured(opened, kAllied, 53, 76, 10, 0));
   EXPECT_EQ(opened.text(kAxis, 53, 76), panelRow(kAxis, 4321));
-  EXPECT_TRUE(markerOn(screens.withKeysLeft(7), kAxis));
-  EXPECT_TRUE(markerOn(screens.withKeysLeft(6), kAllied));
-  EXPECT_TRUE(markerOn(screens.withKeysLeft(5), kAxis));
+  EXPECT_TRUE(markerOn(moments["down"], kAxis));
+  EXPECT_TRUE(markerOn(moments["down again"], kAllied));
+  EXPECT_TRUE(markerOn(moments["up"], kAxis));
   // Closed on the Axis row: the roster marker is back where it was.
-  const Console& closed = screens.withKeysLeft(4);
+  const Console& closed = moments["closed"];
   EXPECT_EQ(closed.text(kAllied, 77, 78), "  ");
   EXPECT_EQ(closed.text(kAxis, 77, 78), "  ");
   EXPECT_TRUE(markerAt(closed, 28, 6));
   EXPECT_EQ(closed.wherex(), 28);
   EXPECT_EQ(closed.wherey(), 6);
-  EXPECT_TRUE(markerOn(screens.withKeysLeft(3), kAxis));
+  EXPECT_TRUE(markerOn(moments["opened again"], kAxis));
   EXPECT_EQ(s.editor.PrestigeCursor, kAxis);
   EXPECT_EQ(s.editor.changes, 0);
 }
 
-TEST(PrestigePanel, ClosingDrawsTheRosterTwiceBeforeTheNextKey) {
+// Closing the panel draws the whole roster again before the next key is
+// read: what was on the roster rows while the panel was open (here scribbled
+// over them under the program) is gone, and the screen is the roster's as it
+// was before the panel opened.
+TEST(PrestigePanel, ClosingDrawsTheWholeRosterBeforeTheNextKey) {
   Session s;
-  int reads = 0;
-  std::map<size_t, int> readsAt;  // by keys left
-  s.files.fault = [&](const Operation& o) {
-    if (o.op == FileOp::Read && o.file == "the working copy") ++reads;
-    return Fault::None;
-  };
-  s.backend.onWait = [&](const Console&) {
-    readsAt[s.backend.queue.size()] = reads;
-  };
+  Moments moments(s);
   openSave(s, threeUnits());
-  s.backend.keys({key::Right, key::P, key::P, key::Q, key::y});
+  s.backend.keys({key::Right});
+  moments.mark("roster");
+  s.backend.keys({key::P, key::P});
+  moments.mark("closed");
+  s.backend.keys({key::Q, key::y});
+  const auto wait = s.backend.onWait;
+  bool scribbled = false;
+  s.backend.onWait = [&](const Console& c) {
+    wait(c);
+    if (s.backend.taken != 3) return;  // in the panel, before it closes
+    // Over every cell a roster row draws, and the unit counter's row.
+    s.console.textcolor(colour::White);
+    for (int y = Editor::RosterTop; y < kAlliedRow; ++y) {
+      s.console.gotoxy(1, y);
+      s.console.cprintf(
+          "%s", std::string(kNameCells + kValueCells * 8 + 2, 'X').c_str());
+    }
+    s.console.gotoxy(kPrestigeMarkerColumn, s.editor.PrestigeCursor);
+    scribbled = true;
+  };
   s.run();
   ASSERT_EQ(s.status, 1);
-  const int page = readsAt[4] - readsAt[5];  // one roster pass, after Right
-  ASSERT_GT(page, 0);
-  EXPECT_EQ(readsAt[3] - readsAt[4], 0);  // the panel reads after a key
-  // The panel's four prestige bytes, then two roster passes.
-  EXPECT_EQ(readsAt[2] - readsAt[3], 4 + 2 * page);
+  const Console& before = moments["roster"];
+  const Console& closed = moments["closed"];
+  EXPECT_TRUE(scribbled);
+  for (int y = 1; y <= kRows; ++y)
+    for (int x = 1; x <= kColumns; ++x)
+      ASSERT_EQ(closed.cell(x, y), before.cell(x, y)) << x << "," << y;
+  EXPECT_EQ(closed.wherex(), before.wherex());
+  EXPECT_EQ(closed.wherey(), before.wherey());
   EXPECT_EQ(s.editor.ReturnFromPrestigeDisplay, 0);
 }
 
@@ -125,25 +154,26 @@ TEST(PrestigeEditor, WritesTheMarkedSideLowByteFirst) {
     SCOPED_TRACE(c.row);
     SCOPED_TRACE(c.keys);
     Session s;
-    Screens screens(s);
+    Moments moments(s);
     const auto game = threeUnits();
     const auto before = openSave(s, game);
     s.backend.keys({key::P});
     if (c.row == kAxis) s.backend.keys({key::Down});
     s.backend.keys({key::Enter});
     s.backend.keys(script(c.keys));
+    moments.mark("edited");
     s.backend.keys({key::P});
+    moments.mark("closed");
     quitAndRun(s, c.value >= 0, c.chirps);
     const unsigned old = c.row == kAllied ? 1234 : 4321;
     const unsigned shown = c.value < 0 ? old : static_cast<unsigned>(c.value);
-    const size_t roster = c.value < 0 ? 2 : 3;
     // In the panel after the edit, then on the roster once it has closed.
-    const Console& panel = screens.withKeysLeft(roster + 1);
+    const Console& panel = moments["edited"];
     EXPECT_EQ(panel.text(c.row, 53, 76), panelRow(c.row, shown));
     EXPECT_TRUE(markerOn(panel, c.row));
     EXPECT_TRUE(coloured(panel, 17, 26, 50, 7, 0));
     EXPECT_TRUE(coloured(panel, 18, 26, 50, 7, 0));
-    const Console& closed = screens.withKeysLeft(roster);
+    const Console& closed = moments["closed"];
     EXPECT_EQ(closed.text(c.row, 53, 78), panelRow(c.row, shown) + "  ");
     EXPECT_TRUE(markerAt(closed, 28, 6));
     std::map<int, uint8_t> changed;
@@ -177,25 +207,30 @@ TEST(PrestigeEditor, AConsoleCursorLeftElsewhereStillWritesTheMarkedSide) {
 
 TEST(PrestigePanel, DeclinedQuitAndOtherKeysLeaveThePanelAsItWas) {
   Session s;
-  Screens screens(s);
+  Moments moments(s);
   const auto before = openSave(s, threeUnits());
-  s.backend.keys({key::P, key::Down, key::Q, key::n, key::Down});
+  s.backend.keys({key::P, key::Down, key::Q});
+  moments.mark("asked");
+  s.backend.keys({key::n});
+  moments.mark("declined");
+  s.backend.keys({key::Down});
+  moments.mark("down");
   s.backend.keys({key::Left, key::Right, key::PageUp, key::PageDown, key::Home,
                   key::End, key::Escape, key::fromAscii('a')});
+  moments.mark("other keys");
   s.backend.keys({key::P, key::Q, key::y});
   s.run();
   ASSERT_EQ(s.status, 1);
-  EXPECT_EQ(screens.withKeysLeft(13).text(17, 26, 50),
-            "       Quit? (y/n)       ");
-  const Console& declined = screens.withKeysLeft(12);
+  EXPECT_EQ(moments["asked"].text(17, 26, 50), "       Quit? (y/n)       ");
+  const Console& declined = moments["declined"];
   EXPECT_EQ(declined.text(17, 26, 50), std::string(25, ' '));
   EXPECT_EQ(declined.text(18, 26, 50), std::string(25, ' '));
   EXPECT_TRUE(markerOn(declined, kAxis));
   EXPECT_EQ(declined.wherex(), 77);
   EXPECT_EQ(declined.wherey(), kAxis);
   // Down still works in the panel; the keys after it change nothing.
-  const Console& first = screens.withKeysLeft(11);
-  const Console& last = screens.withKeysLeft(3);
+  const Console& first = moments["down"];
+  const Console& last = moments["other keys"];
   EXPECT_TRUE(markerOn(first, kAllied));
   for (int y = 1; y <= kRows; ++y)
     for (int x = 1; x <= kColumns; ++x)

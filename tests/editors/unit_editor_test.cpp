@@ -67,18 +67,19 @@ TEST(UnitEditor, AcceptedValueIsWrittenAloneAndSaved) {
     SCOPED_TRACE(c.field);
     SCOPED_TRACE(c.value);
     Session s;
-    Screens screens(s);
+    Moments moments(s);
     const auto before = openSave(s, threeUnits());
     moveTo(s, 2, c.column);
     s.backend.keys({key::Enter});
     s.backend.keys(c.keys);
+    moments.mark("edited");
     s.backend.keys({key::Q, key::y, key::y});
     s.run();
     ASSERT_EQ(s.status, 1);
     EXPECT_TRUE(s.backend.queue.empty());  // the save question was asked
     EXPECT_EQ(s.backend.chirps(), 0);
     EXPECT_EQ(s.editor.changes, 1);
-    const Console& roster = screens.withKeysLeft(3);
+    const Console& roster = moments["edited"];
     const int X = kValueColumns[c.column].x;
     EXPECT_EQ(roster.text(7, X - 7, X - 1), field7(c.value));
     EXPECT_TRUE(coloured(roster, 7, X - 7, X - 1, 11, 0));
@@ -141,18 +142,22 @@ TEST(UnitEditor, ValuesOutsideTheRangeChirpAndAreNotWritten) {
 
 TEST(UnitEditor, RefusedValueStaysInTheFieldForCorrecting) {
   Session s;
-  Screens screens(s);
+  Moments moments(s);
   openSave(s, threeUnits());
   moveTo(s, 1, 1);
   s.backend.keys({key::Enter});
-  s.backend.keys(script("256\n<\n"));
+  s.backend.keys(script("256\n"));
+  moments.mark("refused");
+  s.backend.keys(script("<"));
+  moments.mark("corrected");
+  s.backend.keys(script("\n"));
   s.run();
   // Waiting for the Backspace: one chirp, the field still open with 256.
-  const Console& refused = screens.withKeysLeft(2);
+  const Console& refused = moments["refused"];
   EXPECT_EQ(refused.text(6, 29, 34), "   256");
   EXPECT_TRUE(coloured(refused, 6, 29, 34, 14, 4));
   EXPECT_EQ(refused.text(17, 26, 50), "      allowed range:     ");
-  const Console& corrected = screens.withKeysLeft(1);
+  const Console& corrected = moments["corrected"];
   EXPECT_EQ(corrected.text(6, 29, 34), "    25");
   EXPECT_EQ(s.backend.chirps(), 1);
   EXPECT_EQ(s.row(6, 28, 34), field7(25));  // the roster after the write
@@ -160,23 +165,25 @@ TEST(UnitEditor, RefusedValueStaysInTheFieldForCorrecting) {
 
 TEST(UnitEditor, StrengthZeroMakesTheUnitInactiveAndNonZeroBringsItBack) {
   Session s;
-  Screens screens(s);
+  Moments moments(s);
   auto game = threeUnits();
   game.units[0].strength = 7;
   const auto before = openSave(s, game);
   moveTo(s, 1, 1);
   s.backend.keys({key::Enter});
   s.backend.keys(script("0\n"));
+  moments.mark("inactive");
   s.backend.keys({key::Enter});
   s.backend.keys(script("5\n"));
+  moments.mark("active");
   s.backend.keys({key::Q, key::y, key::y});
   s.run();
   ASSERT_EQ(s.status, 1);
-  const Console& inactive = screens.withKeysLeft(6);
+  const Console& inactive = moments["inactive"];
   EXPECT_EQ(inactive.text(6, 28, 34), field7(0));
   EXPECT_TRUE(coloured(inactive, 6, 1, 27, 12, 0));
   EXPECT_TRUE(coloured(inactive, 7, 1, 76, 11, 0));
-  const Console& active = screens.withKeysLeft(3);
+  const Console& active = moments["active"];
   EXPECT_EQ(active.text(6, 28, 34), field7(5));
   EXPECT_TRUE(coloured(active, 6, 1, 27, 11, 0));
   expectOnly(before, s.folder.get("game.sv0"),
@@ -185,29 +192,33 @@ TEST(UnitEditor, StrengthZeroMakesTheUnitInactiveAndNonZeroBringsItBack) {
 
 TEST(UnitEditor, EnterOnAnEmptyFieldLeavesWithoutAChange) {
   Session s;
-  Screens screens(s);
+  Moments moments(s);
   const auto before = openSave(s, threeUnits());
   moveTo(s, 1, 2);
   s.backend.keys({key::Enter, key::Backspace, key::Escape, key::Left, key::Up,
-                  key::PageDown, key::fromAscii('a'), key::Enter, key::Q,
-                  key::y});
+                  key::PageDown, key::fromAscii('a')});
+  moments.mark("field");
+  s.backend.keys({key::Enter});
+  moments.mark("roster");
+  s.backend.keys({key::Q});
+  moments.mark("quit");
+  s.backend.keys({key::y});
   s.run();
   // Quit? then y ended the program: no save question was asked.
   ASSERT_EQ(s.status, 1);
-  const Console& field = screens.withKeysLeft(3);
+  const Console& field = moments["field"];
   EXPECT_EQ(field.text(6, 36, 41), "      ");
   EXPECT_TRUE(coloured(field, 6, 36, 41, 14, 4));
   EXPECT_EQ(field.wherex(), 42);
   EXPECT_EQ(field.text(17, 26, 50), "      allowed range:     ");
   // The roster again, cursor where it was; then the quit question.
-  const Console& roster = screens.withKeysLeft(2);
+  const Console& roster = moments["roster"];
   EXPECT_EQ(roster.wherex(), 42);
   EXPECT_EQ(roster.wherey(), 6);
   EXPECT_EQ(roster.text(17, 26, 50), std::string(25, ' '));
   EXPECT_TRUE(coloured(roster, 17, 26, 50, -1, 0));
   EXPECT_TRUE(coloured(roster, 18, 26, 50, 7, 0));
-  EXPECT_EQ(screens.withKeysLeft(1).text(17, 26, 50),
-            "       Quit? (y/n)       ");
+  EXPECT_EQ(moments["quit"].text(17, 26, 50), "       Quit? (y/n)       ");
   EXPECT_EQ(s.backend.chirps(), 0);
   EXPECT_EQ(s.editor.changes, 0);
   EXPECT_EQ(s.editor.CursorListPosition, 1);

@@ -25,10 +25,10 @@
 #include <string>
 #include <vector>
 
-#include "console/scripted.h"
 #include "driver/editor.h"
 #include "layout/fields.h"
 #include "savebuilder.h"
+#include "scripted.h"
 
 namespace qm::fuzz {
 

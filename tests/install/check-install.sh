@@ -1,21 +1,119 @@
 #!/bin/sh
-# Installs into a temporary DESTDIR and checks every file the installation
-# must hold; renders the man page with warnings as errors; builds the Debian
-# package and checks its contents and dependencies.
-#   check-install.sh BUILD_DIR SOURCE_DIR
+# Installs into temporary DESTDIRs as make install does and checks every
+# file the installation must hold, that the program is stripped, and that
+# make uninstall removes exactly what the matching install put there;
+# renders the man page with warnings as errors; builds the Debian package
+# and checks its contents, dependencies and hardening.
+#   check-install.sh BUILD_DIR SOURCE_DIR [hardened|not-hardened]
 set -eu
 build=$1
 source=$2
+hardened=${3:-hardened}
 tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
+installer="$source/tools/install.sh"
+# An uninstall the checks did not reach leaves no manifest in the build.
+cleanup() {
+  for root in "$tmp/root" "$tmp/other" "$tmp/new"; do
+    for prefix in /usr /opt/qm; do
+      sh "$installer" uninstall "$build" "$root" "$prefix" >/dev/null 2>&1 ||
+        true
+    done
+  done
+  rm -rf "$tmp"
+}
+trap cleanup EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
+install() { sh "$installer" install "$build" "$1" "$2" >/dev/null; }
+uninstall() { sh "$installer" uninstall "$build" "$1" "$2" 2>&1; }
+# Every entry under a folder with its type, mode and, for files, sum.
+tree() {
+  (cd "$1" && find . -printf '%y %m %p\n' | sort &&
+    find . -type f -exec sha256sum {} + | sort)
+}
 
-DESTDIR="$tmp/root" cmake --install "$build" --prefix /usr >/dev/null
+# A system with something of its own in the folders the installation uses.
+mkdir -p "$tmp/root/usr/share/doc" "$tmp/root/usr/bin"
+echo "someone else's" > "$tmp/root/usr/share/doc/other.txt"
+echo "someone else's" > "$tmp/root/usr/bin/other"
+before=$(tree "$tmp/root")
+install "$tmp/root" /usr
 for f in usr/bin/quartermaster usr/share/man/man1/quartermaster.1.gz \
-         usr/share/doc/quartermaster/korvane.txt; do
+         usr/share/doc/quartermaster/korvane.txt \
+         usr/share/doc/quartermaster/copyright \
+         usr/share/doc/quartermaster/changelog.gz; do
   [ -f "$tmp/root/$f" ] || fail "the installation lacks $f"
 done
 [ -x "$tmp/root/usr/bin/quartermaster" ] || fail "the program is not executable"
+# --help names the guide where this installation put it.
+guideOf() { "$1" --help | sed -n 's/^The user guide: //p'; }
+guide=$(guideOf "$tmp/root/usr/bin/quartermaster")
+[ "$guide" = "$tmp/root/usr/share/doc/quartermaster/korvane.txt" ] ||
+  fail "--help names the user guide as '$guide'"
+cmp -s "$guide" "$source/docs/korvane.txt" || fail "no user guide at $guide"
+# The licence: the copyright file names it, with the LICENSE file's terms.
+grep -qx 'License: Expat' "$tmp/root/usr/share/doc/quartermaster/copyright" ||
+  fail "the copyright file names no licence"
+sed -n '/^Permission is hereby granted/,$p' "$source/LICENSE" |
+  sed 's/^/ /; s/^ $/ ./' > "$tmp/terms"
+tac "$tmp/root/usr/share/doc/quartermaster/copyright" |
+  sed '/^License: Expat$/q' | tac | tail -n +2 > "$tmp/stated"
+cmp -s "$tmp/terms" "$tmp/stated" ||
+  fail "the copyright file does not state the terms of LICENSE"
+sections=$(readelf -SW "$tmp/root/usr/bin/quartermaster")
+for s in .symtab .debug_info; do
+  echo "$sections" | grep -qF " $s " &&
+    fail "the installed program is not stripped: it has $s"
+done
+
+# Uninstalling: a DESTDIR with nothing installed removes nothing and says so.
+installed=$(tree "$tmp/root")
+mkdir "$tmp/other"
+if out=$(uninstall "$tmp/other" /usr); then
+  fail "uninstall of nothing succeeded: $out"
+fi
+echo "$out" | grep -q "^nothing was installed into /usr in DESTDIR $tmp/other" ||
+  fail "uninstall of nothing says: $out"
+[ "$(tree "$tmp/root")" = "$installed" ] ||
+  fail "uninstall of another DESTDIR changed this one"
+# Nor does the same DESTDIR with another PREFIX; installing there, then
+# uninstalling it, leaves the first installation as it was.
+uninstall "$tmp/root" /opt/qm >/dev/null && fail "uninstall of /opt/qm succeeded"
+install "$tmp/root" /opt/qm
+[ -x "$tmp/root/opt/qm/bin/quartermaster" ] || fail "no /opt/qm installation"
+out=$(uninstall "$tmp/root" /opt/qm) || fail "uninstall of /opt/qm: $out"
+[ "$(tree "$tmp/root")" = "$installed" ] ||
+  fail "uninstalling /opt/qm did not leave exactly the /usr installation"
+
+# A second DESTDIR, made by its installation: uninstalling it leaves
+# nothing of it, and the first installation as it was.
+mkdir "$tmp/new"
+install "$tmp/new/stage" /usr
+out=$(uninstall "$tmp/new/stage" /usr) || fail "uninstall failed: $out"
+[ -e "$tmp/new/stage" ] && fail "uninstall left the folders it made: $out"
+[ -d "$tmp/new" ] || fail "uninstall removed a folder it did not make"
+echo "$out" | grep -qx "removed $tmp/new/stage/usr/bin/quartermaster" ||
+  fail "uninstall does not say what it removed: $out"
+[ "$(tree "$tmp/root")" = "$installed" ] ||
+  fail "uninstalling another DESTDIR changed this one"
+
+# Installed twice, then one file changed by someone else: uninstall removes
+# the rest and the folders made empty, leaves that file and says so, and
+# leaves every folder and file that was there before.
+install "$tmp/root" /usr
+echo "edited" >> "$tmp/root/usr/share/doc/quartermaster/korvane.txt"
+out=$(uninstall "$tmp/root" /usr) || fail "uninstall failed: $out"
+echo "$out" | grep -qx "left $tmp/root/usr/share/doc/quartermaster/korvane.txt: it has changed since it was installed" ||
+  fail "uninstall does not name the file it left: $out"
+rm "$tmp/root/usr/share/doc/quartermaster/korvane.txt"
+rmdir "$tmp/root/usr/share/doc/quartermaster"
+after=$(tree "$tmp/root")
+if [ "$after" != "$before" ]; then
+  echo "$before" > "$tmp/before"
+  echo "$after" > "$tmp/after"
+  fail "uninstall did not leave the system as it was before: $out
+$(diff -u "$tmp/before" "$tmp/after" || true)"
+fi
+uninstall "$tmp/root" /usr >/dev/null && fail "a second uninstall succeeded"
 
 warnings=$(groff -ww -z -man "$source/docs/quartermaster.1" 2>&1)
 [ -z "$warnings" ] || fail "the man page has warnings: $warnings"
@@ -29,8 +127,29 @@ if command -v dpkg-deb >/dev/null 2>&1 && command -v dpkg-shlibdeps >/dev/null 2
            ./usr/share/doc/quartermaster/korvane.txt; do
     echo "$contents" | grep -q " $f\$" || fail "the package lacks $f"
   done
+  dpkg-deb -x "$deb" "$tmp/deb"
+  program="$tmp/deb/usr/bin/quartermaster"
+  [ "$(guideOf "$program")" = "$tmp/deb/usr/share/doc/quartermaster/korvane.txt" ] ||
+    fail "the packaged --help names the user guide as '$(guideOf "$program")'"
+  # The packaged program is hardened as Debian's are: all symbols bound at
+  # start, read-only relocations, fortified calls, stack protector.
+  if [ "$hardened" = hardened ]; then
+    readelf -dW "$program" | grep -q 'BIND_NOW\|FLAGS.*NOW' ||
+      fail "the packaged program is not linked with -z now"
+    readelf -lW "$program" | grep -q GNU_RELRO ||
+      fail "the packaged program is not linked with -z relro"
+    symbols=$(readelf --dyn-syms -W "$program")
+    echo "$symbols" | grep -q '__[a-z]*_chk@' ||
+      fail "the packaged program has no fortified calls (_FORTIFY_SOURCE)"
+    echo "$symbols" | grep -q '__stack_chk_fail@' ||
+      fail "the packaged program has no stack protector"
+    if command -v hardening-check >/dev/null 2>&1; then
+      hardening-check "$program" >/dev/null ||
+        fail "hardening-check: $(hardening-check "$program")"
+    fi
+  fi
   depends=$(dpkg-deb -f "$deb" Depends)
-  for lib in libncursesw6 libstdc++6 libgcc-s1; do
+  for lib in libtinfo6 libstdc++6 libgcc-s1; do
     echo "$depends" | grep -q "$lib" || fail "package Depends lacks $lib: $depends"
   done
   if command -v lintian >/dev/null 2>&1; then

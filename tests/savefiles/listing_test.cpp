@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "passthrough.h"
 #include "runs.h"
 
 namespace qm::test {
@@ -187,6 +188,92 @@ TEST(SlotListing, WhatCannotBeReadIsNotedBelowTheMenu) {
     EXPECT_EQ(s.status, -1);
     EXPECT_EQ(s.editor.FileEdited, 1);
     chmod(s.folder.path.c_str(), 0700);
+  }
+}
+
+// The slot menu looks at the folder only through the file-system seam, so a
+// simulated one stands in for what the folder allows, for root too: here a
+// save that may not be looked at, or a folder that may not be listed, with
+// a name for the folder that only the seam knows.
+class Refusing : public PassThroughFiles {
+ public:
+  std::string refusedName;  // looking at it (and opening it) is refused
+  bool refuseList = false;  // listing the folder is refused
+  int open(const std::string& path, Mode mode) override {
+    if (refused(path)) return -EACCES;
+    return real.open(path, mode);
+  }
+  int list(const std::string& f, std::vector<std::string>& names) override {
+    if (refuseList) return -EACCES;
+    return real.list(f, names);
+  }
+  int look(const std::string& path, bool follow, Type& type) override {
+    if (refused(path)) return -EACCES;
+    return real.look(path, follow, type);
+  }
+  int resolve(const std::string&, std::string& absolute) override {
+    absolute = "/games/panzer";
+    return 0;
+  }
+
+ private:
+  bool refused(const std::string& path) const {
+    return !refusedName.empty() && path.size() >= refusedName.size() &&
+           path.compare(path.size() - refusedName.size(), refusedName.size(),
+                        refusedName) == 0;
+  }
+};
+
+TEST(SlotListing, TheFileSystemSeamStandsInForWhatTheFolderAllows) {
+  struct Case {
+    const char* what;
+    const char* refusedName;
+    bool refuseList;
+    const char* capitals;  // a save put in under this name, in capitals
+    const char* said;
+    int row;
+    const char* line;
+  };
+  const Case cases[] = {
+      {"a save that may not be looked at", "/game.sv2", false, nullptr,
+       "game.sv2 cannot be read: Permission denied.", 9, "-not available-"},
+      {"a save in capitals in a folder that may not be listed", nullptr, true,
+       "GAME.SV2",
+       "The folder /games/panzer cannot be read: Permission denied.", 9,
+       "-empty-"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    GameFolder folder;
+    folder.put("game.sv0", build::buildSave(labelled("Here")));
+    folder.put(c.capitals ? c.capitals : "game.sv2",
+               build::buildSave(labelled("Hidden")));
+    Refusing seam;
+    if (c.refusedName) seam.refusedName = c.refusedName;
+    seam.refuseList = c.refuseList;
+    ScriptedBackend backend;
+    Console console(backend);
+    Files files(folder.path, seam);
+    Editor editor(console, files);
+    std::string notes;
+    backend.keys({key::Digit[1]});
+    backend.onWait = [&](const Console& shown) {
+      if (backend.waits != 1) return;
+      EXPECT_TRUE(
+          cellsAre(shown, 23, c.row, c.line, colour::DarkGrey, colour::Black));
+      for (int y = 20; y <= kRows; ++y) {
+        std::string row = shown.text(y, 18);
+        row.erase(row.find_last_not_of(' ') + 1);
+        if (row.empty()) break;
+        notes += (notes.empty() ? "" : " ") + row;
+      }
+    };
+    try {
+      editor.run();
+    } catch (const ScriptEnded&) {
+    }
+    EXPECT_EQ(notes, c.said);
+    EXPECT_EQ(editor.FileEdited, 1);
   }
 }
 

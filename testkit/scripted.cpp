@@ -1,4 +1,4 @@
-#include "console/scripted.h"
+#include "scripted.h"
 
 #include "console/signals.h"
 
@@ -42,6 +42,7 @@ void ScriptedBackend::waitForKey(const Console& console) {
 uint16_t ScriptedBackend::takeKey() {
   uint16_t c = queue.front();
   queue.pop_front();
+  ++taken;
   return c;
 }
 

@@ -54,6 +54,7 @@ class ScriptedBackend : public Backend {
   int toneBells = 0;  // the bells the tones would ring on the terminal
   int presents = 0;
   int waits = 0;  // how many times the program waited for a key
+  int taken = 0;  // how many keys the program has read
   bool toneSounding = false;
 
   // Counts the chirps in the log: runs of twelve tones 4088..4099 Hz.
