@@ -37,10 +37,13 @@ std::string describe(const Asked& a, size_t index, Fault::Kind kind) {
          std::to_string(static_cast<int>(a.phase));
 }
 
-// The operation, with the run's temporary folder named alike in every run.
+// The operation, with the run's temporary folder and the random suffix of a
+// save-back's new file named alike in every run.
 Asked asked(const Operation& o, const std::string& folder) {
   std::string file = o.file;
   if (file.rfind(folder, 0) == 0) file = "DIR" + file.substr(folder.size());
+  if (const size_t at = file.find(".qm-new."); at != std::string::npos)
+    file = file.substr(0, at) + ".qm-new.*";
   return {o.op, file, o.phase, o.offset, o.length};
 }
 
