@@ -1,6 +1,6 @@
 // The speed figures of the editor, printed as a table with their goals:
-//   (a) bytes sent to the terminal per key, against what the cells the key
-//       changed need at the least;
+//   (a) bytes sent to the terminal per key, against the fewest bytes that
+//       repaint exactly the cells the key changed on that terminal;
 //   (b) processing time per key over a long scripted key sequence;
 //   (c) time from start to the first complete frame of the slot menu,
 //       against a bare ncurses program in C++ that draws one screen (and,
@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "harness.h"
+#include "least.h"
 #include "pty.h"
 
 #if !defined(QM_BARE_CXX_BINARY) || !defined(QM_BARE_C_BINARY)
@@ -199,20 +200,68 @@ bool openRoster(Terminal& p) {
 // ---- (a) Bytes per key
 // --------------------------------------------------------
 
-// What a key changed on the screen, and the least output that change needs:
-// for each run of changed cells on a row a cursor movement (~8 bytes), the
-// cells' UTF-8 bytes, and a colour change (~10 bytes) wherever a cell's
-// colours differ from the cell written before it.
+// The terminal types the bytes are measured on.
+const char* const kByteTerms[] = {"xterm-256color", "tmux-256color"};
+
+// What a key changed on the screen, and the fewest bytes that change can be
+// sent in on the terminal (least.h): the runs of changed cells in row
+// order, each reached by the cheapest motion the terminal has from where
+// the cursor was; the cells' UTF-8 bytes; for each change of look one SGR
+// of only what changes; then, when the cursor shows, its move to its place
+// and the switch that shows or hides it.
 struct Change {
   int cells = 0;
-  int minimum = 0;
+  int least = 0;
 };
 
-bool sameLook(const VTermScreenCell& a, const VTermScreenCell& b) {
-  return a.attrs.bold == b.attrs.bold && a.attrs.reverse == b.attrs.reverse &&
-         a.attrs.underline == b.attrs.underline &&
-         a.attrs.blink == b.attrs.blink && vterm_color_is_equal(&a.fg, &b.fg) &&
-         vterm_color_is_equal(&a.bg, &b.bg);
+// The attributes and colours text is written with.
+struct Pen {
+  VTermColor fg, bg;
+  bool bold = false, reverse = false;
+};
+
+Pen penOf(const VTermScreenCell& c) {
+  return {c.fg, c.bg, static_cast<bool>(c.attrs.bold),
+          static_cast<bool>(c.attrs.reverse)};
+}
+
+bool sameColour(const VTermColor& a, const VTermColor& b) {
+  return vterm_color_is_equal(&a, &b);
+}
+
+bool isDefault(const VTermColor& c) {
+  return VTERM_COLOR_IS_DEFAULT_FG(&c) || VTERM_COLOR_IS_DEFAULT_BG(&c);
+}
+
+bool samePen(const Pen& a, const Pen& b) {
+  return a.bold == b.bold && a.reverse == b.reverse && sameColour(a.fg, b.fg) &&
+         sameColour(a.bg, b.bg);
+}
+
+// The fewest bytes of one SGR sequence that takes the pen from `from` to
+// `to`: ESC [, the parameters of what changes joined by semicolons, m. An
+// attribute or colour going back to the terminal's default takes the reset
+// (an empty first parameter) and then everything `to` has.
+int sgrBytes(const Least& least, const Pen& from, const Pen& to) {
+  if (samePen(from, to)) return 0;
+  const bool reset = (from.bold && !to.bold) || (from.reverse && !to.reverse) ||
+                     (!isDefault(from.fg) && isDefault(to.fg)) ||
+                     (!isDefault(from.bg) && isDefault(to.bg));
+  std::vector<std::string> params;
+  if (reset) params.emplace_back();
+  if (to.bold && (reset || !from.bold)) params.push_back(least.bold());
+  if (to.reverse && (reset || !from.reverse)) params.push_back(least.reverse());
+  auto index = [](const VTermColor& c) {
+    return VTERM_COLOR_IS_INDEXED(&c) ? c.indexed.idx : 0;
+  };
+  if (!isDefault(to.fg) && (reset || !sameColour(from.fg, to.fg)))
+    params.push_back(least.foreground(index(to.fg)));
+  if (!isDefault(to.bg) && (reset || !sameColour(from.bg, to.bg)))
+    params.push_back(least.background(index(to.bg)));
+  if (params.empty()) return 0;
+  int bytes = 3 + static_cast<int>(params.size()) - 1;
+  for (const std::string& p : params) bytes += static_cast<int>(p.size());
+  return bytes;
 }
 
 int utf8Size(const VTermScreenCell& c) {
@@ -223,27 +272,58 @@ int utf8Size(const VTermScreenCell& c) {
   return static_cast<int>(s.size());
 }
 
-Change changeBetween(const Snapshot& before, const Snapshot& after) {
+// The terminal's state around a key.
+struct State {
+  Snapshot screen;
+  int x = 0, y = 0;  // the cursor, 0-based
+  bool cursorShown = false;
+  Pen pen;
+};
+
+State stateOf(const Terminal& t) {
+  State s;
+  s.screen = snapshot(t);
+  s.x = t.cursorColumn() - 1;
+  s.y = t.cursorRow() - 1;
+  s.cursorShown = t.cursorVisible();
+  s.pen = {t.penForeground(), t.penBackground(), t.penBold(), t.penReverse()};
+  return s;
+}
+
+Change changeBetween(const Least& least, const State& before,
+                     const State& after) {
   Change ch;
-  const VTermScreenCell* pen = nullptr;
-  for (int y = 1; y <= after.rows; ++y) {
+  const Snapshot& a = after.screen;
+  int cx = before.x, cy = before.y;
+  Pen pen = before.pen;
+  for (int y = 1; y <= a.rows; ++y) {
     int x = 1;
-    while (x <= after.cols) {
-      if (!cellsDiffer(before.at(x, y), after.at(x, y))) {
+    while (x <= a.cols) {
+      if (!cellsDiffer(before.screen.at(x, y), a.at(x, y))) {
         ++x;
         continue;
       }
-      ch.minimum += 8;
-      for (; x <= after.cols && cellsDiffer(before.at(x, y), after.at(x, y));
+      ch.least += least.motion(cx, cy, x - 1, y - 1, [&](int gx) {
+        return utf8Size(a.at(gx + 1, y));
+      });
+      for (; x <= a.cols && cellsDiffer(before.screen.at(x, y), a.at(x, y));
            ++x) {
-        const VTermScreenCell& c = after.at(x, y);
+        const VTermScreenCell& c = a.at(x, y);
         ++ch.cells;
-        ch.minimum += utf8Size(c);
-        if (pen == nullptr || !sameLook(*pen, c)) ch.minimum += 10;
-        pen = &c;
+        ch.least += sgrBytes(least, pen, penOf(c)) + utf8Size(c);
+        pen = penOf(c);
       }
+      // After the last column the cursor waits there for the next glyph.
+      cx = std::min(x - 1, a.cols - 1);
+      cy = y - 1;
     }
   }
+  if (after.cursorShown)
+    ch.least += least.motion(cx, cy, after.x, after.y, [&](int gx) {
+      return utf8Size(a.at(gx + 1, after.y + 1));
+    });
+  if (after.cursorShown != before.cursorShown)
+    ch.least += after.cursorShown ? least.cursorShow() : least.cursorHide();
   return ch;
 }
 
@@ -270,28 +350,34 @@ std::string printable(const std::string& bytes) {
 
 struct KeyCost {
   size_t bytes = 0;
-  int cells = 0, minimum = 0;
+  int cells = 0, least = 0;
 };
 
 bool gDump = false;
+// Keys whose output was below the fewest bytes: the bound is wrong.
+std::vector<std::string> gBelow;
 
 // Sends one key, reads until the screen has changed and the program has been
-// quiet for a while, and measures what was sent against what changed.
-KeyCost measureKey(Terminal& p, const std::string& key,
+// quiet for a while, and measures what was sent against the least that
+// change needs.
+KeyCost measureKey(Terminal& p, const Least& least, const std::string& key,
                    const std::string& name) {
-  const Snapshot before = snapshot(p);
+  const State before = stateOf(p);
   const size_t start = p.output().size();
   p.send(key);
-  if (!p.waitUntil([&] { return screensDiffer(before, snapshot(p)); },
+  if (!p.waitUntil([&] { return screensDiffer(before.screen, snapshot(p)); },
                    milliseconds(3000)))
     gNotes.push_back("warning: " + name + " changed nothing on the screen");
   waitQuiet(p, kQuiet);
-  const Change ch = changeBetween(before, snapshot(p));
-  KeyCost k{p.output().size() - start, ch.cells, ch.minimum};
+  const Change ch = changeBetween(least, before, stateOf(p));
+  KeyCost k{p.output().size() - start, ch.cells, ch.least};
+  const std::string sent = printable(p.output().substr(start));
+  if (k.bytes < static_cast<size_t>(k.least))
+    gBelow.push_back(name + ": " + std::to_string(k.bytes) + " bytes, least " +
+                     std::to_string(k.least) + ": " + sent);
   if (gDump)
-    std::printf("%-8s %4zu bytes, %3d cells, minimum %4d: %s\n", name.c_str(),
-                k.bytes, k.cells, k.minimum,
-                printable(p.output().substr(start)).c_str());
+    std::printf("%-8s %4zu bytes, %3d cells, least %4d: %s\n", name.c_str(),
+                k.bytes, k.cells, k.least, sent.c_str());
   return k;
 }
 
@@ -301,36 +387,54 @@ void addBytesRow(const std::string& figure, const std::vector<KeyCost>& samples,
   for (const KeyCost& k : samples) {
     sum.bytes += k.bytes;
     sum.cells += k.cells;
-    sum.minimum += k.minimum;
+    sum.least += k.least;
   }
   const double n = static_cast<double>(samples.size());
   const double ratio =
-      sum.minimum > 0 ? static_cast<double>(sum.bytes) / sum.minimum : 0;
-  std::string measured = format("%.0f B (%.0f cells changed, need ~%.0f B)",
-                                static_cast<double>(sum.bytes) / n,
-                                sum.cells / n, sum.minimum / n) +
-                         format(" = %.2fx", ratio);
+      sum.least > 0 ? static_cast<double>(sum.bytes) / sum.least : 0;
+  std::string measured =
+      format("%.0f B (%.0f cells changed, least %.0f B)",
+             static_cast<double>(sum.bytes) / n, sum.cells / n, sum.least / n) +
+      format(" = %.2fx", ratio);
   if (keysEach > 1)
     measured +=
         format(", %.0f B/key", static_cast<double>(sum.bytes) / n / keysEach);
-  addRow(figure, measured, "<= 1.5x need", ratio <= 1.5 ? "PASS" : "MISS");
+  addRow(figure, measured, "<= 1.2x least",
+         ratio <= 1.2 ? "PASS"
+                      : (ratio <= 1.5 ? "MISS (floor 1.5x met)" : "MISS"));
 }
 
-void benchBytes() {
-  GameFolder folder;
-  fillFolder(folder);
-  Terminal p(programIn(folder));
-  if (!openRoster(p)) {
-    addRow("(a) bytes per key", "the roster never showed", "", "ERROR");
+void benchBytes(const std::string& term) {
+  const std::string at = "(a) " + term + ": ";
+  Least least(term);
+  if (!least.ok()) {
+    addRow(at + "bytes per key", "no terminfo entry", "", "ERROR");
     return;
   }
-  const std::string down = "\x1b[B", right = "\x1b[C", pageDown = "\x1b[6~";
-  std::vector<KeyCost> downs, rights, pages, edits;
+  GameFolder folder;
+  fillFolder(folder);
+  Terminal::Options o = programIn(folder);
+  o.term = term;
+  Terminal p(o);
+  if (!openRoster(p)) {
+    addRow(at + "bytes per key", "the roster never showed", "", "ERROR");
+    return;
+  }
+  const std::string down = "\x1b[B", right = "\x1b[C", pageDown = "\x1b[6~",
+                    end = "\x1b[F", home = "\x1b[H";
+  std::vector<KeyCost> downs, rights, pages, ends, edits;
   int editKeys = 0;
-  for (int i = 0; i < 5; ++i) downs.push_back(measureKey(p, down, "Down"));
+  auto key = [&](const std::string& k, const std::string& name) {
+    return measureKey(p, least, k, name);
+  };
+  for (int i = 0; i < 5; ++i) downs.push_back(key(down, "Down"));
   // Nine steps round the eight columns end on the strength column.
-  for (int i = 0; i < 9; ++i) rights.push_back(measureKey(p, right, "Right"));
-  for (int i = 0; i < 5; ++i) pages.push_back(measureKey(p, pageDown, "PgDn"));
+  for (int i = 0; i < 9; ++i) rights.push_back(key(right, "Right"));
+  for (int i = 0; i < 5; ++i) pages.push_back(key(pageDown, "PgDn"));
+  for (int i = 0; i < 3; ++i) {
+    ends.push_back(key(end, "End"));
+    key(home, "Home");
+  }
   for (const std::string value : {"42", "7", "199"}) {
     std::vector<std::string> keys = {"\r"};
     for (char d : value) keys.emplace_back(1, d);
@@ -338,26 +442,37 @@ void benchBytes() {
     editKeys += static_cast<int>(keys.size());
     KeyCost edit;
     for (const std::string& k : keys) {
-      const KeyCost c = measureKey(p, k, k == "\r" ? "Enter" : "digit " + k);
+      const KeyCost c = key(k, k == "\r" ? "Enter" : "digit " + k);
       edit.bytes += c.bytes;
       edit.cells += c.cells;
-      edit.minimum += c.minimum;
+      edit.least += c.least;
     }
     edits.push_back(edit);
   }
-  addBytesRow("(a) bytes per key: Down", downs, 1);
-  addBytesRow("(a) bytes per key: Right", rights, 1);
-  addBytesRow("(a) bytes per key: Page Down", pages, 1);
+  addBytesRow(at + "Down", downs, 1);
+  addBytesRow(at + "Right", rights, 1);
+  addBytesRow(at + "Page Down", pages, 1);
+  addBytesRow(at + "End", ends, 1);
   const double keysPerEdit =
       static_cast<double>(editKeys) / static_cast<double>(edits.size());
-  addBytesRow(format("(a) bytes per strength edit (%.0f keys)", keysPerEdit),
-              edits, keysPerEdit);
-  gNotes.push_back(
-      "(a) xterm-256color, C.UTF-8, 399 units; the mean of 5 Down, 9 Right, "
-      "5 Page Down and 3 strength edits (Enter, 1 to 3 digits, Enter). Need: "
-      "per run of changed cells ~8 B to move there, the cells' UTF-8 bytes, "
-      "~10 B per colour change.");
+  addBytesRow(at + format("strength edit (%.0f keys)", keysPerEdit), edits,
+              keysPerEdit);
   stop(p, SIGTERM);
+}
+
+void benchBytes() {
+  for (const char* term : kByteTerms) benchBytes(term);
+  addRow("(a) no key below the least", gBelow.empty() ? "none" : gBelow[0],
+         "none", gBelow.empty() ? "PASS" : "ERROR");
+  gNotes.push_back(
+      "(a) C.UTF-8, 399 units; the mean of 5 Down, 9 Right, 5 Page Down, 3 "
+      "End (each after Home) and 3 strength edits (Enter, 1 to 3 digits, "
+      "Enter). Least: the changed cells' UTF-8 bytes; per run of them the "
+      "cheapest motion the terminal's terminfo entry offers from where the "
+      "cursor was (cup, hpa/vpa, a relative move, a carriage return, a line "
+      "feed, or rewriting the cells in between); per change of look one SGR "
+      "of only what changes (ESC[93m is 5 bytes, ESC[93;40m 8); the cursor's "
+      "move and switch only when it shows. No key may send less.");
 }
 
 // ---- (b) Processing time per key

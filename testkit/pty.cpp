@@ -13,6 +13,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 #include <stdexcept>
 #include <vector>
 
@@ -37,6 +38,54 @@ bool startsWith(const char* s, const char* prefix) {
 }  // namespace
 
 std::string quartermasterBinary() { return QM_BINARY; }
+
+ShownLook shownLook(const Cell& c, const std::string& term, bool inactiveUnit) {
+  struct Type {
+    const char* term;
+    int colours;
+  };
+  static constexpr Type kTypes[] = {
+      {"xterm-256color", 16}, {"tmux-256color", 16}, {"screen-256color", 16},
+      {"rxvt-unicode", 16},   {"st-256color", 16},   {"xterm", 8},
+      {"screen", 8},          {"linux", 8},          {"st", 8},
+      {"vt100", 0},           {"vt220", 0}};
+  int colours = -1;
+  for (const Type& t : kTypes)
+    if (term == t.term) colours = t.colours;
+  if (colours < 0)
+    throw std::runtime_error("no rule for the terminal type " + term);
+  static constexpr int kAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+  const bool bright = c.fg >= 8;
+  if (colours >= 16)
+    return {kAnsi[c.fg & 7] + (bright ? 8 : 0), kAnsi[c.bg & 7], false, false};
+  if (colours == 8) {
+    if (c.fg == colour::DarkGrey)
+      return term == "linux" ? ShownLook{0, kAnsi[c.bg & 7], true, false}
+                             : ShownLook{7, kAnsi[c.bg & 7], false, false};
+    return {kAnsi[c.fg & 7], kAnsi[c.bg & 7], bright, false};
+  }
+  if (inactiveUnit) return {-1, -1, false, c.bg != colour::Black, true};
+  return {-1, -1, bright, c.bg != colour::Black};
+}
+
+std::ostream& operator<<(std::ostream& os, const ShownLook& look) {
+  return os << "{fg " << look.fg << ", bg " << look.bg
+            << (look.bold ? ", bold" : "") << (look.reverse ? ", reverse" : "")
+            << (look.underline ? ", underline" : "") << "}";
+}
+
+ShownLook shownLook(const VTermScreenCell& c) {
+  auto index = [](const VTermColor& v) {
+    return VTERM_COLOR_IS_INDEXED(&v) ? v.indexed.idx : -1;
+  };
+  return {index(c.fg), index(c.bg), static_cast<bool>(c.attrs.bold),
+          static_cast<bool>(c.attrs.reverse), c.attrs.underline != 0};
+}
+
+std::string defaultTerm() {
+  const char* term = std::getenv("QM_E2E_TERM");
+  return term != nullptr && *term != '\0' ? term : "xterm-256color";
+}
 
 bool haveTerminfo(const std::string& term) {
   std::vector<std::string> dirs;
@@ -300,6 +349,12 @@ int Terminal::cursorRow() const {
   return pos.row + 1;
 }
 
+int Terminal::cursorColumn() const {
+  VTermPos pos;
+  vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
+  return pos.col + 1;
+}
+
 termios Terminal::lineModes() const {
   termios t{};
   tcgetattr(master_, &t);
@@ -310,6 +365,18 @@ VTermColor Terminal::penForeground() const {
   VTermValue v;
   vterm_state_get_penattr(vterm_obtain_state(vt_), VTERM_ATTR_FOREGROUND, &v);
   return v.color;
+}
+
+VTermColor Terminal::penBackground() const {
+  VTermValue v;
+  vterm_state_get_penattr(vterm_obtain_state(vt_), VTERM_ATTR_BACKGROUND, &v);
+  return v.color;
+}
+
+bool Terminal::penReverse() const {
+  VTermValue v;
+  vterm_state_get_penattr(vterm_obtain_state(vt_), VTERM_ATTR_REVERSE, &v);
+  return v.boolean;
 }
 
 bool Terminal::penBold() const {

@@ -8,13 +8,41 @@
 
 #include <chrono>
 #include <functional>
+#include <iosfwd>
 #include <optional>
 #include <string>
+
+#include "console/console.h"
 
 namespace qm::e2e {
 
 // Is there a terminfo entry for this terminal type on the machine?
 bool haveTerminfo(const std::string& term);
+// How a terminal of type `term` shows a console cell, as libvterm holds it:
+// palette indexes (-1: the terminal's own default colour), bold, reverse.
+// Written out per type, apart from the program: with 16 colours or more the
+// bright colours are colours of their own; with 8 they are bold, and dark
+// grey is light grey (made dim, which libvterm does not show), or bold black
+// on the Linux console, where that is dark grey; without colours coloured
+// backgrounds are reversed and bright text is bold, but a cell of an
+// inactive unit (console/viewport.h, inactiveUnitCell) is underlined, as
+// neither vt100 nor vt220 has dim.
+struct ShownLook {
+  int fg, bg;
+  bool bold, reverse;
+  bool underline = false;
+  bool operator==(const ShownLook&) const = default;
+};
+ShownLook shownLook(const Cell& c, const std::string& term,
+                    bool inactiveUnit = false);
+std::ostream& operator<<(std::ostream& os, const ShownLook& look);
+// The same as libvterm holds it for a cell on the screen.
+ShownLook shownLook(const VTermScreenCell& c);
+
+// The terminal type the runs use unless they name one: QM_E2E_TERM, which
+// the build sets to run the end-to-end tests at each type, or
+// xterm-256color.
+std::string defaultTerm();
 // The path of the quartermaster binary of this build.
 std::string quartermasterBinary();
 
@@ -23,8 +51,8 @@ class Terminal {
   struct Options {
     std::string program = quartermasterBinary();  // run with no arguments
     std::string folder;  // the program's working directory
-    std::optional<std::string> term = "xterm-256color";  // none: TERM unset
-    std::string lang = "C.UTF-8";                        // LANG and LC_ALL
+    std::optional<std::string> term = defaultTerm();  // none: TERM unset
+    std::string lang = "C.UTF-8";                     // LANG and LC_ALL
     int cols = 80, rows = 25;
     // Whether the emulator acts on the switch to the alternate screen (GNU
     // screen by default, tmux with alternate-screen off and xterm with
@@ -79,12 +107,15 @@ class Terminal {
   // Whether the program is stopped (by Ctrl-Z), as /proc says.
   bool stopped() const;
   bool cursorVisible() const { return cursorVisible_; }
-  int cursorRow() const;  // 1-based
+  int cursorRow() const;     // 1-based
+  int cursorColumn() const;  // 1-based
   // The pseudo-terminal's line settings (echo, canonical mode, ...).
   termios lineModes() const;
   // The pen (the attributes text written now would get).
   VTermColor penForeground() const;
+  VTermColor penBackground() const;
   bool penBold() const;
+  bool penReverse() const;
   // What the terminal sends for the Up key in its current modes.
   std::string upKeyBytes();
 

@@ -3,7 +3,7 @@
 // handling and wrapping, keyboard as BIOS key codes, speaker, delays, exit).
 //
 // The grid and its semantics live here, once. What the user actually sees and
-// types goes through a Backend: the terminal (ncursesw) or a scripted one for
+// types goes through a Backend: the terminal (terminfo) or a scripted one for
 // tests.
 #pragma once
 

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,16 @@ namespace {
 // The system's reason for an errno; -1 stands for a file that ended early.
 std::string why(int error) {
   return error > 0 ? std::strerror(error) : "unexpected end of file";
+}
+
+// The folder's names, listed once for the ten slots; none when it cannot
+// be listed, and then Files::findName looks each slot's name up itself.
+std::optional<std::vector<std::string>> folderEntries(Files& files) {
+  try {
+    return files.list();
+  } catch (const StreamError&) {
+    return std::nullopt;
+  }
 }
 
 // What kept the folder or the slots' files from being read: the folder with
@@ -51,10 +62,12 @@ void Editor::GetActiveFiles() {
   TidyFolder();
   files.phase = Phase::Listing;
   FolderError = static_cast<int16_t>(files.folderError());
+  const auto entries = folderEntries(files);
   while (FileNumber <= 10) {
     const int n = FileNumber;
     const std::string name = slotFileName(n);
-    SlotFile[n] = files.findName(name);
+    SlotFile[n] =
+        entries ? files.findName(name, *entries) : files.findName(name);
     SlotError[n] = 0;
     tempfile.reset();
     // Only a regular file (or a link to one) is opened: a folder, a device,

@@ -255,13 +255,20 @@ std::string Files::path(const std::string& name) const {
 std::string Files::findName(const std::string& name) const {
   FileSystem::Type type;
   if (fs_.look(path(name), false, type) == 0) return name;
-  std::vector<std::string> names, found;
+  std::vector<std::string> names;
   fs_.list(folder_, names);  // a folder that cannot be listed has no other
-  for (const std::string& n : names)
+  return findName(name, names);
+}
+
+std::string Files::findName(const std::string& name,
+                            const std::vector<std::string>& names) const {
+  std::vector<std::string> found;
+  for (const std::string& n : names) {
+    if (n == name) return name;
     if (strcasecmp(n.c_str(), name.c_str()) == 0) found.push_back(n);
+  }
   if (found.empty()) return "";
-  std::sort(found.begin(), found.end());
-  return found.front();
+  return *std::min_element(found.begin(), found.end());
 }
 
 int Files::folderError() const {

@@ -290,6 +290,9 @@ class Files {
   // spelling found (the first in byte order when there are several), or ""
   // when there is none.
   std::string findName(const std::string& name) const;
+  // The same, from the folder's names as listed once by the caller.
+  std::string findName(const std::string& name,
+                       const std::vector<std::string>& names) const;
   EntryKind kind(const std::string& name) const;
   // Why the folder cannot be searched or listed, as an errno, or 0.
   int folderError() const;

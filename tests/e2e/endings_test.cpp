@@ -67,12 +67,6 @@ std::string gridRow(const Console& con, int y) {
   return out;
 }
 
-// The console colour as xterm-256color shows it (curses' colour order).
-int shownColour(int c) {
-  static constexpr int kAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-  return kAnsi[c & 7] + (c & 8);
-}
-
 struct Ending {
   const char* what;
   std::vector<std::pair<int, build::SaveSpec>> slots;  // none: no save
@@ -160,9 +154,7 @@ TEST(Endings, TheLastScreenIsTheSameOnEveryTerminal) {
             for (int x = 1; x <= kColumns; ++x) {
               const Cell& c = s.console.cell(x, y);
               if (c.ch == ' ' && c.bg == colour::Black) continue;
-              ASSERT_EQ(index(t.cell(x, y).fg), shownColour(c.fg))
-                  << x << "," << y;
-              ASSERT_EQ(index(t.cell(x, y).bg), shownColour(c.bg))
+              ASSERT_EQ(shownLook(t.cell(x, y)), shownLook(c, defaultTerm()))
                   << x << "," << y;
             }
         } else {
@@ -327,22 +319,27 @@ TEST(Endings, CtrlZStopsAndTheScreenComesBackExactly) {
   ASSERT_TRUE(t.waitForText("Unit   3 of  12", 17)) << t.screenText();
   settle(t);
   const std::vector<Shown> before = screenOf(t);
-  const int cursorRow = t.cursorRow();
+  // The roster hides the cursor where the terminal can (where a hidden
+  // cursor rests shows nothing); the alternate screen where it has one.
+  const bool cursorShown = t.cursorVisible();
+  const bool alternate = t.altScreen();
 
   t.send("\x1a");
-  ASSERT_TRUE(t.waitUntil([&] { return t.stopped() && !t.altScreen(); }))
-      << "the program did not stop";
+  // Stopped, with the normal screen and the cursor given back (read as the
+  // emulator gets them: the program may stop before they are read).
+  ASSERT_TRUE(t.waitUntil([&] {
+    return t.stopped() && !t.altScreen() && t.cursorVisible();
+  })) << "the program did not stop";
   const termios modes = t.lineModes();
   EXPECT_TRUE(modes.c_lflag & ECHO);
   EXPECT_TRUE(modes.c_lflag & ICANON);
   EXPECT_EQ(modes.c_cc[VINTR], 0x03);
-  EXPECT_TRUE(t.cursorVisible());
 
   t.kill(SIGCONT);  // as the shell's fg does
   EXPECT_TRUE(t.waitUntil([&] {
-    return t.altScreen() && screenOf(t) == before;
+    return t.altScreen() == alternate && t.cursorVisible() == cursorShown &&
+           screenOf(t) == before;
   })) << t.screenText();
-  EXPECT_EQ(t.cursorRow(), cursorRow);
   t.send("\x1b[B");
   EXPECT_TRUE(t.waitForText("Unit   4 of  12", 17)) << t.screenText();
   t.send("Qy");

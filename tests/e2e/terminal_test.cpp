@@ -24,7 +24,7 @@ build::SaveSpec twelveUnits(const std::string& label1 = "Poland") {
 }
 
 Terminal::Options in(const GameFolder& folder,
-                     const std::string& term = "xterm-256color",
+                     const std::string& term = defaultTerm(),
                      const std::string& lang = "C.UTF-8") {
   Terminal::Options o;
   o.folder = folder.path;
@@ -88,10 +88,13 @@ TEST(Terminal, SlotMenuShowsLabelsAndEmptySlotsAndQLeavesAClearScreen) {
   EXPECT_EQ(t.rowText(9), indent + "3  Norway" + gap + "Campaign");
   EXPECT_EQ(t.rowText(16), indent + "0  -empty-");
   // White slot number, yellow label, dark grey "-empty-", all on black.
-  EXPECT_EQ(index(t.cell(20, 7).fg), 15);
-  EXPECT_EQ(index(t.cell(23, 7).fg), 11);
-  EXPECT_EQ(index(t.cell(23, 7).bg), 0);
-  EXPECT_EQ(index(t.cell(23, 8).fg), 8);
+  const std::string term = defaultTerm();
+  EXPECT_EQ(shownLook(t.cell(20, 7)),
+            shownLook(Cell{'1', colour::White, colour::Black}, term));
+  EXPECT_EQ(shownLook(t.cell(23, 7)),
+            shownLook(Cell{'P', colour::Yellow, colour::Black}, term));
+  EXPECT_EQ(shownLook(t.cell(23, 8)),
+            shownLook(Cell{'-', colour::DarkGrey, colour::Black}, term));
 
   t.send("q");
   EXPECT_EQ(t.waitExit(), 1);
@@ -174,10 +177,11 @@ INSTANTIATE_TEST_SUITE_P(
                      {3, 4, true, false},
                      {3, 1, true, false},
                      {7, 0, false, false}},
+        // The Linux console shows bold black as dark grey.
         TerminalType{"linux",
                      {3, 4, true, false},
                      {3, 1, true, false},
-                     {7, 0, false, false}},
+                     {0, 0, true, false}},
         TerminalType{"screen",
                      {3, 4, true, false},
                      {3, 1, true, false},
@@ -262,7 +266,7 @@ TEST(Terminal, TooSmallAWindowShowsTheSizesAndTheScreenComesBackWhole) {
 TEST(Terminal, PlainAsciiStandInsOutsideUtf8) {
   GameFolder folder;
   folder.put("game.sv0", build::buildSave(twelveUnits()));
-  Terminal t(in(folder, "xterm-256color", "C"));
+  Terminal t(in(folder, defaultTerm(), "C"));
   openRoster(t, "|");
   if (HasFatalFailure()) return;
   EXPECT_EQ(t.rowText(6).substr(27, 2), "<<");

@@ -149,7 +149,7 @@ if command -v dpkg-deb >/dev/null 2>&1 && command -v dpkg-shlibdeps >/dev/null 2
     fi
   fi
   depends=$(dpkg-deb -f "$deb" Depends)
-  for lib in libncursesw6 libstdc++6 libgcc-s1; do
+  for lib in libtinfo6 libstdc++6 libgcc-s1; do
     echo "$depends" | grep -q "$lib" || fail "package Depends lacks $lib: $depends"
   done
   if command -v lintian >/dev/null 2>&1; then

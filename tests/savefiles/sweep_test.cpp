@@ -37,11 +37,11 @@ std::string describe(const Asked& a, size_t index, Fault::Kind kind) {
          std::to_string(static_cast<int>(a.phase));
 }
 
-// The operation, with the run's temporary folder and the random suffix of a
-// save-back's new file named alike in every run.
+// The operation, with the run's temporary folder named alike in every run.
 Asked asked(const Operation& o, const std::string& folder) {
   std::string file = o.file;
   if (file.rfind(folder, 0) == 0) file = "DIR" + file.substr(folder.size());
+  // A save-back's new file has a random name: named alike too.
   if (const size_t at = file.find(".qm-new."); at != std::string::npos)
     file = file.substr(0, at) + ".qm-new.*";
   return {o.op, file, o.phase, o.offset, o.length};
@@ -117,8 +117,11 @@ TEST(FaultSweep, EveryOperationOfACleanRunFailingLeavesTheSaveWholeAndSaysSo) {
       asItWas += wasKept;
       edited += isEdited;
       const Phase phase = clean[i].phase;
-      if (phase == Phase::Listing || phase == Phase::Opening ||
-          phase == Phase::Editing) {
+      // (A folder that cannot be listed is still searched slot by slot, so
+      // the run goes on to save the edit.)
+      const bool listing =
+          phase == Phase::Listing && clean[i].op != FileOp::List;
+      if (listing || phase == Phase::Opening || phase == Phase::Editing) {
         EXPECT_TRUE(wasKept);
       }
       EXPECT_FALSE(run.shown("may be damaged"));

@@ -1,0 +1,136 @@
+// The screen writer: brings the terminal's screen to the console's grid with
+// as few bytes as the terminal allows. It keeps the grid the terminal shows
+// and, on each frame, sends only the cells that differ from the grid the
+// program wants, reaching each run of them by the cheapest cursor motion
+// the terminal has, and changing colours and attributes with one combined
+// SGR where the terminal's strings are SGR sequences. It leaves the
+// attributes as the last cell had them: they are reset only when the
+// program leaves the screen (on exit, Ctrl-Z, before printing).
+//
+// Every string comes from the terminal's terminfo entry (console/terminfo.h)
+// through tparm and tputs. The writer only builds bytes; the terminal back
+// end sends them (take()).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "console/console.h"
+#include "console/terminfo.h"
+#include "console/viewport.h"
+
+namespace qm {
+
+// Attributes of a terminal cell.
+namespace attr {
+constexpr uint8_t Bold = 1, Dim = 2, Reverse = 4, Underline = 8;
+}
+
+// How a cell is drawn: colour numbers as the terminal numbers them (ANSI
+// order; -1: the terminal's default colour) and attributes.
+struct Look {
+  int8_t fg = -1, bg = -1;
+  uint8_t attrs = 0;
+  bool operator==(const Look&) const = default;
+};
+
+enum class ColourMode { None, Eight, Sixteen };
+
+class ScreenWriter {
+ public:
+  ScreenWriter(const TermCaps& caps, bool utf8);
+
+  // The one decision of how a console cell is drawn on this terminal;
+  // inactiveUnit: the cell shows part of an inactive unit
+  // (console/viewport.h), which has a mark of its own without colours.
+  Look lookOf(const Cell& c, bool inactiveUnit = false) const;
+  // The one mapping from a grid row (1..25) to the terminal's row (0-based),
+  // -1 when the terminal does not show that grid row.
+  int terminalRow(int gridRow) const;
+  // The grid row the terminal's top row shows (console/viewport.h,
+  // shownTop).
+  void setTop(int top) { top_ = top; }
+
+  // The terminal's size (for the last screen, and the rows shown).
+  void setSize(int columns, int lines) {
+    columns_ = columns;
+    lines_ = lines;
+  }
+  // Whether a line feed only moves down a row (the terminal driver adds no
+  // carriage return): then the terminal's cud1, where it is one, is used.
+  void setLineFeedMovesDown(bool plain) { lineFeedDown_ = plain; }
+  // The terminal's screen is unknown (a new window size, back from Ctrl-Z):
+  // the next frame clears it and draws every cell.
+  void forget();
+
+  // Takes over the screen: the alternate screen where the terminal has one.
+  void enter();
+  // One frame: the cells of the console's grid the terminal does not show
+  // yet, then the cursor (placed only when it is shown).
+  void frame(const Console& console);
+  // Lines of plain text from the top left of a cleared screen, the cursor
+  // hidden (the message shown when the window is too small).
+  void showText(const std::vector<std::string>& rows);
+  // Rings the terminal's bell (or flashes, without one).
+  void bell();
+  // Gives the screen back: normal attributes, the cursor shown, the normal
+  // screen and cursor keys.
+  void leave();
+  // The grid drawn from the top of the cleared normal screen, once the
+  // program has left it: rows 1 to the last one with something on it (or
+  // the row above the cursor, if that is further down), all 80 cells of
+  // each, then the cursor to column 1 of the row after.
+  void lastScreen(const Console& console);
+  // Normal attributes and a clear screen (before the last screen).
+  void clearForExit();
+
+  // The bytes built so far, handed over to be sent.
+  std::string take();
+
+  ColourMode mode() const { return mode_; }
+
+ private:
+  struct Shown {
+    uint8_t ch = ' ';
+    Look look;
+    bool operator==(const Shown&) const = default;
+  };
+
+  void clearScreen();
+  void resetPen();
+  void setLook(const Look& want);
+  void moveTo(int x, int y);
+  // The cheapest way along row y from column `from` to `to` ("" when they
+  // are equal); `gap`: rewriting the cells between is allowed.
+  std::string along(int y, int from, int to, bool gap) const;
+  std::string vertical(int from, int to) const;
+  std::string colour(bool foreground, int c) const;
+  void put(const std::string& cap) { putCap(out_, cap); }
+  std::string fill(const std::string& cap, int a, int b = 0) const;
+
+  const TermCaps caps_;
+  ColourMode mode_ = ColourMode::None;
+  Mark mark_ = Mark::None;      // without colours: how inactive units show
+  bool boldBrightens_ = false;  // bold black is dark grey (the Linux console)
+  std::string glyph_[256];
+  int columns_ = kColumns, lines_ = kRows;
+  int top_ = 1;
+  bool lineFeedDown_ = false;
+
+  std::string out_;
+  Shown shown_[kRows][kColumns];
+  bool screenKnown_ = false;
+  Look pen_;
+  bool penKnown_ = false;
+  int x_ = 0, y_ = 0;  // the terminal's cursor, 0-based
+  bool cursorKnown_ = false;
+  int cursorShown_ = -1;  // -1: unknown
+};
+
+// SGR sequences in `s` (ESC [ digits and semicolons m) made into one, in
+// place of the first; every other byte kept in its order. An empty
+// parameter list counts as 0.
+std::string combineSgr(const std::string& s);
+
+}  // namespace qm
