@@ -159,6 +159,27 @@ void Editor::WriteSave() {
   FolderSynced = 0;
   NewSave.reset();
   NewSaveName.clear();
+  if (!gamefile) {
+    // Not opened by the caller: slot FileEdited's save is opened and
+    // locked here, before anything is read.
+    files.phase = Phase::Opening;
+    try {
+      gamefile = files.open(SlotFile[FileEdited], "r+b");
+      if (!gamefile->lock()) {
+        gamefile.reset();
+        SaveResult = SaveOutcome::Locked;
+        return;
+      }
+    } catch (const StreamError& e) {
+      gamefile.reset();
+      SaveProblem = why(e);
+      SaveOnDisk = OnDisk::Unreadable;
+      SaveOnDiskWords =
+          SlotFile[FileEdited] + " cannot be opened: " + SaveProblem + ".";
+      SaveResult = SaveOutcome::Unreadable;
+      return;
+    }
+  }
   BackupFile = backupName(gamefile->name());
 
   CheckSaveUnchanged();
@@ -298,12 +319,15 @@ void Editor::KeepBackup() {
       if (e.error != ENOENT) throw;
     }
     const std::string name = newFileName(BackupFile);
-    try {
-      if (!ownFile) throw StreamError{FileOp::Link, SaveTarget, EPERM};
-      files.link(SaveTarget, name);
-      temp = name;
-    } catch (const StreamError& e) {
-      if (!linkRefused(e.error)) throw;
+    if (ownFile) {
+      try {
+        files.link(SaveTarget, name);
+        temp = name;
+      } catch (const StreamError& e) {
+        if (!linkRefused(e.error)) throw;
+      }
+    }
+    if (temp.empty()) {
       StreamPtr copy = files.create(name);
       temp = name;
       copy->setMode(SaveStatus.mode);
@@ -449,8 +473,8 @@ void Editor::ReadSaveBack() {
     } else {
       SaveOnDisk = OnDisk::Neither;
       SaveOnDiskWords = name +
-                        " holds neither what it held when it was opened nor "
-                        "your edits, read back from the disk.";
+                        " holds neither its old bytes nor your edits (read "
+                        "back from the disk).";
     }
   } catch (const StreamError& e) {
     if (e.op == FileOp::Open && e.error == ENOENT) {

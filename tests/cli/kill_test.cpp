@@ -1,75 +1,52 @@
-// --set killed with SIGKILL at every system call that changes a file: the
-// save is then, without any program started again, exactly the original or
-// exactly the edit, and its backup, when there is one, the original.
-//
-// The kill comes from strace, which stops the program as it enters the
-// chosen call (the call is not made) and kills it.
+// --set killed with SIGKILL just before and just after each call that
+// changes a file in the game folder, seen through the project's interposed
+// library (tests/e2e/interposer/watch.cpp): the save is then, without any
+// program started again, exactly the original or exactly the edit, its
+// backup (when there is one) the original, and nothing else is left but
+// new files of the save-back's pattern, which the next start removes. The
+// calls are the full-screen editor's save-back's, in its order.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
-#include <atomic>
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
-#include <map>
+#include <regex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "run.h"
+#include "savefiles/names.h"
 
 namespace qm::test {
 namespace {
 
-std::string strace() {
-  for (const char* p : {"/usr/bin/strace", "/bin/strace"})
-    if (access(p, X_OK) == 0) return p;
-  return "";
-}
+#ifdef QM_WATCH_LIBRARY
 
-// The calls that change a file or a folder's entries.
-const char* const kChanging =
-    "write,pwrite64,writev,pwritev,fsync,fdatasync,ftruncate,rename,renameat,"
-    "renameat2,link,linkat,unlink,unlinkat,openat,open,creat";
-
-struct Call {
-  std::string name;
-  int nth;  // which call of that name, from 1
-  std::string line;
-};
-
-std::vector<Call> readLog(const std::string& path) {
+std::vector<std::string> readLog(const std::string& path) {
+  static const std::regex suffix("qm-new\\.[A-Za-z0-9]{6}");
   std::ifstream in(path);
-  std::vector<Call> calls;
-  std::map<std::string, int> counts;
+  std::vector<std::string> calls;
   std::string line;
-  while (std::getline(in, line)) {
-    const size_t at = line.find_first_not_of("0123456789 ");
-    if (at == std::string::npos) continue;
-    const size_t paren = line.find('(', at);
-    if (paren == std::string::npos) continue;
-    const std::string name = line.substr(at, paren - at);
-    calls.push_back({name, ++counts[name], line});
-  }
+  while (std::getline(in, line))
+    calls.push_back(std::regex_replace(line, suffix, "qm-new.*"));
   return calls;
 }
 
-int shell(const std::string& command) {
+// --set 1 1.fuel=77 axis=4000 on the folder, with the interposer and the
+// environment `watch` adds; the exit status (128 + the signal when killed).
+int set(const GameFolder& game, const std::string& watch) {
+  // (The sanitizers of a sanitized build are loaded after the interposer.)
+  const std::string command =
+      "env ASAN_OPTIONS=verify_asan_link_order=0 LD_PRELOAD=" +
+      std::string(QM_WATCH_LIBRARY) + " QM_WATCH_FOLDER='" + game.path + "' " +
+      watch + " '" + binaryPath() + "' --set 1 1.fuel=77 axis=4000 '" +
+      game.path + "' >/dev/null 2>&1";
   const int status = std::system(command.c_str());
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 TEST(KilledWhileSetting, TheSaveIsTheOriginalOrTheEdit) {
-  if (strace().empty()) {
-    if (std::getenv("CI") != nullptr) FAIL() << "strace is missing under CI";
-    GTEST_SKIP() << "strace is not installed";
-  }
-  if (shell(strace() +
-            " -f -qq --seccomp-bpf -e trace=fsync -o /dev/null true") != 0) {
-    if (std::getenv("CI") != nullptr) FAIL() << "strace cannot trace under CI";
-    GTEST_SKIP() << "strace cannot trace here";
-  }
   GameFolder tools;
   build::SaveSpec recipe;
   recipe.units = build::sampleUnits(3, 0);
@@ -77,79 +54,60 @@ TEST(KilledWhileSetting, TheSaveIsTheOriginalOrTheEdit) {
   recipe.units[0].fuel = 77;
   recipe.axisPrestige = 4000;
   const std::vector<uint8_t> edited = build::buildSave(recipe);
-  // `fast`: only the traced calls stop the program (seccomp), so that a run
-  // takes milliseconds; strace then cannot kill it, so the kills stop it at
-  // every call, which takes seconds.
-  auto command = [&](const GameFolder& game, const std::string& args,
-                     bool fast) {
-    // (LeakSanitizer, in a sanitized build, cannot work under a tracer.)
-    return "ASAN_OPTIONS=detect_leaks=0 " + strace() + " -f -qq " +
-           (fast ? "--seccomp-bpf " : "") + args + " '" + binaryPath() +
-           "' --set 1 1.fuel=77 axis=4000 '" + game.path + "' >/dev/null 2>&1";
-  };
 
-  // One run, uninterrupted, with the calls that change files logged.
-  std::vector<Call> calls;
+  // One run, uninterrupted, its calls logged.
+  const std::string log = tools.file("calls.log");
+  std::vector<std::string> calls;
   {
     GameFolder game;
     game.put("game.sv0", original);
-    const std::string log = tools.file("calls.log");
-    ASSERT_EQ(
-        shell(command(game, "-o '" + log + "' -e trace=" + kChanging, true)),
-        0);
+    ASSERT_EQ(set(game, "QM_WATCH_LOG='" + log + "'"), 0);
     ASSERT_EQ(game.get("game.sv0"), edited);
-    for (const Call& c : readLog(log)) {
-      // An open that creates nothing changes nothing.
-      if ((c.name == "openat" || c.name == "open") &&
-          c.line.find("O_CREAT") == std::string::npos)
-        continue;
-      calls.push_back(c);
-    }
+    ASSERT_EQ(game.get("game.sv0.qm-backup"), original);
+    calls = readLog(log);
   }
-  ASSERT_GE(calls.size(), 3u);
-
-  // The kills, four at a time.
-  struct Run {
-    GameFolder game;
-    int status = -1;
+  const std::vector<std::string> expected = {
+      "create .game.sv0.qm-new.*",
+      "fchmod .game.sv0.qm-new.*",
+      "link game.sv0 .game.sv0.qm-backup.qm-new.*",
+      "rename .game.sv0.qm-backup.qm-new.* game.sv0.qm-backup",
+      "fsync .",
+      "pwrite .game.sv0.qm-new.*",
+      "fsync .game.sv0.qm-new.*",
+      "rename .game.sv0.qm-new.* game.sv0",
+      "fsync .",
   };
-  std::vector<Run> runs(calls.size());
-  for (Run& r : runs) r.game.put("game.sv0", original);
-  std::atomic<size_t> next{0};
-  std::vector<std::thread> workers;
-  for (int w = 0; w < 4; ++w)
-    workers.emplace_back([&] {
-      for (size_t i; (i = next++) < calls.size();) {
-        const Call& c = calls[i];
-        runs[i].status = shell(
-            command(runs[i].game,
-                    "-o /dev/null -e trace=" + c.name + " -e inject=" + c.name +
-                        ":error=EIO:signal=KILL:when=" + std::to_string(c.nth),
-                    false));
+  ASSERT_EQ(calls, expected);
+
+  for (size_t k = 1; k <= calls.size(); ++k) {
+    for (const bool afterIt : {false, true}) {
+      SCOPED_TRACE(std::string(afterIt ? "killed after " : "killed before ") +
+                   calls[k - 1]);
+      GameFolder game;
+      game.put("game.sv0", original);
+      EXPECT_EQ(set(game, "QM_WATCH_KILL=" + std::to_string(k) +
+                              (afterIt ? " QM_WATCH_AFTER=1" : "")),
+                128 + SIGKILL);
+      const std::vector<uint8_t> save = game.get("game.sv0");
+      EXPECT_TRUE(save == original || save == edited);
+      bool backup = false;
+      for (const std::string& name : game.entries()) {
+        if (name == "game.sv0") continue;
+        if (name == "game.sv0.qm-backup") {
+          backup = true;
+          EXPECT_TRUE(game.get(name) == original);
+          continue;
+        }
+        EXPECT_TRUE(isLeftNewFile(name)) << name;
       }
-    });
-  for (std::thread& w : workers) w.join();
-  for (size_t i = 0; i < calls.size(); ++i) {
-    SCOPED_TRACE(calls[i].line);
-    EXPECT_EQ(runs[i].status, 128 + SIGKILL);
-    const GameFolder& game = runs[i].game;
-    const std::vector<uint8_t> now = game.get("game.sv0");
-    EXPECT_TRUE(now == original || now == edited);
-    // Besides the save: the backup, which is then the original, and at most
-    // the new files of the save-back cut short (of the save or of its
-    // backup), which the next start removes.
-    for (const std::string& name : game.entries()) {
-      if (name == "game.sv0") continue;
-      if (name == "game.sv0.qm-backup") {
-        EXPECT_TRUE(game.get(name) == original);
-        continue;
+      if (save == edited) {
+        EXPECT_TRUE(backup);
       }
-      EXPECT_TRUE(name.rfind(".game.sv0.qm-new.", 0) == 0 ||
-                  name.rfind(".game.sv0.qm-backup.qm-new.", 0) == 0)
-          << name;
     }
   }
 }
+
+#endif
 
 }  // namespace
 }  // namespace qm::test
