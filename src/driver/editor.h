@@ -150,8 +150,9 @@ class Editor {
   // The save-back on the screen: asks where it must, then reports.
   void SaveBack();
   // The save-back without the screen (the command line calls it too): from
-  // gamefile (open and locked), OriginalSave (what it must still hold) and
-  // SaveBytes (what it is to hold), SaveOutcome and SaveOnDisk.
+  // gamefile (open and locked; when null, slot FileEdited's save, SlotFile,
+  // is opened and locked first), OriginalSave (what it must still hold) and
+  // SaveBytes (what it is to hold), SaveResult and SaveOnDisk.
   void WriteSave();
   // Its steps, in order.
   void CheckSaveUnchanged();

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <random>
 
+#include "savefiles/slotname.h"
+
 namespace qm {
 
 namespace {
@@ -32,9 +34,8 @@ std::string newFileName(const std::string& base) {
 }
 
 bool isSlotName(const std::string& name) {
-  for (char digit = '0'; digit <= '9'; ++digit)
-    if (strcasecmp(name.c_str(), (std::string("game.sv") + digit).c_str()) == 0)
-      return true;
+  for (int n = 1; n <= kSlots; ++n)
+    if (strcasecmp(name.c_str(), slotFileName(n).c_str()) == 0) return true;
   return false;
 }
 

@@ -15,7 +15,10 @@ enum class SaveOutcome : uint8_t {
   // Nothing was written: another program changed the save since it was
   // opened (or deleted it, or renamed another file over it).
   ChangedElsewhere,
-  Unreadable,    // nothing was written: the save cannot be read to check it
+  Unreadable,  // nothing was written: the save cannot be read to check it
+  // Nothing was written: WriteSave was to open the save itself, and another
+  // Quartermaster holds it.
+  Locked,
   BackupFailed,  // nothing was written: its backup cannot be made
   NotWritten,    // the new version cannot be made; the save is untouched
   // Nothing was written: only writing in place could save, and

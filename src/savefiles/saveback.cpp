@@ -57,15 +57,15 @@ bool folderClosed(int error) {
 // The file system cannot give a file a second name (FAT, some network file
 // systems), or not this one: a copy serves instead.
 bool linkRefused(int error) {
+  // (ENOTSUP is EOPNOTSUPP here.)
   return error == EPERM || error == EXDEV || error == EMLINK ||
-         error == EOPNOTSUPP || error == ENOTSUP || error == ENOSYS;
+         error == EOPNOTSUPP || error == ENOSYS;
 }
 
 // The file system cannot sync a folder (some network and FAT-like ones):
 // the rename is then as safe as it makes it, and nothing better can be done.
 bool folderSyncRefused(int error) {
-  return error == EINVAL || error == EOPNOTSUPP || error == ENOTSUP ||
-         error == ENOSYS;
+  return error == EINVAL || error == EOPNOTSUPP || error == ENOSYS;
 }
 
 std::string folderOf(const std::string& path) {
@@ -159,6 +159,27 @@ void Editor::WriteSave() {
   FolderSynced = 0;
   NewSave.reset();
   NewSaveName.clear();
+  if (!gamefile) {
+    // Not opened by the caller: slot FileEdited's save is opened and
+    // locked here, before anything is read.
+    files.phase = Phase::Opening;
+    try {
+      gamefile = files.open(SlotFile[FileEdited], "r+b");
+      if (!gamefile->lock()) {
+        gamefile.reset();
+        SaveResult = SaveOutcome::Locked;
+        return;
+      }
+    } catch (const StreamError& e) {
+      gamefile.reset();
+      SaveProblem = why(e);
+      SaveOnDisk = OnDisk::Unreadable;
+      SaveOnDiskWords =
+          SlotFile[FileEdited] + " cannot be opened: " + SaveProblem + ".";
+      SaveResult = SaveOutcome::Unreadable;
+      return;
+    }
+  }
   BackupFile = backupName(gamefile->name());
 
   CheckSaveUnchanged();
@@ -298,12 +319,15 @@ void Editor::KeepBackup() {
       if (e.error != ENOENT) throw;
     }
     const std::string name = newFileName(BackupFile);
-    try {
-      if (!ownFile) throw StreamError{FileOp::Link, SaveTarget, EPERM};
-      files.link(SaveTarget, name);
-      temp = name;
-    } catch (const StreamError& e) {
-      if (!linkRefused(e.error)) throw;
+    if (ownFile) {
+      try {
+        files.link(SaveTarget, name);
+        temp = name;
+      } catch (const StreamError& e) {
+        if (!linkRefused(e.error)) throw;
+      }
+    }
+    if (temp.empty()) {
       StreamPtr copy = files.create(name);
       temp = name;
       copy->setMode(SaveStatus.mode);
@@ -449,8 +473,8 @@ void Editor::ReadSaveBack() {
     } else {
       SaveOnDisk = OnDisk::Neither;
       SaveOnDiskWords = name +
-                        " holds neither what it held when it was opened nor "
-                        "your edits, read back from the disk.";
+                        " holds neither its old bytes nor your edits (read "
+                        "back from the disk).";
     }
   } catch (const StreamError& e) {
     if (e.op == FileOp::Open && e.error == ENOENT) {

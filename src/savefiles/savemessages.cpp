@@ -9,7 +9,7 @@
 namespace qm {
 
 void Editor::SaveMessage() {
-  const std::string& name = gamefile->name();
+  const std::string name = gamefile ? gamefile->name() : SlotFile[FileEdited];
   const std::string back =
       QuitFromPrestige != 0 ? "the prestige panel" : "the roster";
   const std::string pressKey = " Press any key to go back to " + back + ".";
@@ -39,9 +39,15 @@ void Editor::SaveMessage() {
       MessageLines = {
           " Nothing was saved: " + name +
               " has been changed by another program since it was opened (is "
-              "the game running?). It has not been overwritten.",
+              "the game running?).",
+          words,
           " This session can no longer save it: that would undo those "
-          "changes. Quit without saving, then open it again to edit it.",
+          "changes.",
+          pressKey};
+      return;
+    case SaveOutcome::Locked:
+      MessageLines = {
+          " Nothing was saved: " + name + " is open in another Quartermaster.",
           pressKey};
       return;
     case SaveOutcome::Unreadable:

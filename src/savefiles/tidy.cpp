@@ -6,6 +6,7 @@
 // named. A rollback journal of an older Quartermaster ("*.qm-journal") is
 // never read: it is named as a leftover the user may delete.
 #include <cerrno>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -23,15 +24,21 @@ void Editor::TidyFolder() {
     files.phase = Phase::Listing;
     return;  // the slot menu says why the folder cannot be read
   }
+  // What is named, by why it is left: one note each, so that the menu's
+  // few free rows hold them.
+  std::string journals;
+  std::map<std::string, std::string> left;
+  std::vector<std::string> reasons;
+  auto add = [](std::string& list, const std::string& name) {
+    list += (list.empty() ? "" : ", ") + name;
+  };
   for (const std::string& name : names) {
     if (isOldJournal(name)) {
-      Notices.push_back(" " + name +
-                        " was left by an older Quartermaster; nothing needs "
-                        "it: you may delete it.");
+      add(journals, name);
       continue;
     }
     if (!isLeftNewFile(name)) continue;
-    std::string why = "it is not a regular file of yours";
+    std::string why = "not regular files of yours";
     try {
       const FileSystem::Status st = files.lookAt(name);
       if (st.regular && st.owner == files.user()) {
@@ -49,13 +56,19 @@ void Editor::TidyFolder() {
         continue;
       }
     } catch (const StreamError& e) {
-      why = "it cannot be deleted: " + e.reason();
+      why = "they cannot be deleted: " + e.reason();
     }
-    Notices.push_back(" " + name +
-                      " was left by a save that was cut short, and left "
-                      "alone: " +
-                      why + ".");
+    if (!left.count(why)) reasons.push_back(why);
+    add(left[why], name);
   }
+  if (!journals.empty())
+    Notices.push_back(
+        " Left by an older Quartermaster, needed by nothing, yours to "
+        "delete: " +
+        journals + ".");
+  for (const std::string& why : reasons)
+    Notices.push_back(" Left by saves cut short, and left alone (" + why +
+                      "): " + left[why] + ".");
   files.phase = Phase::Listing;
 }
 

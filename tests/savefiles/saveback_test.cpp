@@ -100,8 +100,14 @@ TEST(SaveBack, ASaveChangedByAnotherProgramIsNotOverwritten) {
     run.s.run();
     EXPECT_TRUE(
         run.shown("Nothing was saved: game.sv0 has been changed by another "
-                  "program since it was opened (is the game running?). It has "
-                  "not been overwritten."))
+                  "program since it was opened (is the game running?)."))
+        << run.message();
+    // What the save on disk now holds, read back.
+    EXPECT_TRUE(run.shown(
+        how == Deleted
+            ? "game.sv0 is no longer in the folder."
+            : "game.sv0 holds neither its old bytes nor your edits (read back "
+              "from the disk)."))
         << run.message();
     // Saving again could only undo the other program's changes: it is not
     // offered, and the message says why.
@@ -413,8 +419,8 @@ TEST(SaveBack, AFailedWriteInPlaceSaysWhatTheSaveOnDiskHolds) {
        },
        Neither,
        {"Saving failed: No space left on device (write), and putting back the "
-        "old bytes failed too. game.sv0 holds neither what it held when it "
-        "was opened nor your edits, read back from the disk.",
+        "old bytes failed too. game.sv0 holds neither its old bytes nor your "
+        "edits (read back from the disk).",
         "No copy of its previous version could be kept in its folder.",
         "Your changes are still in the editor, but this session cannot save "
         "them."},
@@ -457,6 +463,59 @@ TEST(SaveBack, AFailedWriteInPlaceSaysWhatTheSaveOnDiskHolds) {
     EXPECT_NE(now, run.before);
     EXPECT_NE(now, run.edited);
   }
+}
+
+// Without the screen, as the command line calls it: the save-back opens and
+// locks the slot's save itself, saves new bytes of another length, keeps the
+// bytes it held as the backup, and leaves its outcome; a save held by
+// another Quartermaster is left alone. A restore is the same call with the
+// backup's bytes: the current save becomes the new backup.
+TEST(SaveBack, WithoutTheScreenTheSaveBackOpensLocksAndSaves) {
+  Session s;
+  build::SaveSpec recipe;
+  recipe.units = build::sampleUnits(3, recipe.layout);
+  s.putSlot(4, recipe);
+  const std::vector<uint8_t> before = s.folder.get("game.sv3");
+  std::vector<uint8_t> longer = before;
+  longer.push_back(7);
+  auto writeSave = [&](Editor& e, const std::vector<uint8_t>& expected,
+                       const std::vector<uint8_t>& bytes) {
+    e.SlotFile[4] = "game.sv3";
+    e.FileEdited = 4;
+    e.OriginalSave = expected;
+    e.SaveBytes = bytes;
+    e.WriteSave();
+  };
+  {
+    Files other(s.folder.path);
+    StreamPtr held = other.open("game.sv3", "r+b");
+    ASSERT_TRUE(held->lock());
+    writeSave(s.editor, before, longer);
+    EXPECT_EQ(s.editor.SaveResult, SaveOutcome::Locked);
+    EXPECT_FALSE(s.editor.gamefile);
+    EXPECT_EQ(s.folder.entries(), std::vector<std::string>{"game.sv3"});
+  }
+  writeSave(s.editor, before, longer);
+  EXPECT_EQ(s.editor.SaveResult, SaveOutcome::Saved);
+  EXPECT_EQ(s.editor.BackupKept, 1);
+  EXPECT_EQ(s.editor.FolderSynced, 1);
+  EXPECT_EQ(s.folder.get("game.sv3"), longer);
+  EXPECT_EQ(s.folder.get("game.sv3.qm-backup"), before);
+  EXPECT_EQ(s.editor.OriginalSave, longer);
+  EXPECT_TRUE(s.console.text(20).find_first_not_of(' ') == std::string::npos);
+
+  // The restore, in a fresh editor: the backup's bytes swapped in.
+  ScriptedBackend backend;
+  Console console(backend);
+  Files files(s.folder.path);
+  s.editor.gamefile.reset();
+  Editor restore(console, files);
+  writeSave(restore, longer, s.folder.get("game.sv3.qm-backup"));
+  EXPECT_EQ(restore.SaveResult, SaveOutcome::Saved);
+  EXPECT_EQ(s.folder.get("game.sv3"), before);
+  EXPECT_EQ(s.folder.get("game.sv3.qm-backup"), longer);
+  EXPECT_EQ(s.folder.entries(),
+            (std::vector<std::string>{"game.sv3", "game.sv3.qm-backup"}));
 }
 
 }  // namespace

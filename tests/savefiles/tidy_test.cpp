@@ -52,26 +52,26 @@ TEST(Tidy, AStartRemovesOnlyItsOwnLitterAndNamesTheRest) {
     std::string note;  // on row 20, "" for none
   };
   const std::string alone =
-      " was left by a save that was cut short, and left alone: it is not a "
-      "regular file of yours.";
+      " Left by saves cut short, and left alone (not regular files of "
+      "yours): ";
   const std::vector<Case> cases = {
       {"a new file of ours", File, ".game.sv0.qm-new.Ab12Cd", true, ""},
       {"a backup's new file of ours", File, ".GAME.SV3.qm-backup.qm-new.zz9Z0a",
        true, ""},
       {"a folder", Folder, ".game.sv0.qm-new.Ab12Cd", false,
-       " .game.sv0.qm-new.Ab12Cd" + alone},
+       alone + ".game.sv0.qm-new.Ab12Cd."},
       {"a link to a file outside", LinkOut, ".game.sv0.qm-new.Ab12Cd", false,
-       " .game.sv0.qm-new.Ab12Cd" + alone},
+       alone + ".game.sv0.qm-new.Ab12Cd."},
       {"a FIFO", Fifo, ".game.sv1.qm-new.Ab12Cd", false,
-       " .game.sv1.qm-new.Ab12Cd" + alone},
+       alone + ".game.sv1.qm-new.Ab12Cd."},
       {"another user's file", Foreign, ".game.sv0.qm-new.Ab12Cd", false,
-       " .game.sv0.qm-new.Ab12Cd" + alone},
+       alone + ".game.sv0.qm-new.Ab12Cd."},
       {"held by a save-back under way", Held, ".game.sv0.qm-new.Ab12Cd", false,
        ""},
       {"not of the pattern", NoPattern, ".game.sv0.qm-new.Ab12", false, ""},
       {"an old journal", Journal, "game.sv0.qm-journal", false,
-       " game.sv0.qm-journal was left by an older Quartermaster; nothing "
-       "needs it: you may delete it."},
+       " Left by an older Quartermaster, needed by nothing, yours to delete: "
+       "game.sv0.qm-journal."},
   };
   const std::vector<uint8_t> planted = {'p', 'l', 'a', 'n', 't'};
   for (const Case& c : cases) {
@@ -131,8 +131,8 @@ TEST(Tidy, TheNoSavesScreenNamesWhatWasLeftToo) {
   EXPECT_EQ(s.status, 1);
   EXPECT_NE(s.row(18).find("No Panzer General saved game files were found!"),
             std::string::npos);
-  EXPECT_NE(s.row(20).find("game.sv4.qm-journal was left by an older "
-                           "Quartermaster"),
+  EXPECT_NE(s.row(20).find("Left by an older Quartermaster, needed by "
+                           "nothing, yours to delete:"),
             std::string::npos)
       << s.row(20);
   EXPECT_EQ(s.folder.get("game.sv4.qm-journal"),

@@ -1,0 +1,266 @@
+// The real program in a folder others can write to (a sticky one and a
+// world-writable one), with things planted at every name it uses: slots,
+// the backup's name, the new files' names, old journals' names; planted as
+// symbolic links to files outside the folder, FIFOs, folders, other users'
+// files and huge sparse files. Run as root and as an ordinary user: a start
+// writes nothing (only its own litter goes), nothing outside the folder
+// changes, and a save-back beside the planted things writes only the save
+// and its backup.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "harness.h"
+#include "layout/layout.h"
+#include "pty.h"
+
+namespace qm::e2e {
+namespace {
+
+using test::GameFolder;
+
+constexpr uid_t kNobody = 65534;
+constexpr off_t kHuge = off_t{64} << 30;  // 64 GiB, sparse
+
+// What a name is, as far as any change to it would show.
+struct Look {
+  bool exists = false;
+  mode_t type = 0;
+  ino_t inode = 0;
+  off_t size = 0;
+  uid_t owner = 0;
+  long mtime = 0;
+  std::vector<uint8_t> bytes;  // a small regular file's
+  bool operator==(const Look&) const = default;
+};
+
+Look look(const std::string& path) {
+  Look l;
+  struct stat st {};
+  if (lstat(path.c_str(), &st) != 0) return l;
+  l.exists = true;
+  l.type = st.st_mode & S_IFMT;
+  l.inode = st.st_ino;
+  l.size = st.st_size;
+  l.owner = st.st_uid;
+  l.mtime = st.st_mtim.tv_sec * 1000000000L + st.st_mtim.tv_nsec;
+  if (S_ISREG(st.st_mode) && st.st_size < (1 << 20))
+    l.bytes = build::readFile(path);
+  return l;
+}
+
+// The program as `user` (0: as the tests run), in `folder`.
+Terminal::Options as(uid_t user, const GameFolder& tools,
+                     const std::string& folder) {
+  Terminal::Options o;
+  o.folder = folder;
+  if (user != 0) {
+    const std::string script = tools.file("qm-as-user");
+    std::ofstream out(script);
+    out << "#!/bin/sh\nexec setpriv --reuid=" << user << " --regid=" << user
+        << " --clear-groups " << quartermasterBinary() << "\n";
+    out.close();
+    chmod(script.c_str(), 0755);
+    o.program = script;
+  }
+  return o;
+}
+
+bool canRunAs(uid_t user) {
+  if (user == 0) return true;
+  if (geteuid() != 0 || access("/usr/bin/setpriv", X_OK) != 0) return false;
+  return true;
+}
+
+struct Planted {
+  GameFolder game, outside, tools;
+  std::vector<uint8_t> save;
+  std::map<std::string, Look> before;  // every name planted, and outside
+  std::vector<std::string> names;
+  std::string ours;  // the one planted thing that is the user's litter
+
+  Planted(mode_t folderMode, uid_t user) {
+    build::SaveSpec recipe;
+    recipe.units = build::sampleUnits(3, recipe.layout);
+    save = build::buildSave(recipe);
+    const std::string target = outside.file("outside.bin");
+    outside.put("outside.bin", {'d', 'o', 'n', 't'});
+    outside.put("victim.sav", save);
+    chmod(outside.path.c_str(), 0755);
+    auto link = [&](const std::string& name, const std::string& to) {
+      EXPECT_EQ(symlink(to.c_str(), game.file(name).c_str()), 0) << name;
+    };
+    auto fifo = [&](const std::string& name) {
+      EXPECT_EQ(mkfifo(game.file(name).c_str(), 0666), 0) << name;
+    };
+    auto folder = [&](const std::string& name) {
+      EXPECT_EQ(mkdir(game.file(name).c_str(), 0777), 0) << name;
+    };
+    auto huge = [&](const std::string& name, uid_t owner) {
+      const int fd =
+          open(game.file(name).c_str(), O_CREAT | O_WRONLY | O_EXCL, 0644);
+      EXPECT_GE(fd, 0) << name;
+      EXPECT_EQ(ftruncate(fd, kHuge), 0);
+      EXPECT_EQ(fchown(fd, owner, owner), 0);
+      close(fd);
+    };
+    auto foreign = [&](const std::string& name,
+                       const std::vector<uint8_t>& bytes) {
+      game.put(name, bytes);
+      EXPECT_EQ(chown(game.file(name).c_str(), user == 0 ? kNobody : 0,
+                      user == 0 ? kNobody : 0),
+                0);
+    };
+    // The user's own save, slot 6.
+    game.put("game.sv5", save);
+    EXPECT_EQ(chown(game.file("game.sv5").c_str(), user, user), 0);
+    // Slots.
+    link("game.sv0", outside.file("victim.sav"));
+    fifo("game.sv1");
+    folder("game.sv2");
+    huge("game.sv3", user);
+    foreign("game.sv4", save);
+    // The backup's name and the new files' names.
+    link("game.sv5.qm-backup", target);
+    link(".game.sv5.qm-new.Ab12Cd", target);
+    fifo(".game.sv5.qm-backup.qm-new.Ab12Cd");
+    folder(".game.sv0.qm-new.Zz99Yy");
+    foreign(".game.sv1.qm-new.Qq11Ww", {1, 2, 3});
+    huge(".game.sv2.qm-new.Hh22Jj", user);
+    ours = ".game.sv2.qm-new.Hh22Jj";
+    // Old journals' names.
+    link("game.sv0.qm-journal", target);
+    huge("game.sv1.qm-journal", user);
+    fifo("game.sv2.qm-journal");
+    folder("game.sv3.qm-journal");
+    foreign("game.sv4.qm-journal", {4, 5, 6});
+    EXPECT_EQ(chmod(game.path.c_str(), folderMode), 0);
+    names = game.entries();
+    for (const std::string& name : names) before[name] = look(game.file(name));
+    for (const char* name : {"outside.bin", "victim.sav"})
+      before[std::string("outside/") + name] = look(outside.file(name));
+  }
+
+  Look now(const std::string& key) const {
+    if (key.rfind("outside/", 0) == 0) return look(outside.file(key.substr(8)));
+    return look(game.file(key));
+  }
+};
+
+struct Setting {
+  const char* what;
+  mode_t folder;
+  uid_t user;
+};
+const Setting kSettings[] = {
+    {"sticky, as root", 01777, 0},
+    {"world-writable, as root", 0777, 0},
+    {"sticky, as an ordinary user", 01777, kNobody},
+    {"world-writable, as an ordinary user", 0777, kNobody},
+};
+
+TEST(Planted, AStartWritesNothingAndChangesNothingOutside) {
+  for (const Setting& setting : kSettings) {
+    SCOPED_TRACE(setting.what);
+    if (!canRunAs(setting.user)) {
+      std::printf("skipped \"%s\": cannot take another user's identity\n",
+                  setting.what);
+      continue;
+    }
+    Planted p(setting.folder, setting.user);
+    Terminal t(as(setting.user, p.tools, p.game.path));
+    ASSERT_TRUE(t.waitForText("file number to edit")) << t.screenText();
+    // The leftovers are named; none of them is taken for a slot.
+    EXPECT_TRUE(t.waitForText("Left by an older Quartermaster"))
+        << t.screenText();
+    EXPECT_TRUE(t.waitForText("Left by saves cut short, and left alone"))
+        << t.screenText();
+    t.send("q");
+    EXPECT_EQ(t.waitExit(), 1);
+    for (const auto& [name, was] : p.before) {
+      SCOPED_TRACE(name);
+      if (name == p.ours) {
+        EXPECT_FALSE(p.now(name).exists) << "its own litter stays";
+        continue;
+      }
+      EXPECT_EQ(p.now(name), was);
+    }
+  }
+}
+
+TEST(Planted, ASaveBackWritesOnlyTheSaveAndItsBackup) {
+  for (const Setting& setting : kSettings) {
+    SCOPED_TRACE(setting.what);
+    if (!canRunAs(setting.user)) {
+      std::printf("skipped \"%s\": cannot take another user's identity\n",
+                  setting.what);
+      continue;
+    }
+    Planted p(setting.folder, setting.user);
+    Terminal t(as(setting.user, p.tools, p.game.path));
+    ASSERT_TRUE(t.waitForText("file number to edit")) << t.screenText();
+    t.send("6");
+    ASSERT_TRUE(t.waitForText("Unit   1 of   3", 17)) << t.screenText();
+    t.send("\x1b[C\x1b[C\r");
+    ASSERT_TRUE(t.waitForText("allowed range:", 17)) << t.screenText();
+    t.send("77\r");
+    EXPECT_TRUE(t.waitUntil([&] {
+      return t.rowText(17).find("allowed range:") == std::string::npos;
+    })) << t.screenText();
+    t.send("Qyy");
+    std::vector<uint8_t> edited = p.save;
+    edited[kKnownLayouts[0].minUnitOffset + field::Fuel] = 77;
+    // In a sticky folder, another user's entry at the backup's name cannot
+    // be replaced: the save-back stops before the save is touched, and
+    // says so.
+    const bool blocked = setting.folder == 01777 && setting.user != 0;
+    if (blocked) {
+      EXPECT_TRUE(
+          t.waitForText("Nothing was saved: the backup "
+                        "game.sv5.qm-backup cannot be made:",
+                        20))
+          << t.screenText();
+      EXPECT_NE(t.rowText(20).find("cannot be made: Operation not"),
+                std::string::npos)
+          << t.screenText();
+      EXPECT_TRUE(
+          t.waitForText("game.sv5 is as it was, read back from the "
+                        "disk.",
+                        22))
+          << t.screenText();
+      EXPECT_EQ(p.game.get("game.sv5"), p.save);
+      EXPECT_EQ(p.now("game.sv5.qm-backup"), p.before.at("game.sv5.qm-backup"));
+      t.send(" Qyn");
+      EXPECT_EQ(t.waitExit(), 1) << t.screenText();
+    } else {
+      EXPECT_EQ(t.waitExit(), 1) << t.screenText();
+      EXPECT_EQ(p.game.get("game.sv5"), edited);
+      // The planted link at the backup's name is replaced, never followed.
+      const Look backup = p.now("game.sv5.qm-backup");
+      EXPECT_EQ(backup.type, static_cast<mode_t>(S_IFREG));
+      EXPECT_EQ(backup.bytes, p.save);
+      EXPECT_EQ(backup.owner, setting.user);
+    }
+    for (const auto& [name, was] : p.before) {
+      SCOPED_TRACE(name);
+      if (name == "game.sv5" || name == "game.sv5.qm-backup") continue;
+      if (name == p.ours) {
+        EXPECT_FALSE(p.now(name).exists);
+        continue;
+      }
+      EXPECT_EQ(p.now(name), was);
+    }
+    std::vector<std::string> left = p.names;
+    std::erase(left, p.ours);
+    EXPECT_EQ(p.game.entries(), left);
+  }
+}
+
+}  // namespace
+}  // namespace qm::e2e
