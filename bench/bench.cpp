@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cinttypes>
+#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -290,11 +291,30 @@ State stateOf(const Terminal& t) {
   return s;
 }
 
+// A cell that erasing in its colours makes: a blank without attributes.
+bool erasable(const VTermScreenCell& c) {
+  return firstChar(c) == ' ' && c.chars[1] == 0 && !c.attrs.bold &&
+         !c.attrs.reverse && !c.attrs.underline && !c.attrs.blink;
+}
+
 Change changeBetween(const Least& least, const State& before,
                      const State& after) {
   Change ch;
   const Snapshot& a = after.screen;
-  int cx = before.x, cy = before.y;
+  // Where the cursor may be and the least bytes to have it there: after a
+  // stretch of blanks, at its end (written) or at its start (erased).
+  struct At {
+    int x, y, bytes;
+  };
+  std::vector<At> at = {{before.x, before.y, 0}};
+  auto moveTo = [&](int x, int y) {
+    int best = INT_MAX;
+    for (const At& c : at)
+      best = std::min(best, c.bytes + least.motion(c.x, c.y, x, y, [&](int gx) {
+        return utf8Size(a.at(gx + 1, y + 1));
+      }));
+    at = {{x, y, best}};
+  };
   Pen pen = before.pen;
   for (int y = 1; y <= a.rows; ++y) {
     int x = 1;
@@ -303,25 +323,44 @@ Change changeBetween(const Least& least, const State& before,
         ++x;
         continue;
       }
-      ch.least += least.motion(cx, cy, x - 1, y - 1, [&](int gx) {
-        return utf8Size(a.at(gx + 1, y));
-      });
-      for (; x <= a.cols && cellsDiffer(before.screen.at(x, y), a.at(x, y));
-           ++x) {
+      moveTo(x - 1, y - 1);
+      auto changed = [&](int cx) {
+        return cx <= a.cols &&
+               cellsDiffer(before.screen.at(cx, y), a.at(cx, y));
+      };
+      while (changed(x)) {
         const VTermScreenCell& c = a.at(x, y);
-        ++ch.cells;
-        ch.least += sgrBytes(least, pen, penOf(c)) + utf8Size(c);
+        const int sgr = sgrBytes(least, pen, penOf(c));
         pen = penOf(c);
+        // A stretch of blanks in one look, up to its last changed cell:
+        // erasing may take unchanged blanks of that look along.
+        int end = x + 1;
+        if (least.erases() && erasable(c))
+          for (int e = x + 1; e <= a.cols && erasable(a.at(e, y)) &&
+                              samePen(penOf(a.at(e, y)), pen);
+               ++e)
+            if (changed(e)) end = e + 1;
+        int n = 0, written = 0;
+        for (int i = x; i < end; ++i)
+          if (changed(i)) {
+            ++n;
+            written += utf8Size(a.at(i, y));
+          }
+        const int base = at[0].bytes + sgr;
+        ch.cells += n;
+        // After the last column the cursor waits there for the next glyph.
+        const int ex = std::min(end - 1, a.cols - 1);
+        at = {{ex, y - 1, base + written}};
+        if (least.erases() && erasable(c))
+          at.push_back({x - 1, y - 1, base + least.erase(end - x)});
+        if (changed(end)) moveTo(ex, y - 1);
+        x = end;
       }
-      // After the last column the cursor waits there for the next glyph.
-      cx = std::min(x - 1, a.cols - 1);
-      cy = y - 1;
     }
   }
-  if (after.cursorShown)
-    ch.least += least.motion(cx, cy, after.x, after.y, [&](int gx) {
-      return utf8Size(a.at(gx + 1, after.y + 1));
-    });
+  if (after.cursorShown) moveTo(after.x, after.y);
+  ch.least = INT_MAX;
+  for (const At& c : at) ch.least = std::min(ch.least, c.bytes);
   if (after.cursorShown != before.cursorShown)
     ch.least += after.cursorShown ? least.cursorShow() : least.cursorHide();
   return ch;
@@ -470,7 +509,9 @@ void benchBytes() {
       "Enter). Least: the changed cells' UTF-8 bytes; per run of them the "
       "cheapest motion the terminal's terminfo entry offers from where the "
       "cursor was (cup, hpa/vpa, a relative move, a carriage return, a line "
-      "feed, or rewriting the cells in between); per change of look one SGR "
+      "feed, or rewriting the cells in between); a stretch of blanks either "
+      "written or erased (ech, where the terminal erases in the background "
+      "colour); per change of look one SGR "
       "of only what changes (ESC[93m is 5 bytes, ESC[93;40m 8); the cursor's "
       "move and switch only when it shows. No key may send less.");
 }

@@ -57,6 +57,8 @@ Least::Least(const std::string& term) {
   rev_ = unpadded(get("rev"));
   civis_ = unpadded(get("civis"));
   cnorm_ = unpadded(get("cnorm"));
+  ech_ = get("ech");
+  bce_ = tigetflag("bce") > 0;
 }
 
 Least::~Least() {
@@ -112,6 +114,8 @@ int Least::motion(int x0, int y0, int x1, int y1,
   best = std::min(best, down(y0, y1) + along(x0, x1, cellBytes));
   return best;
 }
+
+int Least::erase(int n) const { return bce_ ? filled(ech_, n) : INT_MAX / 4; }
 
 std::string Least::params(const std::string& sgr) {
   if (sgr.size() < 3 || sgr[0] != '\x1b' || sgr[1] != '[' || sgr.back() != 'm')

@@ -32,6 +32,11 @@ class Least {
   std::string background(int index) const;
   std::string bold() const { return params(bold_); }
   std::string reverse() const { return params(rev_); }
+  // The fewest bytes that erase n cells in the pen's colours without moving
+  // the cursor (ech, where the terminal erases with the background colour),
+  // or a number too large to be the least.
+  int erase(int n) const;
+  bool erases() const { return bce_ && !ech_.empty(); }
   int cursorShow() const { return static_cast<int>(cnorm_.size()); }
   int cursorHide() const { return static_cast<int>(civis_.size()); }
 
@@ -44,7 +49,8 @@ class Least {
 
   bool ok_ = false;
   std::string cup_, hpa_, vpa_, cuf_, cuf1_, cub_, cub1_, cuu_, cuu1_, cud_,
-      cud1_, cr_, home_, setaf_, setab_, bold_, rev_, civis_, cnorm_;
+      cud1_, cr_, home_, setaf_, setab_, bold_, rev_, civis_, cnorm_, ech_;
+  bool bce_ = false;
 };
 
 }  // namespace qm::bench

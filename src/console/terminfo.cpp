@@ -64,6 +64,7 @@ std::string loadTerminal(const std::string& name, TermCaps& caps) {
   caps.cud1 = text("cud1");
   caps.cr = text("cr");
   caps.clear = text("clear");
+  caps.ech = text("ech");
   caps.smcup = text("smcup");
   caps.rmcup = text("rmcup");
   caps.civis = text("civis");

@@ -15,7 +15,7 @@ struct TermCaps {
   // Cursor motion.
   std::string cup, hpa, vpa, cuf, cuf1, cub, cub1, cuu, cuu1, cud, cud1, cr;
   // Screen and cursor.
-  std::string clear, smcup, rmcup, civis, cnorm, rmkx, bel, flash;
+  std::string clear, ech, smcup, rmcup, civis, cnorm, rmkx, bel, flash;
   // Attributes and colours.
   std::string sgr0, bold, dim, smul, rev, setaf, setab, setf, setb;
   int colors = 0;     // -1 or 0: none

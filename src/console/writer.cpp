@@ -73,6 +73,7 @@ ScreenWriter::ScreenWriter(const TermCaps& caps, bool utf8) : caps_(caps) {
   else if ((af || f) && caps_.colors >= 8)
     mode_ = ColourMode::Eight;
   boldBrightens_ = boldBlackIsDarkGrey(caps_.name);
+  erases_ = caps_.bce && !caps_.ech.empty() && mode_ != ColourMode::None;
   mark_ =
       inactiveMark(!caps_.dim.empty(), !caps_.smul.empty(), !caps_.rev.empty());
   // What each code page 437 byte is drawn as: its Unicode glyph in a UTF-8
@@ -247,23 +248,80 @@ std::string ScreenWriter::vertical(int from, int to) const {
   return shortest({&o, &u, &v});
 }
 
+std::string ScreenWriter::motion(bool known, int fromX, int fromY, int x,
+                                 int y) const {
+  if (known && x == fromX && y == fromY) return {};
+  std::string best = fill(caps_.cup, y, x);
+  if (known) {
+    const std::string v = vertical(fromY, y);
+    if (y == fromY || !v.empty()) {
+      const std::string h = along(y, fromX, x, true);
+      if ((x == fromX || !h.empty()) && v.size() + h.size() < best.size())
+        best = v + h;
+    }
+  }
+  return best;
+}
+
 void ScreenWriter::moveTo(int x, int y) {
   if (cursorKnown_ && x == x_ && y == y_) return;
   // Where moving in standout is not safe, the attributes go first.
   if (!caps_.msgr && !(penKnown_ && pen_ == Look{})) resetPen();
-  std::string best = fill(caps_.cup, y, x);
-  if (cursorKnown_) {
-    const std::string v = vertical(y_, y);
-    if (y == y_ || !v.empty()) {
-      const std::string h = along(y, x_, x, true);
-      if ((x == x_ || !h.empty()) && v.size() + h.size() < best.size())
-        best = v + h;
-    }
-  }
-  out_ += best;
+  out_ += motion(cursorKnown_, x_, y_, x, y);
   x_ = x;
   y_ = y;
   cursorKnown_ = true;
+}
+
+bool ScreenWriter::nextChange(const Console& console, int gy, int x, int& toX,
+                              int& toY) const {
+  for (; gy <= kRows; ++gy, x = 0) {
+    const int y = terminalRow(gy);
+    if (y < 0 || y >= kRows) continue;
+    for (; x < kColumns; ++x) {
+      const Cell& c = console.cell(x + 1, gy);
+      const bool inactive =
+          mode_ == ColourMode::None && inactiveUnitCell(console, x + 1, gy);
+      if (shown_[y][x] == Shown{c.ch, lookOf(c, inactive)}) continue;
+      toX = x;
+      toY = y;
+      return true;
+    }
+  }
+  if (!console.cursorShown()) return false;
+  toX = console.wherex() - 1;
+  toY = std::max(console.wherey() - top_, 0);
+  return toY < lines_;
+}
+
+int ScreenWriter::erasable(const Console& console, int gy, int x, int y,
+                           const Look& look) const {
+  // Erasing gives a cell the pen's colours and no attribute.
+  if (!erases_ || look.attrs != 0) return 0;
+  int n = 0;
+  while (x + n < kColumns) {
+    const Cell& c = console.cell(x + n + 1, gy);
+    if (c.ch != ' ' || !(lookOf(c) == look)) break;
+    ++n;
+  }
+  // Only changed cells make it worth anything.
+  int changed = 0;
+  for (int i = 0; i < n; ++i)
+    if (!(shown_[y][x + i] == Shown{' ', look})) changed = i + 1;
+  n = changed;
+  if (n == 0) return 0;
+  // Worth it when erasing and then going on to the next change is shorter
+  // than writing the cells and going on from after them.
+  const size_t written = static_cast<size_t>(n) * glyph_[0x20].size();
+  const size_t erased = fill(caps_.ech, n).size();
+  int toX = 0, toY = 0;
+  if (!nextChange(console, gy, x + n, toX, toY))
+    return erased < written ? n : 0;
+  const bool past = x + n >= columns_;  // then where the cursor is depends
+  const size_t afterWriting =
+      written + motion(!past, x + n, y, toX, toY).size();
+  const size_t afterErasing = erased + motion(true, x, y, toX, toY).size();
+  return afterErasing < afterWriting ? n : 0;
 }
 
 void ScreenWriter::clearScreen() {
@@ -301,6 +359,14 @@ void ScreenWriter::frame(const Console& console) {
         continue;
       moveTo(x, y);
       setLook(want.look);
+      // A stretch of blanks is erased in the background colour, where the
+      // terminal does that; the cursor stays.
+      if (const int n = erasable(console, gy, x, y, want.look); n > 0) {
+        out_ += fill(caps_.ech, n);
+        for (int i = 0; i < n; ++i) shown_[y][x + i] = want;
+        x += n - 1;
+        continue;
+      }
       out_ += glyph_[c.ch];
       shown = want;
       // After the last column, where the cursor is depends on the terminal.

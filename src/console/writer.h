@@ -101,6 +101,17 @@ class ScreenWriter {
   void resetPen();
   void setLook(const Look& want);
   void moveTo(int x, int y);
+  // The cheapest motion from (fromX, fromY), or from anywhere when not
+  // known, to (x, y).
+  std::string motion(bool known, int fromX, int fromY, int x, int y) const;
+  // Where the next bytes of this frame go after column x of grid row gy:
+  // the next cell that differs, else the cursor if it shows.
+  bool nextChange(const Console& console, int gy, int x, int& toX,
+                  int& toY) const;
+  // How many cells from column x of terminal row y (grid row gy) on are
+  // better erased than written, 0 when none.
+  int erasable(const Console& console, int gy, int x, int y,
+               const Look& look) const;
   // The cheapest way along row y from column `from` to `to` ("" when they
   // are equal); `gap`: rewriting the cells between is allowed.
   std::string along(int y, int from, int to, bool gap) const;
@@ -113,6 +124,8 @@ class ScreenWriter {
   ColourMode mode_ = ColourMode::None;
   Mark mark_ = Mark::None;      // without colours: how inactive units show
   bool boldBrightens_ = false;  // bold black is dark grey (the Linux console)
+  // Blanks can be erased in their colours (bce and ech).
+  bool erases_ = false;
   std::string glyph_[256];
   int columns_ = kColumns, lines_ = kRows;
   int top_ = 1;

@@ -204,6 +204,37 @@ TEST(ScreenWriter, OnlyTheTerminalWithBackgroundErasingIsClearedToTheBlank) {
       << "every blank drawn";
 }
 
+TEST(ScreenWriter, AStretchOfBlanksIsErasedWhereThatIsShorter) {
+  // A help window's two rows of 25 cells, yellow on red, then closed.
+  for (const char* term : {"xterm-256color", "screen"}) {
+    SCOPED_TRACE(term);
+    const TermCaps caps = capsOf(term);
+    Drawn d(caps);
+    const std::string blanks(25, ' ');
+    d.put(26, 17, colour::Yellow, colour::Red, blanks.c_str());
+    d.put(26, 18, colour::Yellow, colour::Red, blanks.c_str());
+    d.frame();
+    d.put(26, 17, colour::LightGrey, colour::Black, blanks.c_str());
+    d.put(26, 18, colour::LightGrey, colour::Black, blanks.c_str());
+    const std::string out = d.frame();
+    if (caps.bce) {
+      // Erased in light grey on black (the window was erased in its colours
+      // too, and the cursor stayed at the start of its second row), the
+      // cursor left at the start of the first row for the line feed.
+      EXPECT_EQ(out, "\x1b[A\x1b[37;40m\x1b[25X\n\x1b[25X");
+    } else {
+      // screen erases in its own colours: the blanks are written.
+      EXPECT_NE(out.find(blanks), std::string::npos) << out;
+      EXPECT_EQ(out.find("X"), std::string::npos) << out;
+    }
+    EXPECT_EQ(d.frame(), "") << "the erased cells are known";
+  }
+  // A few blanks are written: erasing them would cost more.
+  Drawn d(capsOf("xterm-256color"));
+  d.put(10, 5, colour::Yellow, colour::Red, "   ");
+  EXPECT_NE(d.frame().find("   "), std::string::npos);
+}
+
 TEST(ScreenWriter, LeavingResetsAndShowsTheCursor) {
   const TermCaps caps = capsOf("xterm-256color");
   Drawn d(caps);
