@@ -9,7 +9,7 @@
 set -u
 packages="cmake make g++ pkg-config libncurses-dev libgtest-dev libgmock-dev
 libvterm-dev libbenchmark-dev ncurses-term clang-format clang groff-base
-dpkg-dev lintian nlohmann-json3-dev clang-tidy $*"
+dpkg-dev lintian nlohmann-json3-dev clang-tidy jq $*"
 if ! command -v dpkg-query >/dev/null 2>&1; then
   echo "install-deps: not a Debian system; the build needs (as Debian names" \
     "them):" $packages >&2

@@ -3,17 +3,25 @@
 #include <getopt.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
+#include <utility>
 
 #include "cli/cli.h"
+#include "cli/edits.h"
 #include "cli/modes.h"
 
 namespace qm::cli {
 namespace {
 
 constexpr const char* kUsage = R"usage(Usage: quartermaster [DIR]
-       quartermaster --list [DIR] [--format text|tsv]
+       quartermaster --list [DIR] [--format text|tsv|json]
        quartermaster --show N [DIR] [--format text|json|csv]
+       quartermaster --set N [DIR] EDIT... [--dry-run]
+       quartermaster --apply N FILE|- [DIR] [--dry-run]
+       quartermaster --restore N [DIR]
+       quartermaster --diff N [DIR] [--format text|json]
        quartermaster --help | --version
 
 Without an option: the full-screen editor of the Panzer General saves
@@ -27,17 +35,38 @@ game.sv0 ... game.sv9 in DIR (the current folder when DIR is left out).
   -s, --show N         the units of slot N (1 to 9, 0 for the tenth) as the
                        roster shows them, then prestige, layout, map bounds,
                        PBEM flag and report code
+      --set N          change values of slot N's save and save it; each EDIT
+                       is UNITS.FIELD=VALUE, axis=VALUE or allied=VALUE:
+                       UNITS a unit number as --show numbers them, a range
+                       such as 3-7, or all; FIELD experience, strength,
+                       fuel, ammunition, entrenchment, moves, x or y; VALUE
+                       a decimal number, min or max. An argument holding
+                       "=" is an EDIT, the one without is DIR; a later EDIT
+                       of a value wins
+      --apply N FILE   give slot N's save the values of FILE, a document
+                       that --show N --format json wrote (- for standard
+                       input), changed by hand or by a script
+      --dry-run        --set, --apply: say what would change, write nothing
+      --restore N      put back the bytes slot N's save held before it was
+                       last saved (kept in its backup, game.svN.qm-backup);
+                       the bytes it replaces become the backup
+      --diff N         what differs between slot N's save and its backup
   -f, --format FORMAT  --list: text (aligned columns; the default on a
-                       terminal) or tsv (tab-separated; the default
-                       otherwise); --show: text (the default), json or csv
+                       terminal), tsv (tab-separated; the default
+                       otherwise) or json; --show: text (the default), json
+                       or csv; --diff: text (the default) or json
   -h, --help           this help
   -V, --version        the program's name, version and licence
 
---list and --show only read: they open the saves for reading only, write
-nothing and need no terminal. Exit status: 0 done; 1 slot N holds no save
-that can be shown; 2 a wrong command line or folder; 3 standard output could
-not be written. The editor ends with status 1, and with 2 when it cannot
-start on the terminal.
+--list, --show and --diff only read: they open the saves for reading only,
+write nothing and need no terminal. --set, --apply and --restore keep every
+limit of the full-screen editor and its refusals, change nothing unless
+every edit fits, and print each value that changes, then the file saved.
+Exit status: 0 done (also when nothing needed to change); 1 slot N holds no
+save that can be shown or changed, has no backup, or could not be saved; 2
+a wrong command line, folder, edit or document; 3 standard output could not
+be written. The editor ends with status 1, and with 2 when it cannot start
+on the terminal.
 )usage";
 
 constexpr const char* kVersion =
@@ -82,16 +111,25 @@ Command parse(const std::vector<std::string>& args) {
 }
 
 Command parse(int argc, char** argv) {
-  static const option kOptions[] = {{"list", no_argument, nullptr, 'l'},
-                                    {"show", required_argument, nullptr, 's'},
-                                    {"format", required_argument, nullptr, 'f'},
-                                    {"help", no_argument, nullptr, 'h'},
-                                    {"version", no_argument, nullptr, 'V'},
-                                    {nullptr, 0, nullptr, 0}};
+  enum : int { kSet = 256, kApply, kRestore, kDiff, kDryRun };
+  static const option kOptions[] = {
+      {"list", no_argument, nullptr, 'l'},
+      {"show", required_argument, nullptr, 's'},
+      {"set", required_argument, nullptr, kSet},
+      {"apply", required_argument, nullptr, kApply},
+      {"restore", required_argument, nullptr, kRestore},
+      {"diff", required_argument, nullptr, kDiff},
+      {"dry-run", no_argument, nullptr, kDryRun},
+      {"format", required_argument, nullptr, 'f'},
+      {"help", no_argument, nullptr, 'h'},
+      {"version", no_argument, nullptr, 'V'},
+      {nullptr, 0, nullptr, 0}};
   // getopt_long reorders the arguments; it works on a copy.
   std::vector<char*> args(argv, argv + argc);
   args.push_back(nullptr);
-  bool list = false, show = false, help = false, version = false;
+  bool help = false, version = false, dryRun = false;
+  // The modes asked for, each with its option's name, in the order given.
+  std::vector<std::pair<Mode, std::string>> modes;
   std::string slotText, formatText;
   bool formatGiven = false;
   opterr = 0;  // every message is our own
@@ -101,11 +139,30 @@ Command parse(int argc, char** argv) {
                                nullptr)) != -1) {
     switch (option) {
       case 'l':
-        list = true;
+        modes.emplace_back(Mode::List, "--list");
         break;
       case 's':
-        show = true;
+        modes.emplace_back(Mode::Show, "--show");
         slotText = optarg;
+        break;
+      case kSet:
+        modes.emplace_back(Mode::Set, "--set");
+        slotText = optarg;
+        break;
+      case kApply:
+        modes.emplace_back(Mode::Apply, "--apply");
+        slotText = optarg;
+        break;
+      case kRestore:
+        modes.emplace_back(Mode::Restore, "--restore");
+        slotText = optarg;
+        break;
+      case kDiff:
+        modes.emplace_back(Mode::Diff, "--diff");
+        slotText = optarg;
+        break;
+      case kDryRun:
+        dryRun = true;
         break;
       case 'f':
         formatGiven = true;
@@ -117,9 +174,13 @@ Command parse(int argc, char** argv) {
       case 'V':
         version = true;
         break;
-      case ':':
-        return failed(optopt == 's' ? "option '--show' needs a slot number"
-                                    : "option '--format' needs a format");
+      case ':': {
+        if (optopt == 'f') return failed("option '--format' needs a format");
+        const std::string given = args[optind - 1];
+        const std::string name =
+            optopt == 's' ? "--show" : given.substr(0, given.find('='));
+        return failed("option '" + name + "' needs a slot number");
+      }
       default: {
         const std::string given = args[optind - 1];
         if (given.rfind("--", 0) != 0)
@@ -145,32 +206,89 @@ Command parse(int argc, char** argv) {
   }
 
   Command c;
-  if (argc - optind > 1)
-    return failed(std::string("more than one folder given ('") + args[optind] +
-                  "', '" + args[optind + 1] + "')");
-  if (argc - optind == 1) {
-    c.folder = args[optind];
+  for (const auto& m : modes)
+    if (m.first != modes.front().first)
+      return failed(modes.front().second + " and " + m.second +
+                    " cannot be used together");
+  if (!modes.empty()) c.mode = modes.front().first;
+  const std::string mode = modes.empty() ? "" : modes.front().second;
+
+  // The operands: for --set, those holding "=" are edits, and the one
+  // without is the folder (as make tells variables from targets); for
+  // --apply, the document, then the folder; otherwise the folder.
+  std::vector<std::string> operands(args.begin() + optind, args.begin() + argc);
+  if (c.mode == Mode::Set) {
+    std::vector<std::string> folders;
+    for (const std::string& operand : operands) {
+      if (operand.find('=') == std::string::npos) {
+        folders.push_back(operand);
+        continue;
+      }
+      Edit edit;
+      std::string error;
+      if (!parseEdit(operand, edit, error)) return failed(error);
+      c.edits.push_back(edit);
+    }
+    operands = folders;
+    if (c.edits.empty())
+      return failed(
+          "--set needs at least one edit, such as 3.fuel=255 or axis=2000");
+  }
+  if (c.mode == Mode::Apply) {
+    if (operands.empty())
+      return failed("--apply needs a document ('-' for standard input)");
+    c.document = operands.front();
+    operands.erase(operands.begin());
+  }
+  if (operands.size() > 1)
+    return failed("more than one folder given ('" + operands[0] + "', '" +
+                  operands[1] + "')");
+  if (operands.size() == 1) {
+    c.folder = operands[0];
     c.folderGiven = true;
   }
-  if (list && show) return failed("--list and --show cannot be used together");
-  if (list) c.mode = Mode::List;
-  if (show) {
-    c.mode = Mode::Show;
+  if (!mode.empty() && c.mode != Mode::List) {
     if (slotText.size() != 1 || slotText[0] < '0' || slotText[0] > '9')
       return failed("slot number '" + slotText +
                     "' is not one of 1 to 9, or 0 for the tenth");
     c.slot = slotText[0] == '0' ? 10 : slotText[0] - '0';
   }
+  if (dryRun) {
+    if (c.mode != Mode::Set && c.mode != Mode::Apply)
+      return failed("--dry-run goes with --set or --apply");
+    c.dryRun = true;
+  }
   if (formatGiven) {
     if (!formatNamed(formatText, c.format))
       return failed("unknown format '" + formatText + "'");
-    if (c.mode == Mode::Editor)
-      return failed("--format goes with --list or --show");
-    if (c.mode == Mode::List && c.format != Format::Text &&
-        c.format != Format::Tsv)
-      return failed("--list writes text or tsv, not '" + formatText + "'");
-    if (c.mode == Mode::Show && c.format == Format::Tsv)
-      return failed("--show writes text, json or csv, not 'tsv'");
+    static const struct {
+      Mode mode;
+      const char* name;
+      const char* formats;
+      Format allowed[3];
+    } kAllowed[] = {
+        {Mode::List,
+         "--list",
+         "text, tsv or json",
+         {Format::Text, Format::Tsv, Format::Json}},
+        {Mode::Show,
+         "--show",
+         "text, json or csv",
+         {Format::Text, Format::Json, Format::Csv}},
+        {Mode::Diff,
+         "--diff",
+         "text or json",
+         {Format::Text, Format::Json, Format::Json}},
+    };
+    const auto* rule =
+        std::find_if(std::begin(kAllowed), std::end(kAllowed),
+                     [&](const auto& r) { return r.mode == c.mode; });
+    if (rule == std::end(kAllowed))
+      return failed("--format goes with --list, --show or --diff");
+    if (std::find(std::begin(rule->allowed), std::end(rule->allowed),
+                  c.format) == std::end(rule->allowed))
+      return failed(std::string(rule->name) + " writes " + rule->formats +
+                    ", not '" + formatText + "'");
   }
   return c;
 }
@@ -200,7 +318,11 @@ int run(const Command& command, Output& output) {
       output.out << "quartermaster " << QM_VERSION << "\n" << kVersion;
       break;
     case Mode::List:
-    case Mode::Show: {
+    case Mode::Show:
+    case Mode::Set:
+    case Mode::Apply:
+    case Mode::Restore:
+    case Mode::Diff: {
       std::string reason;
       if (!usableFolder(command.folder, reason)) {
         output.err << "quartermaster: folder '" << command.folder
@@ -209,8 +331,26 @@ int run(const Command& command, Output& output) {
       }
       Files files(command.folder);
       files.fault = output.fault;
-      status = command.mode == Mode::List ? listSlots(command, output, files)
-                                          : showSlot(command, output, files);
+      switch (command.mode) {
+        case Mode::List:
+          status = listSlots(command, output, files);
+          break;
+        case Mode::Show:
+          status = showSlot(command, output, files);
+          break;
+        case Mode::Set:
+          status = setSlot(command, output, files);
+          break;
+        case Mode::Apply:
+          status = applySlot(command, output, files);
+          break;
+        case Mode::Restore:
+          status = restoreSlot(command, output, files);
+          break;
+        default:
+          status = diffSlot(command, output, files);
+          break;
+      }
       break;
     }
   }

@@ -1,7 +1,8 @@
-// The command line: the full-screen editor on a folder, and the modes that
-// only look at the saves (--list, --show, --help, --version). These modes
-// read the saves through the editor's own recognition, scan and record
-// reader, open them for reading only, write nothing and need no terminal.
+// The command line: the full-screen editor on a folder, the modes that only
+// look at the saves (--list, --show, --diff, --help, --version) and those that
+// change one (--set, --apply, --restore). Every mode reads the saves through
+// the editor's own recognition, scan and record reader and needs no terminal;
+// the looking modes open the saves for reading only and write nothing.
 #pragma once
 
 #include <array>
@@ -17,17 +18,44 @@
 
 namespace qm::cli {
 
-enum class Mode { Editor, List, Show, Help, Version, Error };
+enum class Mode {
+  Editor,
+  List,
+  Show,
+  Set,
+  Apply,
+  Restore,
+  Diff,
+  Help,
+  Version,
+  Error
+};
 enum class Format { Default, Text, Tsv, Json, Csv };
+
+// One EDIT of --set as it was typed: UNITS.FIELD=VALUE, axis=VALUE or
+// allied=VALUE. Its units and value are checked against the save later.
+struct Edit {
+  std::string where;  // what names it in a message: "edit '3.fuel=9'"
+  enum class Target { Units, Axis, Allied } target = Target::Units;
+  bool allUnits = false;    // UNITS was "all"
+  int first = 0, last = 0;  // otherwise the units first to last, from 1
+  std::string field;        // Units: the --show JSON key of the value
+  enum class Value { Number, Min, Max } value = Value::Number;
+  uint64_t number = 0;    // Number: the decimal value (capped, never wraps)
+  std::string valueText;  // VALUE as given
+};
 
 // What the command line asks for.
 struct Command {
   Mode mode = Mode::Editor;
   std::string folder = ".";
   bool folderGiven = false;  // a DIR operand was given
-  int slot = 0;              // --show: 1 to 10 (the menu's 0 is 10)
+  int slot = 0;              // the slot N: 1 to 10 (the menu's 0 is 10)
   Format format = Format::Default;
-  std::string error;  // Mode::Error: what is wrong, one line
+  std::vector<Edit> edits;  // --set, in the order given
+  std::string document;     // --apply: the JSON file, "-" standard input
+  bool dryRun = false;      // --set, --apply: only say what would change
+  std::string error;        // Mode::Error: what is wrong, one line
 };
 
 // Reads the arguments (argv[0] is the program's name) in the GNU style.
@@ -49,9 +77,13 @@ struct Output {
 
 // The exit statuses of the command-line modes.
 constexpr int kDone = 0;
-constexpr int kCannotShow = 1;    // the slot asked for cannot be shown
-constexpr int kWrongCommand = 2;  // a wrong command line or folder
-constexpr int kWriteFailed = 3;   // standard output could not be written
+// The slot asked for cannot be shown, or its save is refused, has no
+// backup or could not be saved (nothing was written).
+constexpr int kCannotShow = 1;
+// A wrong command line or folder, an edit or a document that does not fit
+// the save.
+constexpr int kWrongCommand = 2;
+constexpr int kWriteFailed = 3;  // standard output could not be written
 
 // Carries out every mode but Mode::Editor; returns its exit status. When
 // output.out cannot be written, says why on output.err (the reason is
@@ -87,8 +119,9 @@ std::string guidePath();
 
 // One unit as the roster shows it.
 struct UnitRow {
-  int number = 0;    // roster position, from 1
-  std::string name;  // UTF-8, the bytes up to the first zero, at most 20
+  int number = 0;       // roster position, from 1
+  std::string name;     // UTF-8, the bytes up to the first zero, at most 20
+  uint16_t record = 0;  // the record's file offset
   // Its values, one for each row of kRecordFields (layout/fields.h), in
   // the table's order.
   std::array<uint16_t, kRecordFieldCount> values{};
@@ -115,6 +148,7 @@ struct SlotReport {
   int units = 0;  // the number of units the scan accepts
   std::vector<UnitRow> rows;
   uint16_t axis = 0, allied = 0;
+  uint16_t prestigeOffset = 0;  // Known: where the prestige block lies
   bool pbem = false;
   std::string report;  // the report code when a faulty record was found
 };

@@ -1,5 +1,6 @@
-// --list: one line per save slot.
+// --list: one line per save slot, or one JSON document of them all.
 #include <algorithm>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -64,6 +65,34 @@ void aligned(std::ostream& out,
   for (const auto& line : lines) put(line);
 }
 
+// The same fields as one JSON document: an array of the slots, each slot's
+// state by name and, for a save of a known layout, its values.
+void json(std::ostream& out, const std::vector<SlotReport>& slots) {
+  nlohmann::ordered_json all = nlohmann::ordered_json::array();
+  for (const SlotReport& r : slots) {
+    static const char* const kStates[] = {"empty", "not available",
+                                          "unknown layout", "known"};
+    nlohmann::ordered_json slot = {
+        {"slot", r.shown},
+        {"file", r.file},
+        {"state", kStates[static_cast<int>(r.state)]}};
+    if (r.state == SlotState::NotAvailable) slot["reason"] = r.reason;
+    if (r.state == SlotState::UnknownLayout) slot["length"] = r.length;
+    if (r.state == SlotState::Known) {
+      slot["layout"] = r.scenario;
+      slot["label1"] = r.label1;
+      slot["label2"] = r.label2;
+      slot["units"] = r.units;
+      slot["prestige"] = {{"axis", r.axis}, {"allied", r.allied}};
+      slot["pbem"] = r.pbem;
+      slot["report"] = r.report.empty() ? nlohmann::ordered_json(nullptr)
+                                        : nlohmann::ordered_json(r.report);
+    }
+    all.push_back(slot);
+  }
+  out << all.dump(2) << "\n";
+}
+
 }  // namespace
 
 size_t columns(const std::string& text) {
@@ -73,9 +102,16 @@ size_t columns(const std::string& text) {
 }
 
 int listSlots(const Command& command, Output& output, Files& files) {
+  std::vector<SlotReport> slots;
   std::vector<std::vector<std::string>> lines;
-  for (int slot = 1; slot <= 10; ++slot)
-    lines.push_back(fieldsOf(readSlot(files, slot, false)));
+  for (int slot = 1; slot <= 10; ++slot) {
+    slots.push_back(readSlot(files, slot, false));
+    lines.push_back(fieldsOf(slots.back()));
+  }
+  if (command.format == Format::Json) {
+    json(output.out, slots);
+    return 0;
+  }
   const bool text = command.format == Format::Text ||
                     (command.format == Format::Default && output.terminal);
   if (text) {

@@ -105,6 +105,7 @@ SlotReport readSlot(Files& files, int slot, bool withUnits) {
     r.units = e.NumberOfUnits;
     r.axis = e.PrestigeAxis;
     r.allied = e.PrestigeAllied;
+    r.prestigeOffset = e.PrestigeOffset;
     r.pbem = e.PBEM == 1;
     r.report = e.ReportCode;
     if (!withUnits) return r;
@@ -113,6 +114,7 @@ SlotReport readSlot(Files& files, int slot, bool withUnits) {
       e.ReadFilestream();
       UnitRow u;
       u.number = n;
+      u.record = e.Unit[n];
       const size_t length = static_cast<size_t>(
           std::find(e.unit, e.unit + field::NameLength, 0) - e.unit);
       u.name = utf8(reinterpret_cast<const uint8_t*>(e.unit), length);

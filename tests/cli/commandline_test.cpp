@@ -50,12 +50,70 @@ TEST(CommandLine, WrongOnesSayWhatIsWrongInOneLine) {
        "slot number 'x' is not one of 1 to 9, or 0 for the tenth"},
       {{"--show="}, "slot number '' is not one of 1 to 9, or 0 for the tenth"},
       {{"--list", "--format", "xml"}, "unknown format 'xml'"},
-      {{"--list", "--format", "json"}, "--list writes text or tsv, not 'json'"},
+      {{"--list", "--format", "csv"},
+       "--list writes text, tsv or json, not 'csv'"},
       {{"--show", "1", "-f", "tsv"},
        "--show writes text, json or csv, not 'tsv'"},
-      {{"--format", "csv"}, "--format goes with --list or --show"},
+      {{"--format", "csv"}, "--format goes with --list, --show or --diff"},
       {{"--list", "--show", "1"}, "--list and --show cannot be used together"},
       {{"one", "two"}, "more than one folder given ('one', 'two')"},
+      {{"--set"}, "option '--set' needs a slot number"},
+      {{"--apply"}, "option '--apply' needs a slot number"},
+      {{"--restore"}, "option '--restore' needs a slot number"},
+      {{"--diff"}, "option '--diff' needs a slot number"},
+      {{"--set", "12", "1.fuel=1"},
+       "slot number '12' is not one of 1 to 9, or 0 for the tenth"},
+      {{"--set", "1"},
+       "--set needs at least one edit, such as 3.fuel=255 or axis=2000"},
+      {{"--set", "1", "dir"},
+       "--set needs at least one edit, such as 3.fuel=255 or axis=2000"},
+      {{"--set", "1", "a", "1.fuel=1", "b"},
+       "more than one folder given ('a', 'b')"},
+      {{"--set", "1", "1.fule=1"},
+       "edit '1.fule=1': unknown field 'fule'; the fields are experience, "
+       "strength, fuel, ammunition, entrenchment, moves, x, y"},
+      {{"--set", "1", "1.name=X"},
+       "edit '1.name=X': unknown field 'name'; the fields are experience, "
+       "strength, fuel, ammunition, entrenchment, moves, x, y"},
+      {{"--set", "1", "fuel=1"},
+       "edit 'fuel=1': 'fuel' is not UNITS.FIELD, axis or allied (UNITS is a "
+       "unit number, a range such as 3-7, or all)"},
+      {{"--set", "1", "some.fuel=1"},
+       "edit 'some.fuel=1': units 'some' are not a unit number, a range such "
+       "as 3-7, or all"},
+      {{"--set", "1", "--", "-3.fuel=1"},
+       "edit '-3.fuel=1': units '-3' are not a unit number, a range such as "
+       "3-7, or all"},
+      {{"--set", "1", "7-3.fuel=1"},
+       "edit '7-3.fuel=1': the range 7-3 runs backwards"},
+      {{"--set", "1", "1.fuel=-1"},
+       "edit '1.fuel=-1': '-1' is not a decimal number, min or max (fuel: 0 "
+       "to 255)"},
+      {{"--set", "1", "1.fuel="},
+       "edit '1.fuel=': '' is not a decimal number, min or max (fuel: 0 to "
+       "255)"},
+      {{"--set", "1", "1.experience=0x10"},
+       "edit '1.experience=0x10': '0x10' is not a decimal number, min or max "
+       "(experience: 0 to 999)"},
+      {{"--set", "1", "2.x=1.5"},
+       "edit '2.x=1.5': '1.5' is not a decimal number, min or max (x: the "
+       "map's bounds)"},
+      {{"--set", "1", "axis=lots"},
+       "edit 'axis=lots': 'lots' is not a decimal number, min or max (axis "
+       "prestige: 0 to 65535)"},
+      {{"--apply", "1"}, "--apply needs a document ('-' for standard input)"},
+      {{"--apply", "1", "-", "a", "b"},
+       "more than one folder given ('a', 'b')"},
+      {{"--restore", "1", "a", "b"}, "more than one folder given ('a', 'b')"},
+      {{"--restore", "1", "--dry-run"}, "--dry-run goes with --set or --apply"},
+      {{"--dry-run"}, "--dry-run goes with --set or --apply"},
+      {{"--diff", "1", "-f", "csv"}, "--diff writes text or json, not 'csv'"},
+      {{"--set", "1", "1.fuel=1", "-f", "json"},
+       "--format goes with --list, --show or --diff"},
+      {{"--set", "1", "1.fuel=1", "--restore", "1"},
+       "--set and --restore cannot be used together"},
+      {{"--diff", "1", "--show", "1"},
+       "--diff and --show cannot be used together"},
       {{"--list", "one", "two"}, "more than one folder given ('one', 'two')"},
   };
   for (const Case& c : cases) {
@@ -83,10 +141,14 @@ TEST(CommandLine, HelpAndVersion) {
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.out.rfind("Usage: quartermaster [DIR]\n", 0), 0u) << r.out;
     for (const char* option :
-         {"--list [DIR] [--format text|tsv]",
-          "--show N [DIR] [--format text|json|csv]", "-l, --list",
-          "-s, --show N", "-f, --format FORMAT", "-h, --help", "-V, --version",
-          "Exit status", "3 standard output could\nnot be written"})
+         {"--list [DIR] [--format text|tsv|json]",
+          "--show N [DIR] [--format text|json|csv]",
+          "--set N [DIR] EDIT... [--dry-run]",
+          "--apply N FILE|- [DIR] [--dry-run]", "--restore N [DIR]",
+          "--diff N [DIR] [--format text|json]", "-l, --list", "-s, --show N",
+          "--set N", "--apply N FILE", "--dry-run", "--restore N", "--diff N",
+          "-f, --format FORMAT", "-h, --help", "-V, --version", "Exit status",
+          "3 standard output could not\nbe written"})
       EXPECT_NE(r.out.find(option), std::string::npos) << option;
     // Not installed, the program names where make install puts the guide
     // (installed, where it is: tests/install).

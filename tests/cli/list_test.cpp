@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <nlohmann/json.hpp>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -123,6 +124,43 @@ TEST(List, EveryKindOfSlotOffATerminal) {
   EXPECT_EQ(real.status, 0);
   EXPECT_EQ(real.err, "");
   EXPECT_EQ(real.out, runCli({"--list", k.folder.path}).out);
+}
+
+// --format json: the same fields as the tab-separated lines, named, in one
+// document: the state by name and, for a known layout, its values.
+TEST(List, OneJsonDocument) {
+  EveryKind k;
+  const Ran r = runCli({"--list", "--format", "json", k.folder.path}, true);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  const nlohmann::json slots = nlohmann::json::parse(r.out);
+  ASSERT_TRUE(slots.is_array());
+  ASSERT_EQ(slots.size(), 10u);
+  for (size_t i = 0; i < 10; ++i) {
+    const nlohmann::json& s = slots[i];
+    SCOPED_TRACE(s.dump());
+    std::vector<std::string> fields = {std::to_string(s["slot"].get<int>()),
+                                       s["file"]};
+    const std::string state = s["state"];
+    if (state == "empty") fields.push_back("empty");
+    if (state == "not available")
+      fields.push_back("not available (" + s["reason"].get<std::string>() +
+                       ")");
+    if (state == "unknown layout")
+      fields.push_back("unknown layout (" +
+                       std::to_string(s["length"].get<long>()) + " bytes)");
+    if (state == "known")
+      fields.insert(fields.end(),
+                    {std::to_string(s["layout"].get<int>()), s["label1"],
+                     s["label2"], std::to_string(s["units"].get<int>()),
+                     std::to_string(s["prestige"]["axis"].get<int>()),
+                     std::to_string(s["prestige"]["allied"].get<int>()),
+                     s["pbem"].get<bool>() ? "PBEM" : "",
+                     s["report"].is_null() ? "" : s["report"]});
+    std::string line;
+    for (const std::string& f : fields) line += (line.empty() ? "" : "\t") + f;
+    EXPECT_EQ(line, k.expected[i]);
+  }
 }
 
 size_t width(const std::string& text) {

@@ -40,7 +40,9 @@ install "$tmp/root" /usr
 for f in usr/bin/quartermaster usr/share/man/man1/quartermaster.1.gz \
          usr/share/doc/quartermaster/korvane.txt \
          usr/share/doc/quartermaster/copyright \
-         usr/share/doc/quartermaster/changelog.gz; do
+         usr/share/doc/quartermaster/changelog.gz \
+         usr/share/bash-completion/completions/quartermaster \
+         usr/share/zsh/vendor-completions/_quartermaster; do
   [ -f "$tmp/root/$f" ] || fail "the installation lacks $f"
 done
 [ -x "$tmp/root/usr/bin/quartermaster" ] || fail "the program is not executable"
@@ -64,6 +66,33 @@ for s in .symtab .debug_info; do
   echo "$sections" | grep -qF " $s " &&
     fail "the installed program is not stripped: it has $s"
 done
+
+bash -n "$tmp/root/usr/share/bash-completion/completions/quartermaster" ||
+  fail "the bash completion does not parse"
+if command -v zsh >/dev/null 2>&1; then
+  zsh -n "$tmp/root/usr/share/zsh/vendor-completions/_quartermaster" ||
+    fail "the zsh completion does not parse"
+fi
+
+# The installed program changes a save, undoes the change and redoes it.
+qm="$tmp/root/usr/bin/quartermaster"
+"$build/mkdemo" "$tmp/demo" >/dev/null || fail "mkdemo failed"
+cp "$tmp/demo/game.sv0" "$tmp/original"
+"$qm" --set 1 "$tmp/demo" all.fuel=max axis=2000 >/dev/null ||
+  fail "the installed --set failed"
+cmp -s "$tmp/demo/game.sv0.qm-backup" "$tmp/original" ||
+  fail "--set did not keep the original as the backup"
+"$qm" --diff 1 "$tmp/demo" | grep -q "^axis prestige 500 -> 2000$" ||
+  fail "--diff does not show the change"
+"$qm" --restore 1 "$tmp/demo" >/dev/null || fail "the installed --restore failed"
+cmp -s "$tmp/demo/game.sv0" "$tmp/original" ||
+  fail "--restore did not put the original back"
+if command -v jq >/dev/null 2>&1; then
+  "$qm" --show 1 "$tmp/demo" --format json | jq '.units[].moves = 9' |
+    "$qm" --apply 1 - "$tmp/demo" >/dev/null || fail "the jq round trip failed"
+  [ "$("$qm" --show 1 "$tmp/demo" -f json | jq '[.units[].moves] | unique')" \
+    = "$(printf '[\n  9\n]')" ] || fail "the jq round trip did not set the moves"
+fi
 
 # Uninstalling: a DESTDIR with nothing installed removes nothing and says so.
 installed=$(tree "$tmp/root")
@@ -124,7 +153,9 @@ if command -v dpkg-deb >/dev/null 2>&1 && command -v dpkg-shlibdeps >/dev/null 2
   deb=$(ls "$tmp"/*.deb)
   contents=$(dpkg-deb -c "$deb")
   for f in ./usr/bin/quartermaster ./usr/share/man/man1/quartermaster.1.gz \
-           ./usr/share/doc/quartermaster/korvane.txt; do
+           ./usr/share/doc/quartermaster/korvane.txt \
+           ./usr/share/bash-completion/completions/quartermaster \
+           ./usr/share/zsh/vendor-completions/_quartermaster; do
     echo "$contents" | grep -q " $f\$" || fail "the package lacks $f"
   done
   dpkg-deb -x "$deb" "$tmp/deb"

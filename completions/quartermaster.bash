@@ -1,0 +1,92 @@
+# bash completion for quartermaster: options, slot numbers, formats, the
+# fields of an EDIT after --set, files after --apply N, and folders.
+# Installed as bash-completion/completions/quartermaster; it needs nothing
+# from the bash-completion package.
+
+_quartermaster() {
+  local cur prev mode="" word i
+  cur=${COMP_WORDS[COMP_CWORD]}
+  prev=""
+  [ "$COMP_CWORD" -gt 0 ] && prev=${COMP_WORDS[COMP_CWORD - 1]}
+  for ((i = 1; i < COMP_CWORD; i++)); do
+    case ${COMP_WORDS[i]} in
+      -l | --list) mode=list ;;
+      -s | --show) mode=show ;;
+      --set) mode=set ;;
+      --apply) mode=apply ;;
+      --restore) mode=restore ;;
+      --diff) mode=diff ;;
+    esac
+  done
+  COMPREPLY=()
+
+  case $prev in
+    -s | --show | --set | --apply | --restore | --diff)
+      mapfile -t COMPREPLY < <(compgen -W "1 2 3 4 5 6 7 8 9 0" -- "$cur")
+      return
+      ;;
+    -f | --format)
+      local formats="text json"
+      case $mode in
+        list) formats="text tsv json" ;;
+        show) formats="text json csv" ;;
+      esac
+      mapfile -t COMPREPLY < <(compgen -W "$formats" -- "$cur")
+      return
+      ;;
+  esac
+
+  if [[ $cur == -* ]]; then
+    mapfile -t COMPREPLY < <(compgen -W "--list --show --set --apply
+      --restore --diff --dry-run --format --help --version" -- "$cur")
+    return
+  fi
+
+  if [ "$mode" = set ]; then
+    local fields="experience strength fuel ammunition entrenchment moves x y"
+    if [[ $cur == *=* ]]; then
+      # VALUE: a number, or the bounds by name.
+      mapfile -t COMPREPLY < <(compgen -P "${cur%%=*}=" -W "min max" \
+        -- "${cur#*=}")
+      compopt -o nospace 2>/dev/null
+      return
+    fi
+    if [[ $cur == *.* ]]; then
+      mapfile -t COMPREPLY < <(compgen -P "${cur%.*}." -S "=" -W "$fields" \
+        -- "${cur##*.}")
+      compopt -o nospace 2>/dev/null
+      return
+    fi
+    if [[ $cur != */* && $cur != .* ]]; then
+      mapfile -t COMPREPLY < <(compgen -W "all. axis= allied=" -- "$cur")
+      if [ ${#COMPREPLY[@]} -gt 0 ]; then
+        compopt -o nospace 2>/dev/null
+        return
+      fi
+    fi
+  fi
+
+  if [ "$mode" = apply ]; then
+    # The document is the first operand after N, then the folder.
+    local operands=0
+    for ((i = 1; i < COMP_CWORD; i++)); do
+      word=${COMP_WORDS[i]}
+      case $word in
+        -f | --format | -s | --show | --set | --apply | --restore | --diff)
+          ((i++))
+          ;;
+        -*) ;;
+        *) ((operands++)) ;;
+      esac
+    done
+    if [ "$operands" -eq 0 ]; then
+      mapfile -t COMPREPLY < <(compgen -f -- "$cur")
+      compopt -o filenames 2>/dev/null
+      return
+    fi
+  fi
+
+  mapfile -t COMPREPLY < <(compgen -d -- "$cur")
+  compopt -o filenames 2>/dev/null
+}
+complete -F _quartermaster quartermaster

@@ -1,0 +1,142 @@
+// --apply's document: matched with the save, then read as edits.
+#include "cli/document.h"
+
+#include <cmath>
+#include <map>
+
+#include "cli/values.h"
+
+namespace qm::cli {
+namespace {
+
+using nlohmann::json;
+
+std::string shown(const json& value) {
+  std::string text = value.dump();
+  if (text.size() > 40) text = text.substr(0, 37) + "...";
+  return text;
+}
+
+// A whole number of at least 0 (held up to a cap, so that it never wraps);
+// JSON does not tell 40 from 40.0, nor does a script that wrote it.
+bool whole(const json& value, uint64_t& n) {
+  constexpr uint64_t kCap = uint64_t{1} << 40;
+  if (value.is_number_float()) {
+    const double d = value.get<double>();
+    if (!(d >= 0) || d != std::floor(d)) return false;
+    n = d >= static_cast<double>(kCap) ? kCap : static_cast<uint64_t>(d);
+    return true;
+  }
+  if (value.is_number_unsigned()) {
+    n = std::min<uint64_t>(value.get<uint64_t>(), kCap);
+    return true;
+  }
+  if (value.is_number_integer() && value.get<int64_t>() >= 0) {
+    n = static_cast<uint64_t>(value.get<int64_t>());
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool documentEdits(const json& document, const SlotReport& save,
+                   const std::vector<uint8_t>& bytes, std::vector<Edit>& edits,
+                   std::string& error) {
+  const std::string made = "the document was made from another save: ";
+  auto mismatch = [&](const std::string& what) {
+    error = made + what;
+    return false;
+  };
+  if (!document.is_object())
+    return mismatch("it is not a JSON object as --show writes");
+  auto same = [&](const char* key, const json& expected) {
+    if (!document.contains(key))
+      return mismatch("it has no \"" + std::string(key) + "\"");
+    if (document[key] != expected)
+      return mismatch("its " + std::string(key) + " is " +
+                      shown(document[key]) + ", the save's " + shown(expected));
+    return true;
+  };
+  if (!same("slot", save.shown) || !same("file", save.file) ||
+      !same("layout", save.scenario))
+    return false;
+  if (!document.contains("units") || !document["units"].is_array())
+    return mismatch("it has no \"units\" array");
+  const json& units = document["units"];
+  if (units.size() != static_cast<size_t>(save.units))
+    return mismatch("it has " + std::to_string(units.size()) +
+                    " units, the save " + std::to_string(save.units));
+
+  // Units are matched by number.
+  std::map<int, const json*> byNumber;
+  for (const json& u : units) {
+    uint64_t n = 0;
+    if (!u.is_object() || !u.contains("number") || !whole(u["number"], n) ||
+        n < 1 || n > static_cast<uint64_t>(save.units))
+      return mismatch("a unit's number " +
+                      shown(u.is_object() && u.contains("number")
+                                ? u["number"]
+                                : json(nullptr)) +
+                      " is not one of 1 to " + std::to_string(save.units));
+    if (!byNumber.emplace(static_cast<int>(n), &u).second)
+      return mismatch("unit " + std::to_string(n) + " is in it twice");
+  }
+  for (const UnitRow& row : save.rows) {
+    const json& u = *byNumber.at(row.number);
+    const std::string unit = "unit " + std::to_string(row.number);
+    if (!u.contains("name") || u["name"] != row.name)
+      return mismatch(unit + " is named " +
+                      shown(u.contains("name") ? u["name"] : json(nullptr)) +
+                      ", in the save " + shown(row.name));
+    if (!u.contains("inactive") || u["inactive"] != row.inactive())
+      return mismatch(unit + " " + row.name + " is " +
+                      (row.inactive() ? "inactive" : "active") +
+                      " in the save, not in the document");
+  }
+
+  // Every editable value that differs is an edit.
+  auto edit = [&](const std::string& where, const json& value, unsigned now,
+                  Edit e) {
+    uint64_t n = 0;
+    if (!whole(value, n)) {
+      error = where + ": " + shown(value) + " is not a whole number";
+      return false;
+    }
+    if (n == now) return true;
+    e.where = where;
+    e.value = Edit::Value::Number;
+    e.number = n;
+    e.valueText = value.dump();
+    edits.push_back(e);
+    return true;
+  };
+  for (const UnitRow& row : save.rows) {
+    const json& u = *byNumber.at(row.number);
+    for (const RecordField& f : kRecordFields) {
+      if (!u.contains(f.key)) continue;
+      Edit e;
+      e.target = Edit::Target::Units;
+      e.first = e.last = row.number;
+      e.field = f.key;
+      if (!edit("unit " + std::to_string(row.number) + " " + row.name +
+                    " in the document",
+                u[f.key], readValue(f, bytes, row.record), e))
+        return false;
+    }
+  }
+  if (document.contains("prestige") && document["prestige"].is_object()) {
+    const json& p = document["prestige"];
+    for (Side side : {Side::Axis, Side::Allied}) {
+      if (!p.contains(sideName(side))) continue;
+      Edit e;
+      e.target = side == Side::Axis ? Edit::Target::Axis : Edit::Target::Allied;
+      if (!edit(std::string("the document's ") + sideName(side) + " prestige",
+                p[sideName(side)], readPrestige(side, bytes, save), e))
+        return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace qm::cli

@@ -1,0 +1,46 @@
+// The edits of --set and --apply on a save's bytes, and the words for what
+// changes between two saves' bytes (the change list of --set, --apply and
+// --restore, and --diff).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "cli/cli.h"
+
+namespace qm::cli {
+
+// Reads one EDIT of --set; false, with what is wrong, when it is not one.
+bool parseEdit(const std::string& text, Edit& edit, std::string& error);
+
+// Makes `bytes` (the save `save` was read from) what the edits make of it,
+// in their order, a later edit of a value winning over an earlier one. Only
+// values that end up changed are written, each exactly as the full-screen
+// editor writes it. False, with the first edit that does not fit the save
+// named in `error` and `bytes` untouched, when a unit number or a value is
+// out of its bounds.
+bool applyEdits(const SlotReport& save, const std::vector<Edit>& edits,
+                std::vector<uint8_t>& bytes, std::string& error);
+
+// A value that differs: a unit's value, or a side's prestige (unit 0).
+struct Change {
+  int unit = 0;
+  std::string name;   // the unit's name
+  std::string field;  // the --show JSON key, or "axis" / "allied"
+  unsigned from = 0, to = 0;
+  // "unit 3 Pz IV Ausf F: fuel 40 -> 255", "axis prestige 500 -> 2000"
+  std::string line() const;
+};
+
+// The values of `save`'s units and prestige that differ from `before` to
+// `after` (both of the save's length), unit by unit in roster order, the
+// values in the roster's order, then Axis and Allied prestige.
+std::vector<Change> changesBetween(const SlotReport& save,
+                                   const std::vector<uint8_t>& before,
+                                   const std::vector<uint8_t>& after);
+// How many bytes differ outside those values.
+long otherBytes(const SlotReport& save, const std::vector<uint8_t>& before,
+                const std::vector<uint8_t>& after);
+
+}  // namespace qm::cli

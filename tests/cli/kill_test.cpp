@@ -1,0 +1,113 @@
+// --set killed with SIGKILL just before and just after each call that
+// changes a file in the game folder, seen through the project's interposed
+// library (tests/e2e/interposer/watch.cpp): the save is then, without any
+// program started again, exactly the original or exactly the edit, its
+// backup (when there is one) the original, and nothing else is left but
+// new files of the save-back's pattern, which the next start removes. The
+// calls are the full-screen editor's save-back's, in its order.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <fstream>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "run.h"
+#include "savefiles/names.h"
+
+namespace qm::test {
+namespace {
+
+#ifdef QM_WATCH_LIBRARY
+
+std::vector<std::string> readLog(const std::string& path) {
+  static const std::regex suffix("qm-new\\.[A-Za-z0-9]{6}");
+  std::ifstream in(path);
+  std::vector<std::string> calls;
+  std::string line;
+  while (std::getline(in, line))
+    calls.push_back(std::regex_replace(line, suffix, "qm-new.*"));
+  return calls;
+}
+
+// --set 1 1.fuel=77 axis=4000 on the folder, with the interposer and the
+// environment `watch` adds; the exit status (128 + the signal when killed).
+int set(const GameFolder& game, const std::string& watch) {
+  // (The sanitizers of a sanitized build are loaded after the interposer.)
+  const std::string command =
+      "env ASAN_OPTIONS=verify_asan_link_order=0 LD_PRELOAD=" +
+      std::string(QM_WATCH_LIBRARY) + " QM_WATCH_FOLDER='" + game.path + "' " +
+      watch + " '" + binaryPath() + "' --set 1 1.fuel=77 axis=4000 '" +
+      game.path + "' >/dev/null 2>&1";
+  const int status = std::system(command.c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(KilledWhileSetting, TheSaveIsTheOriginalOrTheEdit) {
+  GameFolder tools;
+  build::SaveSpec recipe;
+  recipe.units = build::sampleUnits(3, 0);
+  const std::vector<uint8_t> original = build::buildSave(recipe);
+  recipe.units[0].fuel = 77;
+  recipe.axisPrestige = 4000;
+  const std::vector<uint8_t> edited = build::buildSave(recipe);
+
+  // One run, uninterrupted, its calls logged.
+  const std::string log = tools.file("calls.log");
+  std::vector<std::string> calls;
+  {
+    GameFolder game;
+    game.put("game.sv0", original);
+    ASSERT_EQ(set(game, "QM_WATCH_LOG='" + log + "'"), 0);
+    ASSERT_EQ(game.get("game.sv0"), edited);
+    ASSERT_EQ(game.get("game.sv0.qm-backup"), original);
+    calls = readLog(log);
+  }
+  const std::vector<std::string> expected = {
+      "create .game.sv0.qm-new.*",
+      "fchmod .game.sv0.qm-new.*",
+      "link game.sv0 .game.sv0.qm-backup.qm-new.*",
+      "rename .game.sv0.qm-backup.qm-new.* game.sv0.qm-backup",
+      "fsync .",
+      "pwrite .game.sv0.qm-new.*",
+      "fsync .game.sv0.qm-new.*",
+      "rename .game.sv0.qm-new.* game.sv0",
+      "fsync .",
+  };
+  ASSERT_EQ(calls, expected);
+
+  for (size_t k = 1; k <= calls.size(); ++k) {
+    for (const bool afterIt : {false, true}) {
+      SCOPED_TRACE(std::string(afterIt ? "killed after " : "killed before ") +
+                   calls[k - 1]);
+      GameFolder game;
+      game.put("game.sv0", original);
+      EXPECT_EQ(set(game, "QM_WATCH_KILL=" + std::to_string(k) +
+                              (afterIt ? " QM_WATCH_AFTER=1" : "")),
+                128 + SIGKILL);
+      const std::vector<uint8_t> save = game.get("game.sv0");
+      EXPECT_TRUE(save == original || save == edited);
+      bool backup = false;
+      for (const std::string& name : game.entries()) {
+        if (name == "game.sv0") continue;
+        if (name == "game.sv0.qm-backup") {
+          backup = true;
+          EXPECT_TRUE(game.get(name) == original);
+          continue;
+        }
+        EXPECT_TRUE(isLeftNewFile(name)) << name;
+      }
+      if (save == edited) {
+        EXPECT_TRUE(backup);
+      }
+    }
+  }
+}
+
+#endif
+
+}  // namespace
+}  // namespace qm::test

@@ -1,0 +1,45 @@
+#!/bin/bash
+# The bash completion: what it offers after each kind of word.
+#   check-completion.sh SOURCE_DIR
+set -u
+source "$1/completions/quartermaster.bash"
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+cd "$tmp" || exit 1
+mkdir saves sub
+touch document.json
+failed=0
+
+# expect "WORDS..." "EXPECTED REPLIES" (sorted, one space apart): the reply
+# to completing the last word of the command line.
+expect() {
+  read -r -a COMP_WORDS <<<"$1"
+  [[ $1 == *" " ]] && COMP_WORDS+=("")
+  COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
+  _quartermaster
+  local got
+  got=$(printf '%s\n' "${COMPREPLY[@]}" | sort | tr '\n' ' ')
+  got=${got% }
+  if [ "$got" != "$2" ]; then
+    echo "FAIL: '$1' completes to '$got', not '$2'" >&2
+    failed=1
+  fi
+}
+
+expect "quartermaster --se" "--set"
+expect "quartermaster --d" "--diff --dry-run"
+expect "quartermaster --set " "0 1 2 3 4 5 6 7 8 9"
+expect "quartermaster --restore 1 s" "saves sub"
+expect "quartermaster --set 1 3.fu" "3.fuel="
+expect "quartermaster --set 1 2-4.e" "2-4.entrenchment= 2-4.experience="
+expect "quartermaster --set 1 all." "all.ammunition= all.entrenchment= all.experience= all.fuel= all.moves= all.strength= all.x= all.y="
+expect "quartermaster --set 1 3.fuel=m" "3.fuel=max 3.fuel=min"
+expect "quartermaster --set 1 a" "all. allied= axis="
+expect "quartermaster --set 1 saves 3.x=1 s" "saves sub"
+expect "quartermaster --list --format " "json text tsv"
+expect "quartermaster --show 1 -f " "csv json text"
+expect "quartermaster --diff 1 --format " "json text"
+expect "quartermaster --apply 1 doc" "document.json"
+expect "quartermaster --apply 1 document.json s" "saves sub"
+expect "quartermaster s" "saves sub"
+exit $failed
