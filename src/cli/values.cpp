@@ -40,7 +40,8 @@ Bounds prestigeBounds() { return {0, Editor::MaximumAllowedPrestige}; }
 
 namespace {
 size_t prestigeAt(Side side, const SlotReport& report) {
-  return size_t{report.prestigeOffset} + (side == Side::Axis ? 0 : 2);
+  return size_t{report.prestigeOffset} +
+         (side == Side::Axis ? prestige::Axis : prestige::Allied);
 }
 }  // namespace
 

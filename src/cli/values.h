@@ -29,8 +29,8 @@ unsigned readValue(const RecordField& f, const std::vector<uint8_t>& save,
 void writeValue(const RecordField& f, std::vector<uint8_t>& save,
                 uint16_t record, unsigned value);
 
-// The prestige: Axis at the prestige block's first two bytes, Allied at the
-// next two, each low byte first; 0 to 65535.
+// The prestige, where layout.h's prestige:: puts each side, low byte first;
+// 0 to 65535.
 enum class Side { Axis, Allied };
 const char* sideName(Side side);  // "axis" or "allied"
 Bounds prestigeBounds();

@@ -61,15 +61,16 @@ void Editor::PrestigeEdit() {
   CloseEntryField();
 }
 
-// Allied prestige is the second word of the block, Axis the first; each is
-// stored low byte first.
+// Each side's prestige is stored low byte first (prestige:: in layout.h).
 void Editor::GetPrestigeInput() {
   GetEntryInput();
   if (EntryAccepted == 0) return;
   NewPrestige = EntryValue;
   NewValueLow = static_cast<uint16_t>(NewPrestige & 0xFF);
   NewValueHigh = static_cast<uint16_t>(NewPrestige >> 8);
-  WriteOffset = PrestigeOffset + (PrestigeCursor == kAlliedRow ? 2 : 0);
+  WriteOffset =
+      PrestigeOffset +
+      (PrestigeCursor == kAlliedRow ? prestige::Allied : prestige::Axis);
   WriteLength = 2;
   WriteEntry();
 }

@@ -71,6 +71,13 @@ constexpr int kRecordRead = field::Kills + 1;
 // layout, whatever its length modulo 65,536.
 constexpr long kLongestSave = 0xFFFF;
 
+// The prestige block at the layout's prestigeOffset: each side's prestige
+// in two bytes, low byte first, Axis first, then Allied.
+namespace prestige {
+constexpr int Axis = 0;
+constexpr int Allied = 2;
+}  // namespace prestige
+
 // The label fields at the start of every save.
 constexpr int kLabel1Offset = 1;
 constexpr int kLabel1Length = 14;
