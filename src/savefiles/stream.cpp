@@ -171,9 +171,11 @@ class PosixFiles final : public FileSystem {
     st = from(s);
     return 0;
   }
-  int lookAt(const std::string& path, Status& st) override {
+  int lookAt(const std::string& path, bool followLinks, Status& st) override {
     struct stat s;
-    if (::lstat(path.c_str(), &s) != 0) return -errno;
+    const int r =
+        followLinks ? ::stat(path.c_str(), &s) : ::lstat(path.c_str(), &s);
+    if (r != 0) return -errno;
     st = from(s);
     return 0;
   }
@@ -204,8 +206,10 @@ class PosixFiles final : public FileSystem {
  private:
   static Status from(const struct stat& s) {
     Status st;
-    st.regular = S_ISREG(s.st_mode);
-    st.link = S_ISLNK(s.st_mode);
+    st.type = S_ISREG(s.st_mode)   ? Type::Regular
+              : S_ISDIR(s.st_mode) ? Type::Folder
+              : S_ISLNK(s.st_mode) ? Type::Link
+                                   : Type::Other;
     st.mode = s.st_mode & 07777;
     st.owner = s.st_uid;
     st.group = s.st_gid;
@@ -218,18 +222,6 @@ class PosixFiles final : public FileSystem {
 };
 
 }  // namespace
-
-int FileSystem::look(const std::string& path, bool followLinks, Type& type) {
-  struct stat st;
-  const int r =
-      followLinks ? ::stat(path.c_str(), &st) : ::lstat(path.c_str(), &st);
-  if (r != 0) return -errno;
-  type = S_ISREG(st.st_mode)   ? Type::Regular
-         : S_ISDIR(st.st_mode) ? Type::Folder
-         : S_ISLNK(st.st_mode) ? Type::Link
-                               : Type::Other;
-  return 0;
-}
 
 int FileSystem::mayList(const std::string& folder) {
   return access(folder.c_str(), R_OK | X_OK) != 0 ? -errno : 0;
@@ -253,8 +245,8 @@ std::string Files::path(const std::string& name) const {
 }
 
 std::string Files::findName(const std::string& name) const {
-  FileSystem::Type type;
-  if (fs_.look(path(name), false, type) == 0) return name;
+  FileSystem::Status st;
+  if (fs_.lookAt(path(name), false, st) == 0) return name;
   std::vector<std::string> names;
   fs_.list(folder_, names);  // a folder that cannot be listed has no other
   return findName(name, names);
@@ -272,15 +264,15 @@ std::string Files::findName(const std::string& name,
 }
 
 int Files::folderError() const {
-  FileSystem::Type type;
-  if (const int r = fs_.look(folder_ + "/.", false, type); r != 0) return -r;
+  FileSystem::Status st;
+  if (const int r = fs_.lookAt(folder_ + "/.", false, st); r != 0) return -r;
   std::vector<std::string> names;
   return -fs_.list(folder_, names);
 }
 
 int Files::lookError(const std::string& name) const {
-  FileSystem::Type type;
-  const int r = fs_.look(path(name), false, type);
+  FileSystem::Status st;
+  const int r = fs_.lookAt(path(name), false, st);
   return r == -ENOENT ? 0 : -r;
 }
 
@@ -290,22 +282,25 @@ std::string Files::absoluteFolder() const {
 }
 
 EntryKind Files::kind(const std::string& name) const {
-  FileSystem::Type type;
-  if (name.empty() || fs_.look(path(name), false, type) != 0)
+  FileSystem::Status st;
+  if (name.empty() || fs_.lookAt(path(name), false, st) != 0)
     return EntryKind::Missing;
-  if (fs_.look(path(name), true, type) != 0) return EntryKind::Other;
-  return type == FileSystem::Type::Regular ? EntryKind::Regular
-                                           : EntryKind::Other;
+  if (fs_.lookAt(path(name), true, st) != 0) return EntryKind::Other;
+  return st.type == FileSystem::Type::Regular ? EntryKind::Regular
+                                              : EntryKind::Other;
 }
 
 int Files::look(const std::string& name, FileSystem::Type& type) const {
-  return -fs_.look(path(name), true, type);
+  FileSystem::Status st;
+  if (const int r = fs_.lookAt(path(name), true, st); r != 0) return -r;
+  type = st.type;
+  return 0;
 }
 
 int Files::unusable() const {
-  FileSystem::Type type;
-  if (const int r = fs_.look(folder_, true, type); r != 0) return -r;
-  if (type != FileSystem::Type::Folder) return ENOTDIR;
+  FileSystem::Status st;
+  if (const int r = fs_.lookAt(folder_, true, st); r != 0) return -r;
+  if (st.type != FileSystem::Type::Folder) return ENOTDIR;
   return -fs_.mayList(folder_);
 }
 
@@ -369,7 +364,7 @@ FileSystem::Status Files::lookAt(const std::string& name) {
   if (const Fault f = ask(FileOp::Status, name); f != Fault::None)
     throw StreamError{FileOp::Status, name, f.errorNumber()};
   FileSystem::Status st;
-  if (const int rc = fs_.lookAt(path(name), st); rc < 0)
+  if (const int rc = fs_.lookAt(path(name), false, st); rc < 0)
     throw StreamError{FileOp::Status, name, -rc};
   return st;
 }
