@@ -305,94 +305,68 @@ int Files::unusable() const {
 }
 
 StreamPtr Files::open(const std::string& name, const char* mode) {
-  if (const Fault f = ask(FileOp::Open, name); f != Fault::None)
-    throw StreamError{FileOp::Open, name, f.errorNumber()};
   const bool update = std::strchr(mode, '+') != nullptr;
-  const int fd = fs_.open(
-      path(name), update ? FileSystem::Mode::Update : FileSystem::Mode::Read);
-  if (fd < 0) throw StreamError{FileOp::Open, name, -fd};
+  const int fd = call(FileOp::Open, name, [&] {
+    return fs_.open(path(name),
+                    update ? FileSystem::Mode::Update : FileSystem::Mode::Read);
+  });
   return StreamPtr(new Stream(*this, fd, name));
 }
 
 StreamPtr Files::openOwn(const std::string& name) {
-  if (const Fault f = ask(FileOp::Open, name); f != Fault::None)
-    throw StreamError{FileOp::Open, name, f.errorNumber()};
-  const int fd = fs_.open(path(name), FileSystem::Mode::UpdateOwn);
-  if (fd < 0) throw StreamError{FileOp::Open, name, -fd};
+  const int fd = call(FileOp::Open, name, [&] {
+    return fs_.open(path(name), FileSystem::Mode::UpdateOwn);
+  });
   return StreamPtr(new Stream(*this, fd, name));
 }
 
 StreamPtr Files::create(const std::string& name) {
-  if (const Fault f = ask(FileOp::Create, name); f != Fault::None)
-    throw StreamError{FileOp::Create, name, f.errorNumber()};
-  const int fd = fs_.open(path(name), FileSystem::Mode::CreateNew);
-  if (fd < 0) throw StreamError{FileOp::Create, name, -fd};
+  const int fd = call(FileOp::Create, name, [&] {
+    return fs_.open(path(name), FileSystem::Mode::CreateNew);
+  });
   return StreamPtr(new Stream(*this, fd, name));
 }
 
 StreamPtr Files::temporary() {
   const char* name = "the working copy";
-  if (const Fault f = ask(FileOp::Temporary, name); f != Fault::None)
-    throw StreamError{FileOp::Temporary, name, f.errorNumber()};
-  const int fd = fs_.temporary();
-  if (fd < 0) throw StreamError{FileOp::Temporary, name, -fd};
+  const int fd = call(FileOp::Temporary, name, [&] { return fs_.temporary(); });
   return StreamPtr(new Stream(*this, fd, name));
 }
 
 void Files::remove(const std::string& name) {
-  if (const Fault f = ask(FileOp::Remove, name); f != Fault::None)
-    throw StreamError{FileOp::Remove, name, f.errorNumber()};
-  if (const int rc = fs_.remove(path(name)); rc < 0)
-    throw StreamError{FileOp::Remove, name, -rc};
+  call(FileOp::Remove, name, [&] { return fs_.remove(path(name)); });
 }
 
 void Files::rename(const std::string& from, const std::string& to) {
-  if (const Fault f = ask(FileOp::Rename, from); f != Fault::None)
-    throw StreamError{FileOp::Rename, from, f.errorNumber()};
-  if (const int rc = fs_.rename(path(from), path(to)); rc < 0)
-    throw StreamError{FileOp::Rename, from, -rc};
+  call(FileOp::Rename, from, [&] { return fs_.rename(path(from), path(to)); });
 }
 
 void Files::link(const std::string& existing, const std::string& name) {
-  if (const Fault f = ask(FileOp::Link, existing); f != Fault::None)
-    throw StreamError{FileOp::Link, existing, f.errorNumber()};
-  if (const int rc = fs_.link(path(existing), path(name)); rc < 0)
-    throw StreamError{FileOp::Link, existing, -rc};
+  call(FileOp::Link, existing,
+       [&] { return fs_.link(path(existing), path(name)); });
 }
 
 FileSystem::Status Files::lookAt(const std::string& name) {
-  if (const Fault f = ask(FileOp::Status, name); f != Fault::None)
-    throw StreamError{FileOp::Status, name, f.errorNumber()};
   FileSystem::Status st;
-  if (const int rc = fs_.lookAt(path(name), false, st); rc < 0)
-    throw StreamError{FileOp::Status, name, -rc};
+  call(FileOp::Status, name, [&] { return fs_.lookAt(path(name), false, st); });
   return st;
 }
 
 std::string Files::resolve(const std::string& name) {
-  if (const Fault f = ask(FileOp::Status, name); f != Fault::None)
-    throw StreamError{FileOp::Status, name, f.errorNumber()};
   std::string target;
-  if (const int rc = fs_.resolve(path(name), target); rc < 0)
-    throw StreamError{FileOp::Status, name, -rc};
+  call(FileOp::Status, name, [&] { return fs_.resolve(path(name), target); });
   return target;
 }
 
 void Files::syncFolder() { syncFolder(folder_); }
 
 void Files::syncFolder(const std::string& folder) {
-  if (const Fault f = ask(FileOp::SyncFolder, folder); f != Fault::None)
-    throw StreamError{FileOp::SyncFolder, folder, f.errorNumber()};
-  if (const int rc = fs_.syncFolder(folder); rc < 0)
-    throw StreamError{FileOp::SyncFolder, folder, -rc};
+  call(FileOp::SyncFolder, folder, [&] { return fs_.syncFolder(folder); });
 }
 
 std::vector<std::string> Files::list() {
-  if (const Fault f = ask(FileOp::List, folder_); f != Fault::None)
-    throw StreamError{FileOp::List, folder_, f.errorNumber()};
   std::vector<std::string> names;
-  if (const int rc = fs_.list(folder_, names); rc < 0)
-    throw StreamError{FileOp::List, folder_, -rc};
+  call(FileOp::List, folder_, [&] { return fs_.list(folder_, names); });
   std::sort(names.begin(), names.end());
   return names;
 }

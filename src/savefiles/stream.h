@@ -317,6 +317,16 @@ class Files {
   friend class Stream;
   Fault ask(FileOp op, const std::string& name, long offset = 0,
             long length = 0);
+  // The hook asked about op on name first; then the system's call, whose
+  // -errno is thrown as a StreamError. Its result otherwise.
+  template <typename Call>
+  int call(FileOp op, const std::string& name, Call system) {
+    if (const Fault f = ask(op, name); f != Fault::None)
+      throw StreamError{op, name, f.errorNumber()};
+    const int rc = system();
+    if (rc < 0) throw StreamError{op, name, -rc};
+    return rc;
+  }
 
   std::string folder_;
   FileSystem& fs_;
