@@ -35,8 +35,8 @@ class PassThroughFiles : public FileSystem {
     return real.named(fd, p);
   }
   int status(int fd, Status& st) override { return real.status(fd, st); }
-  int lookAt(const std::string& p, Status& st) override {
-    return real.lookAt(p, st);
+  int lookAt(const std::string& p, bool follow, Status& st) override {
+    return real.lookAt(p, follow, st);
   }
   int setOwner(int fd, unsigned owner, unsigned group) override {
     return real.setOwner(fd, owner, group);
@@ -52,9 +52,6 @@ class PassThroughFiles : public FileSystem {
     return real.resolve(p, target);
   }
   unsigned user() override { return real.user(); }
-  int look(const std::string& p, bool follow, Type& type) override {
-    return real.look(p, follow, type);
-  }
   int mayList(const std::string& folder) override {
     return real.mayList(folder);
   }

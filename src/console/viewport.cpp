@@ -4,10 +4,6 @@ namespace qm {
 
 namespace {
 
-bool blank(const Cell& c) {
-  return (c.ch == ' ' || c.ch == 0 || c.ch == 255) && c.bg == colour::Black;
-}
-
 // The roster screen as the screen draws it: the column headings on row 4
 // (on red), the page of unit rows on rows 6 to 15, an inactive unit in
 // light red.
@@ -18,6 +14,10 @@ constexpr int kInactiveColour = colour::LightRed;
 
 }  // namespace
 
+bool blankCell(const Cell& c) {
+  return (c.ch == ' ' || c.ch == 0 || c.ch == 255) && c.bg == colour::Black;
+}
+
 bool fitsGrid(int width, int height) {
   return width >= kColumns && height >= kLeastRows;
 }
@@ -26,7 +26,7 @@ int shownTop(const Console& grid, int rows) {
   if (rows >= kRows) return 1;
   bool lastRowUsed = grid.cursorShown() && grid.wherey() == kRows;
   for (int x = 1; x <= kColumns && !lastRowUsed; ++x)
-    lastRowUsed = !blank(grid.cell(x, kRows));
+    lastRowUsed = !blankCell(grid.cell(x, kRows));
   return lastRowUsed ? kRows - rows + 1 : 1;
 }
 
@@ -57,7 +57,7 @@ bool inactiveUnitCell(const Console& grid, int x, int y) {
   if (y < kFirstUnitRow || y > kLastUnitRow) return false;
   if (grid.cell(1, kHeadingRow).bg != kHeadingBackground) return false;
   const Cell& c = grid.cell(x, y);
-  return c.fg == kInactiveColour && c.bg == colour::Black && !blank(c);
+  return c.fg == kInactiveColour && c.bg == colour::Black && !blankCell(c);
 }
 
 }  // namespace qm

@@ -15,6 +15,9 @@ namespace qm {
 // terminals open at.
 constexpr int kLeastRows = kRows - 1;
 
+// Whether a cell shows nothing: a blank (space, 0 or 255) on black.
+bool blankCell(const Cell& c);
+
 // Whether a window of width x height shows the grid (80 x 24 or more).
 bool fitsGrid(int width, int height);
 

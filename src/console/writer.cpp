@@ -131,6 +131,11 @@ Look ScreenWriter::lookOf(const Cell& c, bool inactiveUnit) const {
   return look;
 }
 
+Look ScreenWriter::lookOf(const Console& console, int x, int y) const {
+  return lookOf(console.cell(x, y),
+                mode_ == ColourMode::None && inactiveUnitCell(console, x, y));
+}
+
 int ScreenWriter::terminalRow(int gridRow) const {
   const int row = gridRow - top_;
   return row >= 0 && row < lines_ ? row : -1;
@@ -279,10 +284,8 @@ bool ScreenWriter::nextChange(const Console& console, int gy, int x, int& toX,
     const int y = terminalRow(gy);
     if (y < 0 || y >= kRows) continue;
     for (; x < kColumns; ++x) {
-      const Cell& c = console.cell(x + 1, gy);
-      const bool inactive =
-          mode_ == ColourMode::None && inactiveUnitCell(console, x + 1, gy);
-      if (shown_[y][x] == Shown{c.ch, lookOf(c, inactive)}) continue;
+      const Shown want{console.cell(x + 1, gy).ch, lookOf(console, x + 1, gy)};
+      if (shown_[y][x] == want) continue;
       toX = x;
       toY = y;
       return true;
@@ -347,10 +350,7 @@ void ScreenWriter::frame(const Console& console) {
     const int y = terminalRow(gy);
     if (y < 0 || y >= kRows) continue;
     for (int x = 0; x < kColumns; ++x) {
-      const Cell& c = console.cell(x + 1, gy);
-      const bool inactive =
-          mode_ == ColourMode::None && inactiveUnitCell(console, x + 1, gy);
-      const Shown want{c.ch, lookOf(c, inactive)};
+      const Shown want{console.cell(x + 1, gy).ch, lookOf(console, x + 1, gy)};
       Shown& shown = shown_[y][x];
       if (shown == want) continue;
       // The last cell of the screen on a terminal that moves on at once
@@ -367,7 +367,7 @@ void ScreenWriter::frame(const Console& console) {
         x += n - 1;
         continue;
       }
-      out_ += glyph_[c.ch];
+      out_ += glyph_[want.ch];
       shown = want;
       // After the last column, where the cursor is depends on the terminal.
       if (++x_ >= columns_) cursorKnown_ = false;
@@ -417,13 +417,10 @@ void ScreenWriter::clearForExit() {
 }
 
 void ScreenWriter::lastScreen(const Console& console) {
-  auto blank = [](const Cell& c) {
-    return (c.ch == ' ' || c.ch == 0 || c.ch == 255) && c.bg == colour::Black;
-  };
   int last = 0;
   for (int y = 1; y <= kRows; ++y)
     for (int x = 1; x <= kColumns; ++x)
-      if (!blank(console.cell(x, y))) last = y;
+      if (!blankCell(console.cell(x, y))) last = y;
   if (last == 0) return;
   if (console.wherey() - 1 > last) last = console.wherey() - 1;
   // The cursor to column 1 of row y (0-based): addressed while the row is
@@ -437,10 +434,8 @@ void ScreenWriter::lastScreen(const Console& console) {
   for (int y = 1; y <= last; ++y) {
     toRow(y - 1);
     for (int x = 1; x <= kColumns; ++x) {
-      const Cell& c = console.cell(x, y);
-      setLook(lookOf(
-          c, mode_ == ColourMode::None && inactiveUnitCell(console, x, y)));
-      out_ += glyph_[c.ch];
+      setLook(lookOf(console, x, y));
+      out_ += glyph_[console.cell(x, y).ch];
     }
     // Reset before the line ends, so that nothing below takes the colours.
     resetPen();

@@ -45,6 +45,9 @@ class ScreenWriter {
   // inactiveUnit: the cell shows part of an inactive unit
   // (console/viewport.h), which has a mark of its own without colours.
   Look lookOf(const Cell& c, bool inactiveUnit = false) const;
+  // The same for the grid's cell at column x, row y: whether it shows part
+  // of an inactive unit is asked only where that has a mark of its own.
+  Look lookOf(const Console& console, int x, int y) const;
   // The one mapping from a grid row (1..25) to the terminal's row (0-based),
   // -1 when the terminal does not show that grid row.
   int terminalRow(int gridRow) const;

@@ -32,32 +32,25 @@ struct Bound {
   Map map = Map::None;
 
   constexpr uint16_t of(const KnownLayout& l) const {
-    switch (map) {
-      case Map::MinX:
-        return static_cast<uint16_t>(l.minHexX);
-      case Map::MaxX:
-        return static_cast<uint16_t>(l.maxHexX);
-      case Map::MinY:
-        return static_cast<uint16_t>(l.minHexY);
-      case Map::MaxY:
-        return static_cast<uint16_t>(l.maxHexY);
-      case Map::None:
-        break;
-    }
-    return fixed;
+    return pick(l.minHexX, l.maxHexX, l.minHexY, l.maxHexY);
   }
   // The same bound as the Editor holds it for the open save (FindLayout
   // copies the layout's map bounds into MinHexX ... MaxHexY).
   constexpr uint16_t of(const Editor& e) const {
+    return pick(e.MinHexX, e.MaxHexX, e.MinHexY, e.MaxHexY);
+  }
+
+ private:
+  constexpr uint16_t pick(int minX, int maxX, int minY, int maxY) const {
     switch (map) {
       case Map::MinX:
-        return static_cast<uint16_t>(e.MinHexX);
+        return static_cast<uint16_t>(minX);
       case Map::MaxX:
-        return static_cast<uint16_t>(e.MaxHexX);
+        return static_cast<uint16_t>(maxX);
       case Map::MinY:
-        return static_cast<uint16_t>(e.MinHexY);
+        return static_cast<uint16_t>(minY);
       case Map::MaxY:
-        return static_cast<uint16_t>(e.MaxHexY);
+        return static_cast<uint16_t>(maxY);
       case Map::None:
         break;
     }

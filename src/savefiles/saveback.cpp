@@ -45,6 +45,20 @@ void writeAll(Stream& file, const std::vector<uint8_t>& bytes) {
   file.sync();
 }
 
+// The save-back's own write: the bytes from the start of the file, synced,
+// then read back from the disk (each its own phase). Whether the file holds
+// them.
+bool writeAndReadBack(Files& files, Stream& file,
+                      const std::vector<uint8_t>& bytes) {
+  files.phase = Phase::Write;
+  file.seek(0);
+  if (!bytes.empty()) file.put(bytes.data(), bytes.size());
+  files.phase = Phase::Sync;
+  file.sync();
+  files.phase = Phase::ReadBack;
+  return holds(file, bytes);
+}
+
 std::string why(const StreamError& e) {
   return e.reason() + " (" + opName(e.op) + ")";
 }
@@ -361,13 +375,7 @@ void Editor::KeepBackup() {
 void Editor::WriteNewSave() {
   if (SaveResult != SaveOutcome::Going) return;
   try {
-    files.phase = Phase::Write;
-    NewSave->seek(0);
-    if (!SaveBytes.empty()) NewSave->put(SaveBytes.data(), SaveBytes.size());
-    files.phase = Phase::Sync;
-    NewSave->sync();
-    files.phase = Phase::ReadBack;
-    if (holds(*NewSave, SaveBytes)) return;
+    if (writeAndReadBack(files, *NewSave, SaveBytes)) return;
     SaveProblem = "it did not read back as written";
   } catch (const StreamError& e) {
     SaveProblem = why(e);
@@ -431,13 +439,7 @@ void Editor::WriteSaveInPlace() {
     return;
   }
   try {
-    files.phase = Phase::Write;
-    gamefile->seek(0);
-    if (!SaveBytes.empty()) gamefile->put(SaveBytes.data(), SaveBytes.size());
-    files.phase = Phase::Sync;
-    gamefile->sync();
-    files.phase = Phase::ReadBack;
-    if (holds(*gamefile, SaveBytes)) {
+    if (writeAndReadBack(files, *gamefile, SaveBytes)) {
       FolderSynced = 1;  // no entry of the folder changed
       SaveResult = SaveOutcome::Saved;
       return;

@@ -171,9 +171,11 @@ class PosixFiles final : public FileSystem {
     st = from(s);
     return 0;
   }
-  int lookAt(const std::string& path, Status& st) override {
+  int lookAt(const std::string& path, bool followLinks, Status& st) override {
     struct stat s;
-    if (::lstat(path.c_str(), &s) != 0) return -errno;
+    const int r =
+        followLinks ? ::stat(path.c_str(), &s) : ::lstat(path.c_str(), &s);
+    if (r != 0) return -errno;
     st = from(s);
     return 0;
   }
@@ -204,8 +206,10 @@ class PosixFiles final : public FileSystem {
  private:
   static Status from(const struct stat& s) {
     Status st;
-    st.regular = S_ISREG(s.st_mode);
-    st.link = S_ISLNK(s.st_mode);
+    st.type = S_ISREG(s.st_mode)   ? Type::Regular
+              : S_ISDIR(s.st_mode) ? Type::Folder
+              : S_ISLNK(s.st_mode) ? Type::Link
+                                   : Type::Other;
     st.mode = s.st_mode & 07777;
     st.owner = s.st_uid;
     st.group = s.st_gid;
@@ -218,18 +222,6 @@ class PosixFiles final : public FileSystem {
 };
 
 }  // namespace
-
-int FileSystem::look(const std::string& path, bool followLinks, Type& type) {
-  struct stat st;
-  const int r =
-      followLinks ? ::stat(path.c_str(), &st) : ::lstat(path.c_str(), &st);
-  if (r != 0) return -errno;
-  type = S_ISREG(st.st_mode)   ? Type::Regular
-         : S_ISDIR(st.st_mode) ? Type::Folder
-         : S_ISLNK(st.st_mode) ? Type::Link
-                               : Type::Other;
-  return 0;
-}
 
 int FileSystem::mayList(const std::string& folder) {
   return access(folder.c_str(), R_OK | X_OK) != 0 ? -errno : 0;
@@ -253,8 +245,8 @@ std::string Files::path(const std::string& name) const {
 }
 
 std::string Files::findName(const std::string& name) const {
-  FileSystem::Type type;
-  if (fs_.look(path(name), false, type) == 0) return name;
+  FileSystem::Status st;
+  if (fs_.lookAt(path(name), false, st) == 0) return name;
   std::vector<std::string> names;
   fs_.list(folder_, names);  // a folder that cannot be listed has no other
   return findName(name, names);
@@ -272,15 +264,15 @@ std::string Files::findName(const std::string& name,
 }
 
 int Files::folderError() const {
-  FileSystem::Type type;
-  if (const int r = fs_.look(folder_ + "/.", false, type); r != 0) return -r;
+  FileSystem::Status st;
+  if (const int r = fs_.lookAt(folder_ + "/.", false, st); r != 0) return -r;
   std::vector<std::string> names;
   return -fs_.list(folder_, names);
 }
 
 int Files::lookError(const std::string& name) const {
-  FileSystem::Type type;
-  const int r = fs_.look(path(name), false, type);
+  FileSystem::Status st;
+  const int r = fs_.lookAt(path(name), false, st);
   return r == -ENOENT ? 0 : -r;
 }
 
@@ -290,114 +282,91 @@ std::string Files::absoluteFolder() const {
 }
 
 EntryKind Files::kind(const std::string& name) const {
-  FileSystem::Type type;
-  if (name.empty() || fs_.look(path(name), false, type) != 0)
+  FileSystem::Status st;
+  if (name.empty() || fs_.lookAt(path(name), false, st) != 0)
     return EntryKind::Missing;
-  if (fs_.look(path(name), true, type) != 0) return EntryKind::Other;
-  return type == FileSystem::Type::Regular ? EntryKind::Regular
-                                           : EntryKind::Other;
+  if (fs_.lookAt(path(name), true, st) != 0) return EntryKind::Other;
+  return st.type == FileSystem::Type::Regular ? EntryKind::Regular
+                                              : EntryKind::Other;
 }
 
 int Files::look(const std::string& name, FileSystem::Type& type) const {
-  return -fs_.look(path(name), true, type);
+  FileSystem::Status st;
+  if (const int r = fs_.lookAt(path(name), true, st); r != 0) return -r;
+  type = st.type;
+  return 0;
 }
 
 int Files::unusable() const {
-  FileSystem::Type type;
-  if (const int r = fs_.look(folder_, true, type); r != 0) return -r;
-  if (type != FileSystem::Type::Folder) return ENOTDIR;
+  FileSystem::Status st;
+  if (const int r = fs_.lookAt(folder_, true, st); r != 0) return -r;
+  if (st.type != FileSystem::Type::Folder) return ENOTDIR;
   return -fs_.mayList(folder_);
 }
 
 StreamPtr Files::open(const std::string& name, const char* mode) {
-  if (const Fault f = ask(FileOp::Open, name); f != Fault::None)
-    throw StreamError{FileOp::Open, name, f.errorNumber()};
   const bool update = std::strchr(mode, '+') != nullptr;
-  const int fd = fs_.open(
-      path(name), update ? FileSystem::Mode::Update : FileSystem::Mode::Read);
-  if (fd < 0) throw StreamError{FileOp::Open, name, -fd};
+  const int fd = call(FileOp::Open, name, [&] {
+    return fs_.open(path(name),
+                    update ? FileSystem::Mode::Update : FileSystem::Mode::Read);
+  });
   return StreamPtr(new Stream(*this, fd, name));
 }
 
 StreamPtr Files::openOwn(const std::string& name) {
-  if (const Fault f = ask(FileOp::Open, name); f != Fault::None)
-    throw StreamError{FileOp::Open, name, f.errorNumber()};
-  const int fd = fs_.open(path(name), FileSystem::Mode::UpdateOwn);
-  if (fd < 0) throw StreamError{FileOp::Open, name, -fd};
+  const int fd = call(FileOp::Open, name, [&] {
+    return fs_.open(path(name), FileSystem::Mode::UpdateOwn);
+  });
   return StreamPtr(new Stream(*this, fd, name));
 }
 
 StreamPtr Files::create(const std::string& name) {
-  if (const Fault f = ask(FileOp::Create, name); f != Fault::None)
-    throw StreamError{FileOp::Create, name, f.errorNumber()};
-  const int fd = fs_.open(path(name), FileSystem::Mode::CreateNew);
-  if (fd < 0) throw StreamError{FileOp::Create, name, -fd};
+  const int fd = call(FileOp::Create, name, [&] {
+    return fs_.open(path(name), FileSystem::Mode::CreateNew);
+  });
   return StreamPtr(new Stream(*this, fd, name));
 }
 
 StreamPtr Files::temporary() {
   const char* name = "the working copy";
-  if (const Fault f = ask(FileOp::Temporary, name); f != Fault::None)
-    throw StreamError{FileOp::Temporary, name, f.errorNumber()};
-  const int fd = fs_.temporary();
-  if (fd < 0) throw StreamError{FileOp::Temporary, name, -fd};
+  const int fd = call(FileOp::Temporary, name, [&] { return fs_.temporary(); });
   return StreamPtr(new Stream(*this, fd, name));
 }
 
 void Files::remove(const std::string& name) {
-  if (const Fault f = ask(FileOp::Remove, name); f != Fault::None)
-    throw StreamError{FileOp::Remove, name, f.errorNumber()};
-  if (const int rc = fs_.remove(path(name)); rc < 0)
-    throw StreamError{FileOp::Remove, name, -rc};
+  call(FileOp::Remove, name, [&] { return fs_.remove(path(name)); });
 }
 
 void Files::rename(const std::string& from, const std::string& to) {
-  if (const Fault f = ask(FileOp::Rename, from); f != Fault::None)
-    throw StreamError{FileOp::Rename, from, f.errorNumber()};
-  if (const int rc = fs_.rename(path(from), path(to)); rc < 0)
-    throw StreamError{FileOp::Rename, from, -rc};
+  call(FileOp::Rename, from, [&] { return fs_.rename(path(from), path(to)); });
 }
 
 void Files::link(const std::string& existing, const std::string& name) {
-  if (const Fault f = ask(FileOp::Link, existing); f != Fault::None)
-    throw StreamError{FileOp::Link, existing, f.errorNumber()};
-  if (const int rc = fs_.link(path(existing), path(name)); rc < 0)
-    throw StreamError{FileOp::Link, existing, -rc};
+  call(FileOp::Link, existing,
+       [&] { return fs_.link(path(existing), path(name)); });
 }
 
 FileSystem::Status Files::lookAt(const std::string& name) {
-  if (const Fault f = ask(FileOp::Status, name); f != Fault::None)
-    throw StreamError{FileOp::Status, name, f.errorNumber()};
   FileSystem::Status st;
-  if (const int rc = fs_.lookAt(path(name), st); rc < 0)
-    throw StreamError{FileOp::Status, name, -rc};
+  call(FileOp::Status, name, [&] { return fs_.lookAt(path(name), false, st); });
   return st;
 }
 
 std::string Files::resolve(const std::string& name) {
-  if (const Fault f = ask(FileOp::Status, name); f != Fault::None)
-    throw StreamError{FileOp::Status, name, f.errorNumber()};
   std::string target;
-  if (const int rc = fs_.resolve(path(name), target); rc < 0)
-    throw StreamError{FileOp::Status, name, -rc};
+  call(FileOp::Status, name, [&] { return fs_.resolve(path(name), target); });
   return target;
 }
 
 void Files::syncFolder() { syncFolder(folder_); }
 
 void Files::syncFolder(const std::string& folder) {
-  if (const Fault f = ask(FileOp::SyncFolder, folder); f != Fault::None)
-    throw StreamError{FileOp::SyncFolder, folder, f.errorNumber()};
-  if (const int rc = fs_.syncFolder(folder); rc < 0)
-    throw StreamError{FileOp::SyncFolder, folder, -rc};
+  call(FileOp::SyncFolder, folder, [&] { return fs_.syncFolder(folder); });
 }
 
 std::vector<std::string> Files::list() {
-  if (const Fault f = ask(FileOp::List, folder_); f != Fault::None)
-    throw StreamError{FileOp::List, folder_, f.errorNumber()};
   std::vector<std::string> names;
-  if (const int rc = fs_.list(folder_, names); rc < 0)
-    throw StreamError{FileOp::List, folder_, -rc};
+  call(FileOp::List, folder_, [&] { return fs_.list(folder_, names); });
   std::sort(names.begin(), names.end());
   return names;
 }

@@ -119,10 +119,12 @@ class FileSystem {
   // and never through a link, readable and writable by its owner only.
   // UpdateOwn: like Update, but a symbolic link is never followed.
   enum class Mode { Read, Update, CreateNew, UpdateOwn };
-  // What the system tells of a file (fstat, lstat).
+  // What a file is; a symbolic link only when a name is looked at without
+  // following it.
+  enum class Type { Regular, Folder, Link, Other };
+  // What the system tells of a file (fstat, stat, lstat).
   struct Status {
-    bool regular = false;     // a regular file
-    bool link = false;        // a symbolic link (only a name is looked at)
+    Type type = Type::Other;
     unsigned mode = 0;        // its permission bits, 07777
     unsigned owner = 0;       // its user
     unsigned group = 0;       // its group
@@ -158,8 +160,9 @@ class FileSystem {
 
   // What the save-back's atomic replace needs.
   virtual int status(int fd, Status& st) = 0;  // fstat
-  // lstat: the name itself, a symbolic link not followed.
-  virtual int lookAt(const std::string& path, Status& st) = 0;
+  // What a name leads to (stat), or with followLinks false, what the name
+  // itself is (lstat): 0 and its status, or -errno.
+  virtual int lookAt(const std::string& path, bool followLinks, Status& st) = 0;
   virtual int setOwner(int fd, unsigned owner, unsigned group) = 0;
   virtual int setMode(int fd, unsigned mode) = 0;
   // `from` takes the place of `to` in one step (rename).
@@ -171,15 +174,10 @@ class FileSystem {
   // name (realpath).
   virtual int resolve(const std::string& path, std::string& target) = 0;
   virtual unsigned user() = 0;  // the effective user (geteuid)
-  // What looking a name up finds, the last link followed or not.
-  enum class Type { Regular, Folder, Link, Other };
-  // What a name is (the system's stat, or lstat when links are not
-  // followed): 0 and its type, or -errno.
-  virtual int look(const std::string& path, bool followLinks, Type& type);
   // This process may list the folder's names and search it: 0 or -errno.
+  // (This looks at the real folder unless a simulated file system
+  // overrides it.)
   virtual int mayList(const std::string& folder);
-  // (These two look at the real folder unless a simulated file system
-  // overrides them.)
 };
 
 // The real one: POSIX calls.
@@ -319,6 +317,16 @@ class Files {
   friend class Stream;
   Fault ask(FileOp op, const std::string& name, long offset = 0,
             long length = 0);
+  // The hook asked about op on name first; then the system's call, whose
+  // -errno is thrown as a StreamError. Its result otherwise.
+  template <typename Call>
+  int call(FileOp op, const std::string& name, Call system) {
+    if (const Fault f = ask(op, name); f != Fault::None)
+      throw StreamError{op, name, f.errorNumber()};
+    const int rc = system();
+    if (rc < 0) throw StreamError{op, name, -rc};
+    return rc;
+  }
 
   std::string folder_;
   FileSystem& fs_;

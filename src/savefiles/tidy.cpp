@@ -41,7 +41,7 @@ void Editor::TidyFolder() {
     std::string why = "not regular files of yours";
     try {
       const FileSystem::Status st = files.lookAt(name);
-      if (st.regular && st.owner == files.user()) {
+      if (st.type == FileSystem::Type::Regular && st.owner == files.user()) {
         // Held locked by a save-back under way in another Quartermaster:
         // not litter, not yet. (One this user cannot open for writing was
         // never a save-back's: it could not have written it.)

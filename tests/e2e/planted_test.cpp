@@ -11,6 +11,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <map>
 #include <string>
@@ -151,6 +153,21 @@ struct Planted {
     if (key.rfind("outside/", 0) == 0) return look(outside.file(key.substr(8)));
     return look(game.file(key));
   }
+
+  // Every name planted, but the ones `written`, as it was, and outside too;
+  // only the user's own litter is gone.
+  void expectUnchanged(const std::vector<std::string>& written = {}) const {
+    for (const auto& [name, was] : before) {
+      SCOPED_TRACE(name);
+      if (std::find(written.begin(), written.end(), name) != written.end())
+        continue;
+      if (name == ours) {
+        EXPECT_FALSE(now(name).exists) << "its own litter stays";
+        continue;
+      }
+      EXPECT_EQ(now(name), was);
+    }
+  }
 };
 
 struct Setting {
@@ -165,14 +182,19 @@ const Setting kSettings[] = {
     {"world-writable, as an ordinary user", 0777, kNobody},
 };
 
+// Whether this process can run the program as the setting's user; says so
+// when it cannot.
+bool canRun(const Setting& setting) {
+  if (canRunAs(setting.user)) return true;
+  std::printf("skipped \"%s\": cannot take another user's identity\n",
+              setting.what);
+  return false;
+}
+
 TEST(Planted, AStartWritesNothingAndChangesNothingOutside) {
   for (const Setting& setting : kSettings) {
     SCOPED_TRACE(setting.what);
-    if (!canRunAs(setting.user)) {
-      std::printf("skipped \"%s\": cannot take another user's identity\n",
-                  setting.what);
-      continue;
-    }
+    if (!canRun(setting)) continue;
     Planted p(setting.folder, setting.user);
     Terminal t(as(setting.user, p.tools, p.game.path));
     ASSERT_TRUE(t.waitForText("file number to edit")) << t.screenText();
@@ -183,25 +205,14 @@ TEST(Planted, AStartWritesNothingAndChangesNothingOutside) {
         << t.screenText();
     t.send("q");
     EXPECT_EQ(t.waitExit(), 1);
-    for (const auto& [name, was] : p.before) {
-      SCOPED_TRACE(name);
-      if (name == p.ours) {
-        EXPECT_FALSE(p.now(name).exists) << "its own litter stays";
-        continue;
-      }
-      EXPECT_EQ(p.now(name), was);
-    }
+    p.expectUnchanged();
   }
 }
 
 TEST(Planted, ASaveBackWritesOnlyTheSaveAndItsBackup) {
   for (const Setting& setting : kSettings) {
     SCOPED_TRACE(setting.what);
-    if (!canRunAs(setting.user)) {
-      std::printf("skipped \"%s\": cannot take another user's identity\n",
-                  setting.what);
-      continue;
-    }
+    if (!canRun(setting)) continue;
     Planted p(setting.folder, setting.user);
     Terminal t(as(setting.user, p.tools, p.game.path));
     ASSERT_TRUE(t.waitForText("file number to edit")) << t.screenText();
@@ -247,15 +258,7 @@ TEST(Planted, ASaveBackWritesOnlyTheSaveAndItsBackup) {
       EXPECT_EQ(backup.bytes, p.save);
       EXPECT_EQ(backup.owner, setting.user);
     }
-    for (const auto& [name, was] : p.before) {
-      SCOPED_TRACE(name);
-      if (name == "game.sv5" || name == "game.sv5.qm-backup") continue;
-      if (name == p.ours) {
-        EXPECT_FALSE(p.now(name).exists);
-        continue;
-      }
-      EXPECT_EQ(p.now(name), was);
-    }
+    p.expectUnchanged({"game.sv5", "game.sv5.qm-backup"});
     std::vector<std::string> left = p.names;
     std::erase(left, p.ours);
     EXPECT_EQ(p.game.entries(), left);

@@ -57,63 +57,6 @@ std::vector<Shown> rowsOf(const Terminal& t, int from, int count) {
   return out;
 }
 
-// The same program on the same saves in a window of 25 rows and in one of
-// 24; `step` sends the same keys to both.
-struct TwoWindows {
-  GameFolder full, short_;  // each run gets its own copy of the saves
-  std::optional<Terminal> tall, low;
-
-  void put(const std::string& name, const std::vector<uint8_t>& bytes) {
-    full.put(name, bytes);
-    short_.put(name, bytes);
-  }
-  void start() {
-    Terminal::Options o;
-    o.folder = full.path;
-    tall.emplace(o);
-    o.folder = short_.path;
-    o.rows = 24;
-    low.emplace(o);
-  }
-  void send(const std::string& keys) {
-    tall->send(keys);
-    low->send(keys);
-  }
-  // Once `ready` holds for the 25-row window: the 24-row window shows its
-  // rows top to top + 23, cell for cell, with the cursor on the same grid
-  // row.
-  ::testing::AssertionResult shows(const std::string& text, int row, int top) {
-    return shows(
-        [&](const Terminal& t) {
-          return row == 0 ? t.findRow(text) != 0
-                          : t.rowText(row).find(text) != std::string::npos;
-        },
-        top);
-  }
-  ::testing::AssertionResult shows(
-      const std::function<bool(const Terminal&)>& ready, int top) {
-    if (!tall->waitUntil([&] { return ready(*tall); }))
-      return ::testing::AssertionFailure()
-             << "the 25-row window never got there:\n"
-             << tall->screenText();
-    const auto same = [&] {
-      return rowsOf(*low, 1, 24) == rowsOf(*tall, top, 24) &&
-             (!tall->cursorVisible() ||
-              low->cursorRow() == tall->cursorRow() - top + 1);
-    };
-    const auto end = std::chrono::steady_clock::now() + milliseconds(5000);
-    while (std::chrono::steady_clock::now() < end) {
-      if (low->waitUntil(same, milliseconds(20)))
-        return ::testing::AssertionSuccess();
-      tall->waitUntil(same, milliseconds(20));
-    }
-    return ::testing::AssertionFailure()
-           << "at 24 rows (from grid row " << top << "):\n"
-           << low->screenText() << "at 25 rows:\n"
-           << tall->screenText();
-  }
-};
-
 using Ready = std::function<bool(const Terminal&)>;
 struct Step {
   const char* keys;
@@ -148,6 +91,66 @@ Ready panelOpen(bool open) {
   };
 }
 
+// The same program on the same saves in a window of 25 rows and in one of
+// 24; `send` sends the same keys to both.
+struct TwoWindows {
+  GameFolder full, short_;  // each run gets its own copy of the saves
+  std::optional<Terminal> tall, low;
+
+  void put(const std::string& name, const std::vector<uint8_t>& bytes) {
+    full.put(name, bytes);
+    short_.put(name, bytes);
+  }
+  void start() {
+    Terminal::Options o;
+    o.folder = full.path;
+    tall.emplace(o);
+    o.folder = short_.path;
+    o.rows = 24;
+    low.emplace(o);
+  }
+  void send(const std::string& keys) {
+    tall->send(keys);
+    low->send(keys);
+  }
+  // Once `ready` holds for the 25-row window: the 24-row window shows its
+  // rows top to top + 23, cell for cell, with the cursor on the same grid
+  // row.
+  ::testing::AssertionResult shows(const char* text, int row, int top) {
+    return shows(on(text, row), top);
+  }
+  ::testing::AssertionResult shows(const Ready& ready, int top) {
+    if (!tall->waitUntil([&] { return ready(*tall); }))
+      return ::testing::AssertionFailure()
+             << "the 25-row window never got there:\n"
+             << tall->screenText();
+    const auto same = [&] {
+      return rowsOf(*low, 1, 24) == rowsOf(*tall, top, 24) &&
+             (!tall->cursorVisible() ||
+              low->cursorRow() == tall->cursorRow() - top + 1);
+    };
+    const auto end = std::chrono::steady_clock::now() + milliseconds(5000);
+    while (std::chrono::steady_clock::now() < end) {
+      if (low->waitUntil(same, milliseconds(20)))
+        return ::testing::AssertionSuccess();
+      tall->waitUntil(same, milliseconds(20));
+    }
+    return ::testing::AssertionFailure()
+           << "at 24 rows (from grid row " << top << "):\n"
+           << low->screenText() << "at 25 rows:\n"
+           << tall->screenText();
+  }
+  // Each step's keys to both, then the same check, each time from grid
+  // row `top`.
+  void play(const std::vector<Step>& steps, int top) {
+    for (const Step& step : steps) {
+      SCOPED_TRACE(std::string("after '") + step.keys + "'");
+      send(step.keys);
+      ASSERT_TRUE(shows(step.ready, top));
+    }
+  }
+};
+
 build::SaveSpec recipe(int units) {
   build::SaveSpec r;
   r.units = build::sampleUnits(units, r.layout);
@@ -179,11 +182,7 @@ TEST(Window, At80x24EveryScreenShowsRows1To24) {
       {"Q", on("Quit? (y/n)", 17)},
       {"y", on("Save changes? (y/n)", 17)},
   };
-  for (const Step& step : steps) {
-    SCOPED_TRACE(std::string("after '") + step.keys + "'");
-    w.send(step.keys);
-    ASSERT_TRUE(w.shows(step.ready, 1));
-  }
+  ASSERT_NO_FATAL_FAILURE(w.play(steps, 1));
   w.send("y");
   EXPECT_EQ(w.tall->waitExit(), 1);
   EXPECT_EQ(w.low->waitExit(), 1);
@@ -217,11 +216,7 @@ TEST(Window, At80x24AReportCodeIsInSight) {
       {"Q", on("Quit? (y/n)", 17)},
       {"y", on("Save changes? (y/n)", 17)},
   };
-  for (const Step& step : steps) {
-    SCOPED_TRACE(std::string("after '") + step.keys + "'");
-    w.send(step.keys);
-    ASSERT_TRUE(w.shows(step.ready, 2));
-  }
+  ASSERT_NO_FATAL_FAILURE(w.play(steps, 2));
   w.send("n");
   EXPECT_EQ(w.tall->waitExit(), 1);
   EXPECT_EQ(w.low->waitExit(), 1);

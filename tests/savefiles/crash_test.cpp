@@ -229,7 +229,8 @@ class SimFiles final : public FileSystem {
     st = statusOf(fds_.at(fd));
     return 0;
   }
-  int lookAt(const std::string& path, Status& st) override {
+  // Holds no links: a name is looked at alike either way.
+  int lookAt(const std::string& path, bool, Status& st) override {
     auto it = entries_.find(base(path));
     if (it == entries_.end()) return -ENOENT;
     st = statusOf(it->second);
@@ -298,7 +299,7 @@ class SimFiles final : public FileSystem {
   Status statusOf(int ino) const {
     const File& f = files_.at(ino);
     Status st;
-    st.regular = true;
+    st.type = Type::Regular;
     st.mode = f.mode;
     st.owner = f.owner;
     st.group = f.owner;
@@ -553,7 +554,7 @@ TEST(Crash, TheNewSaveKeepsTheOwnerAndTheMode) {
   saveBack(fs, saves.edited, -1);
   EXPECT_EQ(fs.get("game.sv0"), saves.edited);
   FileSystem::Status st;
-  ASSERT_EQ(fs.lookAt(kFolder + "/game.sv0", st), 0);
+  ASSERT_EQ(fs.lookAt(kFolder + "/game.sv0", false, st), 0);
   EXPECT_EQ(st.owner, 1001u);
   EXPECT_EQ(st.mode, 0644u);
 }

@@ -207,9 +207,9 @@ class Refusing : public PassThroughFiles {
     if (refuseList) return -EACCES;
     return real.list(f, names);
   }
-  int look(const std::string& path, bool follow, Type& type) override {
+  int lookAt(const std::string& path, bool follow, Status& st) override {
     if (refused(path)) return -EACCES;
-    return real.look(path, follow, type);
+    return real.lookAt(path, follow, st);
   }
   int resolve(const std::string&, std::string& absolute) override {
     absolute = "/games/panzer";

@@ -324,12 +324,11 @@ TEST(Files, RenamesLinksAndLooksAtNames) {
   ASSERT_EQ(symlink("game.sv0", folder.file("link").c_str()), 0);
   Files files(folder.path);
   const FileSystem::Status save = files.lookAt("game.sv0");
-  EXPECT_TRUE(save.regular);
+  EXPECT_EQ(save.type, FileSystem::Type::Regular);
   EXPECT_EQ(save.size, 10);
   EXPECT_EQ(save.links, 1u);
   const FileSystem::Status link = files.lookAt("link");
-  EXPECT_TRUE(link.link);
-  EXPECT_FALSE(link.regular);
+  EXPECT_EQ(link.type, FileSystem::Type::Link);
   EXPECT_EQ(files.resolve("link"), files.resolve("game.sv0"));
   EXPECT_EQ(files.resolve("link").front(), '/');
 

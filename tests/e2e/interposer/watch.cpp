@@ -20,6 +20,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <type_traits>
 
 namespace {
 
@@ -87,6 +88,14 @@ void after(bool logged) {
     raise(SIGKILL);
 }
 
+// The real call, made once before() has logged it (or not), then after().
+template <typename R, typename... A>
+R watched(R (*next)(A...), bool logged, std::type_identity_t<A>... args) {
+  const R rc = next(args...);
+  after(logged);
+  return rc;
+}
+
 int openWith(const char* name, const char* path, int flags, mode_t mode) {
   using Open = int (*)(const char*, int, ...);
   static Open next = real<Open>(name);
@@ -126,84 +135,56 @@ int open64(const char* path, int flags, ...) {
 ssize_t pwrite(int fd, const void* buffer, size_t n, off_t at) {
   static auto next =
       real<ssize_t (*)(int, const void*, size_t, off_t)>("pwrite");
-  const bool logged = before("pwrite", ofFd(fd));
-  const ssize_t rc = next(fd, buffer, n, at);
-  after(logged);
-  return rc;
+  return watched(next, before("pwrite", ofFd(fd)), fd, buffer, n, at);
 }
 
 ssize_t pwrite64(int fd, const void* buffer, size_t n, off_t at) {
   static auto next =
       real<ssize_t (*)(int, const void*, size_t, off_t)>("pwrite64");
-  const bool logged = before("pwrite", ofFd(fd));
-  const ssize_t rc = next(fd, buffer, n, at);
-  after(logged);
-  return rc;
+  return watched(next, before("pwrite", ofFd(fd)), fd, buffer, n, at);
 }
 
 int fsync(int fd) {
   static auto next = real<int (*)(int)>("fsync");
-  const bool logged = before("fsync", ofFd(fd));
-  const int rc = next(fd);
-  after(logged);
-  return rc;
+  return watched(next, before("fsync", ofFd(fd)), fd);
 }
 
 int fdatasync(int fd) {
   static auto next = real<int (*)(int)>("fdatasync");
-  const bool logged = before("fdatasync", ofFd(fd));
-  const int rc = next(fd);
-  after(logged);
-  return rc;
+  return watched(next, before("fdatasync", ofFd(fd)), fd);
 }
 
 int fchown(int fd, uid_t owner, gid_t group) {
   static auto next = real<int (*)(int, uid_t, gid_t)>("fchown");
-  const bool logged = before("fchown", ofFd(fd));
-  const int rc = next(fd, owner, group);
-  after(logged);
-  return rc;
+  return watched(next, before("fchown", ofFd(fd)), fd, owner, group);
 }
 
 int fchmod(int fd, mode_t mode) {
   static auto next = real<int (*)(int, mode_t)>("fchmod");
-  const bool logged = before("fchmod", ofFd(fd));
-  const int rc = next(fd, mode);
-  after(logged);
-  return rc;
+  return watched(next, before("fchmod", ofFd(fd)), fd, mode);
 }
 
 int rename(const char* from, const char* to) {
   static auto next = real<int (*)(const char*, const char*)>("rename");
-  const bool logged = before("rename", inFolder(from), inFolder(to));
-  const int rc = next(from, to);
-  after(logged);
-  return rc;
+  return watched(next, before("rename", inFolder(from), inFolder(to)), from,
+                 to);
 }
 
 int linkat(int fromFd, const char* from, int toFd, const char* to, int flags) {
   static auto next =
       real<int (*)(int, const char*, int, const char*, int)>("linkat");
-  const bool logged = before("link", inFolder(from), inFolder(to));
-  const int rc = next(fromFd, from, toFd, to, flags);
-  after(logged);
-  return rc;
+  return watched(next, before("link", inFolder(from), inFolder(to)), fromFd,
+                 from, toFd, to, flags);
 }
 
 int unlink(const char* path) {
   static auto next = real<int (*)(const char*)>("unlink");
-  const bool logged = before("unlink", inFolder(path));
-  const int rc = next(path);
-  after(logged);
-  return rc;
+  return watched(next, before("unlink", inFolder(path)), path);
 }
 
 int ftruncate(int fd, off_t length) {
   static auto next = real<int (*)(int, off_t)>("ftruncate");
-  const bool logged = before("ftruncate", ofFd(fd));
-  const int rc = next(fd, length);
-  after(logged);
-  return rc;
+  return watched(next, before("ftruncate", ofFd(fd)), fd, length);
 }
 
 }  // extern "C"
