@@ -1,7 +1,9 @@
 // The modes that change a save (--set, --apply, --restore) and the one that
 // compares it with its backup (--diff). A save is changed only under its
 // lock, from the bytes read under that lock, through replaceSave.
+#include <array>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iostream>
@@ -213,8 +215,20 @@ int applySlot(const Command& command, Output& output, Files& files) {
     }
     const std::string from =
         stdinDoc ? "standard input" : "'" + command.document + "'";
+    // Read whole first: the parser reads the file's buffer itself, where a
+    // failing read (a folder, an I/O error) is thrown past the stream.
+    std::string text;
+    std::array<char, 4096> chunk{};
+    errno = 0;
+    while (in->read(chunk.data(), chunk.size()) || in->gcount() > 0)
+      text.append(chunk.data(), static_cast<size_t>(in->gcount()));
+    if (in->bad() || (stdinDoc && std::ferror(stdin) != 0)) {
+      output.err << "quartermaster: " << from
+                 << " cannot be read: " << std::strerror(errno) << "\n";
+      return kWrongCommand;
+    }
     try {
-      document = nlohmann::json::parse(*in);
+      document = nlohmann::json::parse(text);
     } catch (const nlohmann::json::exception& e) {
       output.err << "quartermaster: " << from
                  << " is not a JSON document: " << e.what() << "\n";

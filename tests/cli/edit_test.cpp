@@ -716,6 +716,12 @@ TEST(Edit, ApplyRefusesADocumentOfAnotherSave) {
   EXPECT_EQ(r.err, "quartermaster: '" + path +
                        "' cannot be read: No such file or directory\n");
   EXPECT_TRUE(snapshot(s.folder.path) == before);
+  // A name that opens but cannot be read (a folder): said, not a crash.
+  r = runCli({"--apply", "1", s.folder.path, s.folder.path});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err, "quartermaster: '" + s.folder.path +
+                       "' cannot be read: Is a directory\n");
+  EXPECT_TRUE(snapshot(s.folder.path) == before);
 }
 
 // What --set writes is byte for byte what the full-screen editor writes for
