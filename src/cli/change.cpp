@@ -16,6 +16,7 @@
 #include "cli/modes.h"
 #include "cli/values.h"
 #include "cli/write.h"
+#include "layout/layout.h"
 #include "savefiles/names.h"
 
 namespace qm::cli {
@@ -169,6 +170,14 @@ bool backup(Files& files, const Target& t, Output& output,
   }
   try {
     StreamPtr b = files.open(name, "rb");
+    // Never read whole when it cannot be a save's bytes.
+    if (const long length = b->length(); length > kLongestSave) {
+      output.err << "quartermaster: the backup " << name << " holds " << length
+                 << " bytes, more than any save: it is no backup of "
+                 << t.report.file << "\n";
+      status = kCannotShow;
+      return false;
+    }
     bytes = readAll(*b);
   } catch (const StreamError& e) {
     output.err << "quartermaster: the backup " << name
