@@ -169,6 +169,15 @@ bool backup(Files& files, const Target& t, Output& output,
     return false;
   }
   try {
+    // A backup is always an ordinary file of the folder, never a link: a
+    // name planted as one would take another file's bytes into the save.
+    if (!files.lookAt(name).regular) {
+      output.err << "quartermaster: the backup " << name
+                 << " is not an ordinary file (a link, a folder, ...): no "
+                    "save-back kept it; it has not been read\n";
+      status = kCannotShow;
+      return false;
+    }
     StreamPtr b = files.open(name, "rb");
     // Never read whole when it cannot be a save's bytes.
     if (const long length = b->length(); length > kLongestSave) {

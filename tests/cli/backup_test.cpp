@@ -146,6 +146,33 @@ TEST(Backup, NoBackupNoDifference) {
             json::array());
 }
 
+// A backup that is not an ordinary file (a link planted by that name, say
+// in a shared folder, leading to a file only the user may read) is never
+// read, nor put into the save.
+TEST(Backup, ABackupThatIsNoOrdinaryFileIsNotRead) {
+  Slot s;
+  const std::string secret = s.folder.path + "-secret";
+  std::ofstream{secret} << "not for the save";
+  const std::string name = s.folder.path + "/game.sv0.qm-backup";
+  for (const std::string& target : {secret, s.folder.path}) {
+    SCOPED_TRACE(target);
+    std::filesystem::remove(name);
+    std::filesystem::create_symlink(target, name);
+    const FolderState before = snapshot(s.folder.path);
+    for (const char* mode : {"--restore", "--diff"}) {
+      const Ran r = s.run({mode, "1"});
+      EXPECT_EQ(r.status, 1) << mode;
+      EXPECT_EQ(r.out, "");
+      EXPECT_EQ(r.err,
+                "quartermaster: the backup game.sv0.qm-backup is not an "
+                "ordinary file (a link, a folder, ...): no save-back kept "
+                "it; it has not been read\n");
+      EXPECT_TRUE(snapshot(s.folder.path) == before);
+    }
+  }
+  std::filesystem::remove(secret);
+}
+
 // A backup longer than any save (a huge sparse file by that name) is
 // refused before it is read: no attempt to hold it in memory.
 TEST(Backup, ABackupLongerThanAnySaveIsRefusedUnread) {
