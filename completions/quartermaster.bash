@@ -44,11 +44,20 @@ _quartermaster() {
 
   if [ "$mode" = set ]; then
     local fields="experience strength fuel ammunition entrenchment moves x y"
-    if [[ $cur == *=* ]]; then
+    # The EDIT as typed: where "=" breaks words (bash's default), 3.fuel=m
+    # comes as the words 3.fuel, = and m, and readline then completes only
+    # what follows the "=".
+    local edit=$cur prefix
+    if [ -n "${COMP_LINE+set}" ]; then
+      edit=${COMP_LINE:0:COMP_POINT}
+      edit=${edit##*[[:space:]]}
+    fi
+    if [[ $edit == *=* ]]; then
       # VALUE: a number, or the bounds by name.
-      mapfile -t COMPREPLY < <(compgen -P "${cur%%=*}=" -W "min max" \
-        -- "${cur#*=}")
-      compopt -o nospace 2>/dev/null
+      prefix="${edit%%=*}="
+      [[ ${COMP_WORDBREAKS-} == *=* ]] && prefix=""
+      mapfile -t COMPREPLY < <(compgen -P "$prefix" -W "min max" \
+        -- "${edit#*=}")
       return
     fi
     if [[ $cur == *.* ]]; then

@@ -1,7 +1,9 @@
 // The modes that change a save (--set, --apply, --restore) and the one that
 // compares it with its backup (--diff). A save is changed only under its
 // lock, from the bytes read under that lock, through replaceSave.
+#include <array>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iostream>
@@ -14,6 +16,7 @@
 #include "cli/modes.h"
 #include "cli/values.h"
 #include "cli/write.h"
+#include "layout/layout.h"
 #include "savefiles/names.h"
 
 namespace qm::cli {
@@ -166,7 +169,24 @@ bool backup(Files& files, const Target& t, Output& output,
     return false;
   }
   try {
+    // A backup is always an ordinary file of the folder, never a link: a
+    // name planted as one would take another file's bytes into the save.
+    if (!files.lookAt(name).regular) {
+      output.err << "quartermaster: the backup " << name
+                 << " is not an ordinary file (a link, a folder, ...): no "
+                    "save-back kept it; it has not been read\n";
+      status = kCannotShow;
+      return false;
+    }
     StreamPtr b = files.open(name, "rb");
+    // Never read whole when it cannot be a save's bytes.
+    if (const long length = b->length(); length > kLongestSave) {
+      output.err << "quartermaster: the backup " << name << " holds " << length
+                 << " bytes, more than any save: it is no backup of "
+                 << t.report.file << "\n";
+      status = kCannotShow;
+      return false;
+    }
     bytes = readAll(*b);
   } catch (const StreamError& e) {
     output.err << "quartermaster: the backup " << name
@@ -213,8 +233,20 @@ int applySlot(const Command& command, Output& output, Files& files) {
     }
     const std::string from =
         stdinDoc ? "standard input" : "'" + command.document + "'";
+    // Read whole first: the parser reads the file's buffer itself, where a
+    // failing read (a folder, an I/O error) is thrown past the stream.
+    std::string text;
+    std::array<char, 4096> chunk{};
+    errno = 0;
+    while (in->read(chunk.data(), chunk.size()) || in->gcount() > 0)
+      text.append(chunk.data(), static_cast<size_t>(in->gcount()));
+    if (in->bad() || (stdinDoc && std::ferror(stdin) != 0)) {
+      output.err << "quartermaster: " << from
+                 << " cannot be read: " << std::strerror(errno) << "\n";
+      return kWrongCommand;
+    }
     try {
-      document = nlohmann::json::parse(*in);
+      document = nlohmann::json::parse(text);
     } catch (const nlohmann::json::exception& e) {
       output.err << "quartermaster: " << from
                  << " is not a JSON document: " << e.what() << "\n";

@@ -96,11 +96,14 @@ bool documentEdits(const json& document, const SlotReport& save,
   }
 
   // Every editable value that differs is an edit.
-  auto edit = [&](const std::string& where, const json& value, unsigned now,
-                  Edit e) {
+  // `what` names the value, within bounds `b`.
+  auto edit = [&](const std::string& where, const std::string& what, Bounds b,
+                  const json& value, unsigned now, Edit e) {
     uint64_t n = 0;
     if (!whole(value, n)) {
-      error = where + ": " + shown(value) + " is not a whole number";
+      error = where + ": " + what + " " + shown(value) +
+              " is not a whole number (" + what + ": " + std::to_string(b.min) +
+              " to " + std::to_string(b.max) + ")";
       return false;
     }
     if (n == now) return true;
@@ -121,7 +124,8 @@ bool documentEdits(const json& document, const SlotReport& save,
       e.field = f.key;
       if (!edit("unit " + std::to_string(row.number) + " " + row.name +
                     " in the document",
-                u[f.key], readValue(f, bytes, row.record), e))
+                f.key, boundsOf(f, save), u[f.key],
+                readValue(f, bytes, row.record), e))
         return false;
     }
   }
@@ -131,7 +135,8 @@ bool documentEdits(const json& document, const SlotReport& save,
       if (!p.contains(sideName(side))) continue;
       Edit e;
       e.target = side == Side::Axis ? Edit::Target::Axis : Edit::Target::Allied;
-      if (!edit(std::string("the document's ") + sideName(side) + " prestige",
+      const std::string what = std::string(sideName(side)) + " prestige";
+      if (!edit("the document's " + what, what, prestigeBounds(),
                 p[sideName(side)], readPrestige(side, bytes, save), e))
         return false;
     }

@@ -82,7 +82,7 @@ SlotReport readSlot(Files& files, int slot, bool withUnits) {
     e.SlotFile[slot] = r.file;
     e.OpenSlotToRead();
     e.ReadLabels();
-    r.length = e.SlotLength;
+    r.length = e.tempfile->length();  // SlotLength stops at 32 bits
     // Label 1 shows a zero byte as a blank and goes on; label 2 ends at its
     // first zero byte. Blanks at the end of label 1 are dropped.
     r.label1 =

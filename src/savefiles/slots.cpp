@@ -1,6 +1,7 @@
 // The slot menu, opening the chosen save and making its working copy.
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <optional>
 #include <string>
@@ -205,7 +206,11 @@ void Editor::OpenSlotToRead() {
 void Editor::ReadLabels() {
   std::fill(FileLabel1, FileLabel1 + kLabel1Length, 0);
   std::fill(FileLabel2, FileLabel2 + kLabel2Length, 0);
-  SlotLength = static_cast<int32_t>(tempfile->length());
+  // A file too long for SlotLength (no save: every one is shorter than
+  // 65,536 bytes) counts as the longest it holds, never as its length cut
+  // to 32 bits, which could be a save's.
+  SlotLength = static_cast<int32_t>(
+      std::min<long>(tempfile->length(), std::numeric_limits<int32_t>::max()));
   tempfile->seek(kLabel1Offset);
   const long label1 =
       std::clamp(long{SlotLength} - kLabel1Offset, 0L, long{kLabel1Length});

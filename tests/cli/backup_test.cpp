@@ -1,6 +1,10 @@
 // --restore and --diff: the backup a change keeps, put back and compared.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -140,6 +144,62 @@ TEST(Backup, NoBackupNoDifference) {
   EXPECT_EQ(r.out, "game.sv0 holds the same bytes as game.sv0.qm-backup\n");
   EXPECT_EQ(json::parse(s.run({"--diff", "1", "-f", "json"}).out)["units"],
             json::array());
+}
+
+// A backup that is not an ordinary file (a link planted by that name, say
+// in a shared folder, leading to a file only the user may read) is never
+// read, nor put into the save.
+TEST(Backup, ABackupThatIsNoOrdinaryFileIsNotRead) {
+  Slot s;
+  const std::string secret = s.folder.path + "-secret";
+  std::ofstream{secret} << "not for the save";
+  const std::string name = s.folder.path + "/game.sv0.qm-backup";
+  for (const std::string& target : {secret, s.folder.path}) {
+    SCOPED_TRACE(target);
+    std::filesystem::remove(name);
+    std::filesystem::create_symlink(target, name);
+    const FolderState before = snapshot(s.folder.path);
+    for (const char* mode : {"--restore", "--diff"}) {
+      const Ran r = s.run({mode, "1"});
+      EXPECT_EQ(r.status, 1) << mode;
+      EXPECT_EQ(r.out, "");
+      EXPECT_EQ(r.err,
+                "quartermaster: the backup game.sv0.qm-backup is not an "
+                "ordinary file (a link, a folder, ...): no save-back kept "
+                "it; it has not been read\n");
+      EXPECT_TRUE(snapshot(s.folder.path) == before);
+    }
+  }
+  std::filesystem::remove(secret);
+}
+
+// A backup longer than any save (a huge sparse file by that name) is
+// refused before it is read: no attempt to hold it in memory.
+TEST(Backup, ABackupLongerThanAnySaveIsRefusedUnread) {
+  Slot s;
+  const std::string name = s.folder.path + "/game.sv0.qm-backup";
+  std::ofstream{name};
+  ASSERT_EQ(::truncate(name.c_str(), off_t{1} << 36), 0);
+  // (No snapshot: it would read the 64 GiB.)
+  auto names = [&] {
+    std::vector<std::string> n;
+    for (const auto& e : std::filesystem::directory_iterator(s.folder.path))
+      n.push_back(e.path().filename().string());
+    std::sort(n.begin(), n.end());
+    return n;
+  };
+  const std::vector<std::string> before = names();
+  for (const char* mode : {"--restore", "--diff"}) {
+    const Ran r = s.run({mode, "1"});
+    EXPECT_EQ(r.status, 1) << mode;
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err,
+              "quartermaster: the backup game.sv0.qm-backup holds 68719476736 "
+              "bytes, more than any save: it is no backup of game.sv0\n");
+    EXPECT_EQ(s.save(), s.original);
+    EXPECT_EQ(std::filesystem::file_size(name), uintmax_t{1} << 36);
+    EXPECT_EQ(names(), before);
+  }
 }
 
 // A save made in the full-screen editor keeps the same backup: --diff shows

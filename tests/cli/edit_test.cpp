@@ -681,11 +681,16 @@ TEST(Edit, ApplyRefusesADocumentOfAnotherSave) {
       {"a number beyond", [](json& d) { d["units"][1]["number"] = 13; },
        "a unit's number 13 is not one of 1 to 12"},
       {"not whole", [](json& d) { d["units"][2]["fuel"] = 2.5; },
-       "unit 3 StuG IIIG in the document: 2.5 is not a whole number"},
+       "unit 3 StuG IIIG in the document: fuel 2.5 is not a whole number "
+       "(fuel: 0 to 255); game.sv0 has not been changed"},
       {"negative", [](json& d) { d["units"][2]["x"] = -1; },
-       "unit 3 StuG IIIG in the document: -1 is not a whole number"},
+       "unit 3 StuG IIIG in the document: x -1 is not a whole number (x: " +
+           std::to_string(kKnownLayouts[0].minHexX) + " to " +
+           std::to_string(kKnownLayouts[0].maxHexX) +
+           "); game.sv0 has not been changed"},
       {"a string", [](json& d) { d["prestige"]["axis"] = "500"; },
-       "the document's axis prestige: \"500\" is not a whole number"},
+       "the document's axis prestige: axis prestige \"500\" is not a whole "
+       "number (axis prestige: 0 to 65535); game.sv0 has not been changed"},
       {"not an object", [](json& d) { d = json::array(); },
        "it is not a JSON object as --show writes"},
   };
@@ -715,6 +720,12 @@ TEST(Edit, ApplyRefusesADocumentOfAnotherSave) {
   EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.err, "quartermaster: '" + path +
                        "' cannot be read: No such file or directory\n");
+  EXPECT_TRUE(snapshot(s.folder.path) == before);
+  // A name that opens but cannot be read (a folder): said, not a crash.
+  r = runCli({"--apply", "1", s.folder.path, s.folder.path});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err, "quartermaster: '" + s.folder.path +
+                       "' cannot be read: Is a directory\n");
   EXPECT_TRUE(snapshot(s.folder.path) == before);
 }
 

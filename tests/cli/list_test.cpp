@@ -303,6 +303,46 @@ TEST(List, NamesThatAreNoSave) {
   EXPECT_TRUE(opened.empty());
 }
 
+// Files longer than any save (sparse): their real length, never one cut to
+// 32 bits (4 GiB and a layout's length is no save of that layout; 64 GiB
+// is not 0 bytes), and no mode that changes a save reads them.
+TEST(List, FilesLongerThanAnySave) {
+  GameFolder folder;
+  build::SaveSpec recipe;
+  recipe.units = build::sampleUnits(6, 0);
+  const std::vector<uint8_t> save = build::buildSave(recipe);
+  folder.put("game.sv0", save);
+  const long long cut = (1LL << 32) + static_cast<long long>(save.size());
+  ASSERT_EQ(::truncate(folder.file("game.sv0").c_str(), cut), 0);
+  folder.put("game.sv1", {});
+  ASSERT_EQ(::truncate(folder.file("game.sv1").c_str(), 1LL << 36), 0);
+  const Ran r = runCli({"--list", folder.path});
+  EXPECT_EQ(r.status, 0);
+  const std::vector<std::string> got = lines(r.out);
+  ASSERT_EQ(got.size(), 10u);
+  EXPECT_EQ(got[0],
+            "1\tgame.sv0\tunknown layout (" + std::to_string(cut) + " bytes)");
+  EXPECT_EQ(got[1], "2\tgame.sv1\tunknown layout (68719476736 bytes)");
+  const nlohmann::json doc =
+      nlohmann::json::parse(runCli({"--list", folder.path, "-f", "json"}).out);
+  EXPECT_EQ(doc[0]["length"], cut);
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--set", "1", folder.path, "1.fuel=5"},
+        std::vector<std::string>{"--show", "1", folder.path}}) {
+    const Ran changed = runCli(args);
+    EXPECT_EQ(changed.status, 1) << args[0];
+    EXPECT_EQ(changed.err,
+              "quartermaster: slot 1 (game.sv0) has a layout the editor does "
+              "not know (" +
+                  std::to_string(cut) + " bytes)\n");
+  }
+  struct stat st {};
+  ASSERT_EQ(::stat(folder.file("game.sv0").c_str(), &st), 0);
+  EXPECT_EQ(st.st_size, cut);
+  EXPECT_EQ(folder.entries(),
+            (std::vector<std::string>{"game.sv0", "game.sv1"}));
+}
+
 // A save nobody may read, listed by an ordinary user.
 TEST(List, ASaveThatMayNotBeRead) {
   if (!canBecomeNobody())

@@ -11,9 +11,25 @@ touch document.json
 failed=0
 
 # expect "WORDS..." "EXPECTED REPLIES" (sorted, one space apart): the reply
-# to completing the last word of the command line.
+# to completing the last word of the command line. The words come as bash
+# gives them: with "=" in COMP_WORDBREAKS (its default), a=b is the three
+# words a, = and b, and a reply replaces only what follows the "=".
 expect() {
-  read -r -a COMP_WORDS <<<"$1"
+  local raw word
+  COMP_LINE=$1
+  COMP_POINT=${#1}
+  read -r -a raw <<<"$1"
+  COMP_WORDS=()
+  for word in "${raw[@]}"; do
+    if [[ $COMP_WORDBREAKS == *=* ]]; then
+      while [[ $word == *=* ]]; do
+        [ -n "${word%%=*}" ] && COMP_WORDS+=("${word%%=*}")
+        COMP_WORDS+=("=")
+        word=${word#*=}
+      done
+    fi
+    [ -n "$word" ] && COMP_WORDS+=("$word")
+  done
   [[ $1 == *" " ]] && COMP_WORDS+=("")
   COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
   _quartermaster
@@ -33,7 +49,14 @@ expect "quartermaster --restore 1 s" "saves sub"
 expect "quartermaster --set 1 3.fu" "3.fuel="
 expect "quartermaster --set 1 2-4.e" "2-4.entrenchment= 2-4.experience="
 expect "quartermaster --set 1 all." "all.ammunition= all.entrenchment= all.experience= all.fuel= all.moves= all.strength= all.x= all.y="
+COMP_WORDBREAKS=$' \t\n"\'><=;|&(:'
+expect "quartermaster --set 1 3.fuel=m" "max min"
+expect "quartermaster --set 1 3.fuel=" "max min"
+expect "quartermaster --set 1 axis=" "max min"
+# Where "=" breaks no word, the whole EDIT is the word.
+COMP_WORDBREAKS=$' \t\n"\'><;|&(:'
 expect "quartermaster --set 1 3.fuel=m" "3.fuel=max 3.fuel=min"
+COMP_WORDBREAKS=$' \t\n"\'><=;|&(:'
 expect "quartermaster --set 1 a" "all. allied= axis="
 expect "quartermaster --set 1 saves 3.x=1 s" "saves sub"
 expect "quartermaster --list --format " "json text tsv"
