@@ -171,7 +171,7 @@ bool backup(Files& files, const Target& t, Output& output,
   try {
     // A backup is always an ordinary file of the folder, never a link: a
     // name planted as one would take another file's bytes into the save.
-    if (!files.lookAt(name).regular) {
+    if (files.lookAt(name).type != FileSystem::Type::Regular) {
       output.err << "quartermaster: the backup " << name
                  << " is not an ordinary file (a link, a folder, ...): no "
                     "save-back kept it; it has not been read\n";
