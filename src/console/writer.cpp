@@ -403,6 +403,10 @@ void ScreenWriter::bell() { put(caps_.bel.empty() ? caps_.flash : caps_.bel); }
 
 void ScreenWriter::leave() {
   put(caps_.sgr0);
+  // The cursor to the bottom row, as curses leaves it: on a terminal without
+  // an alternate screen, what the shell prints next (on Ctrl-Z) scrolls up
+  // beneath the editor's screen instead of landing on its rows.
+  put(fillCap(caps_.cup, lines_ - 1, 0));
   put(caps_.cnorm);
   put(caps_.rmcup);
   put(caps_.rmkx);

@@ -356,6 +356,28 @@ TEST(Edit, StrengthZeroIsInactive) {
   EXPECT_EQ(s.shown()["units"][3]["inactive"], false);
 }
 
+// Standard output that fails once the save is written (a full disk): status
+// 3, and the save written all the same, its previous bytes kept as the
+// backup; with --dry-run, status 3 and nothing written.
+TEST(Edit, AWriteErrorOnStandardOutputAfterTheSave) {
+  Slot s;
+  How toFull;
+  toFull.out = "/dev/full";
+  Ran r = runBinary({"--set", "1", "4.strength=0", "--dry-run", s.folder.path},
+                    toFull);
+  EXPECT_EQ(r.status, 3);
+  EXPECT_EQ(s.save(), s.original);
+  EXPECT_EQ(s.folder.entries(), std::vector<std::string>{"game.sv0"});
+  r = runBinary({"--set", "1", "4.strength=0", s.folder.path}, toFull);
+  EXPECT_EQ(r.status, 3);
+  EXPECT_EQ(r.err,
+            "quartermaster: cannot write to standard output: No space left "
+            "on device\n");
+  EXPECT_EQ(s.save(),
+            s.with([](build::SaveSpec& spec) { spec.units[3].strength = 0; }));
+  EXPECT_EQ(s.folder.get("game.sv0.qm-backup"), s.original);
+}
+
 // The same refusals as the full-screen editor, each leaving the folder as it
 // was, byte for byte, with the reason on standard error and status 1.
 TEST(Edit, RefusedSavesStayAsTheyWere) {

@@ -330,6 +330,14 @@ TEST(Endings, CtrlZStopsAndTheScreenComesBackExactly) {
   ASSERT_TRUE(t.waitUntil([&] {
     return t.stopped() && !t.altScreen() && t.cursorVisible();
   })) << "the program did not stop";
+  // Where the program drew on the normal screen, the cursor is left on its
+  // bottom row, so that the shell's lines scroll up below the editor's.
+  if (!alternate) {
+    EXPECT_TRUE(t.waitUntil([&] {
+      return t.cursorRow() == 25 && t.cursorColumn() == 1;
+    })) << "the cursor rests at row "
+        << t.cursorRow() << ", column " << t.cursorColumn();
+  }
   const termios modes = t.lineModes();
   EXPECT_TRUE(modes.c_lflag & ECHO);
   EXPECT_TRUE(modes.c_lflag & ICANON);
