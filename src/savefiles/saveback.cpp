@@ -4,10 +4,12 @@
 // renamed over the save in one step; then the folder's entries reach the
 // disk. So at every instant, after a kill or a power cut alike, the save's
 // name leads to the whole old save or to the whole new one, for any reader
-// (the game, the command line, a second editor). First the old version is
+// (the game, the command line, a second editor). Once the new version is
+// whole on the disk, and before the save is replaced, the old version is
 // kept as the backup beside it: the old file itself, given the backup's
 // name, where the file system allows a file a second name, or a synced copy
-// where it does not.
+// where it does not. A save-back that never gets as far as the backup (the
+// new version could not be written) leaves the previous backup as it was.
 //
 // A save that is a symbolic link is replaced where the link leads, in that
 // file's folder, and stays a link. A save with other names (hard links) is
@@ -37,6 +39,13 @@ bool holds(Stream& file, const std::vector<uint8_t>& expected) {
   std::vector<uint8_t> now(expected.size());
   if (!now.empty()) file.get(now.data(), now.size());
   return now == expected;
+}
+
+// The save is still the file opened under the name it leads to, holding
+// what it held then.
+bool unchanged(Stream& save, const std::string& target,
+               const std::vector<uint8_t>& original) {
+  return save.named(target) && holds(save, original);
 }
 
 void writeAll(Stream& file, const std::vector<uint8_t>& bytes) {
@@ -198,11 +207,15 @@ void Editor::WriteSave() {
 
   CheckSaveUnchanged();
   PrepareNewSave();
-  KeepBackup();
   if (SaveInPlaceWhy != InPlaceWhy::None) {
+    // Written in place, the save itself changes: its backup comes first.
+    KeepBackup();
     WriteSaveInPlace();
   } else {
+    // The new version is whole on the disk before the backup is kept, so a
+    // save-back that fails to write it leaves the previous backup as it was.
     WriteNewSave();
+    KeepBackup();
     ReplaceSave();
     SyncSaveFolder();
   }
@@ -322,6 +335,16 @@ void Editor::KeepBackup() {
   const bool ownFile = SaveInPlaceWhy == InPlaceWhy::None;
   std::string temp;
   try {
+    // Writing the new version took time: the save is looked at again, so
+    // that a save changed meanwhile never replaces the previous backup.
+    // Between here and the rename ReplaceSave looks once more; a save
+    // changed in that narrow gap is refused there, its previous backup
+    // already given up for the save as it was here.
+    if (ownFile && !unchanged(*gamefile, SaveTarget, OriginalSave)) {
+      SaveChangedElsewhere = 1;
+      SaveResult = SaveOutcome::ChangedElsewhere;
+      return;
+    }
     try {
       // Already the save's own file by that name (a save-back cut short
       // after keeping it): nothing to do.
@@ -391,7 +414,7 @@ void Editor::ReplaceSave() {
   if (SaveResult != SaveOutcome::Going) return;
   files.phase = Phase::Replace;
   try {
-    if (!gamefile->named(SaveTarget) || !holds(*gamefile, OriginalSave)) {
+    if (!unchanged(*gamefile, SaveTarget, OriginalSave)) {
       SaveChangedElsewhere = 1;
       SaveResult = SaveOutcome::ChangedElsewhere;
       return;

@@ -225,6 +225,33 @@ TEST(Backup, UndoesTheFullScreenEditorsSave) {
   EXPECT_TRUE(screen.folder.get("game.sv0") == original);
 }
 
+// A --set whose new version cannot be written (a full disk) saves nothing
+// and leaves the backup of the save before it exactly as it was, so that
+// --restore still undoes that one.
+TEST(Backup, AFailedSetLeavesThePreviousBackup) {
+  Slot s;
+  ASSERT_EQ(s.run({"--set", "1", "2.fuel=255"}).status, 0);
+  const std::vector<uint8_t> edited = s.save();
+  ASSERT_TRUE(s.backup() == s.original);
+  const FaultHook fullDisk = [](const Operation& o) {
+    if (o.op == FileOp::Write && o.phase == Phase::Write &&
+        o.file.find(".game.sv0.qm-new.") != std::string::npos)
+      return Fault::shortAt(o, o.offset);
+    return Fault::None;
+  };
+  const Ran failed =
+      runCli({"--set", "1", "2.fuel=7", s.folder.path}, false, fullDisk);
+  EXPECT_EQ(failed.status, 1);
+  EXPECT_NE(failed.err.find("No space left on device"), std::string::npos)
+      << failed.err;
+  EXPECT_TRUE(s.save() == edited);
+  EXPECT_TRUE(s.backup() == s.original);
+  EXPECT_EQ(s.folder.entries(),
+            (std::vector<std::string>{"game.sv0", "game.sv0.qm-backup"}));
+  ASSERT_EQ(s.run({"--restore", "1"}).status, 0);
+  EXPECT_TRUE(s.save() == s.original);
+}
+
 // The backup is looked up by the save's name as it is on disk.
 TEST(Backup, NamedAfterTheSaveAsItIsOnDisk) {
   GameFolder folder;

@@ -69,11 +69,11 @@ TEST(KilledWhileSetting, TheSaveIsTheOriginalOrTheEdit) {
   const std::vector<std::string> expected = {
       "create .game.sv0.qm-new.*",
       "fchmod .game.sv0.qm-new.*",
+      "pwrite .game.sv0.qm-new.*",
+      "fsync .game.sv0.qm-new.*",
       "link game.sv0 .game.sv0.qm-backup.qm-new.*",
       "rename .game.sv0.qm-backup.qm-new.* game.sv0.qm-backup",
       "fsync .",
-      "pwrite .game.sv0.qm-new.*",
-      "fsync .game.sv0.qm-new.*",
       "rename .game.sv0.qm-new.* game.sv0",
       "fsync .",
   };

@@ -84,9 +84,9 @@ TEST(KilledWhileSaving, TheSaveIsWholeAtOnceAndANewerSaveIsNeverTouched) {
   newer[40] ^= 0x01;
 
   // One save-back, uninterrupted, its calls logged: the new file made and
-  // given the save's mode; the backup linked and renamed into place, and
-  // the folder synced; the new version written and synced; renamed over
-  // the save; the folder synced.
+  // given the save's mode; the new version written and synced; the backup
+  // linked and renamed into place, and the folder synced; renamed over the
+  // save; the folder synced.
   const std::string log = tools.file("calls.log");
   std::vector<std::string> calls;
   {
@@ -100,11 +100,11 @@ TEST(KilledWhileSaving, TheSaveIsWholeAtOnceAndANewerSaveIsNeverTouched) {
   const std::vector<std::string> expected = {
       "create .game.sv0.qm-new.*",
       "fchmod .game.sv0.qm-new.*",
+      "pwrite .game.sv0.qm-new.*",
+      "fsync .game.sv0.qm-new.*",
       "link game.sv0 .game.sv0.qm-backup.qm-new.*",
       "rename .game.sv0.qm-backup.qm-new.* game.sv0.qm-backup",
       "fsync .",
-      "pwrite .game.sv0.qm-new.*",
-      "fsync .game.sv0.qm-new.*",
       "rename .game.sv0.qm-new.* game.sv0",
       "fsync .",
   };

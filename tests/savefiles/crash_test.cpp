@@ -425,23 +425,23 @@ std::vector<std::string> expectedEvents(bool fatLike, size_t length) {
   if (fatLike)
     return {"create .game.sv0.qm-new.*",
             "mode of .game.sv0.qm-new.*",
+            "write .game.sv0.qm-new.* 0+" + n,
+            "sync .game.sv0.qm-new.*",
             "create .game.sv0.qm-backup.qm-new.*",
             "mode of .game.sv0.qm-backup.qm-new.*",
             "write .game.sv0.qm-backup.qm-new.* 0+" + n,
             "sync .game.sv0.qm-backup.qm-new.*",
             "rename .game.sv0.qm-backup.qm-new.* game.sv0.qm-backup",
             "sync the folder: refused",
-            "write .game.sv0.qm-new.* 0+" + n,
-            "sync .game.sv0.qm-new.*",
             "rename .game.sv0.qm-new.* game.sv0",
             "sync the folder: refused"};
   return {"create .game.sv0.qm-new.*",
           "mode of .game.sv0.qm-new.*",
+          "write .game.sv0.qm-new.* 0+" + n,
+          "sync .game.sv0.qm-new.*",
           "link game.sv0 .game.sv0.qm-backup.qm-new.*",
           "rename .game.sv0.qm-backup.qm-new.* game.sv0.qm-backup",
           "sync the folder",
-          "write .game.sv0.qm-new.* 0+" + n,
-          "sync .game.sv0.qm-new.*",
           "rename .game.sv0.qm-new.* game.sv0",
           "sync the folder"};
 }

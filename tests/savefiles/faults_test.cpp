@@ -310,57 +310,48 @@ TEST(Faults, EveryFailingFileOperationLeavesTheSaveWholeAndSaysSo) {
        {},
        withBackup},
       // Saving: the new version written into the new file, synced and read
-      // back. When that fails, the new file goes; the save is untouched.
+      // back, before the backup is kept. When that fails, the new file goes;
+      // the save is untouched and no backup is made.
       {"write: seek to the start",
        {{FileOp::Seek, kNew, Phase::Write, 0}},
        Outcome::AsItWas,
-       {noNew + eio + " (seek).", asItWas, again},
-       withBackup},
+       {noNew + eio + " (seek).", asItWas, again}},
       {"write: the first byte",
        {{FileOp::Write, kNew, Phase::Write, 0}},
        Outcome::AsItWas,
-       {noNew + eio + " (write).", asItWas, again},
-       withBackup},
+       {noNew + eio + " (write).", asItWas, again}},
       {"write: a full disk at once",
        {{FileOp::Write, kNew, Phase::Write, 0, K::Short}},
        Outcome::AsItWas,
-       {noNew + "No space left on device (write).", asItWas},
-       withBackup},
+       {noNew + "No space left on device (write).", asItWas}},
       {"write: half-way",
        {{FileOp::Write, kNew, Phase::Write, 12000}},
        Outcome::AsItWas,
-       {noNew + eio + " (write).", asItWas},
-       withBackup},
+       {noNew + eio + " (write).", asItWas}},
       {"write: a full disk half-way",
        {{FileOp::Write, kNew, Phase::Write, 12000, K::Short}},
        Outcome::AsItWas,
-       {noNew + "No space left on device (write).", asItWas},
-       withBackup},
+       {noNew + "No space left on device (write).", asItWas}},
       {"write: the last byte",
        {{FileOp::Write, kNew, Phase::Write, kLast}},
        Outcome::AsItWas,
-       {noNew + eio + " (write).", asItWas},
-       withBackup},
+       {noNew + eio + " (write).", asItWas}},
       {"sync",
        {{FileOp::Sync, kNew, Phase::Sync}},
        Outcome::AsItWas,
-       {noNew + eio + " (sync).", asItWas},
-       withBackup},
+       {noNew + eio + " (sync).", asItWas}},
       {"read-back: seek to the end",
        {{FileOp::Seek, kNew, Phase::ReadBack, kEnd}},
        Outcome::AsItWas,
-       {noNew + eio + " (seek).", asItWas},
-       withBackup},
+       {noNew + eio + " (seek).", asItWas}},
       {"read-back: read",
        {{FileOp::Read, kNew, Phase::ReadBack, 0}},
        Outcome::AsItWas,
-       {noNew + eio + " (read).", asItWas},
-       withBackup},
+       {noNew + eio + " (read).", asItWas}},
       {"read-back: the end met before the last byte",
        {{FileOp::Read, kNew, Phase::ReadBack, kLast, K::Short}},
        Outcome::AsItWas,
-       {noNew + "unexpected end of file (read).", asItWas},
-       withBackup},
+       {noNew + "unexpected end of file (read).", asItWas}},
       // Saving: the rename over the save, after one last look at it.
       {"replace: the last look at the save",
        {{FileOp::Read, kSave, Phase::Replace, 0}},
@@ -395,8 +386,7 @@ TEST(Faults, EveryFailingFileOperationLeavesTheSaveWholeAndSaysSo) {
         {FileOp::Read, kSave, Phase::Report, 0}},
        Outcome::AsItWas,
        {noNew + eio + " (write).",
-        "game.sv0 cannot be read back: " + eio + " (read).", again},
-       withBackup},
+        "game.sv0 cannot be read back: " + eio + " (read).", again}},
       // Closing after the save was written. The save is the edited one;
       // nothing more is said.
       {"closing the working copy",
@@ -452,6 +442,49 @@ TEST(Faults, EveryFailingFileOperationLeavesTheSaveWholeAndSaysSo) {
       EXPECT_FALSE(run.shown("has been saved"));
       EXPECT_FALSE(run.shown("may be damaged"));
     }
+  }
+}
+
+// A save-back that does not replace the save leaves the previous backup
+// exactly as it was: the new version is written before the backup is kept,
+// and the save is looked at again just before.
+TEST(Faults, AFailedSaveBackLeavesThePreviousBackupAsItWas) {
+  using K = Fault::Kind;
+  const std::vector<uint8_t> previous = {'o', 'l', 'd', 0, 0xff};
+  struct Case {
+    const char* what;
+    Injected fault;
+    bool changeSave = false;  // the game saves the slot as the fault is met
+  };
+  const std::vector<Case> cases = {
+      {"the new version's first byte", {FileOp::Write, kNew, Phase::Write, 0}},
+      {"a full disk half-way",
+       {FileOp::Write, kNew, Phase::Write, 12000, K::Short}},
+      {"the new version's sync", {FileOp::Sync, kNew, Phase::Sync}},
+      {"the read-back", {FileOp::Read, kNew, Phase::ReadBack, 0}},
+      {"the save changed while the new version was written",
+       {FileOp::Write, kNew, Phase::Write, 0, K::None},
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SaveBackRun run;
+    run.s.folder.put(kBackup, previous);
+    std::vector<uint8_t> theirs = run.before;
+    theirs[200] ^= 0x5a;
+    Injector injector{{c.fault}, static_cast<long>(run.before.size()), [&] {
+                        if (c.changeSave) run.s.folder.put(kSave, theirs);
+                      }};
+    run.s.files.fault = [&](const Operation& o) { return injector(o); };
+    run.s.backend.keys({kAnyKey, key::Q, key::y, key::n});
+    run.s.run();
+
+    EXPECT_TRUE(injector.fired[0]) << "never picked";
+    EXPECT_TRUE(run.shown("Nothing was saved"));
+    EXPECT_EQ(run.s.folder.get(kSave), c.changeSave ? theirs : run.before);
+    EXPECT_EQ(run.s.folder.get(kBackup), previous);
+    EXPECT_EQ(run.s.folder.entries(),
+              (std::vector<std::string>{kSave, kBackup}));
   }
 }
 

@@ -59,8 +59,8 @@ TEST(SaveBack, AfterAFailureTheRosterIsBackAndTheEditsAreKept) {
   EXPECT_EQ(run.s.editor.CursorY, 6);
   EXPECT_EQ(workingCopy(run.s.editor), run.edited);
   EXPECT_EQ(run.s.folder.get("game.sv0"), run.before);
-  EXPECT_EQ(run.s.folder.entries(),
-            (std::vector<std::string>{"game.sv0", "game.sv0.qm-backup"}));
+  // The new version was never written: no backup was kept for it.
+  EXPECT_EQ(run.s.folder.entries(), (std::vector<std::string>{"game.sv0"}));
   // What the program does now is editing again, for the fault hook too.
   EXPECT_EQ(run.s.files.phase, Phase::Editing);
 }
