@@ -10,28 +10,16 @@
 
 #include <csignal>
 #include <cstdlib>
-#include <fstream>
-#include <regex>
 #include <string>
 #include <vector>
 
 #include "run.h"
-#include "savefiles/names.h"
+#include "watched.h"
 
 namespace qm::test {
 namespace {
 
 #ifdef QM_WATCH_LIBRARY
-
-std::vector<std::string> readLog(const std::string& path) {
-  static const std::regex suffix("qm-new\\.[A-Za-z0-9]{6}");
-  std::ifstream in(path);
-  std::vector<std::string> calls;
-  std::string line;
-  while (std::getline(in, line))
-    calls.push_back(std::regex_replace(line, suffix, "qm-new.*"));
-  return calls;
-}
 
 // --set 1 1.fuel=77 axis=4000 on the folder, with the interposer and the
 // environment `watch` adds; the exit status (128 + the signal when killed).
@@ -64,20 +52,9 @@ TEST(KilledWhileSetting, TheSaveIsTheOriginalOrTheEdit) {
     ASSERT_EQ(set(game, "QM_WATCH_LOG='" + log + "'"), 0);
     ASSERT_EQ(game.get("game.sv0"), edited);
     ASSERT_EQ(game.get("game.sv0.qm-backup"), original);
-    calls = readLog(log);
+    calls = readWatchLog(log);
   }
-  const std::vector<std::string> expected = {
-      "create .game.sv0.qm-new.*",
-      "fchmod .game.sv0.qm-new.*",
-      "pwrite .game.sv0.qm-new.*",
-      "fsync .game.sv0.qm-new.*",
-      "link game.sv0 .game.sv0.qm-backup.qm-new.*",
-      "rename .game.sv0.qm-backup.qm-new.* game.sv0.qm-backup",
-      "fsync .",
-      "rename .game.sv0.qm-new.* game.sv0",
-      "fsync .",
-  };
-  ASSERT_EQ(calls, expected);
+  ASSERT_EQ(calls, kSaveBackCalls);
 
   for (size_t k = 1; k <= calls.size(); ++k) {
     for (const bool afterIt : {false, true}) {
@@ -88,21 +65,7 @@ TEST(KilledWhileSetting, TheSaveIsTheOriginalOrTheEdit) {
       EXPECT_EQ(set(game, "QM_WATCH_KILL=" + std::to_string(k) +
                               (afterIt ? " QM_WATCH_AFTER=1" : "")),
                 128 + SIGKILL);
-      const std::vector<uint8_t> save = game.get("game.sv0");
-      EXPECT_TRUE(save == original || save == edited);
-      bool backup = false;
-      for (const std::string& name : game.entries()) {
-        if (name == "game.sv0") continue;
-        if (name == "game.sv0.qm-backup") {
-          backup = true;
-          EXPECT_TRUE(game.get(name) == original);
-          continue;
-        }
-        EXPECT_TRUE(isLeftNewFile(name)) << name;
-      }
-      if (save == edited) {
-        EXPECT_TRUE(backup);
-      }
+      expectWholeAfterKill(game, original, edited);
     }
   }
 }

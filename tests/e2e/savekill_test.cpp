@@ -14,31 +14,22 @@
 
 #include <csignal>
 #include <cstdlib>
-#include <fstream>
-#include <regex>
 #include <string>
 #include <vector>
 
 #include "harness.h"
 #include "layout/layout.h"
 #include "pty.h"
-#include "savefiles/names.h"
 #include "steps.h"
+#include "watched.h"
 
 namespace qm::e2e {
 namespace {
 
+using test::expectWholeAfterKill;
 using test::GameFolder;
-
-std::vector<std::string> readLog(const std::string& path) {
-  static const std::regex suffix("qm-new\\.[A-Za-z0-9]{6}");
-  std::ifstream in(path);
-  std::vector<std::string> calls;
-  std::string line;
-  while (std::getline(in, line))
-    calls.push_back(std::regex_replace(line, suffix, "qm-new.*"));
-  return calls;
-}
+using test::kSaveBackCalls;
+using test::readWatchLog;
 
 // Runs the program in the game folder with the interposer, the environment
 // `watch` adds, opens slot 1, sets the first unit's fuel to 77 and saves.
@@ -83,10 +74,8 @@ TEST(KilledWhileSaving, TheSaveIsWholeAtOnceAndANewerSaveIsNeverTouched) {
   newer[kKnownLayouts[0].minUnitOffset + field::Ammo] ^= 0x21;
   newer[40] ^= 0x01;
 
-  // One save-back, uninterrupted, its calls logged: the new file made and
-  // given the save's mode; the new version written and synced; the backup
-  // linked and renamed into place, and the folder synced; renamed over the
-  // save; the folder synced.
+  // One save-back, uninterrupted, its calls logged: the one order that
+  // keeps the save whole (kSaveBackCalls).
   const std::string log = tools.file("calls.log");
   std::vector<std::string> calls;
   {
@@ -95,20 +84,9 @@ TEST(KilledWhileSaving, TheSaveIsWholeAtOnceAndANewerSaveIsNeverTouched) {
     ASSERT_EQ(editAndSave(game, tools, "QM_WATCH_LOG=" + log), 1);
     ASSERT_EQ(game.get("game.sv0"), edited);
     ASSERT_EQ(game.get("game.sv0.qm-backup"), original);
-    calls = readLog(log);
+    calls = readWatchLog(log);
   }
-  const std::vector<std::string> expected = {
-      "create .game.sv0.qm-new.*",
-      "fchmod .game.sv0.qm-new.*",
-      "pwrite .game.sv0.qm-new.*",
-      "fsync .game.sv0.qm-new.*",
-      "link game.sv0 .game.sv0.qm-backup.qm-new.*",
-      "rename .game.sv0.qm-backup.qm-new.* game.sv0.qm-backup",
-      "fsync .",
-      "rename .game.sv0.qm-new.* game.sv0",
-      "fsync .",
-  };
-  ASSERT_EQ(calls, expected);
+  ASSERT_EQ(calls, kSaveBackCalls);
 
   for (size_t k = 1; k <= calls.size(); ++k) {
     for (bool afterIt : {false, true}) {
@@ -121,21 +99,7 @@ TEST(KilledWhileSaving, TheSaveIsWholeAtOnceAndANewerSaveIsNeverTouched) {
       EXPECT_EQ(editAndSave(game, tools, kill), 128 + SIGKILL);
 
       // At once, with no start of the editor: what the game would load.
-      const std::vector<uint8_t> save = game.get("game.sv0");
-      EXPECT_TRUE(save == original || save == edited);
-      bool backup = false;
-      for (const std::string& name : game.entries()) {
-        if (name == "game.sv0") continue;
-        if (name == "game.sv0.qm-backup") {
-          backup = true;
-          EXPECT_EQ(game.get(name), original);
-          continue;
-        }
-        EXPECT_TRUE(isLeftNewFile(name)) << name;
-      }
-      if (save == edited) {
-        EXPECT_TRUE(backup);
-      }
+      const bool backup = expectWholeAfterKill(game, original, edited);
 
       // The game saves the slot again; the editor is started and quit.
       game.put("game.sv0", newer);

@@ -1,0 +1,70 @@
+// What the interposed library (tests/e2e/interposer/watch.cpp) shows of a
+// save-back, shared by the kill tests of the full-screen editor and of the
+// edit modes, which make the same calls in the same order.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "harness.h"
+#include "savefiles/names.h"
+
+namespace qm::test {
+
+// The calls a logged run made, a new file's random suffix written as "*".
+inline std::vector<std::string> readWatchLog(const std::string& path) {
+  static const std::regex suffix("qm-new\\.[A-Za-z0-9]{6}");
+  std::ifstream in(path);
+  std::vector<std::string> calls;
+  std::string line;
+  while (std::getline(in, line))
+    calls.push_back(std::regex_replace(line, suffix, "qm-new.*"));
+  return calls;
+}
+
+// The one order that keeps slot 1's save whole: the new file made and
+// given the save's mode; the new version written and synced; the backup
+// linked and renamed into place, and the folder synced; the new file
+// renamed over the save; the folder synced.
+inline const std::vector<std::string> kSaveBackCalls = {
+    "create .game.sv0.qm-new.*",
+    "fchmod .game.sv0.qm-new.*",
+    "pwrite .game.sv0.qm-new.*",
+    "fsync .game.sv0.qm-new.*",
+    "link game.sv0 .game.sv0.qm-backup.qm-new.*",
+    "rename .game.sv0.qm-backup.qm-new.* game.sv0.qm-backup",
+    "fsync .",
+    "rename .game.sv0.qm-new.* game.sv0",
+    "fsync .",
+};
+
+// After a save-back of game.sv0 was killed: the save is exactly the
+// original or exactly the edit, the backup (when there is one, and always
+// once the save is the edit) the original, and nothing else is left but new
+// files of the save-back's pattern. Returns whether there is a backup.
+inline bool expectWholeAfterKill(const GameFolder& game,
+                                 const std::vector<uint8_t>& original,
+                                 const std::vector<uint8_t>& edited) {
+  const std::vector<uint8_t> save = game.get("game.sv0");
+  EXPECT_TRUE(save == original || save == edited);
+  bool backup = false;
+  for (const std::string& name : game.entries()) {
+    if (name == "game.sv0") continue;
+    if (name == "game.sv0.qm-backup") {
+      backup = true;
+      EXPECT_TRUE(game.get(name) == original);
+      continue;
+    }
+    EXPECT_TRUE(isLeftNewFile(name)) << name;
+  }
+  if (save == edited) {
+    EXPECT_TRUE(backup);
+  }
+  return backup;
+}
+
+}  // namespace qm::test
