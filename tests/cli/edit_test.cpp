@@ -373,8 +373,9 @@ TEST(Edit, AWriteErrorOnStandardOutputAfterTheSave) {
   EXPECT_EQ(r.err,
             "quartermaster: cannot write to standard output: No space left "
             "on device\n");
-  EXPECT_EQ(s.save(),
-            s.with([](build::SaveSpec& spec) { spec.units[3].strength = 0; }));
+  EXPECT_EQ(s.save(), s.with([](build::SaveSpec& recipe) {
+    recipe.units[3].strength = 0;
+  }));
   EXPECT_EQ(s.folder.get("game.sv0.qm-backup"), s.original);
 }
 
