@@ -197,23 +197,38 @@ bool backup(Files& files, const Target& t, Output& output,
   return true;
 }
 
-}  // namespace
-
-int setSlot(const Command& command, Output& output, Files& files) {
+// --set and --apply: the slot opened for the command, its edits (from
+// `editsFor`, which may refuse them) applied all or nothing, and the result
+// saved, or with --dry-run shown.
+template <typename EditsFor>
+int editSlot(const Command& command, Output& output, Files& files,
+             EditsFor editsFor) {
   Target t;
   if (const int status =
           openTarget(files, command.slot,
                      command.dryRun ? Use::Preview : Use::Change, output, t);
       status >= 0)
     return status;
-  std::vector<uint8_t> bytes = t.bytes;
+  std::vector<Edit> edits;
   std::string error;
-  if (!applyEdits(t.report, command.edits, bytes, error)) {
+  std::vector<uint8_t> bytes = t.bytes;
+  if (!editsFor(t, edits, error) ||
+      !applyEdits(t.report, edits, bytes, error)) {
     output.err << "quartermaster: " << error << "; " << t.report.file
                << " has not been changed\n";
     return kWrongCommand;
   }
   return change(files, t, bytes, command.dryRun, output);
+}
+
+}  // namespace
+
+int setSlot(const Command& command, Output& output, Files& files) {
+  return editSlot(command, output, files,
+                  [&](const Target&, std::vector<Edit>& edits, std::string&) {
+                    edits = command.edits;
+                    return true;
+                  });
 }
 
 int applySlot(const Command& command, Output& output, Files& files) {
@@ -253,26 +268,11 @@ int applySlot(const Command& command, Output& output, Files& files) {
       return kWrongCommand;
     }
   }
-  Target t;
-  if (const int status =
-          openTarget(files, command.slot,
-                     command.dryRun ? Use::Preview : Use::Change, output, t);
-      status >= 0)
-    return status;
-  std::vector<Edit> edits;
-  std::string error;
-  if (!documentEdits(document, t.report, t.bytes, edits, error)) {
-    output.err << "quartermaster: " << error << "; " << t.report.file
-               << " has not been changed\n";
-    return kWrongCommand;
-  }
-  std::vector<uint8_t> bytes = t.bytes;
-  if (!applyEdits(t.report, edits, bytes, error)) {
-    output.err << "quartermaster: " << error << "; " << t.report.file
-               << " has not been changed\n";
-    return kWrongCommand;
-  }
-  return change(files, t, bytes, command.dryRun, output);
+  return editSlot(
+      command, output, files,
+      [&](const Target& t, std::vector<Edit>& edits, std::string& error) {
+        return documentEdits(document, t.report, t.bytes, edits, error);
+      });
 }
 
 int restoreSlot(const Command& command, Output& output, Files& files) {
