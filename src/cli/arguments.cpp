@@ -45,7 +45,9 @@ game.sv0 ... game.sv9 in DIR (the current folder when DIR is left out).
                        of a value wins
       --apply N FILE   give slot N's save the values of FILE, a document
                        that --show N --format json wrote (- for standard
-                       input), changed by hand or by a script
+                       input), changed by hand or by a script; a key
+                       --show does not write is refused, and so is a
+                       document of more than 1 MiB or 16 levels of nesting
       --dry-run        --set, --apply: say what would change, write nothing
       --restore N      put back the bytes slot N's save held before it was
                        last saved (kept in its backup, game.svN.qm-backup);
