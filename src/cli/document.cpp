@@ -175,7 +175,10 @@ bool documentEdits(const json& document, const SlotReport& save,
                       shown(document[key]) + ", the save's " + shown(expected));
     return true;
   };
-  if (!same("slot", save.shown) || !same("file", save.file) ||
+  // The tenth slot is 0 as --show writes it, or 10, as it may be named.
+  const bool tenth = save.slot == 10 && document.contains("slot") &&
+                     document["slot"] == 10;
+  if ((!tenth && !same("slot", save.shown)) || !same("file", save.file) ||
       !same("layout", save.scenario))
     return false;
   if (!document.contains("units") || !document["units"].is_array())
