@@ -32,8 +32,8 @@ std::string shown(const json& value) { return clipped(value.dump(), 40); }
 // in the prestige.
 const std::vector<std::string>& topKeys() {
   static const std::vector<std::string> keys = {
-      "slot",   "file",   "label1", "label2", "units",
-      "prestige", "layout", "map",  "pbem",   "report"};
+      "slot",     "file",   "label1", "label2", "units",
+      "prestige", "layout", "map",    "pbem",   "report"};
   return keys;
 }
 const std::vector<std::string>& unitKeys() {
@@ -56,12 +56,11 @@ bool knownKeys(const json& object, const std::vector<std::string>& keys,
                const std::string& where, const std::string& whose,
                std::string& error) {
   for (const auto& item : object.items()) {
-    if (std::find(keys.begin(), keys.end(), item.key()) != keys.end())
-      continue;
+    if (std::find(keys.begin(), keys.end(), item.key()) != keys.end()) continue;
     std::string list;
     for (const std::string& k : keys) list += (list.empty() ? "" : ", ") + k;
-    error = where + ": unknown key " + shown(json(item.key())) + "; " +
-            whose + " keys are " + list;
+    error = where + ": unknown key " + shown(json(item.key())) + "; " + whose +
+            " keys are " + list;
     return false;
   }
   return true;
@@ -93,8 +92,7 @@ bool whole(const json& value, uint64_t& n) {
 
 }  // namespace
 
-bool readDocument(const std::string& path, json& document,
-                  std::string& error) {
+bool readDocument(const std::string& path, json& document, std::string& error) {
   const bool standardInput = path == "-";
   const std::string from = standardInput ? "standard input" : "'" + path + "'";
   std::ifstream file;
@@ -131,15 +129,14 @@ bool readDocument(const std::string& path, json& document,
   // The parser hands each object and array to the callback as it opens
   // them, at their depth (the document itself at 0): one nested too deep
   // stops it before anything deeper is built.
-  const json::parser_callback_t depthCheck = [](int depth,
-                                                json::parse_event_t event,
-                                                const json&) {
-    if ((event == json::parse_event_t::object_start ||
-         event == json::parse_event_t::array_start) &&
-        depth >= kDeepestDocument)
-      throw TooDeep{};
-    return true;
-  };
+  const json::parser_callback_t depthCheck =
+      [](int depth, json::parse_event_t event, const json&) {
+        if ((event == json::parse_event_t::object_start ||
+             event == json::parse_event_t::array_start) &&
+            depth >= kDeepestDocument)
+          throw TooDeep{};
+        return true;
+      };
   try {
     document = json::parse(text, depthCheck);
   } catch (const TooDeep&) {
@@ -176,8 +173,8 @@ bool documentEdits(const json& document, const SlotReport& save,
     return true;
   };
   // The tenth slot is 0 as --show writes it, or 10, as it may be named.
-  const bool tenth = save.slot == 10 && document.contains("slot") &&
-                     document["slot"] == 10;
+  const bool tenth =
+      save.slot == 10 && document.contains("slot") && document["slot"] == 10;
   if ((!tenth && !same("slot", save.shown)) || !same("file", save.file) ||
       !same("layout", save.scenario))
     return false;

@@ -799,8 +799,8 @@ TEST(Edit, ApplyRefusesAKeyShowDoesNotWrite) {
     const Ran r = s.apply(changed);
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err,
-              "quartermaster: " + c.error + "; game.sv0 has not been changed\n");
+    EXPECT_EQ(r.err, "quartermaster: " + c.error +
+                         "; game.sv0 has not been changed\n");
     EXPECT_TRUE(snapshot(s.folder.path) == before);
   }
 }
@@ -875,9 +875,9 @@ TEST(Edit, ApplyReadsABoundedDocument) {
   // one short line.
   r = applyText("{\"slot\": \"" + std::string(100000, 'a') + "\n", s);
   EXPECT_EQ(r.status, 2);
-  EXPECT_EQ(r.err.rfind("quartermaster: '" + path + "' is not a JSON document",
-                        0),
-            0u)
+  EXPECT_EQ(
+      r.err.rfind("quartermaster: '" + path + "' is not a JSON document", 0),
+      0u)
       << r.err;
   EXPECT_LT(r.err.size(), 400u);
   EXPECT_EQ(r.err.find("aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"),

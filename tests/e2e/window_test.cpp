@@ -1,5 +1,6 @@
 // The program in the windows terminals open at (80 x 24), in windows too
-// small for it, and on terminals without colours.
+// small for it, on terminals without colours, and on a screen another
+// program has written over (Ctrl-L).
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -7,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -426,6 +428,151 @@ TEST(Window, WithoutColoursInactiveUnitsStandOut) {
     t.send("Qy");
     EXPECT_EQ(t.waitExit(), 1);
   }
+}
+
+// Ctrl-L wherever a key is read. Two runs of the program get the same keys;
+// on one, another program writes lines to the terminal that scroll the
+// whole screen away, then Ctrl-L is typed: its screen is again the other's,
+// every cell and the cursor, no bell has rung, and the keys typed after it
+// act as on the other (Ctrl-L reaches no key loop, and the saves end the
+// same).
+struct Scrolled {
+  GameFolder clean, scrolled;
+  std::optional<Terminal> reference, repaired;
+
+  void put(const std::string& name, const std::vector<uint8_t>& bytes) {
+    clean.put(name, bytes);
+    scrolled.put(name, bytes);
+  }
+  void start() {
+    Terminal::Options o;
+    o.folder = clean.path;
+    reference.emplace(o);
+    o.folder = scrolled.path;
+    repaired.emplace(o);
+  }
+  void send(const std::string& keys) {
+    reference->send(keys);
+    repaired->send(keys);
+  }
+  void resize(int cols, int rows) {
+    reference->resize(cols, rows);
+    repaired->resize(cols, rows);
+  }
+  // Where the terminal cannot hide its cursor (vt100), the cursor the
+  // program hides stays wherever its last frame left it, which differs
+  // after a whole screen is drawn; elsewhere a shown cursor must be in its
+  // place.
+  bool same() const {
+    static const bool hides =
+        std::system(("tput -T '" + defaultTerm() + "' civis >/dev/null 2>&1")
+                        .c_str()) == 0;
+    const Terminal& a = *reference;
+    const Terminal& b = *repaired;
+    return rowsOf(a, 1, a.rows()) == rowsOf(b, 1, b.rows()) &&
+           a.cursorVisible() == b.cursorVisible() &&
+           (!a.cursorVisible() || !hides ||
+            (a.cursorRow() == b.cursorRow() &&
+             a.cursorColumn() == b.cursorColumn())) &&
+           a.bells() == b.bells();
+  }
+  ::testing::AssertionResult alike() {
+    const auto end = std::chrono::steady_clock::now() + milliseconds(5000);
+    while (std::chrono::steady_clock::now() < end) {
+      if (repaired->waitUntil([&] { return same(); }, milliseconds(20)))
+        return ::testing::AssertionSuccess();
+      reference->waitUntil([&] { return same(); }, milliseconds(20));
+    }
+    auto failure = ::testing::AssertionFailure();
+    const std::vector<Shown> a = rowsOf(*reference, 1, reference->rows());
+    const std::vector<Shown> b = rowsOf(*repaired, 1, repaired->rows());
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+      if (!(a[i] == b[i]))
+        failure << "cell " << i % 80 + 1 << "," << i / 80 + 1 << ": '"
+                << b[i].text << "' fg " << b[i].fg << " bg " << b[i].bg
+                << " bold " << b[i].bold << " underline " << b[i].underline
+                << " reverse " << b[i].reverse << ", not '" << a[i].text
+                << "' fg " << a[i].fg << " bg " << a[i].bg << " bold "
+                << a[i].bold << " underline " << a[i].underline << " reverse "
+                << a[i].reverse << "\n";
+    return failure << "repaired:\n"
+                   << repaired->screenText() << "bells " << repaired->bells()
+                   << "\nthe reference:\n"
+                   << reference->screenText() << "bells " << reference->bells();
+  }
+  // Once `ready` shows on the reference: lines from outside scroll the
+  // repaired one's screen away, and Ctrl-L brings it back.
+  ::testing::AssertionResult repairs(const Ready& ready) {
+    if (!reference->waitUntil([&] { return ready(*reference); }))
+      return ::testing::AssertionFailure() << "never got there:\n"
+                                           << reference->screenText();
+    if (auto r = alike(); !r) return r << "(before the lines from outside)";
+    std::string lines;
+    for (int i = 1; i <= 30; ++i)
+      lines += "\r\nBroadcast message " + std::to_string(i);
+    repaired->writeFromOutside(lines);
+    if (!repaired->waitForText("Broadcast message 30") ||
+        repaired->findRow("Broadcast message 6") == 0)
+      return ::testing::AssertionFailure() << "the lines did not show:\n"
+                                           << repaired->screenText();
+    repaired->send("\x0c");
+    return alike();
+  }
+};
+
+TEST(Window, CtrlLRedrawsTheScreenWhereverAKeyIsRead) {
+  Scrolled w;
+  w.put("game.sv0", build::buildSave(recipe(14)));
+  w.start();
+  const std::vector<Step> steps = {
+      {"", on("file number to edit")},
+      {"1", on("Unit   1 of  14", 17)},
+      {"\x1b[B\x1b[C\x1b[C", on("Unit   2 of  14", 17)},
+      {"\r", on("allowed range:", 17)},
+      {"4", at(7, 36, "     4")},  // the entry field, a digit typed
+      {"2\r", both(without("allowed range:"), at(7, 35, "     42"))},
+      {"P", panelOpen(true)},
+      {"\r", on("allowed range:", 17)},
+      {"12", on("    12")},
+      {"3\r", both(without("allowed range:"), on("Prestige      123", 17))},
+      {"P", panelOpen(false)},
+      {"Q", on("Quit? (y/n)", 17)},
+      {"n", without("Quit? (y/n)")},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(std::string("after '") + step.keys + "'");
+    w.send(step.keys);
+    ASSERT_TRUE(w.repairs(step.ready));
+  }
+  // The message of a window too small, which a key may end.
+  SCOPED_TRACE("too small");
+  w.resize(79, 25);
+  ASSERT_TRUE(w.repairs(on("Make the window larger")));
+  w.resize(80, 25);
+  ASSERT_TRUE(w.repairs(on("Unit   2 of  14", 17)));
+  w.send("Q");
+  ASSERT_TRUE(w.repairs(on("Quit? (y/n)", 17)));
+  w.send("y");
+  ASSERT_TRUE(w.repairs(on("Save changes? (y/n)", 17)));
+  // The save changed by another program: the message and its wait for any
+  // key, then the question that takes its place on quitting.
+  std::vector<uint8_t> theirs = build::buildSave(recipe(14));
+  theirs[5000] = static_cast<uint8_t>(~theirs[5000]);
+  w.clean.put("game.sv0", theirs);
+  w.scrolled.put("game.sv0", theirs);
+  w.send("y");
+  ASSERT_TRUE(w.repairs(on("Nothing was saved")));
+  w.send(" ");
+  ASSERT_TRUE(w.repairs(without("Nothing was saved")));
+  w.send("Qy");
+  ASSERT_TRUE(w.repairs(on("Quit without saving them?")));
+  w.send("n");
+  ASSERT_TRUE(w.repairs(without("Quit without saving them?")));
+  w.send("Qyy");
+  EXPECT_EQ(w.reference->waitExit(), 1);
+  EXPECT_EQ(w.repaired->waitExit(), 1);
+  EXPECT_EQ(w.scrolled.get("game.sv0"), theirs);
+  EXPECT_EQ(w.clean.get("game.sv0"), theirs);
 }
 
 }  // namespace
