@@ -56,10 +56,12 @@ demo: deps build
 screenshot:
 	CMAKE_FLAGS="$(CMAKE_FLAGS)" JOBS=$(JOBS) sh tools/screenshot.sh $(BUILD)
 
-# The program is installed stripped. Each DESTDIR and PREFIX has its own
-# manifest in $(BUILD)/install-manifests/, and uninstall, given the same
-# DESTDIR and PREFIX, removes exactly what that install put there: its files
-# (unless changed since) and the folders it made, once empty.
+# The program is installed stripped. The installation holds its manifest,
+# $(PREFIX)/share/quartermaster/install-manifest under DESTDIR, and
+# uninstall, given the same DESTDIR and PREFIX, removes exactly what it
+# lists: the files that install put there (unless changed since), the
+# manifest, and the folders it made, once empty. Uninstall needs no build:
+# it works after make clean and from a fresh clone.
 install: build
 	@sh tools/install.sh install "$(BUILD)" "$(DESTDIR)" "$(PREFIX)"
 
