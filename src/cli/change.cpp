@@ -267,7 +267,7 @@ int restoreSlot(const Command& command, Output& output, Files& files) {
     output.out << "the backup is a save of " << kept.size() << " bytes, where "
                << name << " held " << t.bytes.size() << "\n";
   else if (other > 0)
-    output.out << other << " other bytes change\n";
+    output.out << otherBytesWords(other, true) << "\n";
   output.out << "restored " << name << " from " << backupName(name)
              << (result.backupKept ? " (which now holds the bytes it replaced)"
                                    : "")
@@ -324,7 +324,7 @@ int diffSlot(const Command& command, Output& output, Files& files) {
     return kDone;
   }
   list(output.out, changes);
-  if (other > 0) output.out << other << " other bytes differ\n";
+  if (other > 0) output.out << otherBytesWords(other, false) << "\n";
   if (changes.empty() && other == 0)
     output.out << name << " holds the same bytes as " << backupName(name)
                << "\n";
