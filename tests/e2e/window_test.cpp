@@ -387,8 +387,8 @@ TEST(Window, TooSmallWithChangesNoKeyLeaves) {
 }
 
 // vt100 and vt220 have bold and reverse but no colours: inactive units are
-// underlined (neither has dim), active ones bold as before; the other
-// screens are as they were.
+// underlined (neither has dim), active ones bold as before, and the legend
+// says so; the other screens are as they were.
 TEST(Window, WithoutColoursInactiveUnitsStandOut) {
   for (const char* term : {"vt100", "vt220"}) {
     SCOPED_TRACE(term);
@@ -409,7 +409,12 @@ TEST(Window, WithoutColoursInactiveUnitsStandOut) {
         ASSERT_FALSE(shownAt(t, x, y).underline) << x << "," << y;
     t.send("1");
     ASSERT_TRUE(t.waitForText("Unit   1 of   4", 17)) << t.screenText();
-    ASSERT_TRUE(t.waitForText(" Red indicates inactive units.", 24));
+    // The legend says how inactive units show here, not that they are red.
+    ASSERT_TRUE(t.waitForText(
+        " Underlined units are inactive (strength=0). Enter a non-0 value to "
+        "reactivate.",
+        24))
+        << t.screenText();
     for (int unit = 0; unit < 4; ++unit) {
       const int y = 6 + unit;
       const bool inactive = r.units[static_cast<size_t>(unit)].strength == 0;
