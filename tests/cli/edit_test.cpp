@@ -673,10 +673,16 @@ TEST(Edit, NothingChangesWritesNothing) {
 }
 
 // --apply refuses a document made from another save, naming the first
-// thing that does not match, and a value that is no whole number.
-TEST(Edit, ApplyRefusesADocumentOfAnotherSave) {
+// thing that does not match; a key --show does not write, named, wherever
+// it is (a misspelt value, as jq '.units[].fule = 255', would otherwise
+// change nothing, unsaid); and a value that is no whole number.
+TEST(Edit, ApplyRefusesADocumentThatDoesNotFitTheSave) {
   Slot s;
   const json document = s.shown();
+  const std::string unitKeys =
+      "a unit's keys are number, name, experience, strength, fuel, "
+      "ammunition, entrenchment, moves, x, y, inactive";
+  const std::string unchanged = "; game.sv0 has not been changed\n";
   struct Case {
     const char* what;
     std::function<void(json&)> change;
@@ -717,6 +723,31 @@ TEST(Edit, ApplyRefusesADocumentOfAnotherSave) {
        "number (axis prestige: 0 to 65535); game.sv0 has not been changed"},
       {"not an object", [](json& d) { d = json::array(); },
        "it is not a JSON object as --show writes"},
+      // Keys --show does not write.
+      {"in every unit",
+       [](json& d) {
+         for (json& u : d["units"]) u["fule"] = 255;
+       },
+       "unit 1 Pz IV Ausf F in the document: unknown key \"fule\"; " +
+           unitKeys + unchanged},
+      {"in one unit, beside a change",
+       [](json& d) {
+         d["units"][3]["fuel"] = 9;
+         d["units"][3]["Fuel"] = 9;
+       },
+       "unit 4 Tiger I in the document: unknown key \"Fuel\"; " + unitKeys +
+           unchanged},
+      {"at the top", [](json& d) { d["axis"] = 2000; },
+       "quartermaster: the document: unknown key \"axis\"; its keys are "
+       "slot, file, label1, label2, units, prestige, layout, map, pbem, "
+       "report; game.sv0 has not been changed\n"},
+      {"in the prestige", [](json& d) { d["prestige"]["axsi"] = 2000; },
+       "quartermaster: the document's prestige: unknown key \"axsi\"; its "
+       "keys are axis, allied; game.sv0 has not been changed\n"},
+      {"a long key, quoted cut short",
+       [](json& d) { d["units"][0][std::string(5000, 'k')] = 1; },
+       "unit 1 Pz IV Ausf F in the document: unknown key \"" +
+           std::string(36, 'k') + "...; " + unitKeys + unchanged},
   };
   const FolderState before = snapshot(s.folder.path);
   for (const Case& c : cases) {
@@ -751,58 +782,6 @@ TEST(Edit, ApplyRefusesADocumentOfAnotherSave) {
   EXPECT_EQ(r.err, "quartermaster: '" + s.folder.path +
                        "' cannot be read: Is a directory\n");
   EXPECT_TRUE(snapshot(s.folder.path) == before);
-}
-
-// A key --show does not write is refused, named, wherever it is: a misspelt
-// value (jq '.units[].fule = 255') would otherwise change nothing, unsaid.
-TEST(Edit, ApplyRefusesAKeyShowDoesNotWrite) {
-  Slot s;
-  const json document = s.shown();
-  const std::string unitKeys =
-      "a unit's keys are number, name, experience, strength, fuel, "
-      "ammunition, entrenchment, moves, x, y, inactive";
-  struct Case {
-    const char* what;
-    std::function<void(json&)> change;
-    std::string error;
-  };
-  const std::vector<Case> cases = {
-      {"in every unit",
-       [](json& d) {
-         for (json& u : d["units"]) u["fule"] = 255;
-       },
-       "unit 1 Pz IV Ausf F in the document: unknown key \"fule\"; " +
-           unitKeys},
-      {"in one unit, beside a change",
-       [](json& d) {
-         d["units"][3]["fuel"] = 9;
-         d["units"][3]["Fuel"] = 9;
-       },
-       "unit 4 Tiger I in the document: unknown key \"Fuel\"; " + unitKeys},
-      {"at the top", [](json& d) { d["axis"] = 2000; },
-       "the document: unknown key \"axis\"; its keys are slot, file, label1, "
-       "label2, units, prestige, layout, map, pbem, report"},
-      {"in the prestige", [](json& d) { d["prestige"]["axsi"] = 2000; },
-       "the document's prestige: unknown key \"axsi\"; its keys are axis, "
-       "allied"},
-      {"a long key, quoted cut short",
-       [](json& d) { d["units"][0][std::string(5000, 'k')] = 1; },
-       "unit 1 Pz IV Ausf F in the document: unknown key \"" +
-           std::string(36, 'k') + "...; " + unitKeys},
-  };
-  const FolderState before = snapshot(s.folder.path);
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    json changed = document;
-    changed["units"][0]["fuel"] = 1;  // a change that would be made
-    c.change(changed);
-    const Ran r = s.apply(changed);
-    EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, "quartermaster: " + c.error +
-                         "; game.sv0 has not been changed\n");
-    EXPECT_TRUE(snapshot(s.folder.path) == before);
-  }
 }
 
 // What --apply reads is bounded: no more than kLongestDocument bytes (so

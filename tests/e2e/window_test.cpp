@@ -94,10 +94,11 @@ Ready panelOpen(bool open) {
 }
 
 // The same program on the same saves in a window of 25 rows and in one of
-// 24; `send` sends the same keys to both.
+// 24 (lowRows); `send` sends the same keys to both.
 struct TwoWindows {
   GameFolder full, short_;  // each run gets its own copy of the saves
   std::optional<Terminal> tall, low;
+  int lowRows = 24;
 
   void put(const std::string& name, const std::vector<uint8_t>& bytes) {
     full.put(name, bytes);
@@ -108,7 +109,7 @@ struct TwoWindows {
     o.folder = full.path;
     tall.emplace(o);
     o.folder = short_.path;
-    o.rows = 24;
+    o.rows = lowRows;
     low.emplace(o);
   }
   void send(const std::string& keys) {
@@ -441,28 +442,13 @@ TEST(Window, WithoutColoursInactiveUnitsStandOut) {
 // every cell and the cursor, no bell has rung, and the keys typed after it
 // act as on the other (Ctrl-L reaches no key loop, and the saves end the
 // same).
-struct Scrolled {
-  GameFolder clean, scrolled;
-  std::optional<Terminal> reference, repaired;
-
-  void put(const std::string& name, const std::vector<uint8_t>& bytes) {
-    clean.put(name, bytes);
-    scrolled.put(name, bytes);
-  }
-  void start() {
-    Terminal::Options o;
-    o.folder = clean.path;
-    reference.emplace(o);
-    o.folder = scrolled.path;
-    repaired.emplace(o);
-  }
-  void send(const std::string& keys) {
-    reference->send(keys);
-    repaired->send(keys);
-  }
+struct Scrolled : TwoWindows {
+  Scrolled() { lowRows = kRows; }  // two windows of 25 rows
+  Terminal& reference() { return *tall; }
+  Terminal& repaired() { return *low; }
   void resize(int cols, int rows) {
-    reference->resize(cols, rows);
-    repaired->resize(cols, rows);
+    tall->resize(cols, rows);
+    low->resize(cols, rows);
   }
   // Where the terminal cannot hide its cursor (vt100), the cursor the
   // program hides stays wherever its last frame left it, which differs
@@ -472,8 +458,8 @@ struct Scrolled {
     static const bool hides =
         std::system(("tput -T '" + defaultTerm() + "' civis >/dev/null 2>&1")
                         .c_str()) == 0;
-    const Terminal& a = *reference;
-    const Terminal& b = *repaired;
+    const Terminal& a = *tall;
+    const Terminal& b = *low;
     return rowsOf(a, 1, a.rows()) == rowsOf(b, 1, b.rows()) &&
            a.cursorVisible() == b.cursorVisible() &&
            (!a.cursorVisible() || !hides ||
@@ -484,13 +470,13 @@ struct Scrolled {
   ::testing::AssertionResult alike() {
     const auto end = std::chrono::steady_clock::now() + milliseconds(5000);
     while (std::chrono::steady_clock::now() < end) {
-      if (repaired->waitUntil([&] { return same(); }, milliseconds(20)))
+      if (low->waitUntil([&] { return same(); }, milliseconds(20)))
         return ::testing::AssertionSuccess();
-      reference->waitUntil([&] { return same(); }, milliseconds(20));
+      tall->waitUntil([&] { return same(); }, milliseconds(20));
     }
     auto failure = ::testing::AssertionFailure();
-    const std::vector<Shown> a = rowsOf(*reference, 1, reference->rows());
-    const std::vector<Shown> b = rowsOf(*repaired, 1, repaired->rows());
+    const std::vector<Shown> a = rowsOf(*tall, 1, tall->rows());
+    const std::vector<Shown> b = rowsOf(*low, 1, low->rows());
     for (size_t i = 0; i < a.size() && i < b.size(); ++i)
       if (!(a[i] == b[i]))
         failure << "cell " << i % 80 + 1 << "," << i / 80 + 1 << ": '"
@@ -501,26 +487,26 @@ struct Scrolled {
                 << a[i].bold << " underline " << a[i].underline << " reverse "
                 << a[i].reverse << "\n";
     return failure << "repaired:\n"
-                   << repaired->screenText() << "bells " << repaired->bells()
+                   << low->screenText() << "bells " << low->bells()
                    << "\nthe reference:\n"
-                   << reference->screenText() << "bells " << reference->bells();
+                   << tall->screenText() << "bells " << tall->bells();
   }
   // Once `ready` shows on the reference: lines from outside scroll the
   // repaired one's screen away, and Ctrl-L brings it back.
   ::testing::AssertionResult repairs(const Ready& ready) {
-    if (!reference->waitUntil([&] { return ready(*reference); }))
+    if (!tall->waitUntil([&] { return ready(*tall); }))
       return ::testing::AssertionFailure() << "never got there:\n"
-                                           << reference->screenText();
+                                           << tall->screenText();
     if (auto r = alike(); !r) return r << "(before the lines from outside)";
     std::string lines;
     for (int i = 1; i <= 30; ++i)
       lines += "\r\nBroadcast message " + std::to_string(i);
-    repaired->writeFromOutside(lines);
-    if (!repaired->waitForText("Broadcast message 30") ||
-        repaired->findRow("Broadcast message 6") == 0)
+    low->writeFromOutside(lines);
+    if (!low->waitForText("Broadcast message 30") ||
+        low->findRow("Broadcast message 6") == 0)
       return ::testing::AssertionFailure() << "the lines did not show:\n"
-                                           << repaired->screenText();
-    repaired->send("\x0c");
+                                           << low->screenText();
+    low->send("\x0c");
     return alike();
   }
 };
@@ -563,8 +549,8 @@ TEST(Window, CtrlLRedrawsTheScreenWhereverAKeyIsRead) {
   // key, then the question that takes its place on quitting.
   std::vector<uint8_t> theirs = build::buildSave(recipe(14));
   theirs[5000] = static_cast<uint8_t>(~theirs[5000]);
-  w.clean.put("game.sv0", theirs);
-  w.scrolled.put("game.sv0", theirs);
+  w.full.put("game.sv0", theirs);
+  w.short_.put("game.sv0", theirs);
   w.send("y");
   ASSERT_TRUE(w.repairs(on("Nothing was saved")));
   w.send(" ");
@@ -574,10 +560,10 @@ TEST(Window, CtrlLRedrawsTheScreenWhereverAKeyIsRead) {
   w.send("n");
   ASSERT_TRUE(w.repairs(without("Quit without saving them?")));
   w.send("Qyy");
-  EXPECT_EQ(w.reference->waitExit(), 1);
-  EXPECT_EQ(w.repaired->waitExit(), 1);
-  EXPECT_EQ(w.scrolled.get("game.sv0"), theirs);
-  EXPECT_EQ(w.clean.get("game.sv0"), theirs);
+  EXPECT_EQ(w.reference().waitExit(), 1);
+  EXPECT_EQ(w.repaired().waitExit(), 1);
+  EXPECT_EQ(w.short_.get("game.sv0"), theirs);
+  EXPECT_EQ(w.full.get("game.sv0"), theirs);
 }
 
 }  // namespace
