@@ -160,6 +160,20 @@ build::SaveSpec recipe(int units) {
   return r;
 }
 
+// From the start to an edit: the menu, slot 1's roster of 14 units, unit 2's
+// fuel changed to 42 (a digit typed in the entry field, then another and
+// Enter).
+std::vector<Step> toAnEdit() {
+  return {
+      {"", on("file number to edit")},
+      {"1", on("Unit   1 of  14", 17)},
+      {"\x1b[B\x1b[C\x1b[C", on("Unit   2 of  14", 17)},
+      {"\r", on("allowed range:", 17)},
+      {"4", at(7, 36, "     4")},  // the edit window left of the fuel
+      {"2\r", both(without("allowed range:"), at(7, 35, "     42"))},
+  };
+}
+
 // A whole session at 80 x 24 without a report code: the menu, the roster's
 // pages, an edit, the prestige panel and its editor, both quit questions;
 // every screen shows grid rows 1 to 24, and the save ends as at 25 rows.
@@ -168,13 +182,8 @@ TEST(Window, At80x24EveryScreenShowsRows1To24) {
   w.put("game.sv0", build::buildSave(recipe(14)));
   w.put("game.sv1", build::buildSave(recipe(3)));
   w.start();
-  const std::vector<Step> steps = {
-      {"", on("file number to edit")},
-      {"1", on("Unit   1 of  14", 17)},
-      {"\x1b[B\x1b[C\x1b[C", on("Unit   2 of  14", 17)},
-      {"\r", on("allowed range:", 17)},
-      {"4", at(7, 36, "     4")},  // the edit window left of the fuel
-      {"2\r", both(without("allowed range:"), at(7, 35, "     42"))},
+  std::vector<Step> steps = toAnEdit();
+  const std::vector<Step> more = {
       {"\x1b[6~", on("Unit   6 of  14", 17)},
       {"\x1b[F", on("Unit  14 of  14", 17)},
       {"P", panelOpen(true)},
@@ -185,6 +194,7 @@ TEST(Window, At80x24EveryScreenShowsRows1To24) {
       {"Q", on("Quit? (y/n)", 17)},
       {"y", on("Save changes? (y/n)", 17)},
   };
+  steps.insert(steps.end(), more.begin(), more.end());
   ASSERT_NO_FATAL_FAILURE(w.play(steps, 1));
   w.send("y");
   EXPECT_EQ(w.tall->waitExit(), 1);
@@ -515,13 +525,8 @@ TEST(Window, CtrlLRedrawsTheScreenWhereverAKeyIsRead) {
   Scrolled w;
   w.put("game.sv0", build::buildSave(recipe(14)));
   w.start();
-  const std::vector<Step> steps = {
-      {"", on("file number to edit")},
-      {"1", on("Unit   1 of  14", 17)},
-      {"\x1b[B\x1b[C\x1b[C", on("Unit   2 of  14", 17)},
-      {"\r", on("allowed range:", 17)},
-      {"4", at(7, 36, "     4")},  // the entry field, a digit typed
-      {"2\r", both(without("allowed range:"), at(7, 35, "     42"))},
+  std::vector<Step> steps = toAnEdit();
+  const std::vector<Step> more = {
       {"P", panelOpen(true)},
       {"\r", on("allowed range:", 17)},
       {"12", on("    12")},
@@ -530,6 +535,7 @@ TEST(Window, CtrlLRedrawsTheScreenWhereverAKeyIsRead) {
       {"Q", on("Quit? (y/n)", 17)},
       {"n", without("Quit? (y/n)")},
   };
+  steps.insert(steps.end(), more.begin(), more.end());
   for (const Step& step : steps) {
     SCOPED_TRACE(std::string("after '") + step.keys + "'");
     w.send(step.keys);
