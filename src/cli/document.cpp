@@ -4,7 +4,7 @@
 #include <cmath>
 #include <map>
 
-#include "cli/values.h"
+#include "layout/values.h"
 
 namespace qm::cli {
 namespace {
@@ -124,7 +124,7 @@ bool documentEdits(const json& document, const SlotReport& save,
       e.field = f.key;
       if (!edit("unit " + std::to_string(row.number) + " " + row.name +
                     " in the document",
-                f.key, boundsOf(f, save), u[f.key],
+                f.key, boundsIn(f, save.layout()), u[f.key],
                 readValue(f, bytes, row.record), e))
         return false;
     }
@@ -136,8 +136,8 @@ bool documentEdits(const json& document, const SlotReport& save,
       Edit e;
       e.target = side == Side::Axis ? Edit::Target::Axis : Edit::Target::Allied;
       const std::string what = std::string(sideName(side)) + " prestige";
-      if (!edit("the document's " + what, what, prestigeBounds(),
-                p[sideName(side)], readPrestige(side, bytes, save), e))
+      if (!edit("the document's " + what, what, kPrestigeBounds,
+                p[sideName(side)], readPrestige(side, bytes, save.layout()), e))
         return false;
     }
   }

@@ -3,9 +3,10 @@
 
 #include <algorithm>
 #include <map>
+#include <stdexcept>
 #include <utility>
 
-#include "cli/values.h"
+#include "layout/values.h"
 
 namespace qm::cli {
 namespace {
@@ -28,21 +29,29 @@ uint64_t number(const std::string& text) {
   return n;
 }
 
+// The keys of kRecordFields, "experience, strength, ..." for messages.
+std::string fieldKeys() {
+  std::string keys;
+  for (const RecordField& f : kRecordFields)
+    keys += (keys.empty() ? "" : ", ") + std::string(f.key);
+  return keys;
+}
+
 std::string range(Bounds b) {
   return std::to_string(b.min) + " to " + std::to_string(b.max);
 }
 
 // x and y: their bounds are the map's, which differ from layout to layout.
 bool onTheMap(const RecordField& f) {
-  return f.minimum.map != Bound::Map::None || f.maximum.map != Bound::Map::None;
+  return f.minimum.onTheMap() || f.maximum.onTheMap();
 }
 
 // The bounds a field has in every save, for a message that has no save yet.
 std::string boundsInWords(const Edit& e) {
-  if (e.target != Edit::Target::Units) return range(prestigeBounds());
+  if (e.target != Edit::Target::Units) return range(kPrestigeBounds);
   const RecordField& f = *findField(e.field);
   if (onTheMap(f)) return "the map's bounds";
-  return range(boundsOf(f, SlotReport{}));
+  return range(boundsIn(f, KnownLayout{}));
 }
 
 }  // namespace
@@ -112,7 +121,7 @@ bool applyEdits(const SlotReport& save, const std::vector<Edit>& edits,
   for (const Edit& e : edits) {
     const bool unitEdit = e.target == Edit::Target::Units;
     const RecordField* f = unitEdit ? findField(e.field) : nullptr;
-    const Bounds b = unitEdit ? boundsOf(*f, save) : prestigeBounds();
+    const Bounds b = unitEdit ? boundsIn(*f, save.layout()) : kPrestigeBounds;
     const uint64_t v = e.value == Edit::Value::Min   ? b.min
                        : e.value == Edit::Value::Max ? b.max
                                                      : e.number;
@@ -148,18 +157,17 @@ bool applyEdits(const SlotReport& save, const std::vector<Edit>& edits,
       unitValues[{n, index}] = static_cast<unsigned>(v);
   }
 
-  // A value that stays as it is is not written: its bytes stay as they are
-  // even where the save holds it in a form the editor would not write.
-  for (const auto& [where, value] : unitValues) {
-    const RecordField& f = kRecordFields[where.second];
-    const uint16_t record =
-        save.rows[static_cast<size_t>(where.first - 1)].record;
-    if (readValue(f, bytes, record) != value)
-      writeValue(f, bytes, record, value);
-  }
+  // Every edit fits the save: each value is written as the editors write
+  // it, and one that stays as it is not written at all.
+  auto fits = [](bool written) {
+    if (!written)
+      throw std::logic_error("an edit checked against the save did not fit");
+  };
+  for (const auto& [where, value] : unitValues)
+    fits(setValue(save.facts, bytes, where.first, kRecordFields[where.second],
+                  value));
   for (const auto& [side, value] : prestige)
-    if (readPrestige(side, bytes, save) != value)
-      writePrestige(side, bytes, save, value);
+    fits(setPrestige(save.facts, bytes, side, value));
   return true;
 }
 
@@ -185,8 +193,8 @@ std::vector<Change> changesBetween(const SlotReport& save,
       if (from != to) changes.push_back({u.number, u.name, f.key, from, to});
     }
   for (Side side : {Side::Axis, Side::Allied}) {
-    const unsigned from = readPrestige(side, before, save);
-    const unsigned to = readPrestige(side, after, save);
+    const unsigned from = readPrestige(side, before, save.layout());
+    const unsigned to = readPrestige(side, after, save.layout());
     if (from != to) changes.push_back({0, "", sideName(side), from, to});
   }
   return changes;
