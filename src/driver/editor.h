@@ -138,7 +138,7 @@ class Editor {
   // ======================================================================
   void GetActiveFiles();
   void FileSelectMenu();
-  // The two readers the slot menu and the command line share.
+  // The slot menu's two readers.
   void OpenSlotToRead();  // SlotFile[FileNumber] as tempfile, read only
   void ReadLabels();      // tempfile's labels and length
   void OpenChosenSave();
