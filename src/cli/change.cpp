@@ -80,8 +80,7 @@ std::string openAndRead(Files& files, int slot, bool changing, Target& t) {
     // it first: empty, not available or of a layout the editor does not
     // know; only a save it could edit cannot be opened for changing.
     const std::string why = whyNot(readSlot(files, slot));
-    return !why.empty() ? why
-                        : "cannot be opened for changing: " + e.reason();
+    return !why.empty() ? why : "cannot be opened for changing: " + e.reason();
   }
   try {
     if (changing && !t.save->lock())
@@ -111,8 +110,7 @@ int openTarget(Files& files, int slot, Use use, Output& output, Target& t) {
     return kCannotShow;
   };
   if (!nameSlot(files, slot, t.report)) return refuse(whyNot(t.report));
-  if (const std::string why =
-          openAndRead(files, slot, use == Use::Change, t);
+  if (const std::string why = openAndRead(files, slot, use == Use::Change, t);
       !why.empty())
     return refuse(why);
   if (use != Use::Look && t.report.pbem)

@@ -74,9 +74,10 @@ void describe(SlotReport& r, const std::vector<uint8_t>& bytes) {
   r.label1 = utf8(f.labels.label1.data(), f.labels.label1.size());
   r.label1.erase(r.label1.find_last_not_of(' ') + 1);
   const auto& label2 = f.labels.label2;
-  r.label2 = utf8(label2.data(), static_cast<size_t>(
-                                     std::find(label2.begin(), label2.end(), 0) -
-                                     label2.begin()));
+  r.label2 =
+      utf8(label2.data(),
+           static_cast<size_t>(std::find(label2.begin(), label2.end(), 0) -
+                               label2.begin()));
   r.state = SlotState::UnknownLayout;
   if (!f.known()) return;
   r.state = SlotState::Known;

@@ -52,6 +52,9 @@ namespace qm {
 constexpr const char* kMaintainerName = QM_MAINTAINER_NAME;
 constexpr const char* kMaintainerContact = QM_MAINTAINER_CONTACT;
 
+// Its variables stand in the sections of their subsystems, not in the
+// order that would pack them best.
+// NOLINTNEXTLINE(clang-analyzer-optin.performance.Padding)
 class Editor {
  public:
   Editor(Console& console, Files& fileLayer) : con(console), files(fileLayer) {}

@@ -36,7 +36,8 @@ constexpr uint16_t kHighestNameByte = 122;
 //   255, the byte's largest value, passes in every layout;
 constexpr uint16_t kAnyPosition = 255;
 // - experience is at most its field's maximum, so its hundreds at most 9;
-constexpr uint16_t kMostHundreds = recordField("experience").maximum.fixed / 100;
+constexpr uint16_t kMostHundreds =
+    recordField("experience").maximum.fixed / 100;
 // - an empty record is zero from its first byte through its side bytes.
 constexpr int kEmptyZeroBytes = 31;
 
@@ -105,8 +106,9 @@ std::string reportCode(int16_t scenario, uint16_t offsetError,
                        int16_t version) {
   if (offsetError == 0) return "";
   char code[32];
-  std::snprintf(code, sizeof code, "KV%X-%X-%i", static_cast<unsigned>(scenario),
-                unsigned{offsetError}, version);
+  std::snprintf(code, sizeof code, "KV%X-%X-%i",
+                static_cast<unsigned>(scenario), unsigned{offsetError},
+                version);
   return code;
 }
 

@@ -79,8 +79,8 @@ struct UnitScan {
   std::vector<uint16_t> units;
   // The offset of the byte before the first faulty record, or 0.
   uint16_t offsetError = 0;
-  int16_t examined = 0;    // records walked over, the faulty one included
-  uint16_t endedAt = 0;    // the record the walk ended on (or one past all)
+  int16_t examined = 0;  // records walked over, the faulty one included
+  uint16_t endedAt = 0;  // the record the walk ended on (or one past all)
   // The last byte of an occupied record tested (0 when none was).
   uint16_t lastTested = 0;
 };
@@ -97,7 +97,9 @@ uint8_t readPbemFlag(ByteSource& save, const KnownLayout& layout);
 // The prestige block at the layout's prestigeOffset.
 struct Prestige {
   uint8_t axisLow = 0, axisHigh = 0, alliedLow = 0, alliedHigh = 0;
-  uint16_t axis() const { return static_cast<uint16_t>(axisHigh * 256 + axisLow); }
+  uint16_t axis() const {
+    return static_cast<uint16_t>(axisHigh * 256 + axisLow);
+  }
   uint16_t allied() const {
     return static_cast<uint16_t>(alliedHigh * 256 + alliedLow);
   }

@@ -80,7 +80,8 @@ void Editor::ReadFilestream() {
   const UnitRecord record = recordOf(bytes);
   for (int i = 0; i < field::NameLength; ++i)
     unit[i] = static_cast<char>(record.name[static_cast<size_t>(i)]);
-  for (const RecordField& f : kRecordFields) setValue(*this, f, record.value(f));
+  for (const RecordField& f : kRecordFields)
+    setValue(*this, f, record.value(f));
   side1 = record.side1;
   side2 = record.side2;
   ExperienceLow = record.experienceLow;

@@ -69,7 +69,8 @@ TEST(FieldLists, HelpAndCompletions) {
   contains("completions/quartermaster.bash",
            sourceFile("completions/quartermaster.bash"),
            "local fields=\"" + joined(plain, " ", " ") + "\"");
-  contains("completions/_quartermaster", sourceFile("completions/_quartermaster"),
+  contains("completions/_quartermaster",
+           sourceFile("completions/_quartermaster"),
            "local fields=(" + joined(plain, " ", " ") + ")");
 }
 
@@ -123,8 +124,8 @@ TEST(FieldLists, ManPageGuideAndReadme) {
   const std::string readme = sourceFile("README.md");
   contains("README.md (FIELD)", readme,
            "FIELD a JSON key of `--show`: " +
-               joined([](const std::string& k) { return "`" + k + "`"; },
-                      ", ", ", ") +
+               joined([](const std::string& k) { return "`" + k + "`"; }, ", ",
+                      ", ") +
                ")");
 
   // The CSV header, wherever a document shows it, is the one --show prints.

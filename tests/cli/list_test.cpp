@@ -246,8 +246,7 @@ TEST(List, SlotsThatCannotBeRead) {
   // bytes, or on a seek (to its end for its length, back to its start).
   auto failing = [](FileOp which, Fault fault, long at = -1) {
     return [=](const Operation& o) {
-      return o.op == which && o.file == "game.sv0" &&
-                     (at < 0 || o.offset == at)
+      return o.op == which && o.file == "game.sv0" && (at < 0 || o.offset == at)
                  ? fault
                  : Fault::None;
     };

@@ -37,8 +37,8 @@ TEST(SaveFacts, TheSameAsTheEditorReadsFromItsWorkingCopy) {
     for (size_t i = 0; i < recipe.units.size(); ++i)
       recipe.units[i].record = static_cast<int>(i * 3 + random(3));
     if (random(2) == 0)
-      recipe.flaws.push_back({static_cast<int>(random(120)),
-                              static_cast<build::Flaw>(random(7))});
+      recipe.flaws.push_back(
+          {static_cast<int>(random(120)), static_cast<build::Flaw>(random(7))});
     recipe.axisPrestige = static_cast<uint16_t>(random(65536));
     recipe.alliedPrestige = static_cast<uint16_t>(random(65536));
     recipe.pbem = static_cast<uint8_t>(random(8) == 0 ? random(3) : 0);
