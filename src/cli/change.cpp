@@ -32,13 +32,6 @@ std::string slotName(const SlotReport& r) {
   return "slot " + std::to_string(r.shown) + " (" + r.file + ")";
 }
 
-std::vector<uint8_t> readAll(Stream& s) {
-  std::vector<uint8_t> bytes(static_cast<size_t>(s.length()));
-  s.seek(0);
-  if (!bytes.empty()) s.get(bytes.data(), bytes.size());
-  return bytes;
-}
-
 std::string failure(const StreamError& e) {
   return std::string(opName(e.op)) + " failed: " + e.reason();
 }
@@ -191,14 +184,13 @@ bool backup(Files& files, const Target& t, Output& output,
     }
     StreamPtr b = files.open(name, "rb");
     // Never read whole when it cannot be a save's bytes.
-    if (const long length = b->length(); length > kLongestSave) {
+    if (long length = 0; !readWhole(*b, bytes, length)) {
       output.err << "quartermaster: the backup " << name << " holds " << length
                  << " bytes, more than any save: it is no backup of "
                  << t.report.file << "\n";
       status = kCannotShow;
       return false;
     }
-    bytes = readAll(*b);
   } catch (const StreamError& e) {
     output.err << "quartermaster: the backup " << name
                << " cannot be read: " << failure(e) << "\n";
