@@ -143,7 +143,7 @@ class Editor {
   void FileSelectMenu();
   // The slot menu's two readers.
   void OpenSlotToRead();  // SlotFile[FileNumber] as tempfile, read only
-  void ReadLabels();      // tempfile's labels and length
+  void ReadLabels();      // tempfile's labels
   void OpenChosenSave();
   void CloseFiles();
   void FileError();
@@ -185,7 +185,6 @@ class Editor {
   // and editors/ write.
   StreamPtr tempfile;
   uint16_t FileLength = 0;    // the chosen save's length (layout/ looks it up)
-  int32_t SlotLength = 0;     // the length of the file ReadLabels read
   uint16_t position = 0;      // byte counter of the whole-file copies
   uint8_t byte = 0;           // the byte in transit in those copies
   int16_t FileNumber = 1;     // menu line being built, 1-10; 11 when done
