@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "harness.h"
+#include "layout/editorfields.h"
 #include "layout/values.h"
 
 namespace qm {
@@ -76,14 +77,8 @@ TEST(SaveFacts, TheSameAsTheEditorReadsFromItsWorkingCopy) {
       const UnitRecord& r = facts.units[n];
       EXPECT_EQ(std::string(r.name.begin(), r.name.end()),
                 std::string(e.unit, e.unit + field::NameLength));
-      EXPECT_EQ(r.value(recordField("experience")), e.Experience);
-      EXPECT_EQ(r.value(recordField("strength")), e.strength);
-      EXPECT_EQ(r.value(recordField("fuel")), e.fuel);
-      EXPECT_EQ(r.value(recordField("ammunition")), e.ammo);
-      EXPECT_EQ(r.value(recordField("entrenchment")), e.entrenchment);
-      EXPECT_EQ(r.value(recordField("moves")), e.movement);
-      EXPECT_EQ(r.value(recordField("x")), e.xpos);
-      EXPECT_EQ(r.value(recordField("y")), e.ypos);
+      for (const RecordField& f : kRecordFields)
+        EXPECT_EQ(r.value(f), valueIn(e, f)) << f.key;
       EXPECT_EQ(r.experienceLow, e.ExperienceLow);
       EXPECT_EQ(r.experienceHigh, e.ExperienceHigh);
       EXPECT_EQ(r.side1, e.side1);
