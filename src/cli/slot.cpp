@@ -94,8 +94,8 @@ void describe(SlotReport& r, const std::vector<uint8_t>& bytes) {
   r.pbem = f.playByEmail();
   r.report = f.reportCode;
   r.rows.clear();
-  for (size_t n = 0; n < f.units.size(); ++n) {
-    const UnitRecord& record = f.units[n];
+  for (size_t n = 0; n < f.records.size(); ++n) {
+    const UnitRecord& record = f.records[n];
     UnitRow u;
     u.number = static_cast<int>(n + 1);
     u.record = f.scan.units[n];

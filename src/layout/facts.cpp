@@ -177,7 +177,7 @@ SaveFacts readSave(std::span<const uint8_t> save) {
   facts.pbem = readPbemFlag(bytes, layout);
   facts.prestige = readPrestige(bytes, layout.prestigeOffset);
   for (uint16_t offset : facts.scan.units)
-    facts.units.push_back(readRecord(save, offset));
+    facts.records.push_back(readRecord(save, offset));
   return facts;
 }
 

@@ -143,7 +143,7 @@ struct SaveFacts {
   uint8_t pbem = 0;        // the play-by-e-mail flag byte
   Prestige prestige;
   // The record of each unit the scan accepted, in roster order.
-  std::vector<UnitRecord> units;
+  std::vector<UnitRecord> records;
 
   bool known() const { return layout != nullptr; }
   bool playByEmail() const { return pbem == 1; }

@@ -68,13 +68,13 @@ TEST(SaveFacts, TheSameAsTheEditorReadsFromItsWorkingCopy) {
     if (facts.playByEmail()) continue;
     EXPECT_EQ(facts.prestige.axis(), e.PrestigeAxis);
     EXPECT_EQ(facts.prestige.allied(), e.PrestigeAllied);
-    ASSERT_EQ(facts.units.size(), facts.scan.units.size());
-    for (size_t n = 0; n < facts.units.size(); ++n) {
+    ASSERT_EQ(facts.records.size(), facts.scan.units.size());
+    for (size_t n = 0; n < facts.records.size(); ++n) {
       EXPECT_EQ(facts.scan.units[n], e.Unit[n + 1]);
       // The record reader on the working copy, as the roster calls it.
       s.editor.CurrentOffset = e.Unit[n + 1];
       s.editor.ReadFilestream();
-      const UnitRecord& r = facts.units[n];
+      const UnitRecord& r = facts.records[n];
       EXPECT_EQ(std::string(r.name.begin(), r.name.end()),
                 std::string(e.unit, e.unit + field::NameLength));
       for (const RecordField& f : kRecordFields)
@@ -97,7 +97,7 @@ TEST(SaveFacts, AnUnknownLengthHasOnlyItsLabels) {
   const SaveFacts facts = readSave(bytes);
   EXPECT_FALSE(facts.known());
   EXPECT_EQ(facts.length, 20);
-  EXPECT_TRUE(facts.units.empty());
+  EXPECT_TRUE(facts.records.empty());
   EXPECT_EQ(facts.labels.label1[2], 0);  // byte 3
   EXPECT_EQ(facts.labels.label1[0], 'A');
   EXPECT_EQ(facts.labels.label2[4], 'A');  // byte 19, the last
