@@ -332,7 +332,8 @@ class TerminalBackend : public Backend {
     if (tooSmall_) {
       showTooSmall();
     } else if (shown_ != nullptr) {
-      present(*shown_);
+      // Its own present: this runs from the constructor too.
+      TerminalBackend::present(*shown_);
     }
   }
 
