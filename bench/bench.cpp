@@ -202,7 +202,8 @@ bool openRoster(Terminal& p) {
 // --------------------------------------------------------
 
 // The terminal types the bytes are measured on.
-const char* const kByteTerms[] = {"xterm-256color", "tmux-256color"};
+// vt220: one without colours.
+const char* const kByteTerms[] = {"xterm-256color", "tmux-256color", "vt220"};
 
 // What a key changed on the screen, and the fewest bytes that change can be
 // sent in on the terminal (least.h): the runs of changed cells in row
@@ -218,12 +219,12 @@ struct Change {
 // The attributes and colours text is written with.
 struct Pen {
   VTermColor fg, bg;
-  bool bold = false, reverse = false;
+  bool bold = false, reverse = false, underline = false;
 };
 
 Pen penOf(const VTermScreenCell& c) {
   return {c.fg, c.bg, static_cast<bool>(c.attrs.bold),
-          static_cast<bool>(c.attrs.reverse)};
+          static_cast<bool>(c.attrs.reverse), c.attrs.underline != 0};
 }
 
 bool sameColour(const VTermColor& a, const VTermColor& b) {
@@ -235,7 +236,8 @@ bool isDefault(const VTermColor& c) {
 }
 
 bool samePen(const Pen& a, const Pen& b) {
-  return a.bold == b.bold && a.reverse == b.reverse && sameColour(a.fg, b.fg) &&
+  return a.bold == b.bold && a.reverse == b.reverse &&
+         a.underline == b.underline && sameColour(a.fg, b.fg) &&
          sameColour(a.bg, b.bg);
 }
 
@@ -246,12 +248,15 @@ bool samePen(const Pen& a, const Pen& b) {
 int sgrBytes(const Least& least, const Pen& from, const Pen& to) {
   if (samePen(from, to)) return 0;
   const bool reset = (from.bold && !to.bold) || (from.reverse && !to.reverse) ||
+                     (from.underline && !to.underline) ||
                      (!isDefault(from.fg) && isDefault(to.fg)) ||
                      (!isDefault(from.bg) && isDefault(to.bg));
   std::vector<std::string> params;
   if (reset) params.emplace_back();
   if (to.bold && (reset || !from.bold)) params.push_back(least.bold());
   if (to.reverse && (reset || !from.reverse)) params.push_back(least.reverse());
+  if (to.underline && (reset || !from.underline))
+    params.push_back(least.underline());
   auto index = [](const VTermColor& c) {
     return VTERM_COLOR_IS_INDEXED(&c) ? c.indexed.idx : 0;
   };
@@ -287,7 +292,8 @@ State stateOf(const Terminal& t) {
   s.x = t.cursorColumn() - 1;
   s.y = t.cursorRow() - 1;
   s.cursorShown = t.cursorVisible();
-  s.pen = {t.penForeground(), t.penBackground(), t.penBold(), t.penReverse()};
+  s.pen = {t.penForeground(), t.penBackground(), t.penBold(), t.penReverse(),
+           t.penUnderline()};
   return s;
 }
 
@@ -488,10 +494,20 @@ void benchBytes(const std::string& term) {
     }
     edits.push_back(edit);
   }
+  // The page moved by one unit: Down on its last row, Up on its first.
+  const std::string up = "\x1b[A";
+  std::vector<KeyCost> scrollsDown, scrollsUp;
+  key(home, "Home");
+  for (int i = 0; i < 9; ++i) key(down, "Down");
+  for (int i = 0; i < 5; ++i) scrollsDown.push_back(key(down, "Down 1"));
+  for (int i = 0; i < 9; ++i) key(up, "Up");
+  for (int i = 0; i < 5; ++i) scrollsUp.push_back(key(up, "Up 1"));
   addBytesRow(at + "Down", downs, 1);
   addBytesRow(at + "Right", rights, 1);
   addBytesRow(at + "Page Down", pages, 1);
   addBytesRow(at + "End", ends, 1);
+  addBytesRow(at + "Down on the last row", scrollsDown, 1);
+  addBytesRow(at + "Up on the first row", scrollsUp, 1);
   const double keysPerEdit =
       static_cast<double>(editKeys) / static_cast<double>(edits.size());
   addBytesRow(at + format("strength edit (%.0f keys)", keysPerEdit), edits,
@@ -505,8 +521,9 @@ void benchBytes() {
          "none", gBelow.empty() ? "PASS" : "ERROR");
   gNotes.push_back(
       "(a) C.UTF-8, 399 units; the mean of 5 Down, 9 Right, 5 Page Down, 3 "
-      "End (each after Home) and 3 strength edits (Enter, 1 to 3 digits, "
-      "Enter). Least: the changed cells' UTF-8 bytes; per run of them the "
+      "End (each after Home), 3 strength edits (Enter, 1 to 3 digits, "
+      "Enter), 5 Down on the page's last row and 5 Up on its first (each "
+      "moving the page by one unit). Least: the changed cells' UTF-8 bytes; per run of them the "
       "cheapest motion the terminal's terminfo entry offers from where the "
       "cursor was (cup, hpa/vpa, a relative move, a carriage return, a line "
       "feed, or rewriting the cells in between); a stretch of blanks either "

@@ -55,6 +55,7 @@ Least::Least(const std::string& term) {
   setab_ = get("setab");
   bold_ = unpadded(get("bold"));
   rev_ = unpadded(get("rev"));
+  smul_ = unpadded(get("smul"));
   civis_ = unpadded(get("civis"));
   cnorm_ = unpadded(get("cnorm"));
   ech_ = get("ech");

@@ -32,6 +32,7 @@ class Least {
   std::string background(int index) const;
   std::string bold() const { return params(bold_); }
   std::string reverse() const { return params(rev_); }
+  std::string underline() const { return params(smul_); }
   // The fewest bytes that erase n cells in the pen's colours without moving
   // the cursor (ech, where the terminal erases with the background colour),
   // or a number too large to be the least.
@@ -49,7 +50,8 @@ class Least {
 
   bool ok_ = false;
   std::string cup_, hpa_, vpa_, cuf_, cuf1_, cub_, cub1_, cuu_, cuu1_, cud_,
-      cud1_, cr_, home_, setaf_, setab_, bold_, rev_, civis_, cnorm_, ech_;
+      cud1_, cr_, home_, setaf_, setab_, bold_, rev_, smul_, civis_, cnorm_,
+      ech_;
   bool bce_ = false;
 };
 

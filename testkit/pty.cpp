@@ -1,5 +1,6 @@
 #include "pty.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
@@ -130,6 +131,7 @@ Terminal::Terminal(const Options& options)
       continue;
     env.emplace_back(*e);
   }
+  for (const std::string& e : options.env) env.push_back(e);
   if (options.term) env.push_back("TERM=" + *options.term);
   env.push_back("LANG=" + options.lang);
   env.push_back("LC_ALL=" + options.lang);
@@ -143,7 +145,12 @@ Terminal::Terminal(const Options& options)
   winsize ws{};
   ws.ws_row = static_cast<unsigned short>(rows_);
   ws.ws_col = static_cast<unsigned short>(cols_);
+  if (options.reportedSize) {
+    ws.ws_col = static_cast<unsigned short>(options.reportedSize->first);
+    ws.ws_row = static_cast<unsigned short>(options.reportedSize->second);
+  }
   const bool jobControl = options.jobControl;
+  const bool nonBlocking = options.nonBlocking;
   int pidPipe[2] = {-1, -1};
   if (jobControl && pipe(pidPipe) != 0) throw std::runtime_error("pipe failed");
   started_ = Clock::now();
@@ -151,6 +158,9 @@ Terminal::Terminal(const Options& options)
   if (pid_ < 0) throw std::runtime_error("forkpty failed");
   if (pid_ == 0) {
     if (chdir(folder.c_str()) != 0) _exit(126);
+    // Standard input, output and error share the terminal's open file.
+    if (nonBlocking && fcntl(0, F_SETFL, fcntl(0, F_GETFL) | O_NONBLOCK) != 0)
+      _exit(124);
     if (jobControl) {
       // As a shell runs a job: the program in a process group of its own,
       // in the foreground of the terminal, and a parent that waits.
@@ -377,6 +387,12 @@ bool Terminal::penReverse() const {
   VTermValue v;
   vterm_state_get_penattr(vterm_obtain_state(vt_), VTERM_ATTR_REVERSE, &v);
   return v.boolean;
+}
+
+bool Terminal::penUnderline() const {
+  VTermValue v;
+  vterm_state_get_penattr(vterm_obtain_state(vt_), VTERM_ATTR_UNDERLINE, &v);
+  return v.number != 0;
 }
 
 bool Terminal::penBold() const {

@@ -11,6 +11,8 @@
 #include <iosfwd>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "console/console.h"
 
@@ -65,6 +67,14 @@ class Terminal {
     // process group of the same session), so that Ctrl-Z can really stop
     // the program; pid() is still the program's.
     bool jobControl = false;
+    // The terminal's open file left non-blocking (O_NONBLOCK), as an
+    // earlier program on a shared terminal can leave it.
+    bool nonBlocking = false;
+    // The window size the terminal's driver reports (TIOCGWINSZ); unset:
+    // the emulator's, cols x rows.
+    std::optional<std::pair<int, int>> reportedSize;
+    // More of the program's environment, NAME=value.
+    std::vector<std::string> env;
   };
   static constexpr std::chrono::milliseconds kDeadline{10000};
 
@@ -116,6 +126,7 @@ class Terminal {
   VTermColor penBackground() const;
   bool penBold() const;
   bool penReverse() const;
+  bool penUnderline() const;
   // What the terminal sends for the Up key in its current modes.
   std::string upKeyBytes();
 

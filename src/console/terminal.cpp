@@ -85,14 +85,29 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
-// Sends bytes to the terminal, all of them unless it has gone.
+// Sends bytes to the terminal, all of them unless it has gone. The screen
+// writer takes what it built as shown, so nothing may be dropped: a
+// terminal left non-blocking (O_NONBLOCK, by an earlier program on a shared
+// terminal) that cannot take more now is waited for in poll() until it can,
+// and a write cut short goes on with the rest.
 void send(const std::string& bytes) {
   size_t done = 0;
   while (done < bytes.size()) {
     const ssize_t n = write(1, bytes.data() + done, bytes.size() - done);
+    if (n > 0) {
+      done += static_cast<size_t>(n);
+      continue;
+    }
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;  // the terminal has gone; input sees it end
-    done += static_cast<size_t>(n);
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      pollfd out{1, POLLOUT, 0};
+      int r;
+      do {
+        r = poll(&out, 1, -1);
+      } while (r < 0 && errno == EINTR);
+      if (r > 0 && (out.revents & POLLOUT) != 0) continue;
+    }
+    return;  // the terminal has gone; input sees it end
   }
 }
 

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "console/viewport.h"
@@ -164,6 +165,56 @@ TEST_P(EachTerminal, RandomSessionsShowTheGridAfterEveryKey) {
     t.kill(SIGTERM);
     EXPECT_EQ(t.waitExit(), 1);
   }
+}
+
+// A terminal whose open file was left non-blocking and whose reader stalls
+// while hundreds of pages go out: the writes the terminal cannot take
+// meanwhile are waited out, so once it reads again it shows the last grid.
+TEST(StalledTerminal, ANonBlockingTerminalStillGetsEveryByte) {
+  build::SaveSpec recipe;
+  recipe.label1 = "Poland";
+  recipe.units = build::sampleUnits(399, recipe.layout);
+  const std::vector<uint8_t> save = build::buildSave(recipe);
+  const Key pageDown = kKeys[4], pageUp = kKeys[5], down = kKeys[0];
+  std::vector<const Key*> keys;
+  std::mt19937 random(24);
+  for (int i = 0; i < 300; ++i) {
+    const auto r = static_cast<unsigned>(random() % 5);
+    keys.push_back(r < 3 ? &pageDown : r < 4 ? &pageUp : &down);
+  }
+
+  test::Session s;
+  s.folder.put("game.sv0", save);
+  s.backend.type("1");
+  for (const Key* k : keys) s.backend.keys({k->code});
+  std::vector<Grid> grids;
+  s.backend.onWait = [&](const Console& con) { grids.push_back(gridOf(con)); };
+  s.run();
+  ASSERT_EQ(grids.size(), keys.size() + 2);
+
+  GameFolder folder;
+  folder.put("game.sv0", save);
+  Terminal::Options o;
+  o.folder = folder.path;
+  o.nonBlocking = true;
+  Terminal t(o);
+  auto shows = [&](const Grid& g) {
+    return t.waitUntil([&] { return difference(t, g, *o.term).empty(); },
+                       std::chrono::milliseconds(5000));
+  };
+  ASSERT_TRUE(shows(grids[0])) << difference(t, grids[0], *o.term);
+  t.send("1");
+  ASSERT_TRUE(shows(grids[1])) << difference(t, grids[1], *o.term);
+  std::string all;
+  for (const Key* k : keys) all += k->bytes;
+  t.send(all);
+  // The reader stalls: far more than the terminal holds goes unread.
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  EXPECT_TRUE(shows(grids.back())) << difference(t, grids.back(), *o.term)
+                                   << "\n"
+                                   << t.screenText();
+  t.kill(SIGTERM);
+  EXPECT_EQ(t.waitExit(), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(
