@@ -340,12 +340,18 @@ Change changeBetween(const Least& least, const State& before,
         pen = penOf(c);
         // A stretch of blanks in one look, up to its last changed cell:
         // erasing may take unchanged blanks of that look along.
-        int end = x + 1;
-        if (least.erases() && erasable(c))
+        // Erasing leaves the pen's colours where the terminal erases with
+        // them, else its default ones; el takes the stretch to the row's end.
+        const bool erase =
+            erasable(c) && least.erasesIn(isDefault(c.fg) && isDefault(c.bg));
+        int end = x + 1, stretch = x + 1;
+        if (erase)
           for (int e = x + 1; e <= a.cols && erasable(a.at(e, y)) &&
                               samePen(penOf(a.at(e, y)), pen);
-               ++e)
+               ++e) {
+            stretch = e + 1;
             if (changed(e)) end = e + 1;
+          }
         int n = 0, written = 0;
         for (int i = x; i < end; ++i)
           if (changed(i)) {
@@ -357,8 +363,9 @@ Change changeBetween(const Least& least, const State& before,
         // After the last column the cursor waits there for the next glyph.
         const int ex = std::min(end - 1, a.cols - 1);
         at = {{ex, y - 1, base + written}};
-        if (least.erases() && erasable(c))
-          at.push_back({x - 1, y - 1, base + least.erase(end - x)});
+        if (erase)
+          at.push_back(
+              {x - 1, y - 1, base + least.erase(end - x, stretch > a.cols)});
         if (changed(end)) moveTo(ex, y - 1);
         x = end;
       }
@@ -370,6 +377,74 @@ Change changeBetween(const Least& least, const State& before,
   if (after.cursorShown != before.cursorShown)
     ch.least += after.cursorShown ? least.cursorShow() : least.cursorHide();
   return ch;
+}
+
+// The least of a change where part of the screen may first be moved one
+// row up or down with the terminal's scrolling (least.h, scroll): the row
+// scrolled in blank in the pen's colours. The regions tried are those whose
+// moved rows spare the most changed cells.
+Change leastChange(const Least& least, const State& before,
+                   const State& after) {
+  Change best = changeBetween(least, before, after);
+  if (!least.scrolls()) return best;
+  const Snapshot& b = before.screen;
+  const Snapshot& a = after.screen;
+  const int rows = b.rows;
+  VTermScreenCell blank{};
+  blank.width = 1;
+  blank.fg = before.pen.fg;
+  blank.bg = before.pen.bg;
+  // Per row: the cells that differ as it is, with the row below (or above)
+  // moved there, and with a blank row.
+  std::vector<int> now(rows), below(rows), above(rows), blanked(rows);
+  for (int y = 1; y <= rows; ++y)
+    for (int x = 1; x <= b.cols; ++x) {
+      const VTermScreenCell& w = a.at(x, y);
+      now[y - 1] += cellsDiffer(b.at(x, y), w);
+      if (y < rows) below[y - 1] += cellsDiffer(b.at(x, y + 1), w);
+      if (y > 1) above[y - 1] += cellsDiffer(b.at(x, y - 1), w);
+      blanked[y - 1] += cellsDiffer(blank, w);
+    }
+  struct Candidate {
+    int gain, top, bottom;
+    bool up;
+  };
+  std::vector<Candidate> candidates;
+  for (int t = 0; t < rows; ++t) {
+    int upGain = 0, downGain = 0;
+    for (int e = t + 1; e < rows; ++e) {
+      upGain += now[e - 1] - below[e - 1];
+      downGain += now[e] - above[e];
+      candidates.push_back({upGain + now[e] - blanked[e], t, e, true});
+      candidates.push_back({downGain + now[t] - blanked[t], t, e, false});
+    }
+  }
+  std::sort(
+      candidates.begin(), candidates.end(),
+      [](const Candidate& l, const Candidate& r) { return l.gain > r.gain; });
+  for (size_t i = 0; i < candidates.size() && i < 6; ++i) {
+    const Candidate& c = candidates[i];
+    if (c.gain <= 0) break;
+    State moved = before;
+    auto cell = [&](int x, int y) -> VTermScreenCell& {
+      return moved.screen.cells[static_cast<size_t>(y * b.cols + x)];
+    };
+    for (int x = 0; x < b.cols; ++x) {
+      if (c.up) {
+        for (int y = c.top; y < c.bottom; ++y) cell(x, y) = b.at(x + 1, y + 2);
+        cell(x, c.bottom) = blank;
+      } else {
+        for (int y = c.bottom; y > c.top; --y) cell(x, y) = b.at(x + 1, y);
+        cell(x, c.top) = blank;
+      }
+    }
+    const int cost =
+        least.scrollBytes(c.top, c.bottom, c.up, rows, moved.x, moved.y);
+    Change ch = changeBetween(least, moved, after);
+    ch.least += cost;
+    if (ch.least < best.least) best.least = ch.least;
+  }
+  return best;
 }
 
 bool screensDiffer(const Snapshot& a, const Snapshot& b) {
@@ -414,7 +489,7 @@ KeyCost measureKey(Terminal& p, const Least& least, const std::string& key,
                    milliseconds(3000)))
     gNotes.push_back("warning: " + name + " changed nothing on the screen");
   waitQuiet(p, kQuiet);
-  const Change ch = changeBetween(least, before, stateOf(p));
+  const Change ch = leastChange(least, before, stateOf(p));
   KeyCost k{p.output().size() - start, ch.cells, ch.least};
   const std::string sent = printable(p.output().substr(start));
   if (k.bytes < static_cast<size_t>(k.least))
@@ -523,12 +598,15 @@ void benchBytes() {
       "(a) C.UTF-8, 399 units; the mean of 5 Down, 9 Right, 5 Page Down, 3 "
       "End (each after Home), 3 strength edits (Enter, 1 to 3 digits, "
       "Enter), 5 Down on the page's last row and 5 Up on its first (each "
-      "moving the page by one unit). Least: the changed cells' UTF-8 bytes; per run of them the "
+      "moving the page by one unit). Least: the changed cells' UTF-8 bytes; "
+      "per run of them the "
       "cheapest motion the terminal's terminfo entry offers from where the "
       "cursor was (cup, hpa/vpa, a relative move, a carriage return, a line "
       "feed, or rewriting the cells in between); a stretch of blanks either "
-      "written or erased (ech, where the terminal erases in the background "
-      "colour); per change of look one SGR "
+      "written or erased (ech, or el to the row's end, where erasing gives "
+      "the cells' colours); part of the screen first moved one row up or "
+      "down by the terminal's scrolling (a scrolling region with ind or ri, "
+      "or dl1 and il1) where that is less; per change of look one SGR "
       "of only what changes (ESC[93m is 5 bytes, ESC[93;40m 8); the cursor's "
       "move and switch only when it shows. No key may send less.");
 }

@@ -29,6 +29,9 @@ bool haveTerminfo(const std::string& term);
 // backgrounds are reversed and bright text is bold, but a cell of an
 // inactive unit (console/viewport.h, inactiveUnitCell) is underlined, as
 // neither vt100 nor vt220 has dim.
+// A colour given as RGB, in ShownLook: kRgbLook | 0xRRGGBB (direct-colour
+// types get the console's colours so, black as the palette's).
+constexpr int kRgbLook = 1 << 24;
 struct ShownLook {
   int fg, bg;
   bool bold, reverse;

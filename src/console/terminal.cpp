@@ -66,6 +66,7 @@
 #include <clocale>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <string>
@@ -114,7 +115,10 @@ void send(const std::string& bytes) {
 class TerminalBackend : public Backend {
  public:
   TerminalBackend(const TermCaps& caps, bool utf8, int wakeFd)
-      : writer_(caps, utf8), wakeFd_(wakeFd) {
+      : writer_(caps, utf8),
+        wakeFd_(wakeFd),
+        entryLines_(caps.entryLines),
+        entryColumns_(caps.entryColumns) {
     haveModes_ = tcgetattr(0, &found_) == 0;
     takeScreen();
     updateSize();
@@ -328,10 +332,11 @@ class TerminalBackend : public Backend {
   void updateSize() {
     if (!active_) return;
     winsize ws{};
-    if (ioctl(1, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
-      width_ = ws.ws_col;
-      height_ = ws.ws_row;
-    }
+    if (ioctl(1, TIOCGWINSZ, &ws) != 0) ws = winsize{};
+    // A driver that does not know the size (0 x 0, as on a serial line):
+    // LINES and COLUMNS, then the terminfo entry's size.
+    width_ = sizeFrom(ws.ws_col, std::getenv("COLUMNS"), entryColumns_, width_);
+    height_ = sizeFrom(ws.ws_row, std::getenv("LINES"), entryLines_, height_);
     writer_.setSize(width_, height_);
     writer_.forget();
     tooSmall_ = !fitsGrid(width_, height_);
@@ -353,6 +358,7 @@ class TerminalBackend : public Backend {
 
   ScreenWriter writer_;
   const int wakeFd_;
+  const int entryLines_, entryColumns_;  // the terminfo entry's size
   bool active_ = true;
   termios found_{};  // the line modes the program found
   bool haveModes_ = false;

@@ -2,7 +2,6 @@
 
 #include <curses.h>
 #include <term.h>
-
 #include <termios.h>
 #include <unistd.h>
 
@@ -31,12 +30,12 @@ int baudOf(speed_t speed) {
   static constexpr struct {
     speed_t code;
     int baud;
-  } kSpeeds[] = {{B50, 50},         {B75, 75},         {B110, 110},
-                 {B134, 134},       {B150, 150},       {B200, 200},
-                 {B300, 300},       {B600, 600},       {B1200, 1200},
-                 {B1800, 1800},     {B2400, 2400},     {B4800, 4800},
-                 {B9600, 9600},     {B19200, 19200},   {B38400, 38400},
-                 {B57600, 57600},   {B115200, 115200}, {B230400, 230400}};
+  } kSpeeds[] = {{B50, 50},       {B75, 75},         {B110, 110},
+                 {B134, 134},     {B150, 150},       {B200, 200},
+                 {B300, 300},     {B600, 600},       {B1200, 1200},
+                 {B1800, 1800},   {B2400, 2400},     {B4800, 4800},
+                 {B9600, 9600},   {B19200, 19200},   {B38400, 38400},
+                 {B57600, 57600}, {B115200, 115200}, {B230400, 230400}};
   for (const auto& s : kSpeeds)
     if (s.code == speed) return s.baud;
   return 0;
@@ -153,7 +152,8 @@ std::string fillCap(const std::string& cap, int a, int b) {
 }
 
 void putCap(std::string& out, const std::string& cap, const Padding& padding) {
-  const bool padded = !padding.xon && (padding.pb < 0 || padding.baud >= padding.pb);
+  const bool padded =
+      !padding.xon && (padding.pb < 0 || padding.baud >= padding.pb);
   for (size_t i = 0; i < cap.size(); ++i) {
     // A delay: $<, milliseconds (with one decimal), * and / in any order, >.
     if (cap[i] == '$' && i + 1 < cap.size() && cap[i + 1] == '<') {

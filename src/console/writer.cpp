@@ -36,8 +36,7 @@ bool dimIsBoldBlack(const std::string& dim) {
 // The terminal types whose bold black is dark grey: the Linux console, and
 // those whose own dim says so.
 bool boldBlackIsDarkGrey(const std::string& name, const std::string& dim) {
-  return name == "linux" || name.rfind("linux-", 0) == 0 ||
-         dimIsBoldBlack(dim);
+  return name == "linux" || name.rfind("linux-", 0) == 0 || dimIsBoldBlack(dim);
 }
 
 // The shortest of the candidates that are not empty ("" when all are).
@@ -411,20 +410,21 @@ int ScreenWriter::wanted(const Console& console,
 
 void ScreenWriter::scrollIfCheaper(const Shown (&want)[kRows][kColumns],
                                    int rows) {
-  const bool region = !caps_.csr.empty() && !caps_.ind.empty() &&
-                      !caps_.ri.empty();
+  const bool region =
+      !caps_.csr.empty() && !caps_.ind.empty() && !caps_.ri.empty();
   const bool lines = !caps_.il1.empty() && !caps_.dl1.empty();
   if ((!region && !lines) || rows < 2) return;
   // The row scrolled in is blank in the pen's colours where the terminal
   // erases with them (without attributes, which some terminals would
   // take along), else in its default ones; moving the cursor in standout
   // not being safe, so does the pen.
-  const bool keepPen = bceColours_ && caps_.msgr && penKnown_ &&
-                       pen_.attrs == 0;
+  const bool keepPen =
+      bceColours_ && caps_.msgr && penKnown_ && pen_.attrs == 0;
   const Shown blank{' ', keepPen ? Look{pen_.fg, pen_.bg, 0} : Look{}};
   // Per row, the cells that differ as it is, with the row below (or above)
   // moved there, and with a blank row.
-  int now[kRows] = {}, below[kRows] = {}, above[kRows] = {}, blanked[kRows] = {};
+  int now[kRows] = {}, below[kRows] = {}, above[kRows] = {},
+      blanked[kRows] = {};
   for (int y = 0; y < rows; ++y)
     for (int x = 0; x < kColumns; ++x) {
       const Shown& w = want[y][x];
@@ -465,8 +465,8 @@ void ScreenWriter::scrollIfCheaper(const Shown (&want)[kRows][kColumns],
   // which the cursor is anywhere), or a line deleted and one inserted.
   std::string byRegion, byLines;
   if (region) {
-    byRegion = fill(caps_.csr, top, bottom) +
-               fill(caps_.cup, up ? bottom : top, 0);
+    byRegion =
+        fill(caps_.csr, top, bottom) + fill(caps_.cup, up ? bottom : top, 0);
     putCapTo(byRegion, up ? caps_.ind : caps_.ri);
     byRegion += fill(caps_.csr, 0, lines_ - 1);
   }
@@ -477,8 +477,7 @@ void ScreenWriter::scrollIfCheaper(const Shown (&want)[kRows][kColumns],
     byLines += motion(true, 0, from, 0, to);
     putCapTo(byLines, caps_.il1);
   }
-  const bool useLines =
-      lines && (!region || byLines.size() <= byRegion.size());
+  const bool useLines = lines && (!region || byLines.size() <= byRegion.size());
   const std::string& bytes = useLines ? byLines : byRegion;
   // A cell costs a byte at least.
   if (static_cast<size_t>(best) <= bytes.size()) return;

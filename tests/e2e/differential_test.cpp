@@ -5,6 +5,7 @@
 // type.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <csignal>
 #include <cstdio>
@@ -73,13 +74,18 @@ struct Shown {
   Cell cell;
   bool inactiveUnit;
 };
-using Grid = std::vector<Shown>;
+// The program's screen, and its cursor (where a terminal that cannot hide
+// the cursor shows it).
+struct Grid {
+  std::vector<Shown> cells;
+  int cursorX, cursorY;
+};
 
 Grid gridOf(const Console& con) {
-  Grid g;
+  Grid g{{}, con.wherex(), con.wherey()};
   for (int y = 1; y <= kRows; ++y)
     for (int x = 1; x <= kColumns; ++x)
-      g.push_back({con.cell(x, y), inactiveUnitCell(con, x, y)});
+      g.cells.push_back({con.cell(x, y), inactiveUnitCell(con, x, y)});
   return g;
 }
 
@@ -90,13 +96,13 @@ std::string codePoint(char32_t c) {
 }
 
 // The first cell where the terminal differs from the grid, described; ""
-// when it shows the grid exactly.
+// when it shows the grid exactly, and a cursor it shows on the program's.
 std::string difference(const Terminal& t, const Grid& grid,
                        const std::string& term) {
   for (int y = 1; y <= kRows; ++y)
     for (int x = 1; x <= kColumns; ++x) {
       const Shown& shown =
-          grid[static_cast<size_t>((y - 1) * kColumns + x - 1)];
+          grid.cells[static_cast<size_t>((y - 1) * kColumns + x - 1)];
       const Cell& want = shown.cell;
       const VTermScreenCell got = t.cell(x, y);
       const char32_t ch = got.chars[0] == 0 ? U' ' : got.chars[0];
@@ -108,6 +114,11 @@ std::string difference(const Terminal& t, const Grid& grid,
                ", the grid has " + codePoint(cp437ToUnicode(want.ch)) + " " +
                testing::PrintToString(wanted);
     }
+  if (t.cursorVisible() &&
+      (t.cursorColumn() != grid.cursorX || t.cursorRow() != grid.cursorY))
+    return "the cursor shows at column " + std::to_string(t.cursorColumn()) +
+           ", row " + std::to_string(t.cursorRow()) + ", the program's is at " +
+           std::to_string(grid.cursorX) + ", " + std::to_string(grid.cursorY);
   return {};
 }
 
@@ -197,31 +208,132 @@ TEST(StalledTerminal, ANonBlockingTerminalStillGetsEveryByte) {
   Terminal::Options o;
   o.folder = folder.path;
   o.nonBlocking = true;
+  o.term = defaultTerm();
+  const std::string term = *o.term;
   Terminal t(o);
   auto shows = [&](const Grid& g) {
-    return t.waitUntil([&] { return difference(t, g, *o.term).empty(); },
+    return t.waitUntil([&] { return difference(t, g, term).empty(); },
                        std::chrono::milliseconds(5000));
   };
-  ASSERT_TRUE(shows(grids[0])) << difference(t, grids[0], *o.term);
+  ASSERT_TRUE(shows(grids[0])) << difference(t, grids[0], term);
   t.send("1");
-  ASSERT_TRUE(shows(grids[1])) << difference(t, grids[1], *o.term);
+  ASSERT_TRUE(shows(grids[1])) << difference(t, grids[1], term);
   std::string all;
   for (const Key* k : keys) all += k->bytes;
   t.send(all);
   // The reader stalls: far more than the terminal holds goes unread.
   std::this_thread::sleep_for(std::chrono::seconds(1));
-  EXPECT_TRUE(shows(grids.back())) << difference(t, grids.back(), *o.term)
-                                   << "\n"
+  EXPECT_TRUE(shows(grids.back())) << difference(t, grids.back(), term) << "\n"
                                    << t.screenText();
   t.kill(SIGTERM);
   EXPECT_EQ(t.waitExit(), 1);
 }
 
+// The program on vt100, whose entry asks for delays but has XON/XOFF flow
+// control: at the speed of a pseudo-terminal no pad character goes out.
+TEST(Padding, NoPadCharacterGoesOutOnATerminalWithFlowControl) {
+  if (!haveTerminfo("vt100")) GTEST_SKIP() << "no terminfo entry for vt100";
+  build::SaveSpec recipe;
+  recipe.label1 = "Poland";
+  recipe.units = build::sampleUnits(40, recipe.layout);
+  GameFolder folder;
+  folder.put("game.sv0", build::buildSave(recipe));
+  Terminal::Options o;
+  o.folder = folder.path;
+  o.term = "vt100";
+  Terminal t(o);
+  ASSERT_TRUE(t.waitForText("file number to edit"));
+  t.send("1");
+  ASSERT_TRUE(t.waitForText("Unit   1 of  40"));
+  t.send("\x1b[6~\x1b[B\x1b[C\x1b[5~");
+  ASSERT_TRUE(t.waitForText("Unit   2 of  40"));
+  t.kill(SIGTERM);
+  EXPECT_EQ(t.waitExit(), 1);
+  EXPECT_GT(t.output().size(), 2000u);
+  EXPECT_EQ(std::count(t.output().begin(), t.output().end(), '\0'), 0);
+}
+
+// A terminal whose driver does not know its size (0 x 0): the program goes
+// by LINES and COLUMNS, else by the terminfo entry, and on 24 rows shows
+// the roster's last row (the inactive-units note) on the last one.
+TEST(UnknownWindowSize, TheEnvironmentThenTerminfoGiveTheSize) {
+  struct Case {
+    const char* what;
+    const char* term;
+    std::vector<std::string> env;
+  } cases[] = {
+      {"LINES and COLUMNS", "vt220", {"LINES=24", "COLUMNS=80"}},
+      {"the terminfo entry (24 lines)", "vt220", {}},
+  };
+  build::SaveSpec recipe;
+  recipe.label1 = "Poland";
+  recipe.units = build::sampleUnits(12, recipe.layout);
+  GameFolder folder;
+  folder.put("game.sv0", build::buildSave(recipe));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Terminal::Options o;
+    o.folder = folder.path;
+    o.term = c.term;
+    o.rows = 24;
+    o.reportedSize = std::make_pair(0, 0);
+    o.env = c.env;
+    Terminal t(o);
+    ASSERT_TRUE(t.waitForText("file number to edit"));
+    t.send("1");
+    EXPECT_TRUE(t.waitUntil([&] {
+      return t.rowText(24).find(" Red indicates inactive units.") == 0 &&
+             t.rowText(1).find("QUARTERMASTER") != std::string::npos;
+    })) << t.screenText();
+    t.kill(SIGTERM);
+    EXPECT_EQ(t.waitExit(), 1);
+  }
+}
+
+// On 80 x 24 terminals that move on at once after the last column (am
+// without xenl), the bottom right cell of the roster's note is filled too.
+TEST(LastCell, TheBottomRightCellIsFilled) {
+  build::SaveSpec recipe;
+  recipe.label1 = "Poland";
+  recipe.units = build::sampleUnits(12, recipe.layout);
+  GameFolder folder;
+  folder.put("game.sv0", build::buildSave(recipe));
+  for (const char* term : {"ansi", "cons25", "cygwin"}) {
+    SCOPED_TRACE(term);
+    if (!haveTerminfo(term)) continue;
+    Terminal::Options o;
+    o.folder = folder.path;
+    o.term = term;
+    o.rows = 24;
+    Terminal t(o);
+    ASSERT_TRUE(t.waitForText("file number to edit"));
+    t.send("1");
+    ASSERT_TRUE(t.waitForText(" Red indicates inactive units.", 24))
+        << t.screenText();
+    // The note's blue, as in the cell before it.
+    EXPECT_TRUE(t.waitUntil([&] {
+      return shownLook(t.cell(80, 24)) == shownLook(t.cell(79, 24));
+    })) << testing::PrintToString(shownLook(t.cell(80, 24)))
+        << " after " << testing::PrintToString(shownLook(t.cell(79, 24)));
+    EXPECT_EQ(t.rowText(1).find("QUARTERMASTER"), 18u) << t.screenText();
+    t.kill(SIGTERM);
+    EXPECT_EQ(t.waitExit(), 1);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Terminal, EachTerminal,
+    // Not xterm-direct: libvterm reads its colours (ESC [ 38 : 2 : : r : g
+    // : b m, the colour space left empty) wrongly. Not pcansi: it moves on
+    // after the last cell and has no way to fill it, which stays unwritten.
     testing::Values("xterm-256color", "xterm", "tmux-256color", "screen",
                     "screen-256color", "linux", "vt100", "vt220",
-                    "rxvt-unicode", "st"),
+                    "rxvt-unicode", "st",
+                    // Types that cannot hide the cursor, direct colour, the
+                    // BSD console, bce without ech.
+                    "vt102", "xterm-color", "xterm-mono", "ansi", "cygwin",
+                    "cons25", "xterm-direct2", "konsole-direct", "st-direct",
+                    "rxvt"),
     [](const testing::TestParamInfo<std::string>& type) {
       std::string name;
       for (char ch : type.param)
