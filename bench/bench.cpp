@@ -284,6 +284,7 @@ struct State {
   int x = 0, y = 0;  // the cursor, 0-based
   bool cursorShown = false;
   Pen pen;
+  VTermColor defaultFg, defaultBg;  // the terminal's
 };
 
 State stateOf(const Terminal& t) {
@@ -294,6 +295,8 @@ State stateOf(const Terminal& t) {
   s.cursorShown = t.cursorVisible();
   s.pen = {t.penForeground(), t.penBackground(), t.penBold(), t.penReverse(),
            t.penUnderline()};
+  s.defaultFg = t.defaultForeground();
+  s.defaultBg = t.defaultBackground();
   return s;
 }
 
@@ -380,9 +383,15 @@ Change changeBetween(const Least& least, const State& before,
 }
 
 // The least of a change where part of the screen may first be moved one
-// row up or down with the terminal's scrolling (least.h, scroll): the row
-// scrolled in blank in the pen's colours. The regions tried are those whose
-// moved rows spare the most changed cells.
+// row up or down with the terminal's scrolling (least.h, scroll). The row
+// scrolled in is blank without attributes, in the pen's colours where the
+// terminal fills with them (bce), else in its default ones; a way that
+// relies on it is right on every terminal only while the pen has no
+// attributes (libvterm, as some others, fills with them) and, without bce,
+// no colours (emulators fill with them all the same). So each region is
+// tried with the pen as it is where that holds, with the pen reset first
+// (one SGR), and with the row scrolled in taken as unknown. The regions
+// tried are those whose moved rows spare the most changed cells.
 Change leastChange(const Least& least, const State& before,
                    const State& after) {
   Change best = changeBetween(least, before, after);
@@ -390,10 +399,11 @@ Change leastChange(const Least& least, const State& before,
   const Snapshot& b = before.screen;
   const Snapshot& a = after.screen;
   const int rows = b.rows;
-  VTermScreenCell blank{};
+  const Pen plain{before.defaultFg, before.defaultBg};
+  VTermScreenCell blank{};  // in the default colours
   blank.width = 1;
-  blank.fg = before.pen.fg;
-  blank.bg = before.pen.bg;
+  blank.fg = before.defaultFg;
+  blank.bg = before.defaultBg;
   // Per row: the cells that differ as it is, with the row below (or above)
   // moved there, and with a blank row.
   std::vector<int> now(rows), below(rows), above(rows), blanked(rows);
@@ -425,24 +435,45 @@ Change leastChange(const Least& least, const State& before,
   for (size_t i = 0; i < candidates.size() && i < 6; ++i) {
     const Candidate& c = candidates[i];
     if (c.gain <= 0) break;
-    State moved = before;
-    auto cell = [&](int x, int y) -> VTermScreenCell& {
-      return moved.screen.cells[static_cast<size_t>(y * b.cols + x)];
-    };
-    for (int x = 0; x < b.cols; ++x) {
-      if (c.up) {
-        for (int y = c.top; y < c.bottom; ++y) cell(x, y) = b.at(x + 1, y + 2);
-        cell(x, c.bottom) = blank;
-      } else {
-        for (int y = c.bottom; y > c.top; --y) cell(x, y) = b.at(x + 1, y);
-        cell(x, c.top) = blank;
+    const Pen& pen = before.pen;
+    const bool asItIs = !pen.bold && !pen.reverse && !pen.underline &&
+                        (least.erasesInPen() || samePen(pen, plain));
+    VTermScreenCell inPen = blank, unknown = blank;
+    inPen.fg = pen.fg;
+    inPen.bg = pen.bg;
+    unknown.chars[0] = 0x10FFFF;  // like no cell drawn
+    struct Fill {
+      bool ok;
+      VTermScreenCell cell;
+      bool reset;
+    } fills[] = {
+        {asItIs, inPen, false}, {true, blank, true}, {true, unknown, false}};
+    for (const Fill& f : fills) {
+      if (!f.ok) continue;
+      State moved = before;
+      auto cell = [&](int x, int y) -> VTermScreenCell& {
+        return moved.screen.cells[static_cast<size_t>(y * b.cols + x)];
+      };
+      for (int x = 0; x < b.cols; ++x) {
+        if (c.up) {
+          for (int y = c.top; y < c.bottom; ++y)
+            cell(x, y) = b.at(x + 1, y + 2);
+          cell(x, c.bottom) = f.cell;
+        } else {
+          for (int y = c.bottom; y > c.top; --y) cell(x, y) = b.at(x + 1, y);
+          cell(x, c.top) = f.cell;
+        }
       }
+      int cost = 0;
+      if (f.reset) {
+        cost += sgrBytes(least, pen, plain);
+        moved.pen = plain;
+      }
+      cost += least.scrollBytes(c.top, c.bottom, c.up, rows, moved.x, moved.y);
+      Change ch = changeBetween(least, moved, after);
+      ch.least += cost;
+      if (ch.least < best.least) best.least = ch.least;
     }
-    const int cost =
-        least.scrollBytes(c.top, c.bottom, c.up, rows, moved.x, moved.y);
-    Change ch = changeBetween(least, moved, after);
-    ch.least += cost;
-    if (ch.least < best.least) best.least = ch.least;
   }
   return best;
 }
@@ -519,9 +550,9 @@ void addBytesRow(const std::string& figure, const std::vector<KeyCost>& samples,
   if (keysEach > 1)
     measured +=
         format(", %.0f B/key", static_cast<double>(sum.bytes) / n / keysEach);
-  addRow(figure, measured, "<= 1.2x least",
-         ratio <= 1.2 ? "PASS"
-                      : (ratio <= 1.5 ? "MISS (floor 1.5x met)" : "MISS"));
+  addRow(figure, measured, "<= 1.05x least",
+         ratio <= 1.05 ? "PASS"
+                       : (ratio <= 1.2 ? "MISS (floor 1.2x met)" : "MISS"));
 }
 
 void benchBytes(const std::string& term) {

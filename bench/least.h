@@ -50,6 +50,8 @@ class Least {
   // after it (x -1: anywhere). A number too large to be the least when the
   // terminal cannot.
   int scrollBytes(int top, int bottom, bool up, int rows, int& x, int& y) const;
+  // Whether erasing and scrolling fill with the pen's colours (bce).
+  bool erasesInPen() const { return bce_; }
   bool scrolls() const {
     return (!csr_.empty() && !ind_.empty() && !ri_.empty()) ||
            (!il1_.empty() && !dl1_.empty());

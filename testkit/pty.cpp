@@ -414,6 +414,18 @@ bool Terminal::penReverse() const {
   return v.boolean;
 }
 
+VTermColor Terminal::defaultForeground() const {
+  VTermColor fg, bg;
+  vterm_state_get_default_colors(vterm_obtain_state(vt_), &fg, &bg);
+  return fg;
+}
+
+VTermColor Terminal::defaultBackground() const {
+  VTermColor fg, bg;
+  vterm_state_get_default_colors(vterm_obtain_state(vt_), &fg, &bg);
+  return bg;
+}
+
 bool Terminal::penUnderline() const {
   VTermValue v;
   vterm_state_get_penattr(vterm_obtain_state(vt_), VTERM_ATTR_UNDERLINE, &v);

@@ -130,6 +130,9 @@ class Terminal {
   bool penBold() const;
   bool penReverse() const;
   bool penUnderline() const;
+  // The terminal's default colours, as its cells hold them.
+  VTermColor defaultForeground() const;
+  VTermColor defaultBackground() const;
   // What the terminal sends for the Up key in its current modes.
   std::string upKeyBytes();
 

@@ -66,8 +66,8 @@ std::string combineSgr(const std::string& s) {
   for (size_t i = 0; i < s.size();) {
     size_t end = 0;
     if (isSgr(s, i, end)) {
-      std::string p = s.substr(i + 2, end - i - 3);
-      if (p.empty()) p = "0";
+      // An empty parameter list is 0, and stays empty among others.
+      const std::string p = s.substr(i + 2, end - i - 3);
       if (count++ > 0) params += ';';
       params += p;
       if (at == std::string::npos) at = rest.size();
@@ -415,12 +415,19 @@ void ScreenWriter::scrollIfCheaper(const Shown (&want)[kRows][kColumns],
   const bool lines = !caps_.il1.empty() && !caps_.dl1.empty();
   if ((!region && !lines) || rows < 2) return;
   // The row scrolled in is blank in the pen's colours where the terminal
-  // erases with them (without attributes, which some terminals would
-  // take along), else in its default ones; moving the cursor in standout
-  // not being safe, so does the pen.
-  const bool keepPen =
-      bceColours_ && caps_.msgr && penKnown_ && pen_.attrs == 0;
-  const Shown blank{' ', keepPen ? Look{pen_.fg, pen_.bg, 0} : Look{}};
+  // fills with them, else in its default ones, and without attributes.
+  // Where that is not sure, the row is taken as unknown and drawn whole:
+  // when the pen has attributes (some emulators fill with them too) or, on
+  // a terminal of the latter kind, colours (which emulators fill with all
+  // the same). Without msgr the pen is reset before moving anyway.
+  const bool resets = !caps_.msgr && !(penKnown_ && pen_ == Look{});
+  const Look pen = resets ? Look{} : pen_;
+  const bool penBlank =
+      (resets || penKnown_) && pen.attrs == 0 && (bceColours_ || pen == Look{});
+  const Shown unknown{0, Look{-2, -2, 0}};
+  const Shown blank =
+      penBlank ? Shown{' ', bceColours_ ? Look{pen.fg, pen.bg, 0} : Look{}}
+               : unknown;
   // Per row, the cells that differ as it is, with the row below (or above)
   // moved there, and with a blank row.
   int now[kRows] = {}, below[kRows] = {}, above[kRows] = {},
@@ -441,7 +448,9 @@ void ScreenWriter::scrollIfCheaper(const Shown (&want)[kRows][kColumns],
     for (int b = a + 1; b < rows; ++b) {
       upGain += now[b - 1] - below[b - 1];
       const int gainUp = upGain + now[b] - blanked[b];
-      if (gainUp > best) {
+      // Of regions that spare as much, the smallest.
+      if (gainUp > best ||
+          (gainUp == best && best > 0 && b - a < bottom - top)) {
         best = gainUp;
         top = a;
         bottom = b;
@@ -452,7 +461,8 @@ void ScreenWriter::scrollIfCheaper(const Shown (&want)[kRows][kColumns],
     for (int b = a + 1; b < rows; ++b) {
       downGain += now[b] - above[b];
       const int gainDown = downGain + now[a] - blanked[a];
-      if (gainDown > best) {
+      if (gainDown > best ||
+          (gainDown == best && best > 0 && b - a < bottom - top)) {
         best = gainDown;
         top = a;
         bottom = b;
@@ -481,7 +491,7 @@ void ScreenWriter::scrollIfCheaper(const Shown (&want)[kRows][kColumns],
   const std::string& bytes = useLines ? byLines : byRegion;
   // A cell costs a byte at least.
   if (static_cast<size_t>(best) <= bytes.size()) return;
-  if (!keepPen && !(penKnown_ && pen_ == Look{})) resetPen();
+  if (resets) resetPen();
   out_ += bytes;
   if (up) {
     for (int y = top; y < bottom; ++y)

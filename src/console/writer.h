@@ -170,7 +170,7 @@ class ScreenWriter {
 
 // SGR sequences in `s` (ESC [ digits and semicolons m) made into one, in
 // place of the first; every other byte kept in its order. An empty
-// parameter list counts as 0.
+// parameter list (a reset) stays an empty parameter.
 std::string combineSgr(const std::string& s);
 
 }  // namespace qm

@@ -52,8 +52,9 @@ TEST(ScreenWriter, SgrSequencesAreCombinedAndTheOtherBytesKept) {
     const char* out;
   } cases[] = {
       {"\x1b[93m\x1b[40m", "\x1b[93;40m"},
-      {"\x1b(B\x1b[m\x1b[1m\x1b[33m", "\x1b(B\x1b[0;1;33m"},
-      {"\x1b[m\x0f\x1b[1m\x1b[37m", "\x1b[0;1;37m\x0f"},
+      {"\x1b(B\x1b[m\x1b[1m\x1b[33m", "\x1b(B\x1b[;1;33m"},
+      {"\x1b[m\x0f\x1b[1m\x1b[37m", "\x1b[;1;37m\x0f"},
+      {"\x1b[0m\x1b[1m", "\x1b[0;1m"},
       {"\x1b[m\x0f", "\x1b[m\x0f"},
       {"\x1b[0m", "\x1b[m"},
       {"\x1b[?25l", "\x1b[?25l"},
