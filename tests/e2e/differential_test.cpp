@@ -229,6 +229,47 @@ TEST(StalledTerminal, ANonBlockingTerminalStillGetsEveryByte) {
   EXPECT_EQ(t.waitExit(), 1);
 }
 
+// The roster moved by one unit (Down on the page's last row, Up on its
+// first) is scrolled: a fraction of the bytes of a new page.
+TEST(OneUnitMove, ThePageIsScrolledNotDrawnAgain) {
+  build::SaveSpec recipe;
+  recipe.label1 = "Poland";
+  recipe.units = build::sampleUnits(60, recipe.layout);
+  GameFolder folder;
+  folder.put("game.sv0", build::buildSave(recipe));
+  for (const char* term : {"xterm-256color", "vt220", "tmux-256color"}) {
+    SCOPED_TRACE(term);
+    if (!haveTerminfo(term)) continue;
+    Terminal::Options o;
+    o.folder = folder.path;
+    o.term = term;
+    Terminal t(o);
+    ASSERT_TRUE(t.waitForText("file number to edit"));
+    t.send("1");
+    ASSERT_TRUE(t.waitForText("Unit   1 of  60"));
+    // The bytes one key sends, once the counter shows unit `unit`.
+    auto bytesOf = [&](const char* key, int unit) {
+      char counter[32];
+      std::snprintf(counter, sizeof counter, "Unit %3d of", unit);
+      const size_t before = t.output().size();
+      t.send(key);
+      EXPECT_TRUE(t.waitForText(counter)) << counter;
+      // Everything of the frame: the counter comes after the rows.
+      t.waitUntil([] { return false; }, std::chrono::milliseconds(100));
+      return t.output().size() - before;
+    };
+    for (int i = 2; i <= 10; ++i) bytesOf("\x1b[B", i);
+    const size_t down = bytesOf("\x1b[B", 11);
+    const size_t page = bytesOf("\x1b[6~", 21);
+    for (int i = 20; i >= 12; --i) bytesOf("\x1b[A", i);
+    const size_t up = bytesOf("\x1b[A", 11);
+    EXPECT_LT(down * 3, page) << down << " against " << page;
+    EXPECT_LT(up * 3, page) << up << " against " << page;
+    t.kill(SIGTERM);
+    EXPECT_EQ(t.waitExit(), 1);
+  }
+}
+
 // The program on vt100, whose entry asks for delays but has XON/XOFF flow
 // control: at the speed of a pseudo-terminal no pad character goes out.
 TEST(Padding, NoPadCharacterGoesOutOnATerminalWithFlowControl) {
@@ -255,15 +296,16 @@ TEST(Padding, NoPadCharacterGoesOutOnATerminalWithFlowControl) {
 
 // A terminal whose driver does not know its size (0 x 0): the program goes
 // by LINES and COLUMNS, else by the terminfo entry, and on 24 rows shows
-// the roster's last row (the inactive-units note) on the last one.
+// the roster's 24th row (the inactive-units note) on the last one and
+// addresses no row below it.
 TEST(UnknownWindowSize, TheEnvironmentThenTerminfoGiveTheSize) {
   struct Case {
     const char* what;
     const char* term;
     std::vector<std::string> env;
   } cases[] = {
-      {"LINES and COLUMNS", "vt220", {"LINES=24", "COLUMNS=80"}},
-      {"the terminfo entry (24 lines)", "vt220", {}},
+      {"LINES and COLUMNS", "screen", {"LINES=24", "COLUMNS=80"}},
+      {"the terminfo entry (24 lines)", "screen", {}},
   };
   build::SaveSpec recipe;
   recipe.label1 = "Poland";
@@ -285,6 +327,8 @@ TEST(UnknownWindowSize, TheEnvironmentThenTerminfoGiveTheSize) {
       return t.rowText(24).find(" Red indicates inactive units.") == 0 &&
              t.rowText(1).find("QUARTERMASTER") != std::string::npos;
     })) << t.screenText();
+    // Nothing was addressed below the terminal's 24 rows.
+    EXPECT_EQ(t.output().find("\x1b[25;"), std::string::npos);
     t.kill(SIGTERM);
     EXPECT_EQ(t.waitExit(), 1);
   }
