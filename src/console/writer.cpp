@@ -443,31 +443,23 @@ void ScreenWriter::scrollIfCheaper(const Shown (&want)[kRows][kColumns],
   // The region and direction that spare the most cells.
   int best = 0, top = 0, bottom = 0;
   bool up = true;
-  for (int a = 0; a < rows; ++a) {
-    int upGain = 0;  // rows a..b-1 taking the row below
-    for (int b = a + 1; b < rows; ++b) {
-      upGain += now[b - 1] - below[b - 1];
-      const int gainUp = upGain + now[b] - blanked[b];
-      // Of regions that spare as much, the smallest.
-      if (gainUp > best ||
-          (gainUp == best && best > 0 && b - a < bottom - top)) {
-        best = gainUp;
-        top = a;
-        bottom = b;
-        up = true;
-      }
+  // Of regions that spare as much, the smallest.
+  auto consider = [&](int gain, int a, int b, bool isUp) {
+    if (gain > best || (gain == best && best > 0 && b - a < bottom - top)) {
+      best = gain;
+      top = a;
+      bottom = b;
+      up = isUp;
     }
+  };
+  for (int a = 0; a < rows; ++a) {
+    int upGain = 0;    // rows a..b-1 taking the row below
     int downGain = 0;  // rows a+1..b taking the row above
     for (int b = a + 1; b < rows; ++b) {
+      upGain += now[b - 1] - below[b - 1];
       downGain += now[b] - above[b];
-      const int gainDown = downGain + now[a] - blanked[a];
-      if (gainDown > best ||
-          (gainDown == best && best > 0 && b - a < bottom - top)) {
-        best = gainDown;
-        top = a;
-        bottom = b;
-        up = false;
-      }
+      consider(upGain + now[b] - blanked[b], a, b, true);
+      consider(downGain + now[a] - blanked[a], a, b, false);
     }
   }
   if (best == 0) return;

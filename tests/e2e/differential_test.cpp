@@ -178,14 +178,38 @@ TEST_P(EachTerminal, RandomSessionsShowTheGridAfterEveryKey) {
   }
 }
 
+// A game folder with a save of `units` units in slot 1.
+struct SlotOne {
+  explicit SlotOne(int units) {
+    build::SaveSpec recipe;
+    recipe.label1 = "Poland";
+    recipe.units = build::sampleUnits(units, recipe.layout);
+    save = build::buildSave(recipe);
+    folder.put("game.sv0", save);
+  }
+  // The program run there at a terminal type.
+  Terminal::Options in(const std::string& term, int rows = kRows) const {
+    Terminal::Options o;
+    o.folder = folder.path;
+    o.term = term;
+    o.rows = rows;
+    return o;
+  }
+  std::vector<uint8_t> save;
+  GameFolder folder;
+};
+
+// Opens slot 1 from the slot menu.
+void openSlotOne(Terminal& t) {
+  ASSERT_TRUE(t.waitForText("file number to edit")) << t.screenText();
+  t.send("1");
+}
+
 // A terminal whose open file was left non-blocking and whose reader stalls
 // while hundreds of pages go out: the writes the terminal cannot take
 // meanwhile are waited out, so once it reads again it shows the last grid.
 TEST(StalledTerminal, ANonBlockingTerminalStillGetsEveryByte) {
-  build::SaveSpec recipe;
-  recipe.label1 = "Poland";
-  recipe.units = build::sampleUnits(399, recipe.layout);
-  const std::vector<uint8_t> save = build::buildSave(recipe);
+  const SlotOne slot(399);
   const Key pageDown = kKeys[4], pageUp = kKeys[5], down = kKeys[0];
   std::vector<const Key*> keys;
   std::mt19937 random(24);
@@ -195,7 +219,7 @@ TEST(StalledTerminal, ANonBlockingTerminalStillGetsEveryByte) {
   }
 
   test::Session s;
-  s.folder.put("game.sv0", save);
+  s.folder.put("game.sv0", slot.save);
   s.backend.type("1");
   for (const Key* k : keys) s.backend.keys({k->code});
   std::vector<Grid> grids;
@@ -203,12 +227,8 @@ TEST(StalledTerminal, ANonBlockingTerminalStillGetsEveryByte) {
   s.run();
   ASSERT_EQ(grids.size(), keys.size() + 2);
 
-  GameFolder folder;
-  folder.put("game.sv0", save);
-  Terminal::Options o;
-  o.folder = folder.path;
+  Terminal::Options o = slot.in(defaultTerm());
   o.nonBlocking = true;
-  o.term = defaultTerm();
   const std::string term = *o.term;
   Terminal t(o);
   auto shows = [&](const Grid& g) {
@@ -232,20 +252,12 @@ TEST(StalledTerminal, ANonBlockingTerminalStillGetsEveryByte) {
 // The roster moved by one unit (Down on the page's last row, Up on its
 // first) is scrolled: a fraction of the bytes of a new page.
 TEST(OneUnitMove, ThePageIsScrolledNotDrawnAgain) {
-  build::SaveSpec recipe;
-  recipe.label1 = "Poland";
-  recipe.units = build::sampleUnits(60, recipe.layout);
-  GameFolder folder;
-  folder.put("game.sv0", build::buildSave(recipe));
+  const SlotOne slot(60);
   for (const char* term : {"xterm-256color", "vt220", "tmux-256color"}) {
     SCOPED_TRACE(term);
     if (!haveTerminfo(term)) continue;
-    Terminal::Options o;
-    o.folder = folder.path;
-    o.term = term;
-    Terminal t(o);
-    ASSERT_TRUE(t.waitForText("file number to edit"));
-    t.send("1");
+    Terminal t(slot.in(term));
+    openSlotOne(t);
     ASSERT_TRUE(t.waitForText("Unit   1 of  60"));
     // The bytes one key sends, once the counter shows unit `unit`.
     auto bytesOf = [&](const char* key, int unit) {
@@ -274,17 +286,9 @@ TEST(OneUnitMove, ThePageIsScrolledNotDrawnAgain) {
 // control: at the speed of a pseudo-terminal no pad character goes out.
 TEST(Padding, NoPadCharacterGoesOutOnATerminalWithFlowControl) {
   if (!haveTerminfo("vt100")) GTEST_SKIP() << "no terminfo entry for vt100";
-  build::SaveSpec recipe;
-  recipe.label1 = "Poland";
-  recipe.units = build::sampleUnits(40, recipe.layout);
-  GameFolder folder;
-  folder.put("game.sv0", build::buildSave(recipe));
-  Terminal::Options o;
-  o.folder = folder.path;
-  o.term = "vt100";
-  Terminal t(o);
-  ASSERT_TRUE(t.waitForText("file number to edit"));
-  t.send("1");
+  const SlotOne slot(40);
+  Terminal t(slot.in("vt100"));
+  openSlotOne(t);
   ASSERT_TRUE(t.waitForText("Unit   1 of  40"));
   t.send("\x1b[6~\x1b[B\x1b[C\x1b[5~");
   ASSERT_TRUE(t.waitForText("Unit   2 of  40"));
@@ -307,22 +311,14 @@ TEST(UnknownWindowSize, TheEnvironmentThenTerminfoGiveTheSize) {
       {"LINES and COLUMNS", "screen", {"LINES=24", "COLUMNS=80"}},
       {"the terminfo entry (24 lines)", "screen", {}},
   };
-  build::SaveSpec recipe;
-  recipe.label1 = "Poland";
-  recipe.units = build::sampleUnits(12, recipe.layout);
-  GameFolder folder;
-  folder.put("game.sv0", build::buildSave(recipe));
+  const SlotOne slot(12);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    Terminal::Options o;
-    o.folder = folder.path;
-    o.term = c.term;
-    o.rows = 24;
+    Terminal::Options o = slot.in(c.term, 24);
     o.reportedSize = std::make_pair(0, 0);
     o.env = c.env;
     Terminal t(o);
-    ASSERT_TRUE(t.waitForText("file number to edit"));
-    t.send("1");
+    openSlotOne(t);
     EXPECT_TRUE(t.waitUntil([&] {
       return t.rowText(24).find(" Red indicates inactive units.") == 0 &&
              t.rowText(1).find("QUARTERMASTER") != std::string::npos;
@@ -337,21 +333,12 @@ TEST(UnknownWindowSize, TheEnvironmentThenTerminfoGiveTheSize) {
 // On 80 x 24 terminals that move on at once after the last column (am
 // without xenl), the bottom right cell of the roster's note is filled too.
 TEST(LastCell, TheBottomRightCellIsFilled) {
-  build::SaveSpec recipe;
-  recipe.label1 = "Poland";
-  recipe.units = build::sampleUnits(12, recipe.layout);
-  GameFolder folder;
-  folder.put("game.sv0", build::buildSave(recipe));
+  const SlotOne slot(12);
   for (const char* term : {"ansi", "cons25", "cygwin"}) {
     SCOPED_TRACE(term);
     if (!haveTerminfo(term)) continue;
-    Terminal::Options o;
-    o.folder = folder.path;
-    o.term = term;
-    o.rows = 24;
-    Terminal t(o);
-    ASSERT_TRUE(t.waitForText("file number to edit"));
-    t.send("1");
+    Terminal t(slot.in(term, 24));
+    openSlotOne(t);
     ASSERT_TRUE(t.waitForText(" Red indicates inactive units.", 24))
         << t.screenText();
     // The note's blue, as in the cell before it.
