@@ -608,7 +608,14 @@ void ScreenWriter::showText(const std::vector<std::string>& rows) {
   penKnown_ = true;
 }
 
-void ScreenWriter::bell() { put(caps_.bel.empty() ? caps_.flash : caps_.bel); }
+void ScreenWriter::bell() {
+  // Curses pads the bell and the flash whatever the flow control and the
+  // speed.
+  Padding always = caps_.padding;
+  always.xon = false;
+  always.pb = -1;
+  putCap(out_, caps_.bel.empty() ? caps_.flash : caps_.bel, always);
+}
 
 void ScreenWriter::leave() {
   put(caps_.sgr0);

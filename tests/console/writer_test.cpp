@@ -336,6 +336,13 @@ TEST(ScreenWriter, DelaysArePaddedOnlyWhereCursesWouldPadThem) {
     EXPECT_EQ(out.find('$'), std::string::npos) << "the delay left out";
     EXPECT_EQ(out.find('>'), std::string::npos) << "the delay left out";
   }
+  // The bell is padded as curses pads it, flow control or not.
+  TermCaps caps = capsOf("vt220");
+  caps.bel = "\a$<10>";
+  caps.padding = {true, 19200, false, '\0', 9600};
+  ScreenWriter w(caps, true);
+  w.bell();
+  EXPECT_EQ(w.take(), "\a" + std::string(10, '\0'));
   // A pad character of its own.
   std::string out;
   putCap(out, "A$<1>", {false, -1, false, '*', 9000});
