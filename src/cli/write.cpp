@@ -33,6 +33,8 @@ std::string words(const Editor& e, const std::string& name) {
       return name + " has been saved, but the sync of its folder failed (" +
              e.SaveProblem +
              "): a power cut now could still bring back the previous one";
+    case SaveOutcome::ForeignLink:
+      return "nothing was saved: " + e.SaveProblem;
     case SaveOutcome::ChangedElsewhere:
       return "nothing was saved: " + name +
              " has been changed by another program while the command ran "
