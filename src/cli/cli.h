@@ -26,6 +26,7 @@ enum class Mode {
   Apply,
   Restore,
   Diff,
+  History,
   Help,
   Version,
   Error
@@ -55,6 +56,9 @@ struct Command {
   std::vector<Edit> edits;  // --set, in the order given
   std::string document;     // --apply: the JSON file, "-" standard input
   bool dryRun = false;      // --set, --apply: only say what would change
+  // --restore (at most one), --diff (at most two): the versions named, by
+  // the numbers --history gives them.
+  std::vector<unsigned> versions;
   std::string error;        // Mode::Error: what is wrong, one line
 };
 

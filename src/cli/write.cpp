@@ -77,6 +77,7 @@ WriteResult replaceSave(Files& files, StreamPtr save,
   WriteResult result;
   result.outcome = e.SaveResult;
   result.backupKept = e.BackupKept != 0;
+  result.backup = e.BackupFile;
   if (e.SaveResult != SaveOutcome::Saved) result.words = words(e, name);
   return result;
 }

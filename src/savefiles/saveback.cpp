@@ -84,31 +84,18 @@ bool folderSyncRefused(int error) {
   return error == EINVAL || error == EOPNOTSUPP || error == ENOSYS;
 }
 
-// What the versions of a save hold after a save-back stopped once it had
-// reached them, read from the disk.
+// How many versions of a save there are after a save-back stopped once it
+// had reached them, read from the disk (none is ever lost on the way).
 std::string versionsWords(Files& files, const std::string& target,
-                          const FileSystem::Status& save,
-                          const std::vector<uint8_t>& bytes) {
+                          const FileSystem::Status& save) {
   try {
-    const versions::Site site = versions::siteOf(target);
-    const std::vector<versions::Version> all =
-        versions::list(files, site, save.owner);
-    std::vector<const versions::Version*> kept;
-    for (const versions::Version& v : all)
-      if (v.trusted) kept.push_back(&v);
-    if (kept.empty()) return "It has no version kept.";
-    std::vector<uint8_t> newest;
-    std::string why;
-    const bool holdsIt =
-        versions::read(
-            files, *kept.front(), save.owner, static_cast<long>(bytes.size()),
-            true, [](long) { return true; }, newest, why) &&
-        newest == bytes;
-    const std::string count = std::to_string(kept.size());
-    return "Its versions are all kept (" + count +
-           " of them" + "); the newest, " +
-           kept.front()->name +
-           (holdsIt ? ", holds its bytes from before this save." : ".");
+    size_t kept = 0;
+    for (const versions::Version& v : versions::list(
+             files, versions::siteOf(files, target), save.owner))
+      if (v.trusted) ++kept;
+    if (kept == 0) return "It has no version kept.";
+    if (kept == 1) return "Its one version is kept.";
+    return "Its " + std::to_string(kept) + " versions are kept.";
   } catch (const StreamError& e) {
     return "Its versions cannot be listed: " + e.reason() + ".";
   }
@@ -268,7 +255,7 @@ void Editor::WriteSave() {
       SaveResult == SaveOutcome::SavedUnsynced) {
     OriginalSave = SaveBytes;
     if (BackupKept != 0)
-      versions::prune(files, versions::siteOf(SaveTarget), SaveStatus.owner,
+      versions::prune(files, versions::siteOf(files, SaveTarget), SaveStatus.owner,
                       versions::keptCount());
   }
   if (SaveResult == SaveOutcome::InPlaceFailed) {
@@ -303,9 +290,8 @@ void Editor::CheckSaveUnchanged() {
         SaveFolder = folderOf(SaveTarget);
         // The versions are kept beside the file the name leads to, never
         // in the folder of a link to it, which may have other rights.
-        if (folderOf(files.path(gamefile->name())) != SaveFolder ||
-            baseOf(gamefile->name()) != baseOf(SaveTarget))
-          BackupFile = versions::siteOf(SaveTarget).newest();
+        if (files.lookAt(gamefile->name()).type == FileSystem::Type::Link)
+          BackupFile = versions::siteOf(files, SaveTarget).newest();
         return;
       }
     }
@@ -385,7 +371,7 @@ void Editor::KeepBackup() {
       SaveResult = SaveOutcome::ChangedElsewhere;
       return;
     }
-    versions::keep(files, {versions::siteOf(SaveTarget), *gamefile,
+    versions::keep(files, {versions::siteOf(files, SaveTarget), *gamefile,
                            SaveTarget, SaveStatus, OriginalSave, ownFile});
     BackupKept = 1;
   } catch (const StreamError& e) {
@@ -536,7 +522,7 @@ void Editor::ReadSaveBack() {
   // they hold.
   if (SaveResult == SaveOutcome::BackupFailed || BackupKept != 0)
     SaveOnDiskWords +=
-        " " + versionsWords(files, SaveTarget, SaveStatus, OriginalSave);
+        " " + versionsWords(files, SaveTarget, SaveStatus);
 }
 
 }  // namespace qm

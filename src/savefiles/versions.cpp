@@ -25,7 +25,10 @@ bool folderSyncRefused(int error) {
 
 void syncFolder(Files& files, const std::string& folder) {
   try {
-    files.syncFolder(folder);
+    if (folder.empty())
+      files.syncFolder();
+    else
+      files.syncFolder(folder);
   } catch (const StreamError& e) {
     if (!folderSyncRefused(e.error)) throw;
   }
@@ -77,16 +80,22 @@ unsigned keptCount() {
   return static_cast<unsigned>(n);
 }
 
-std::string Site::newest() const { return folder + "/" + backupName(save); }
+std::string Site::in(const std::string& name) const {
+  return folder.empty() ? name : folder + "/" + name;
+}
+
+std::string Site::newest() const { return in(backupName(save)); }
 
 std::string Site::older(unsigned number) const {
   return newest() + "." + std::to_string(number);
 }
 
-Site siteOf(const std::string& target) {
+Site siteOf(const Files& files, const std::string& target) {
   const size_t slash = target.rfind('/');
-  if (slash == std::string::npos) return {".", target};
-  return {slash == 0 ? "/" : target.substr(0, slash), target.substr(slash + 1)};
+  if (slash == std::string::npos) return {"", target};
+  std::string folder = slash == 0 ? "/" : target.substr(0, slash);
+  if (folder == files.absoluteFolder()) folder.clear();
+  return {folder, target.substr(slash + 1)};
 }
 
 std::vector<Version> list(Files& files, const Site& site, unsigned saveOwner) {
@@ -95,7 +104,8 @@ std::vector<Version> list(Files& files, const Site& site, unsigned saveOwner) {
   std::vector<Version> all;
   unsigned highest = 0;
   bool hasNewest = false;
-  for (const std::string& name : files.list(site.folder)) {
+  for (const std::string& name :
+       site.folder.empty() ? files.list() : files.list(site.folder)) {
     if (name == newest) {
       hasNewest = true;
       continue;
@@ -116,7 +126,7 @@ std::vector<Version> list(Files& files, const Site& site, unsigned saveOwner) {
     all.push_back(v);
   }
   for (Version& v : all) {
-    v.path = site.folder + "/" + v.name;
+    v.path = site.in(v.name);
     try {
       v.status = files.lookAt(v.path);
       v.why = trustProblem(v.status, saveOwner, files.user());
@@ -218,8 +228,7 @@ Kept keep(Files& files, const Keep& k) {
       return result;
     }
   }
-  const std::string temp = k.site.folder + "/" + newFileName(newest.substr(
-                                                     k.site.folder.size() + 1));
+  const std::string temp = k.site.in(newFileName(backupName(k.site.save)));
   bool made = false;
   try {
     if (k.ownFile) {
@@ -247,15 +256,16 @@ Kept keep(Files& files, const Keep& k) {
       // The previous newest under its own number, a name nothing has, on
       // the disk before the new one takes its name.
       const std::string older = k.site.older(top->number);
-      FileSystem::Status there;
+      bool taken = true;
       try {
-        there = files.lookAt(older);
-        throw StreamError{FileOp::Rename, older, EEXIST};
+        files.lookAt(older);
       } catch (const StreamError& e) {
         if (e.error != ENOENT) throw;
+        taken = false;
       }
+      if (taken) throw StreamError{FileOp::Rename, older, EEXIST};
       files.rename(newest, older);
-      result.olderName = older.substr(k.site.folder.size() + 1);
+      result.olderName = older;
       syncFolder(files, k.site.folder);
     }
     files.rename(temp, newest);
@@ -290,8 +300,9 @@ std::string linkRefusal(Files& files, const std::string& name) {
   FileSystem::Status st;
   try {
     st = files.lookAt(name);
-  } catch (const StreamError&) {
-    return "";  // what cannot be looked at is refused when it is opened
+  } catch (const StreamError& e) {
+    if (e.error == ENOENT) return "";  // gone: the caller sees it so
+    throw;
   }
   if (st.type != FileSystem::Type::Link) return "";
   if (st.owner == files.user() || st.owner == 0) return "";

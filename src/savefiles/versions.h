@@ -31,20 +31,24 @@ constexpr const char* kKeptVariable = "QM_KEEP_VERSIONS";
 unsigned keptCount();
 
 // Where a save's versions are: the folder of the file its name leads to
-// (an absolute name, links followed) and that file's name there.
+// ("" for the game folder itself) and that file's name there.
 struct Site {
   std::string folder;
   std::string save;
-  // The names of the newest and of an older version, absolute.
+  // A name in that folder as the Files take it: as it is in the game
+  // folder, absolute elsewhere.
+  std::string in(const std::string& name) const;
+  // The names of the newest and of an older version.
   std::string newest() const;
   std::string older(unsigned number) const;
 };
-Site siteOf(const std::string& target);
+// From the absolute name the save's name leads to (links followed).
+Site siteOf(const Files& files, const std::string& target);
 
 // One version as listed.
 struct Version {
   unsigned number = 0;
-  std::string path;  // absolute
+  std::string path;  // as the Files take it (Site::in)
   std::string name;  // in its folder
   FileSystem::Status status;  // looked at without following a link
   // A regular file of the save's owner or of the user this program runs
@@ -115,7 +119,8 @@ bool giveOwnerAndMode(Stream& file, const FileSystem::Status& want);
 
 // Why a save's name that is a symbolic link must not be followed: "" when
 // it is no link, or a link of this user's or of root's; otherwise the
-// reason, e.g. "game.sv0 is a symbolic link of user 65534's, not yours".
+// reason ("game.sv0 is a symbolic link of user 65534's, ..."). Throws
+// StreamError when the name cannot be looked at.
 std::string linkRefusal(Files& files, const std::string& name);
 
 }  // namespace qm::versions

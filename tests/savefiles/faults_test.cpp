@@ -269,10 +269,10 @@ TEST(Faults, EveryFailingFileOperationLeavesTheSaveWholeAndSaysSo) {
        {noNew + eio + " (change of mode).", asItWas, again}},
       // Saving: the backup, before the save is touched. When it cannot be
       // made, nothing is written.
-      {"backup: looking at its name",
-       {{FileOp::Status, kBackup, Phase::Backup}},
+      {"backup: listing the versions",
+       {{FileOp::List, kAnyFile, Phase::Backup}},
        Outcome::AsItWas,
-       {noBackup + eio + " (status).", asItWas, again}},
+       {noBackup + eio + " (list).", asItWas, again}},
       {"backup: the save's second name",
        {{FileOp::Link, kAnyFile, Phase::Backup}},
        Outcome::AsItWas,

@@ -210,23 +210,33 @@ TEST(SaveBack, ReplacesTheSaveWhereItsNameLeadsAndKeepsTheBackup) {
     s.run();
     EXPECT_EQ(s.status, 1);
     EXPECT_EQ(s.folder.get("game.sv0"), run.edited);
-    EXPECT_EQ(s.folder.get("game.sv0.qm-backup"), run.before);
+    // The versions are kept beside the file the save's name leads to.
+    const std::string backupName =
+        kind == Link ? "campaign/first.sav.qm-backup" : "game.sv0.qm-backup";
+    EXPECT_EQ(s.folder.get(backupName), run.before);
     // A new file took the save's place; the old one is the backup.
     struct stat now {
     }, backup{};
     ASSERT_EQ(stat(save.c_str(), &now), 0);
-    ASSERT_EQ(lstat(s.folder.file("game.sv0.qm-backup").c_str(), &backup), 0);
+    ASSERT_EQ(lstat(s.folder.file(backupName).c_str(), &backup), 0);
     EXPECT_NE(now.st_ino, before.st_ino);
     EXPECT_EQ(backup.st_ino, before.st_ino);
     std::vector<std::string> left = {"game.sv0", "game.sv0.qm-backup"};
+    if (kind == OlderBackup) {
+      // The older version keeps its bytes under its own number.
+      EXPECT_EQ(s.folder.get("game.sv0.qm-backup.1"),
+                (std::vector<uint8_t>{1, 2, 3}));
+      left.push_back("game.sv0.qm-backup.1");
+    }
     if (kind == Link) {
       struct stat name {};
       ASSERT_EQ(lstat(save.c_str(), &name), 0);
       EXPECT_TRUE(S_ISLNK(name.st_mode));
       EXPECT_EQ(s.folder.get("campaign/first.sav"), run.edited);
-      left.insert(left.begin(), "campaign");
+      left = {"campaign", "game.sv0"};
       EXPECT_EQ(listNames(s.folder.file("campaign")),
-                std::vector<std::string>{"first.sav"});
+                (std::vector<std::string>{"first.sav",
+                                          "first.sav.qm-backup"}));
     }
     if (kind == SecondName) {
       EXPECT_EQ(s.folder.get("mine.sav"), run.before);
@@ -504,7 +514,8 @@ TEST(SaveBack, WithoutTheScreenTheSaveBackOpensLocksAndSaves) {
   EXPECT_EQ(s.editor.OriginalSave, longer);
   EXPECT_TRUE(s.console.text(20).find_first_not_of(' ') == std::string::npos);
 
-  // The restore, in a fresh editor: the backup's bytes swapped in.
+  // The restore, in a fresh editor: the backup's bytes swapped in; the
+  // save's become the newest version, the one restored keeps its number.
   ScriptedBackend backend;
   Console console(backend);
   Files files(s.folder.path);
@@ -514,8 +525,10 @@ TEST(SaveBack, WithoutTheScreenTheSaveBackOpensLocksAndSaves) {
   EXPECT_EQ(restore.SaveResult, SaveOutcome::Saved);
   EXPECT_EQ(s.folder.get("game.sv3"), before);
   EXPECT_EQ(s.folder.get("game.sv3.qm-backup"), longer);
+  EXPECT_EQ(s.folder.get("game.sv3.qm-backup.1"), before);
   EXPECT_EQ(s.folder.entries(),
-            (std::vector<std::string>{"game.sv3", "game.sv3.qm-backup"}));
+            (std::vector<std::string>{"game.sv3", "game.sv3.qm-backup",
+                                      "game.sv3.qm-backup.1"}));
 }
 
 }  // namespace
