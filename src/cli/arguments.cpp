@@ -67,12 +67,15 @@ game.sv0 ... game.sv9 in DIR (the current folder when DIR is left out).
   -h, --help           this help
   -V, --version        the program's name, version and licence
 
---list, --show, --history and --diff only read: they open the saves for reading only,
-write nothing and need no terminal. --set, --apply and --restore keep every
-limit of the full-screen editor and its refusals, change nothing unless
-every edit fits, and print each value that changes, then the file saved.
+--list, --show, --history and --diff only read: they open the saves for
+reading only, write nothing and need no terminal. --set, --apply and
+--restore keep every limit of the full-screen editor and its refusals,
+change nothing unless every edit fits, and print each value that changes,
+then the file saved. A save of the same bytes writes nothing. VERSION is a
+number --history gives; a folder named by a number is given as ./3.
 Exit status: 0 done (also when nothing needed to change); 1 slot N holds no
-save that can be shown or changed, has no backup, or could not be saved; 2
+save that can be shown or changed, has no such version, or could not be
+saved; 2
 a wrong command line, folder, edit or document; 3 standard output could not
 be written. The editor ends with status 1, and with 2 when it cannot start
 on the terminal.

@@ -1,8 +1,10 @@
-// --restore and --diff: the backup a change keeps, put back and compared.
+// --history, --restore and --diff: the versions a change keeps, listed, put
+// back and compared.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <set>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -37,9 +39,16 @@ struct Slot {
 
 const std::string kSaved =
     "saved game.sv0 (the bytes it held are in game.sv0.qm-backup)";
-const std::string kRestored =
-    "restored game.sv0 from game.sv0.qm-backup (which now holds the bytes "
-    "it replaced)";
+std::string restored(int version, const std::string& from) {
+  return "restored game.sv0 from version " + std::to_string(version) + " (" +
+         from +
+         "), which is kept; the bytes it replaced are in game.sv0.qm-backup";
+}
+std::string diffHead(int version, const std::string& from,
+                     const std::string& to = "game.sv0") {
+  return "from version " + std::to_string(version) + " (" + from + ") to " +
+         to + ":";
+}
 
 // --set then --restore gives back the original exactly; a second --restore
 // gives back the edit; --diff says what differs each time, in the change
@@ -58,28 +67,38 @@ TEST(Backup, RestoreUndoesAndRestoreAgainRedoes) {
   EXPECT_EQ(lines(set.out), (std::vector<std::string>{
                                 fuel, "axis prestige 500 -> 2000", kSaved}));
   EXPECT_EQ(lines(s.run({"--diff", "1"}).out),
-            (std::vector<std::string>{fuel, "axis prestige 500 -> 2000"}));
+            (std::vector<std::string>{diffHead(1, "game.sv0.qm-backup"), fuel,
+                                      "axis prestige 500 -> 2000"}));
 
   const Ran undo = s.run({"--restore", "1"});
   EXPECT_EQ(undo.status, 0) << undo.err;
   EXPECT_EQ(lines(undo.out),
             (std::vector<std::string>{fuelBack, "axis prestige 2000 -> 500",
-                                      kRestored}));
+                                      restored(1, "game.sv0.qm-backup")}));
   EXPECT_TRUE(s.save() == s.original);
+  // The edit is the newest version; the one restored keeps its number.
   EXPECT_TRUE(s.backup() == edited);
+  EXPECT_TRUE(s.folder.get("game.sv0.qm-backup.1") == s.original);
   EXPECT_EQ(lines(s.run({"--diff", "1"}).out),
-            (std::vector<std::string>{fuelBack, "axis prestige 2000 -> 500"}));
+            (std::vector<std::string>{diffHead(2, "game.sv0.qm-backup"),
+                                      fuelBack, "axis prestige 2000 -> 500"}));
 
   const Ran redo = s.run({"--restore", "1"});
   EXPECT_EQ(redo.status, 0) << redo.err;
   EXPECT_TRUE(s.save() == edited);
   EXPECT_TRUE(s.backup() == s.original);
   EXPECT_EQ(s.folder.entries(),
-            (std::vector<std::string>{"game.sv0", "game.sv0.qm-backup"}));
+            (std::vector<std::string>{"game.sv0", "game.sv0.qm-backup",
+                                      "game.sv0.qm-backup.1",
+                                      "game.sv0.qm-backup.2"}));
 
-  // A later change keeps only the bytes just before it.
+  // A later change keeps every version, and the bytes just before it as
+  // the newest.
   ASSERT_EQ(s.run({"--set", "1", "1.moves=9"}).status, 0);
   EXPECT_TRUE(s.backup() == edited);
+  EXPECT_TRUE(s.folder.get("game.sv0.qm-backup.3") == s.original);
+  EXPECT_TRUE(s.folder.get("game.sv0.qm-backup.2") == edited);
+  EXPECT_TRUE(s.folder.get("game.sv0.qm-backup.1") == s.original);
 }
 
 // Bytes that differ outside the values the editor knows are counted, not
@@ -96,11 +115,13 @@ TEST(Backup, OtherBytesAreCounted) {
   const std::string moves = "unit 3 " + s.recipe.units[2].name + ": moves " +
                             std::to_string(s.recipe.units[2].moves) + " -> 200";
   EXPECT_EQ(lines(s.run({"--diff", "1"}).out),
-            (std::vector<std::string>{moves, "3 other bytes differ"}));
+            (std::vector<std::string>{diffHead(1, "game.sv0.qm-backup"), moves,
+                                      "3 other bytes differ"}));
   const json diff = json::parse(s.run({"--diff", "1", "-f", "json"}).out);
   EXPECT_EQ(diff["slot"], 1);
   EXPECT_EQ(diff["file"], "game.sv0");
-  EXPECT_EQ(diff["backup"], "game.sv0.qm-backup");
+  EXPECT_EQ(diff["from"], "version 1 (game.sv0.qm-backup)");
+  EXPECT_EQ(diff["to"], "game.sv0");
   EXPECT_EQ(diff["other_bytes"], 3);
   ASSERT_EQ(diff["units"].size(), 1u);
   EXPECT_EQ(diff["units"][0]["number"], 3);
@@ -137,11 +158,15 @@ TEST(Backup, NoBackupNoDifference) {
   Ran r = s.run({"--restore", "1"});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out,
-            "nothing changes: game.sv0 holds the same bytes as "
-            "game.sv0.qm-backup; it has not been written\n");
+            "nothing changes: game.sv0 holds the same bytes as version 1 "
+            "(game.sv0.qm-backup); it has not been written\n");
   EXPECT_TRUE(snapshot(s.folder.path) == same);
   r = s.run({"--diff", "1"});
-  EXPECT_EQ(r.out, "game.sv0 holds the same bytes as game.sv0.qm-backup\n");
+  EXPECT_EQ(lines(r.out),
+            (std::vector<std::string>{
+                diffHead(1, "game.sv0.qm-backup"),
+                "game.sv0 holds the same bytes as version 1 "
+                "(game.sv0.qm-backup)"}));
   EXPECT_EQ(json::parse(s.run({"--diff", "1", "-f", "json"}).out)["units"],
             json::array());
 }
@@ -164,9 +189,8 @@ TEST(Backup, ABackupThatIsNoOrdinaryFileIsNotRead) {
       EXPECT_EQ(r.status, 1) << mode;
       EXPECT_EQ(r.out, "");
       EXPECT_EQ(r.err,
-                "quartermaster: the backup game.sv0.qm-backup is not an "
-                "ordinary file (a link, a folder, ...): no save-back kept "
-                "it; it has not been read\n");
+                "quartermaster: version 1 (game.sv0.qm-backup) of game.sv0 "
+                "has not been read: it is a symbolic link\n");
       EXPECT_TRUE(snapshot(s.folder.path) == before);
     }
   }
@@ -194,8 +218,9 @@ TEST(Backup, ABackupLongerThanAnySaveIsRefusedUnread) {
     EXPECT_EQ(r.status, 1) << mode;
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err,
-              "quartermaster: the backup game.sv0.qm-backup holds 68719476736 "
-              "bytes, more than any save: it is no backup of game.sv0\n");
+              "quartermaster: version 1 (game.sv0.qm-backup) of game.sv0 has "
+              "not been read: it holds 68719476736 bytes, no known layout's "
+              "length\n");
     EXPECT_EQ(s.save(), s.original);
     EXPECT_EQ(std::filesystem::file_size(name), uintmax_t{1} << 36);
     EXPECT_EQ(names(), before);
@@ -218,9 +243,10 @@ TEST(Backup, UndoesTheFullScreenEditorsSave) {
   ASSERT_EQ(screen.status, 1);
   const std::vector<std::string> diff =
       lines(runCli({"--diff", "1", screen.folder.path}).out);
-  EXPECT_EQ(diff, std::vector<std::string>{
+  EXPECT_EQ(diff, (std::vector<std::string>{
+                      diffHead(1, "game.sv0.qm-backup"),
                       "unit 1 " + recipe.units[0].name + ": fuel " +
-                      std::to_string(recipe.units[0].fuel) + " -> 99"});
+                          std::to_string(recipe.units[0].fuel) + " -> 99"}));
   EXPECT_EQ(runCli({"--restore", "1", screen.folder.path}).status, 0);
   EXPECT_TRUE(screen.folder.get("game.sv0") == original);
 }
@@ -265,6 +291,112 @@ TEST(Backup, NamedAfterTheSaveAsItIsOnDisk) {
   EXPECT_TRUE(folder.get("GAME.SV3.qm-backup") == original);
   ASSERT_EQ(runCli({"--restore", "4", folder.path}).status, 0);
   EXPECT_TRUE(folder.get("GAME.SV3") == original);
+}
+
+// Ten save-backs in a row leave ten versions, which --history lists newest
+// first (in text and JSON) and --restore brings back byte for byte, each
+// restore keeping the save's bytes as a version too. The eleventh drops the
+// oldest: ten are kept.
+TEST(Versions, TenSaveBacksLeaveTenVersionsThatComeBackByteForByte) {
+  Slot s;
+  std::vector<std::vector<uint8_t>> saves = {s.original};
+  for (int i = 1; i <= 10; ++i) {
+    ASSERT_EQ(s.run({"--set", "1", "1.fuel=" + std::to_string(i)}).status, 0);
+    saves.push_back(s.save());
+  }
+  // Version k holds the save as it was before the k-th save-back.
+  const json history = json::parse(s.run({"--history", "1", "-f", "json"}).out);
+  ASSERT_EQ(history.size(), 10u);
+  for (size_t i = 0; i < 10; ++i) {
+    EXPECT_EQ(history[i]["version"], 10 - i);
+    EXPECT_EQ(history[i]["length"], s.original.size());
+    EXPECT_EQ(history[i]["units"], json::array({1}));
+    EXPECT_EQ(history[i]["values"], json::array({"fuel"}));
+  }
+  EXPECT_EQ(history[0]["file"], "game.sv0.qm-backup");
+  EXPECT_EQ(history[1]["file"], "game.sv0.qm-backup.9");
+  const std::vector<std::string> text = lines(s.run({"--history", "1"}).out);
+  ASSERT_EQ(text.size(), 10u);
+  EXPECT_EQ(text[0].substr(0, 4), "10  ");
+  EXPECT_NE(text[0].find(" bytes  game.sv0.qm-backup  to game.sv0: unit 1: "
+                         "fuel"),
+            std::string::npos)
+      << text[0];
+  for (unsigned k = 1; k <= 10; ++k) {
+    SCOPED_TRACE(k);
+    const Ran r = s.run({"--restore", "1", std::to_string(k)});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(s.save() == saves[k - 1]);
+    if (k == 1) {
+      // The save's bytes became version 11, and the oldest went.
+      EXPECT_TRUE(s.backup() == saves[10]);
+      EXPECT_FALSE(std::filesystem::exists(s.folder.file("game.sv0.qm-backup.1")));
+      break;
+    }
+  }
+}
+
+// Every restore keeps the save's bytes first: any version restored, then
+// another, loses nothing; --diff compares any two.
+TEST(Versions, RestoringAnyVersionLosesNothing) {
+  Slot s;
+  ASSERT_EQ(s.run({"--set", "1", "1.fuel=1"}).status, 0);
+  const std::vector<uint8_t> one = s.save();
+  ASSERT_EQ(s.run({"--set", "1", "1.fuel=2"}).status, 0);
+  const std::vector<uint8_t> two = s.save();
+  // Versions: 1 the original, 2 the first edit.
+  EXPECT_EQ(lines(s.run({"--diff", "1", "1", "2"}).out)[0],
+            diffHead(1, "game.sv0.qm-backup.1",
+                     "version 2 (game.sv0.qm-backup)"));
+  ASSERT_EQ(s.run({"--restore", "1", "1"}).status, 0);
+  EXPECT_TRUE(s.save() == s.original);
+  ASSERT_EQ(s.run({"--restore", "1", "2"}).status, 0);
+  EXPECT_TRUE(s.save() == one);
+  std::multiset<std::vector<uint8_t>> all;
+  for (const std::string& name : s.folder.entries())
+    all.insert(s.folder.get(name));
+  for (const auto& bytes : {s.original, one, two})
+    EXPECT_GT(all.count(bytes), 0u);
+  const Ran none = s.run({"--restore", "1", "9"});
+  EXPECT_EQ(none.status, 1);
+  EXPECT_EQ(none.err,
+            "quartermaster: slot 1 (game.sv0) has no version 9 (--history 1 "
+            "lists them)\n");
+}
+
+// A version planted by another user, or of another length, is never read
+// unless named (another length) or at all (another owner).
+TEST(Versions, AVersionOfAnotherOwnerOrLengthIsRefused) {
+  Slot s;
+  std::vector<uint8_t> shorter(s.original.begin(), s.original.end() - 1);
+  s.folder.put("game.sv0.qm-backup", shorter);
+  Ran r = s.run({"--restore", "1"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("no known layout's length"), std::string::npos)
+      << r.err;
+  if (geteuid() == 0) {
+    s.folder.put("game.sv0.qm-backup", {'h', 'i', '\n'});
+    ASSERT_EQ(chown(s.folder.file("game.sv0.qm-backup").c_str(), 65534, 65534),
+              0);
+    r = s.run({"--restore", "1"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err,
+              "quartermaster: version 1 (game.sv0.qm-backup) of game.sv0 has "
+              "not been read: it belongs to user 65534, neither the save's "
+              "owner nor you\n");
+    EXPECT_TRUE(s.save() == s.original);
+  }
+}
+
+// A save of the same bytes writes nothing and keeps every version.
+TEST(Versions, TheSameValuesWriteNothing) {
+  Slot s;
+  ASSERT_EQ(s.run({"--set", "1", "1.fuel=99"}).status, 0);
+  const FolderState before = snapshot(s.folder.path);
+  const Ran r = s.run({"--set", "1", "1.fuel=99"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_TRUE(snapshot(s.folder.path) == before);
+  EXPECT_TRUE(s.backup() == s.original);
 }
 
 }  // namespace
