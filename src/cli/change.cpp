@@ -3,9 +3,9 @@
 // lock, from the bytes read under that lock, through replaceSave.
 #include <array>
 #include <cerrno>
-#include <ctime>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <iostream>
 #include <nlohmann/json.hpp>
@@ -126,9 +126,8 @@ bool saved(const WriteResult& result, const SlotReport& report,
 
 // Where the bytes a save held are kept, for the line naming the saved file.
 std::string kept(const WriteResult& result) {
-  return result.backupKept
-             ? " (the bytes it held are in " + result.backup + ")"
-             : "";
+  return result.backupKept ? " (the bytes it held are in " + result.backup + ")"
+                           : "";
 }
 
 void list(std::ostream& out, const std::vector<Change>& changes) {
@@ -231,9 +230,8 @@ bool versionBytes(Files& files, const Target& t, const Versions& v,
   }
   label = versionName(v, which->number, which->name);
   std::string why;
-  if (!versions::read(files, *which, v.owner,
-                      static_cast<long>(t.bytes.size()), number != 0,
-                      knownLength, bytes, why)) {
+  if (!versions::read(files, *which, v.owner, static_cast<long>(t.bytes.size()),
+                      number != 0, knownLength, bytes, why)) {
     output.err << "quartermaster: " << label << " of " << t.report.file
                << " has not been read: " << why << "\n";
     return false;
@@ -385,9 +383,9 @@ int diffSlot(const Command& command, Output& output, Files& files) {
     return status;
   const bool sameLength = kept.size() == now.size();
   const bool saveLength = kept.size() == t.bytes.size();
-  const std::vector<Change> changes =
-      sameLength && saveLength ? changesBetween(t.report, kept, now)
-                               : std::vector<Change>{};
+  const std::vector<Change> changes = sameLength && saveLength
+                                          ? changesBetween(t.report, kept, now)
+                                          : std::vector<Change>{};
   const long other =
       sameLength && saveLength ? otherBytes(t.report, kept, now) : 0;
 
@@ -467,8 +465,8 @@ struct Summary {
       std::string fields;
       for (const std::string& f : values)
         fields += (fields.empty() ? "" : ", ") + f;
-      add((units.size() == 1 ? "unit " : std::to_string(units.size()) +
-                                             " units (") +
+      add((units.size() == 1 ? "unit "
+                             : std::to_string(units.size()) + " units (") +
           list + (units.size() == 1 ? "" : ")") + ": " + fields);
     }
     for (const std::string& side : prestige) add(side + " prestige");
@@ -480,7 +478,8 @@ struct Summary {
 Summary summarise(const SlotReport& save, const std::vector<uint8_t>& before,
                   const std::vector<uint8_t>& after) {
   Summary s;
-  if (before.size() != after.size() || static_cast<long>(before.size()) != save.length) {
+  if (before.size() != after.size() ||
+      static_cast<long>(before.size()) != save.length) {
     s.sameLength = false;
     return s;
   }

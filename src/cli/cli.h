@@ -59,7 +59,7 @@ struct Command {
   // --restore (at most one), --diff (at most two): the versions named, by
   // the numbers --history gives them.
   std::vector<unsigned> versions;
-  std::string error;        // Mode::Error: what is wrong, one line
+  std::string error;  // Mode::Error: what is wrong, one line
 };
 
 // Reads the arguments (argv[0] is the program's name) in the GNU style.

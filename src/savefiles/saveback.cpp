@@ -90,8 +90,8 @@ std::string versionsWords(Files& files, const std::string& target,
                           const FileSystem::Status& save) {
   try {
     size_t kept = 0;
-    for (const versions::Version& v : versions::list(
-             files, versions::siteOf(files, target), save.owner))
+    for (const versions::Version& v :
+         versions::list(files, versions::siteOf(files, target), save.owner))
       if (v.trusted) ++kept;
     if (kept == 0) return "It has no version kept.";
     if (kept == 1) return "Its one version is kept.";
@@ -255,8 +255,8 @@ void Editor::WriteSave() {
       SaveResult == SaveOutcome::SavedUnsynced) {
     OriginalSave = SaveBytes;
     if (BackupKept != 0)
-      versions::prune(files, versions::siteOf(files, SaveTarget), SaveStatus.owner,
-                      versions::keptCount());
+      versions::prune(files, versions::siteOf(files, SaveTarget),
+                      SaveStatus.owner, versions::keptCount());
   }
   if (SaveResult == SaveOutcome::InPlaceFailed) {
     // The edits are what the save holds after all, and what a later
@@ -521,8 +521,7 @@ void Editor::ReadSaveBack() {
   // A save-back that stopped once it had reached the versions says what
   // they hold.
   if (SaveResult == SaveOutcome::BackupFailed || BackupKept != 0)
-    SaveOnDiskWords +=
-        " " + versionsWords(files, SaveTarget, SaveStatus);
+    SaveOnDiskWords += " " + versionsWords(files, SaveTarget, SaveStatus);
 }
 
 }  // namespace qm

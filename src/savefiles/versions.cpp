@@ -280,8 +280,7 @@ Kept keep(Files& files, const Keep& k) {
   return result;
 }
 
-void prune(Files& files, const Site& site, unsigned saveOwner,
-           unsigned count) {
+void prune(Files& files, const Site& site, unsigned saveOwner, unsigned count) {
   try {
     const std::vector<Version> all = list(files, site, saveOwner);
     unsigned seen = 0;

@@ -48,8 +48,8 @@ Site siteOf(const Files& files, const std::string& target);
 // One version as listed.
 struct Version {
   unsigned number = 0;
-  std::string path;  // as the Files take it (Site::in)
-  std::string name;  // in its folder
+  std::string path;           // as the Files take it (Site::in)
+  std::string name;           // in its folder
   FileSystem::Status status;  // looked at without following a link
   // A regular file of the save's owner or of the user this program runs
   // as; anything else by a version's name is never read (why says why).
@@ -79,8 +79,8 @@ struct Kept {
   // The newest version holds the save's bytes: made now, or already there
   // (the same bytes, or the save's own file after a save-back cut short).
   bool kept = false;
-  bool made = false;           // a new version was made
-  std::string olderName;       // the name the previous newest was given
+  bool made = false;      // a new version was made
+  std::string olderName;  // the name the previous newest was given
 };
 
 // What keep needs: the save (open, locked), the absolute name it leads to,

@@ -4,10 +4,10 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <set>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -162,11 +162,10 @@ TEST(Backup, NoBackupNoDifference) {
             "(game.sv0.qm-backup); it has not been written\n");
   EXPECT_TRUE(snapshot(s.folder.path) == same);
   r = s.run({"--diff", "1"});
-  EXPECT_EQ(lines(r.out),
-            (std::vector<std::string>{
-                diffHead(1, "game.sv0.qm-backup"),
-                "game.sv0 holds the same bytes as version 1 "
-                "(game.sv0.qm-backup)"}));
+  EXPECT_EQ(lines(r.out), (std::vector<std::string>{
+                              diffHead(1, "game.sv0.qm-backup"),
+                              "game.sv0 holds the same bytes as version 1 "
+                              "(game.sv0.qm-backup)"}));
   EXPECT_EQ(json::parse(s.run({"--diff", "1", "-f", "json"}).out)["units"],
             json::array());
 }
@@ -330,7 +329,8 @@ TEST(Versions, TenSaveBacksLeaveTenVersionsThatComeBackByteForByte) {
     if (k == 1) {
       // The save's bytes became version 11, and the oldest went.
       EXPECT_TRUE(s.backup() == saves[10]);
-      EXPECT_FALSE(std::filesystem::exists(s.folder.file("game.sv0.qm-backup.1")));
+      EXPECT_FALSE(
+          std::filesystem::exists(s.folder.file("game.sv0.qm-backup.1")));
       break;
     }
   }
@@ -345,9 +345,9 @@ TEST(Versions, RestoringAnyVersionLosesNothing) {
   ASSERT_EQ(s.run({"--set", "1", "1.fuel=2"}).status, 0);
   const std::vector<uint8_t> two = s.save();
   // Versions: 1 the original, 2 the first edit.
-  EXPECT_EQ(lines(s.run({"--diff", "1", "1", "2"}).out)[0],
-            diffHead(1, "game.sv0.qm-backup.1",
-                     "version 2 (game.sv0.qm-backup)"));
+  EXPECT_EQ(
+      lines(s.run({"--diff", "1", "1", "2"}).out)[0],
+      diffHead(1, "game.sv0.qm-backup.1", "version 2 (game.sv0.qm-backup)"));
   ASSERT_EQ(s.run({"--restore", "1", "1"}).status, 0);
   EXPECT_TRUE(s.save() == s.original);
   ASSERT_EQ(s.run({"--restore", "1", "2"}).status, 0);
@@ -372,8 +372,7 @@ TEST(Versions, AVersionOfAnotherOwnerOrLengthIsRefused) {
   s.folder.put("game.sv0.qm-backup", shorter);
   Ran r = s.run({"--restore", "1"});
   EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.err.find("no known layout's length"), std::string::npos)
-      << r.err;
+  EXPECT_NE(r.err.find("no known layout's length"), std::string::npos) << r.err;
   if (geteuid() == 0) {
     s.folder.put("game.sv0.qm-backup", {'h', 'i', '\n'});
     ASSERT_EQ(chown(s.folder.file("game.sv0.qm-backup").c_str(), 65534, 65534),

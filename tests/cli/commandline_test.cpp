@@ -54,7 +54,8 @@ TEST(CommandLine, WrongOnesSayWhatIsWrongInOneLine) {
        "--list writes text, tsv or json, not 'csv'"},
       {{"--show", "1", "-f", "tsv"},
        "--show writes text, json or csv, not 'tsv'"},
-      {{"--format", "csv"}, "--format goes with --list, --show, --diff or --history"},
+      {{"--format", "csv"},
+       "--format goes with --list, --show, --diff or --history"},
       {{"--list", "--show", "1"}, "--list and --show cannot be used together"},
       {{"one", "two"}, "more than one folder given ('one', 'two')"},
       {{"--set"}, "option '--set' needs a slot number"},
@@ -146,9 +147,10 @@ TEST(CommandLine, HelpAndVersion) {
           "--set N [DIR] EDIT... [--dry-run]",
           "--apply N FILE|- [DIR] [--dry-run]", "--restore N [VERSION] [DIR]",
           "--diff N [VERSION [VERSION]] [DIR] [--format text|json]",
-       "--history N [DIR] [--format text|json]", "-l, --list", "-s, --show N",
-          "--set N", "--apply N FILE", "--dry-run", "--restore N", "--diff N",
-          "-f, --format FORMAT", "-h, --help", "-V, --version", "Exit status",
+          "--history N [DIR] [--format text|json]", "-l, --list",
+          "-s, --show N", "--set N", "--apply N FILE", "--dry-run",
+          "--restore N", "--diff N", "-f, --format FORMAT", "-h, --help",
+          "-V, --version", "Exit status",
           "3 standard output could not\nbe written"})
       EXPECT_NE(r.out.find(option), std::string::npos) << option;
     // Not installed, the program names where make install puts the guide

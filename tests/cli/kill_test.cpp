@@ -122,9 +122,8 @@ TEST(KilledWhileRestoring, NoVersionIsEverLost) {
         }
       }
       for (const auto& bytes : {first, second, now}) {
-        const bool there =
-            save == bytes ||
-            std::find(kept.begin(), kept.end(), bytes) != kept.end();
+        const bool there = save == bytes || std::find(kept.begin(), kept.end(),
+                                                      bytes) != kept.end();
         EXPECT_TRUE(there) << "a version was lost";
       }
     }

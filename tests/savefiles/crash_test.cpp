@@ -18,8 +18,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <map>
-#include <set>
 #include <regex>
+#include <set>
 #include <string>
 #include <vector>
 

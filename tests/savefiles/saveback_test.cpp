@@ -235,8 +235,7 @@ TEST(SaveBack, ReplacesTheSaveWhereItsNameLeadsAndKeepsTheBackup) {
       EXPECT_EQ(s.folder.get("campaign/first.sav"), run.edited);
       left = {"campaign", "game.sv0"};
       EXPECT_EQ(listNames(s.folder.file("campaign")),
-                (std::vector<std::string>{"first.sav",
-                                          "first.sav.qm-backup"}));
+                (std::vector<std::string>{"first.sav", "first.sav.qm-backup"}));
     }
     if (kind == SecondName) {
       EXPECT_EQ(s.folder.get("mine.sav"), run.before);

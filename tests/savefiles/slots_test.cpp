@@ -317,7 +317,8 @@ TEST(SlotMenu, ASaveReachedThroughALinkIsASave) {
   EXPECT_TRUE(S_ISLNK(link.st_mode));
   // Its versions are kept there too, never beside the link.
   EXPECT_EQ(build::readFile(target + ".qm-backup"), run.before);
-  EXPECT_EQ(s.folder.entries(), (std::vector<std::string>{"game.sv0", "saves"}));
+  EXPECT_EQ(s.folder.entries(),
+            (std::vector<std::string>{"game.sv0", "saves"}));
 }
 
 TEST(SlotMenu, FindsASaveWithAnUpperCaseName) {

@@ -140,8 +140,8 @@ TEST(FaultSweep, EveryOperationOfACleanRunFailingLeavesTheSaveWholeAndSaysSo) {
       // (The one exception: once the save is swapped in, the old file's
       // last name is deleted; when that fails, it is left for the next
       // start, which deletes it as the litter of a save-back.)
-      const bool oldName = isEdited && phase == Phase::Replace &&
-                           clean[i].op == FileOp::Remove;
+      const bool oldName =
+          isEdited && phase == Phase::Replace && clean[i].op == FileOp::Remove;
       for (const std::string& name : run.s.folder.entries()) {
         if (name == "game.sv0" || name == "game.sv0.qm-backup") continue;
         if (oldName && isLeftNewFile(name)) continue;
