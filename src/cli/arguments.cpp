@@ -75,9 +75,10 @@ then the file saved. A save of the same bytes writes nothing. VERSION is a
 number --history gives; a folder named by a number is given as ./3.
 Exit status: 0 done (also when nothing needed to change); 1 slot N holds no
 save that can be shown or changed, has no such version, or could not be
-saved; 2 a wrong command line, folder, edit or document; 3 standard output
-could not be written. The editor ends with status 1, and with 2 when it
-cannot start on the terminal.
+saved; 2 a wrong command line, folder, edit or document;
+3 standard output could not
+be written. The editor ends with status 1, and with 2 when it cannot start
+on the terminal.
 )usage";
 
 constexpr const char* kVersion =
