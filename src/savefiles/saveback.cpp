@@ -169,15 +169,16 @@ void Editor::SaveBack() {
       InPlaceAllowed = 0;
     }
   }
-  // Saved, or nothing to write since the save already holds the edits (its
-  // versions untouched): the editor ends as after any save, saying nothing.
-  if (SaveResult == SaveOutcome::Saved ||
-      SaveResult == SaveOutcome::Unchanged) {
+  if (SaveResult == SaveOutcome::Saved) {
     SaveFailed = 0;
     return;
   }
-  // Saved, but not known to be safe on the disk: said, then the end.
-  if (SaveResult == SaveOutcome::SavedUnsynced) SaveFailed = 0;
+  // Saved, but not known to be safe on the disk, or nothing to write since
+  // the save already holds the edits (its versions untouched): said, then
+  // the end.
+  if (SaveResult == SaveOutcome::SavedUnsynced ||
+      SaveResult == SaveOutcome::Unchanged)
+    SaveFailed = 0;
   report();
 }
 
