@@ -17,19 +17,6 @@ namespace {
 
 const uint16_t kAnyKey = 0x3920;  // the space bar
 
-// The names in a folder, sorted.
-std::vector<std::string> listNames(const std::string& folder) {
-  std::vector<std::string> names;
-  if (DIR* d = opendir(folder.c_str())) {
-    while (dirent* e = readdir(d))
-      if (std::string(e->d_name) != "." && std::string(e->d_name) != "..")
-        names.push_back(e->d_name);
-    closedir(d);
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 // The first write of the save fails, cut by a full disk at byte 500: the
 // first save-back fails half-way, a second one can succeed.
 void failTheFirstTry(SaveBackRun& run) {
