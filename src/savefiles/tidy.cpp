@@ -76,8 +76,7 @@ void Editor::TidyFolder() {
       if (files.lookAt(name).type != FileSystem::Type::Link ||
           !versions::linkRefusal(files, name).empty())
         continue;
-      const versions::Site site =
-          versions::siteOf(files, files.resolve(name));
+      const versions::Site site = versions::siteOf(files, files.resolve(name));
       if (site.folder.empty()) continue;  // the game folder: done above
       for (const std::string& there : files.list(site.folder))
         if (isLeftNewFileOf(there, site.save)) tidy(site.in(there));

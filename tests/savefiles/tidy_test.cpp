@@ -179,9 +179,9 @@ TEST(Tidy, AStartTidiesBesideTheFileALinkedSaveLeadsTo) {
     s.folder.put(std::string("saves/") + name, {1, 2, 3});
   s.backend.keys({key::Q});
   s.run();
-  EXPECT_EQ(listNames(s.folder.file("saves")),
-            (std::vector<std::string>{".other.sav.qm-new.Ab12Cd",
-                                      "campaign.sav"}));
+  EXPECT_EQ(
+      listNames(s.folder.file("saves")),
+      (std::vector<std::string>{".other.sav.qm-new.Ab12Cd", "campaign.sav"}));
 }
 
 }  // namespace
