@@ -398,5 +398,37 @@ TEST(Versions, TheSameValuesWriteNothing) {
   EXPECT_TRUE(s.backup() == s.original);
 }
 
+// A slot planted as a symbolic link by another user (in a shared, sticky
+// folder, leading to root's save in a private folder) is never followed by
+// a change: nothing is written, there or in the shared folder, and the
+// refusal says why. --history and --diff refuse it alike.
+TEST(Versions, AnotherUsersLinkIsNeverFollowed) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to plant another's link";
+  GameFolder shared, secret;
+  ASSERT_EQ(chmod(secret.path.c_str(), 0700), 0);
+  build::SaveSpec recipe;
+  recipe.units = build::sampleUnits(3, 0);
+  const std::vector<uint8_t> original = build::buildSave(recipe);
+  secret.put("root.sav", original);
+  ASSERT_EQ(chmod(shared.path.c_str(), 01777), 0);
+  ASSERT_EQ(symlink(secret.file("root.sav").c_str(),
+                    shared.file("game.sv0").c_str()),
+            0);
+  ASSERT_EQ(lchown(shared.file("game.sv0").c_str(), 65534, 65534), 0);
+  const std::string why =
+      "game.sv0 is a symbolic link of user 65534's, neither yours nor root's";
+  const Ran set = runCli({"--set", "1", "1.fuel=9", shared.path});
+  EXPECT_EQ(set.status, 1);
+  EXPECT_NE(set.err.find(why), std::string::npos) << set.err;
+  for (const char* mode : {"--history", "--diff", "--restore"}) {
+    const Ran r = runCli({mode, "1", shared.path});
+    EXPECT_EQ(r.status, 1) << mode;
+    EXPECT_NE(r.err.find(why), std::string::npos) << r.err;
+  }
+  EXPECT_TRUE(secret.get("root.sav") == original);
+  EXPECT_EQ(secret.entries(), std::vector<std::string>{"root.sav"});
+  EXPECT_EQ(shared.entries(), std::vector<std::string>{"game.sv0"});
+}
+
 }  // namespace
 }  // namespace qm::test
