@@ -196,6 +196,18 @@ bool versionsOf(Files& files, const Target& t, Output& output, Versions& v,
   return true;
 }
 
+// Opens the slot for a mode on its versions (`use`: reads it, or changes
+// it) and lists them. -1 when they can be worked on, otherwise the exit
+// status, the reason said.
+int openVersions(Files& files, const Command& command, Use use, Output& output,
+                 Target& t, Versions& v) {
+  if (const int status = openTarget(files, command.slot, use, output, t);
+      status >= 0)
+    return status;
+  int status = 0;
+  return versionsOf(files, t, output, v, status) ? -1 : status;
+}
+
 // The name a version goes by in messages: "version 3 (game.sv0.qm-backup)",
 // its folder's name too when it is not the game folder.
 std::string versionName(const Versions& v, unsigned number,
@@ -319,16 +331,12 @@ int applySlot(const Command& command, Output& output, Files& files) {
 
 int restoreSlot(const Command& command, Output& output, Files& files) {
   Target t;
-  if (const int status =
-          openTarget(files, command.slot, Use::Change, output, t);
-      status >= 0)
-    return status;
   Versions v;
+  int status = openVersions(files, command, Use::Change, output, t, v);
+  if (status >= 0) return status;
   std::vector<uint8_t> kept;
   std::string label;
-  int status = 0;
-  if (!versionsOf(files, t, output, v, status) ||
-      !versionBytes(files, t, v,
+  if (!versionBytes(files, t, v,
                     command.versions.empty() ? 0 : command.versions.front(),
                     output, kept, label, status))
     return status;
@@ -365,12 +373,9 @@ int restoreSlot(const Command& command, Output& output, Files& files) {
 
 int diffSlot(const Command& command, Output& output, Files& files) {
   Target t;
-  if (const int status = openTarget(files, command.slot, Use::Look, output, t);
-      status >= 0)
-    return status;
   Versions v;
-  int status = 0;
-  if (!versionsOf(files, t, output, v, status)) return status;
+  int status = openVersions(files, command, Use::Look, output, t, v);
+  if (status >= 0) return status;
   // From `kept` (a version) to `now` (the save, or a second version).
   std::vector<uint8_t> kept, now = t.bytes;
   std::string label, name = t.report.file;
@@ -500,12 +505,10 @@ Summary summarise(const SlotReport& save, const std::vector<uint8_t>& before,
 
 int historySlot(const Command& command, Output& output, Files& files) {
   Target t;
-  if (const int status = openTarget(files, command.slot, Use::Look, output, t);
+  Versions v;
+  if (const int status = openVersions(files, command, Use::Look, output, t, v);
       status >= 0)
     return status;
-  Versions v;
-  int status = 0;
-  if (!versionsOf(files, t, output, v, status)) return status;
   nlohmann::ordered_json all = nlohmann::ordered_json::array();
   // Each compared with the next newer one readable, the newest with the
   // save.

@@ -411,9 +411,9 @@ TEST(Versions, AnotherUsersLinkIsNeverFollowed) {
   const std::vector<uint8_t> original = build::buildSave(recipe);
   secret.put("root.sav", original);
   ASSERT_EQ(chmod(shared.path.c_str(), 01777), 0);
-  ASSERT_EQ(symlink(secret.file("root.sav").c_str(),
-                    shared.file("game.sv0").c_str()),
-            0);
+  ASSERT_EQ(
+      symlink(secret.file("root.sav").c_str(), shared.file("game.sv0").c_str()),
+      0);
   ASSERT_EQ(lchown(shared.file("game.sv0").c_str(), 65534, 65534), 0);
   const std::string why =
       "game.sv0 is a symbolic link of user 65534's, neither yours nor root's";

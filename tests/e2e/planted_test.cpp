@@ -9,9 +9,8 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <unistd.h>
-
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -299,16 +298,17 @@ TEST(Planted, NoPlantedVersionIsReadOrRestored) {
     };
     const auto [status, history] = cli("--history 6");
     EXPECT_EQ(status, 0) << history;
-    for (const char* n : {"8  game.sv5.qm-backup  not read: it is a symbolic",
-                          "3  game.sv5.qm-backup.3  not read: it is a symbolic",
-                          "4  game.sv5.qm-backup.4  not read: it is no ordinary",
-                          "5  game.sv5.qm-backup.5  not read: it is no ordinary",
-                          "6  game.sv5.qm-backup.6  not read: it belongs to",
-                          "7  game.sv5.qm-backup.7  not read: it holds"})
+    for (const char* n :
+         {"8  game.sv5.qm-backup  not read: it is a symbolic",
+          "3  game.sv5.qm-backup.3  not read: it is a symbolic",
+          "4  game.sv5.qm-backup.4  not read: it is no ordinary",
+          "5  game.sv5.qm-backup.5  not read: it is no ordinary",
+          "6  game.sv5.qm-backup.6  not read: it belongs to",
+          "7  game.sv5.qm-backup.7  not read: it holds"})
       EXPECT_NE(history.find(n), std::string::npos) << n << "\n" << history;
-    for (const char* args : {"--restore 6", "--restore 6 3", "--restore 6 4",
-                             "--restore 6 5", "--restore 6 6", "--restore 6 7",
-                             "--diff 6 7", "--diff 6 6 3"}) {
+    for (const char* args :
+         {"--restore 6", "--restore 6 3", "--restore 6 4", "--restore 6 5",
+          "--restore 6 6", "--restore 6 7", "--diff 6 7", "--diff 6 6 3"}) {
       SCOPED_TRACE(args);
       const auto [code, said] = cli(args);
       EXPECT_EQ(code, 1) << said;
