@@ -430,5 +430,31 @@ TEST(Versions, AnotherUsersLinkIsNeverFollowed) {
   EXPECT_EQ(shared.entries(), std::vector<std::string>{"game.sv0"});
 }
 
+// A --restore whose last step fails (the swap of the new file with the
+// save) says what the save holds and that every version is kept; and so
+// it is: the version restored, the one before and the save's own bytes.
+TEST(Versions, ARestoreThatFailsSaysWhatIsKept) {
+  Slot s;
+  ASSERT_EQ(s.run({"--set", "1", "1.fuel=1"}).status, 0);
+  ASSERT_EQ(s.run({"--set", "1", "1.fuel=2"}).status, 0);
+  const std::vector<uint8_t> now = s.save();
+  const std::vector<uint8_t> one = s.backup();
+  const FaultHook swapFails = [](const Operation& o) {
+    if (o.op == FileOp::Rename && o.phase == Phase::Replace) return Fault::Fail;
+    return Fault::None;
+  };
+  const Ran r =
+      runCli({"--restore", "1", "1", s.folder.path}, false, swapFails);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("game.sv0 is as it was, read back from the disk. Its "
+                       "3 versions are kept."),
+            std::string::npos)
+      << r.err;
+  EXPECT_TRUE(s.save() == now);
+  EXPECT_TRUE(s.backup() == now);
+  EXPECT_TRUE(s.folder.get("game.sv0.qm-backup.2") == one);
+  EXPECT_TRUE(s.folder.get("game.sv0.qm-backup.1") == s.original);
+}
+
 }  // namespace
 }  // namespace qm::test
