@@ -77,9 +77,12 @@ void Editor::TidyFolder() {
           !versions::linkRefusal(files, name).empty())
         continue;
       const versions::Site site = versions::siteOf(files, files.resolve(name));
-      if (site.folder.empty()) continue;  // the game folder: done above
-      for (const std::string& there : files.list(site.folder))
-        if (isLeftNewFileOf(there, site.save)) tidy(site.in(there));
+      const bool here = site.folder.empty();
+      for (const std::string& there : here ? names : files.list(site.folder))
+        // (In the game folder, a slot's own were tidied above.)
+        if (isLeftNewFileOf(there, site.save) &&
+            !(here && isLeftNewFile(there)))
+          tidy(site.in(there));
     } catch (const StreamError&) {
       // A link that leads nowhere, a folder that cannot be listed: nothing
       // of ours can be there.

@@ -104,8 +104,21 @@ std::vector<Version> list(Files& files, const Site& site, unsigned saveOwner) {
   std::vector<Version> all;
   unsigned highest = 0;
   bool hasNewest = false;
-  for (const std::string& name :
-       site.folder.empty() ? files.list() : files.list(site.folder)) {
+  std::vector<std::string> names;
+  try {
+    names = site.folder.empty() ? files.list() : files.list(site.folder);
+  } catch (const StreamError& e) {
+    // A folder this user may search but not list: only the newest, by its
+    // name, can be found.
+    if (e.error != EACCES) throw;
+    try {
+      files.lookAt(site.newest());
+      names.push_back(newest);
+    } catch (const StreamError& missing) {
+      if (missing.error != ENOENT) throw;
+    }
+  }
+  for (const std::string& name : names) {
     if (name == newest) {
       hasNewest = true;
       continue;

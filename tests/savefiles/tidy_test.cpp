@@ -177,11 +177,18 @@ TEST(Tidy, AStartTidiesBesideTheFileALinkedSaveLeadsTo) {
        {".campaign.sav.qm-new.Ab12Cd", ".campaign.sav.qm-backup.qm-new.Ef34Gh",
         ".other.sav.qm-new.Ab12Cd"})
     s.folder.put(std::string("saves/") + name, {1, 2, 3});
+  // A second slot linked to a file of the game folder itself.
+  s.folder.put("mine.sav", build::buildSave(recipe));
+  ASSERT_EQ(symlink("mine.sav", s.folder.file("game.sv1").c_str()), 0);
+  s.folder.put(".mine.sav.qm-new.Zz99Yy", {4, 5, 6});
   s.backend.keys({key::Q});
   s.run();
   EXPECT_EQ(
       listNames(s.folder.file("saves")),
       (std::vector<std::string>{".other.sav.qm-new.Ab12Cd", "campaign.sav"}));
+  EXPECT_EQ(
+      s.folder.entries(),
+      (std::vector<std::string>{"game.sv0", "game.sv1", "mine.sav", "saves"}));
 }
 
 }  // namespace
