@@ -321,19 +321,28 @@ TEST(Versions, TenSaveBacksLeaveTenVersionsThatComeBackByteForByte) {
                          "fuel"),
             std::string::npos)
       << text[0];
-  for (unsigned k = 1; k <= 10; ++k) {
+  // Each of the ten back, byte for byte, in any order; each restore keeps
+  // the save's bytes as a version too (twenty kept for this), and every
+  // version keeps its number.
+  setenv("QM_KEEP_VERSIONS", "20", 1);
+  for (unsigned k : {3u, 10u, 1u, 7u, 2u, 9u, 4u, 8u, 5u, 6u}) {
     SCOPED_TRACE(k);
+    const std::vector<uint8_t> was = s.save();
     const Ran r = s.run({"--restore", "1", std::to_string(k)});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(s.save() == saves[k - 1]);
-    if (k == 1) {
-      // The save's bytes became version 11, and the oldest went.
-      EXPECT_TRUE(s.backup() == saves[10]);
-      EXPECT_FALSE(
-          std::filesystem::exists(s.folder.file("game.sv0.qm-backup.1")));
-      break;
-    }
+    EXPECT_TRUE(s.backup() == was);
   }
+  unsetenv("QM_KEEP_VERSIONS");
+  EXPECT_EQ(json::parse(s.run({"--history", "1", "-f", "json"}).out).size(),
+            20u);
+  // Back to the ten kept by default: the next save drops the oldest.
+  ASSERT_EQ(s.run({"--set", "1", "1.fuel=200"}).status, 0);
+  const json kept = json::parse(s.run({"--history", "1", "-f", "json"}).out);
+  ASSERT_EQ(kept.size(), 10u);
+  EXPECT_EQ(kept[0]["version"], 21);
+  EXPECT_EQ(kept[9]["version"], 12);
+  EXPECT_FALSE(std::filesystem::exists(s.folder.file("game.sv0.qm-backup.1")));
 }
 
 // Every restore keeps the save's bytes first: any version restored, then
