@@ -1,20 +1,24 @@
 // Writing the new bytes of a save over it, under the lock taken when it was
 // opened. The save is never written in place: its whole new version goes to
 // a new file in the save's own folder, which reaches the disk before it is
-// renamed over the save in one step; then the folder's entries reach the
-// disk. So at every instant, after a kill or a power cut alike, the save's
-// name leads to the whole old save or to the whole new one, for any reader
-// (the game, the command line, a second editor). Once the new version is
-// whole on the disk, and before the save is replaced, the old version is
-// kept as the backup beside it: the old file itself, given the backup's
-// name, where the file system allows a file a second name, or a synced copy
-// where it does not. A save-back that never gets as far as the backup (the
-// new version could not be written) leaves the previous backup as it was.
+// swapped with the save in one step (renamed over it where the system
+// cannot swap); then the folder's entries reach the disk. So at every
+// instant, after a kill or a power cut alike, the save's name leads to the
+// whole old save or to the whole new one, for any reader (the game, the
+// command line, a second editor). Once the new version is whole on the
+// disk, and before the save is replaced, the old bytes are kept as the
+// save's newest version beside it (savefiles/versions.h): the old file
+// itself, given the version's name, where the file system allows a file a
+// second name, or a synced copy where it does not; every earlier version
+// stays. A save-back that never gets as far as the versions (the new
+// version could not be written) leaves them as they were; one of the very
+// bytes the save holds writes nothing.
 //
-// A save that is a symbolic link is replaced where the link leads, in that
-// file's folder, and stays a link. A save with other names (hard links) is
-// replaced under its own name only: its other names keep the old bytes, as
-// the backup does.
+// A save that is a symbolic link (of this user's or root's; no other is
+// followed) is replaced where the link leads, in that file's folder, and
+// stays a link; its versions are kept there. A save with other names (hard
+// links) is replaced under its own name only: its other names keep the old
+// bytes, as the newest version does.
 //
 // Only where rename cannot serve (a folder that does not let a new file be
 // made, a save whose owner and group a new file cannot be given) is the save
