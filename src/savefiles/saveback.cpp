@@ -261,7 +261,7 @@ void Editor::WriteSave() {
     OriginalSave = SaveBytes;
     if (BackupKept != 0)
       versions::prune(files, versions::siteOf(files, SaveTarget),
-                      SaveStatus.owner, versions::keptCount());
+                      SaveStatus.owner, versions::keptCount(), SaveBytes);
   }
   if (SaveResult == SaveOutcome::InPlaceFailed) {
     // The edits are what the save holds after all, and what a later

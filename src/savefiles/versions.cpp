@@ -293,7 +293,8 @@ Kept keep(Files& files, const Keep& k) {
   return result;
 }
 
-void prune(Files& files, const Site& site, unsigned saveOwner, unsigned count) {
+void prune(Files& files, const Site& site, unsigned saveOwner, unsigned count,
+           const std::vector<uint8_t>& save) {
   try {
     const std::vector<Version> all = list(files, site, saveOwner);
     unsigned seen = 0;
@@ -301,6 +302,13 @@ void prune(Files& files, const Site& site, unsigned saveOwner, unsigned count) {
       if (!v.trusted) continue;
       if (++seen <= count) continue;
       if (v.name == backupName(site.save)) continue;  // never the newest
+      std::vector<uint8_t> bytes;
+      std::string why;
+      if (read(
+              files, v, saveOwner, static_cast<long>(save.size()), false,
+              [](long) { return true; }, bytes, why) &&
+          bytes == save)
+        continue;
       removeQuietly(files, v.path);
     }
   } catch (const StreamError&) {

@@ -105,9 +105,11 @@ struct Keep {
 // removed again); every version there before is still there.
 Kept keep(Files& files, const Keep& k);
 
-// Drops the oldest trusted versions beyond `count`. What cannot be dropped
-// is left for the next time.
-void prune(Files& files, const Site& site, unsigned saveOwner, unsigned count);
+// Drops the oldest trusted versions beyond `count`, but one that holds
+// `save` (the bytes the save now holds: a version just restored stays).
+// What cannot be dropped is left for the next time.
+void prune(Files& files, const Site& site, unsigned saveOwner, unsigned count,
+           const std::vector<uint8_t>& save);
 
 // Gives a new file the owner, group and mode `want`. A file system that
 // holds no modes or owners (FAT, through the kernel or through FUSE, refuses

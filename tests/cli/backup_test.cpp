@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "keptversions.h"
 #include "run.h"
 
 namespace qm::test {
@@ -324,16 +325,17 @@ TEST(Versions, TenSaveBacksLeaveTenVersionsThatComeBackByteForByte) {
   // Each of the ten back, byte for byte, in any order; each restore keeps
   // the save's bytes as a version too (twenty kept for this), and every
   // version keeps its number.
-  setenv("QM_KEEP_VERSIONS", "20", 1);
-  for (unsigned k : {3u, 10u, 1u, 7u, 2u, 9u, 4u, 8u, 5u, 6u}) {
-    SCOPED_TRACE(k);
-    const std::vector<uint8_t> was = s.save();
-    const Ran r = s.run({"--restore", "1", std::to_string(k)});
-    ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_TRUE(s.save() == saves[k - 1]);
-    EXPECT_TRUE(s.backup() == was);
+  {
+    const KeptVersions twenty("20");
+    for (unsigned k : {3u, 10u, 1u, 7u, 2u, 9u, 4u, 8u, 5u, 6u}) {
+      SCOPED_TRACE(k);
+      const std::vector<uint8_t> was = s.save();
+      const Ran r = s.run({"--restore", "1", std::to_string(k)});
+      ASSERT_EQ(r.status, 0) << r.err;
+      EXPECT_TRUE(s.save() == saves[k - 1]);
+      EXPECT_TRUE(s.backup() == was);
+    }
   }
-  unsetenv("QM_KEEP_VERSIONS");
   EXPECT_EQ(json::parse(s.run({"--history", "1", "-f", "json"}).out).size(),
             20u);
   // Back to the ten kept by default: the next save drops the oldest.
@@ -463,6 +465,25 @@ TEST(Versions, ARestoreThatFailsSaysWhatIsKept) {
   EXPECT_TRUE(s.backup() == now);
   EXPECT_TRUE(s.folder.get("game.sv0.qm-backup.2") == one);
   EXPECT_TRUE(s.folder.get("game.sv0.qm-backup.1") == s.original);
+}
+
+// The oldest version restored is not dropped by the restore that brings it
+// back, even past the number kept; the next save drops it.
+TEST(Versions, TheVersionRestoredStaysPastTheNumberKept) {
+  Slot s;
+  const KeptVersions three("3");
+  for (const char* edit : {"1.fuel=1", "1.fuel=2", "1.fuel=3"})
+    ASSERT_EQ(s.run({"--set", "1", edit}).status, 0);
+  ASSERT_EQ(s.run({"--restore", "1", "1"}).status, 0);
+  EXPECT_TRUE(s.save() == s.original);
+  EXPECT_TRUE(s.folder.get("game.sv0.qm-backup.1") == s.original);
+  EXPECT_EQ(json::parse(s.run({"--history", "1", "-f", "json"}).out).size(),
+            4u);
+  ASSERT_EQ(s.run({"--set", "1", "1.fuel=4"}).status, 0);
+  const json kept = json::parse(s.run({"--history", "1", "-f", "json"}).out);
+  ASSERT_EQ(kept.size(), 3u);
+  EXPECT_EQ(kept[0]["version"], 5);
+  EXPECT_EQ(kept[2]["version"], 3);
 }
 
 }  // namespace

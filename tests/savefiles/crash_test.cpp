@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "keptversions.h"
 #include "runs.h"
 #include "savefiles/names.h"
 
@@ -484,12 +485,6 @@ std::multiset<std::vector<uint8_t>> contents(const SimFiles& fs) {
     if (name == "game.sv0" || isVersionName(name)) all.insert(fs.get(name));
   return all;
 }
-
-// How many versions are kept, for one test.
-struct KeptVersions {
-  explicit KeptVersions(const char* n) { setenv("QM_KEEP_VERSIONS", n, 1); }
-  ~KeptVersions() { unsetenv("QM_KEEP_VERSIONS"); }
-};
 
 // One row of the table: the versions there before, and what the save-back
 // writes.
