@@ -36,6 +36,10 @@ struct Slot {
     args.push_back(folder.path);
     return runCli(args);
   }
+  // --history 1 --format json.
+  json history() const {
+    return json::parse(run({"--history", "1", "-f", "json"}).out);
+  }
 };
 
 const std::string kSaved =
@@ -305,7 +309,7 @@ TEST(Versions, TenSaveBacksLeaveTenVersionsThatComeBackByteForByte) {
     saves.push_back(s.save());
   }
   // Version k holds the save as it was before the k-th save-back.
-  const json history = json::parse(s.run({"--history", "1", "-f", "json"}).out);
+  const json history = s.history();
   ASSERT_EQ(history.size(), 10u);
   for (size_t i = 0; i < 10; ++i) {
     EXPECT_EQ(history[i]["version"], 10 - i);
@@ -336,11 +340,10 @@ TEST(Versions, TenSaveBacksLeaveTenVersionsThatComeBackByteForByte) {
       EXPECT_TRUE(s.backup() == was);
     }
   }
-  EXPECT_EQ(json::parse(s.run({"--history", "1", "-f", "json"}).out).size(),
-            20u);
+  EXPECT_EQ(s.history().size(), 20u);
   // Back to the ten kept by default: the next save drops the oldest.
   ASSERT_EQ(s.run({"--set", "1", "1.fuel=200"}).status, 0);
-  const json kept = json::parse(s.run({"--history", "1", "-f", "json"}).out);
+  const json kept = s.history();
   ASSERT_EQ(kept.size(), 10u);
   EXPECT_EQ(kept[0]["version"], 21);
   EXPECT_EQ(kept[9]["version"], 12);
@@ -477,10 +480,9 @@ TEST(Versions, TheVersionRestoredStaysPastTheNumberKept) {
   ASSERT_EQ(s.run({"--restore", "1", "1"}).status, 0);
   EXPECT_TRUE(s.save() == s.original);
   EXPECT_TRUE(s.folder.get("game.sv0.qm-backup.1") == s.original);
-  EXPECT_EQ(json::parse(s.run({"--history", "1", "-f", "json"}).out).size(),
-            4u);
+  EXPECT_EQ(s.history().size(), 4u);
   ASSERT_EQ(s.run({"--set", "1", "1.fuel=4"}).status, 0);
-  const json kept = json::parse(s.run({"--history", "1", "-f", "json"}).out);
+  const json kept = s.history();
   ASSERT_EQ(kept.size(), 3u);
   EXPECT_EQ(kept[0]["version"], 5);
   EXPECT_EQ(kept[2]["version"], 3);
