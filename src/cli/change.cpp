@@ -1,13 +1,9 @@
 // The modes that change a save (--set, --apply, --restore) and those that
 // look at its versions (--history, --diff). A save is changed only under its
 // lock, from the bytes read under that lock, through replaceSave.
+#include <algorithm>
 #include <array>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <ctime>
-#include <fstream>
-#include <iostream>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -287,40 +283,9 @@ int setSlot(const Command& command, Output& output, Files& files) {
 
 int applySlot(const Command& command, Output& output, Files& files) {
   nlohmann::json document;
-  {
-    std::ifstream file;
-    std::istream* in = &std::cin;
-    const bool stdinDoc = command.document == "-";
-    if (!stdinDoc) {
-      file.open(command.document, std::ios::binary);
-      if (!file) {
-        output.err << "quartermaster: '" << command.document
-                   << "' cannot be read: " << std::strerror(errno) << "\n";
-        return kWrongCommand;
-      }
-      in = &file;
-    }
-    const std::string from =
-        stdinDoc ? "standard input" : "'" + command.document + "'";
-    // Read whole first: the parser reads the file's buffer itself, where a
-    // failing read (a folder, an I/O error) is thrown past the stream.
-    std::string text;
-    std::array<char, 4096> chunk{};
-    errno = 0;
-    while (in->read(chunk.data(), chunk.size()) || in->gcount() > 0)
-      text.append(chunk.data(), static_cast<size_t>(in->gcount()));
-    if (in->bad() || (stdinDoc && std::ferror(stdin) != 0)) {
-      output.err << "quartermaster: " << from
-                 << " cannot be read: " << std::strerror(errno) << "\n";
-      return kWrongCommand;
-    }
-    try {
-      document = nlohmann::json::parse(text);
-    } catch (const nlohmann::json::exception& e) {
-      output.err << "quartermaster: " << from
-                 << " is not a JSON document: " << e.what() << "\n";
-      return kWrongCommand;
-    }
+  if (std::string error; !readDocument(command.document, document, error)) {
+    output.err << "quartermaster: " << error << "\n";
+    return kWrongCommand;
   }
   return editSlot(
       command, output, files,
@@ -362,7 +327,7 @@ int restoreSlot(const Command& command, Output& output, Files& files) {
     output.out << label << " is a save of " << kept.size() << " bytes, where "
                << name << " held " << t.bytes.size() << "\n";
   else if (other > 0)
-    output.out << other << " other bytes change\n";
+    output.out << otherBytesWords(other, true) << "\n";
   output.out << "restored " << name << " from " << label << ", which is kept"
              << (result.backupKept
                      ? "; the bytes it replaced are in " + result.backup
@@ -431,7 +396,7 @@ int diffSlot(const Command& command, Output& output, Files& files) {
     return kDone;
   }
   list(output.out, changes);
-  if (other > 0) output.out << other << " other bytes differ\n";
+  if (other > 0) output.out << otherBytesWords(other, false) << "\n";
   if (changes.empty() && other == 0)
     output.out << name << " holds the same bytes as " << label << "\n";
   return kDone;

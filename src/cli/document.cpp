@@ -1,7 +1,14 @@
 // --apply's document: matched with the save, then read as edits.
 #include "cli/document.h"
 
+#include <algorithm>
+#include <array>
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iostream>
 #include <map>
 
 #include "cli/values.h"
@@ -11,11 +18,56 @@ namespace {
 
 using nlohmann::json;
 
-std::string shown(const json& value) {
-  std::string text = value.dump();
-  if (text.size() > 40) text = text.substr(0, 37) + "...";
+// A text cut to `most` characters, "..." marking the cut.
+std::string clipped(std::string text, size_t most) {
+  if (text.size() > most) text = text.substr(0, most - 3) + "...";
   return text;
 }
+
+// A value as a message quotes it: never more than a few dozen characters.
+std::string shown(const json& value) { return clipped(value.dump(), 40); }
+
+// The keys --show writes, which are all a document may hold: at the top, in
+// a unit (its number, its name, the record's values, its inactive flag),
+// in the prestige.
+const std::vector<std::string>& topKeys() {
+  static const std::vector<std::string> keys = {
+      "slot",     "file",   "label1", "label2", "units",
+      "prestige", "layout", "map",    "pbem",   "report"};
+  return keys;
+}
+const std::vector<std::string>& unitKeys() {
+  static const std::vector<std::string> keys = [] {
+    std::vector<std::string> k = {"number", "name"};
+    for (const RecordField& f : kRecordFields) k.emplace_back(f.key);
+    k.emplace_back("inactive");
+    return k;
+  }();
+  return keys;
+}
+const std::vector<std::string>& prestigeKeys() {
+  static const std::vector<std::string> keys = {"axis", "allied"};
+  return keys;
+}
+
+// False, naming the first key of `object` that is not one of `keys`, in
+// `error`: where it is, the key (cut short) and the keys there may be.
+bool knownKeys(const json& object, const std::vector<std::string>& keys,
+               const std::string& where, const std::string& whose,
+               std::string& error) {
+  for (const auto& item : object.items()) {
+    if (std::find(keys.begin(), keys.end(), item.key()) != keys.end()) continue;
+    std::string list;
+    for (const std::string& k : keys) list += (list.empty() ? "" : ", ") + k;
+    error = where + ": unknown key " + shown(json(item.key())) + "; " + whose +
+            " keys are " + list;
+    return false;
+  }
+  return true;
+}
+
+// Thrown by the parser's callback to stop at a nesting too deep.
+struct TooDeep {};
 
 // A whole number of at least 0 (held up to a cap, so that it never wraps);
 // JSON does not tell 40 from 40.0, nor does a script that wrote it.
@@ -40,6 +92,66 @@ bool whole(const json& value, uint64_t& n) {
 
 }  // namespace
 
+bool readDocument(const std::string& path, json& document, std::string& error) {
+  const bool standardInput = path == "-";
+  const std::string from = standardInput ? "standard input" : "'" + path + "'";
+  std::ifstream file;
+  std::istream* in = &std::cin;
+  if (!standardInput) {
+    file.open(path, std::ios::binary);
+    if (!file) {
+      error = from + " cannot be read: " + std::strerror(errno);
+      return false;
+    }
+    in = &file;
+  }
+  // Read whole first (the parser would read the file's buffer itself, where
+  // a failing read, of a folder or an I/O error, is thrown past the stream),
+  // and never more than one byte past the longest document.
+  std::string text;
+  std::array<char, 4096> chunk{};
+  errno = 0;
+  while (text.size() <= kLongestDocument &&
+         (in->read(chunk.data(), chunk.size()) || in->gcount() > 0))
+    text.append(chunk.data(), static_cast<size_t>(in->gcount()));
+  if (text.size() > kLongestDocument) {
+    error = from + " is not a --show document: it is longer than " +
+            std::to_string(kLongestDocument >> 20) + " MiB (" +
+            std::to_string(kLongestDocument) +
+            " bytes), far longer than the document of any save; it was "
+            "not read to its end";
+    return false;
+  }
+  if (in->bad() || (standardInput && std::ferror(stdin) != 0)) {
+    error = from + " cannot be read: " + std::strerror(errno);
+    return false;
+  }
+  // The parser hands each object and array to the callback as it opens
+  // them, at their depth (the document itself at 0): one nested too deep
+  // stops it before anything deeper is built.
+  const json::parser_callback_t depthCheck =
+      [](int depth, json::parse_event_t event, const json&) {
+        if ((event == json::parse_event_t::object_start ||
+             event == json::parse_event_t::array_start) &&
+            depth >= kDeepestDocument)
+          throw TooDeep{};
+        return true;
+      };
+  try {
+    document = json::parse(text, depthCheck);
+  } catch (const TooDeep&) {
+    error = from + " is not a --show document: it nests deeper than " +
+            std::to_string(kDeepestDocument) +
+            " levels (a --show document has three)";
+    return false;
+  } catch (const json::exception& e) {
+    // The parser's message quotes what it read last, which may be long.
+    error = from + " is not a JSON document: " + clipped(e.what(), 200);
+    return false;
+  }
+  return true;
+}
+
 bool documentEdits(const json& document, const SlotReport& save,
                    const std::vector<uint8_t>& bytes, std::vector<Edit>& edits,
                    std::string& error) {
@@ -50,6 +162,8 @@ bool documentEdits(const json& document, const SlotReport& save,
   };
   if (!document.is_object())
     return mismatch("it is not a JSON object as --show writes");
+  if (!knownKeys(document, topKeys(), "the document", "its", error))
+    return false;
   auto same = [&](const char* key, const json& expected) {
     if (!document.contains(key))
       return mismatch("it has no \"" + std::string(key) + "\"");
@@ -58,7 +172,10 @@ bool documentEdits(const json& document, const SlotReport& save,
                       shown(document[key]) + ", the save's " + shown(expected));
     return true;
   };
-  if (!same("slot", save.shown) || !same("file", save.file) ||
+  // The tenth slot is 0 as --show writes it, or 10, as it may be named.
+  const bool tenth =
+      save.slot == 10 && document.contains("slot") && document["slot"] == 10;
+  if ((!tenth && !same("slot", save.shown)) || !same("file", save.file) ||
       !same("layout", save.scenario))
     return false;
   if (!document.contains("units") || !document["units"].is_array())
@@ -93,6 +210,9 @@ bool documentEdits(const json& document, const SlotReport& save,
       return mismatch(unit + " " + row.name + " is " +
                       (row.inactive() ? "inactive" : "active") +
                       " in the save, not in the document");
+    if (!knownKeys(u, unitKeys(), unit + " " + row.name + " in the document",
+                   "a unit's", error))
+      return false;
   }
 
   // Every editable value that differs is an edit.
@@ -131,6 +251,8 @@ bool documentEdits(const json& document, const SlotReport& save,
   }
   if (document.contains("prestige") && document["prestige"].is_object()) {
     const json& p = document["prestige"];
+    if (!knownKeys(p, prestigeKeys(), "the document's prestige", "its", error))
+      return false;
     for (Side side : {Side::Axis, Side::Allied}) {
       if (!p.contains(sideName(side))) continue;
       Edit e;

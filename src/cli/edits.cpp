@@ -207,4 +207,11 @@ long otherBytes(const SlotReport& save, const std::vector<uint8_t>& before,
   return count;
 }
 
+std::string otherBytesWords(long count, bool changing) {
+  const bool one = count == 1;
+  return std::to_string(count) + (one ? " other byte " : " other bytes ") +
+         (changing ? (one ? "changes" : "change")
+                   : (one ? "differs" : "differ"));
+}
+
 }  // namespace qm::cli

@@ -165,6 +165,10 @@ class Editor {
   void ReadSaveBack();      // SaveOnDisk, after a failure
   void SaveMessage();       // MessageLines for SaveOutcome (savemessages.cpp)
   void InPlaceQuestion();   // MessageLines asking to write in place
+  // MessageLines asking, in place of "Save changes?", whether to quit
+  // without saving, once this session can no longer save (the save was
+  // changed by another program, or a write in place left it damaged).
+  void UnsavableQuestion();
   // At start: new files left by a save-back cut short, removed where they
   // are ours; anything else left is named in Notices.
   void TidyFolder();
