@@ -11,7 +11,7 @@
 #include <iostream>
 #include <map>
 
-#include "cli/values.h"
+#include "layout/values.h"
 
 namespace qm::cli {
 namespace {
@@ -90,6 +90,151 @@ bool whole(const json& value, uint64_t& n) {
   return false;
 }
 
+const std::string kMadeElsewhere = "the document was made from another save: ";
+
+bool mismatch(std::string& error, const std::string& what) {
+  error = kMadeElsewhere + what;
+  return false;
+}
+
+// The document is --show's of this save: its slot, file, layout and number
+// of units.
+bool matchesSave(const json& document, const SlotReport& save,
+                 std::string& error) {
+  if (!document.is_object())
+    return mismatch(error, "it is not a JSON object as --show writes");
+  if (!knownKeys(document, topKeys(), "the document", "its", error))
+    return false;
+  auto same = [&](const char* key, const json& expected) {
+    if (!document.contains(key))
+      return mismatch(error, "it has no \"" + std::string(key) + "\"");
+    if (document[key] != expected)
+      return mismatch(error, "its " + std::string(key) + " is " +
+                                 shown(document[key]) + ", the save's " +
+                                 shown(expected));
+    return true;
+  };
+  // The tenth slot is 0 as --show writes it, or 10, as it may be named.
+  const bool tenth =
+      save.slot == 10 && document.contains("slot") && document["slot"] == 10;
+  if ((!tenth && !same("slot", save.shown)) || !same("file", save.file) ||
+      !same("layout", save.scenario))
+    return false;
+  if (!document.contains("units") || !document["units"].is_array())
+    return mismatch(error, "it has no \"units\" array");
+  const json& units = document["units"];
+  if (units.size() != static_cast<size_t>(save.units))
+    return mismatch(error, "it has " + std::to_string(units.size()) +
+                               " units, the save " +
+                               std::to_string(save.units));
+  return true;
+}
+
+// The document's units by their numbers, each one of the save's, once.
+bool unitsByNumber(const json& units, const SlotReport& save,
+                   std::map<int, const json*>& byNumber, std::string& error) {
+  for (const json& u : units) {
+    uint64_t n = 0;
+    if (!u.is_object() || !u.contains("number") || !whole(u["number"], n) ||
+        n < 1 || n > static_cast<uint64_t>(save.units))
+      return mismatch(
+          error,
+          "a unit's number " +
+              shown(u.is_object() && u.contains("number") ? u["number"]
+                                                          : json(nullptr)) +
+              " is not one of 1 to " + std::to_string(save.units));
+    if (!byNumber.emplace(static_cast<int>(n), &u).second)
+      return mismatch(error, "unit " + std::to_string(n) + " is in it twice");
+  }
+  return true;
+}
+
+// Each unit has the save's unit's name, and is inactive where it is.
+bool unitsMatch(const std::map<int, const json*>& byNumber,
+                const SlotReport& save, std::string& error) {
+  for (const UnitRow& row : save.rows) {
+    const json& u = *byNumber.at(row.number);
+    const std::string unit = "unit " + std::to_string(row.number);
+    if (!u.contains("name") || u["name"] != row.name)
+      return mismatch(
+          error, unit + " is named " +
+                     shown(u.contains("name") ? u["name"] : json(nullptr)) +
+                     ", in the save " + shown(row.name));
+    if (!u.contains("inactive") || u["inactive"] != row.inactive())
+      return mismatch(error, unit + " " + row.name + " is " +
+                                 (row.inactive() ? "inactive" : "active") +
+                                 " in the save, not in the document");
+    if (!knownKeys(u, unitKeys(), unit + " " + row.name + " in the document",
+                   "a unit's", error))
+      return false;
+  }
+  return true;
+}
+
+// A value of the document that differs from the save's `now` as edit `e`,
+// named `where`; `what` names the value, within bounds `b`. False, with
+// what is wrong, for a value that is no whole number.
+bool valueEdit(const std::string& where, const std::string& what, Bounds b,
+               const json& value, unsigned now, Edit e,
+               std::vector<Edit>& edits, std::string& error) {
+  uint64_t n = 0;
+  if (!whole(value, n)) {
+    error = where + ": " + what + " " + shown(value) +
+            " is not a whole number (" + what + ": " + std::to_string(b.min) +
+            " to " + std::to_string(b.max) + ")";
+    return false;
+  }
+  if (n == now) return true;
+  e.where = where;
+  e.value = Edit::Value::Number;
+  e.number = n;
+  e.valueText = value.dump();
+  edits.push_back(e);
+  return true;
+}
+
+bool unitEdits(const std::map<int, const json*>& byNumber,
+               const SlotReport& save, const std::vector<uint8_t>& bytes,
+               std::vector<Edit>& edits, std::string& error) {
+  for (const UnitRow& row : save.rows) {
+    const json& u = *byNumber.at(row.number);
+    for (const RecordField& f : kRecordFields) {
+      if (!u.contains(f.key)) continue;
+      Edit e;
+      e.target = Edit::Target::Units;
+      e.first = e.last = row.number;
+      e.field = f.key;
+      if (!valueEdit("unit " + std::to_string(row.number) + " " + row.name +
+                         " in the document",
+                     f.key, boundsIn(f, save.layout()), u[f.key],
+                     readValue(f, bytes, row.record), e, edits, error))
+        return false;
+    }
+  }
+  return true;
+}
+
+bool prestigeEdits(const json& document, const SlotReport& save,
+                   const std::vector<uint8_t>& bytes, std::vector<Edit>& edits,
+                   std::string& error) {
+  if (!document.contains("prestige") || !document["prestige"].is_object())
+    return true;
+  const json& p = document["prestige"];
+  if (!knownKeys(p, prestigeKeys(), "the document's prestige", "its", error))
+    return false;
+  for (Side side : {Side::Axis, Side::Allied}) {
+    if (!p.contains(sideName(side))) continue;
+    Edit e;
+    e.target = side == Side::Axis ? Edit::Target::Axis : Edit::Target::Allied;
+    const std::string what = std::string(sideName(side)) + " prestige";
+    if (!valueEdit("the document's " + what, what, kPrestigeBounds,
+                   p[sideName(side)], readPrestige(side, bytes, save.layout()),
+                   e, edits, error))
+      return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool readDocument(const std::string& path, json& document, std::string& error) {
@@ -155,115 +300,14 @@ bool readDocument(const std::string& path, json& document, std::string& error) {
 bool documentEdits(const json& document, const SlotReport& save,
                    const std::vector<uint8_t>& bytes, std::vector<Edit>& edits,
                    std::string& error) {
-  const std::string made = "the document was made from another save: ";
-  auto mismatch = [&](const std::string& what) {
-    error = made + what;
-    return false;
-  };
-  if (!document.is_object())
-    return mismatch("it is not a JSON object as --show writes");
-  if (!knownKeys(document, topKeys(), "the document", "its", error))
-    return false;
-  auto same = [&](const char* key, const json& expected) {
-    if (!document.contains(key))
-      return mismatch("it has no \"" + std::string(key) + "\"");
-    if (document[key] != expected)
-      return mismatch("its " + std::string(key) + " is " +
-                      shown(document[key]) + ", the save's " + shown(expected));
-    return true;
-  };
-  // The tenth slot is 0 as --show writes it, or 10, as it may be named.
-  const bool tenth =
-      save.slot == 10 && document.contains("slot") && document["slot"] == 10;
-  if ((!tenth && !same("slot", save.shown)) || !same("file", save.file) ||
-      !same("layout", save.scenario))
-    return false;
-  if (!document.contains("units") || !document["units"].is_array())
-    return mismatch("it has no \"units\" array");
-  const json& units = document["units"];
-  if (units.size() != static_cast<size_t>(save.units))
-    return mismatch("it has " + std::to_string(units.size()) +
-                    " units, the save " + std::to_string(save.units));
-
-  // Units are matched by number.
+  // Units are matched by number; every editable value that differs is an
+  // edit.
   std::map<int, const json*> byNumber;
-  for (const json& u : units) {
-    uint64_t n = 0;
-    if (!u.is_object() || !u.contains("number") || !whole(u["number"], n) ||
-        n < 1 || n > static_cast<uint64_t>(save.units))
-      return mismatch("a unit's number " +
-                      shown(u.is_object() && u.contains("number")
-                                ? u["number"]
-                                : json(nullptr)) +
-                      " is not one of 1 to " + std::to_string(save.units));
-    if (!byNumber.emplace(static_cast<int>(n), &u).second)
-      return mismatch("unit " + std::to_string(n) + " is in it twice");
-  }
-  for (const UnitRow& row : save.rows) {
-    const json& u = *byNumber.at(row.number);
-    const std::string unit = "unit " + std::to_string(row.number);
-    if (!u.contains("name") || u["name"] != row.name)
-      return mismatch(unit + " is named " +
-                      shown(u.contains("name") ? u["name"] : json(nullptr)) +
-                      ", in the save " + shown(row.name));
-    if (!u.contains("inactive") || u["inactive"] != row.inactive())
-      return mismatch(unit + " " + row.name + " is " +
-                      (row.inactive() ? "inactive" : "active") +
-                      " in the save, not in the document");
-    if (!knownKeys(u, unitKeys(), unit + " " + row.name + " in the document",
-                   "a unit's", error))
-      return false;
-  }
-
-  // Every editable value that differs is an edit.
-  // `what` names the value, within bounds `b`.
-  auto edit = [&](const std::string& where, const std::string& what, Bounds b,
-                  const json& value, unsigned now, Edit e) {
-    uint64_t n = 0;
-    if (!whole(value, n)) {
-      error = where + ": " + what + " " + shown(value) +
-              " is not a whole number (" + what + ": " + std::to_string(b.min) +
-              " to " + std::to_string(b.max) + ")";
-      return false;
-    }
-    if (n == now) return true;
-    e.where = where;
-    e.value = Edit::Value::Number;
-    e.number = n;
-    e.valueText = value.dump();
-    edits.push_back(e);
-    return true;
-  };
-  for (const UnitRow& row : save.rows) {
-    const json& u = *byNumber.at(row.number);
-    for (const RecordField& f : kRecordFields) {
-      if (!u.contains(f.key)) continue;
-      Edit e;
-      e.target = Edit::Target::Units;
-      e.first = e.last = row.number;
-      e.field = f.key;
-      if (!edit("unit " + std::to_string(row.number) + " " + row.name +
-                    " in the document",
-                f.key, boundsOf(f, save), u[f.key],
-                readValue(f, bytes, row.record), e))
-        return false;
-    }
-  }
-  if (document.contains("prestige") && document["prestige"].is_object()) {
-    const json& p = document["prestige"];
-    if (!knownKeys(p, prestigeKeys(), "the document's prestige", "its", error))
-      return false;
-    for (Side side : {Side::Axis, Side::Allied}) {
-      if (!p.contains(sideName(side))) continue;
-      Edit e;
-      e.target = side == Side::Axis ? Edit::Target::Axis : Edit::Target::Allied;
-      const std::string what = std::string(sideName(side)) + " prestige";
-      if (!edit("the document's " + what, what, prestigeBounds(),
-                p[sideName(side)], readPrestige(side, bytes, save), e))
-        return false;
-    }
-  }
-  return true;
+  return matchesSave(document, save, error) &&
+         unitsByNumber(document["units"], save, byNumber, error) &&
+         unitsMatch(byNumber, save, error) &&
+         unitEdits(byNumber, save, bytes, edits, error) &&
+         prestigeEdits(document, save, bytes, edits, error);
 }
 
 }  // namespace qm::cli

@@ -566,18 +566,22 @@ TEST(Edit, ASaveOpenInTheFullScreenEditorIsRefused) {
 
 // A save that changes on disk while the command runs (the game saving it)
 // is not overwritten: the command ends with status 1 and the game's bytes
-// stay.
+// stay. The command reads the save once, under its lock, and changes the
+// bytes it read: a save written over before that read is edited as the
+// game left it.
 TEST(Edit, ASaveChangedWhileTheCommandRunsIsNotOverwritten) {
   struct Case {
     const char* what;
-    bool whileRead;  // else: just before the save-back writes
-    bool replaced;   // another file renamed over it, else written in place
+    bool beforeRead;  // just before the command's read, else before the
+                      // save-back writes
+    bool replaced;    // another file renamed over it, else written in place
+    bool saved;       // the command's edit is saved onto the game's bytes
   };
   const std::vector<Case> cases = {
-      {"written while it is read", true, false},
-      {"replaced while it is read", true, true},
-      {"written before the save-back", false, false},
-      {"replaced before the save-back", false, true},
+      {"written just before it is read", true, false, true},
+      {"replaced just before it is read", true, true, false},
+      {"written before the save-back", false, false, false},
+      {"replaced before the save-back", false, true, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -585,15 +589,20 @@ TEST(Edit, ASaveChangedWhileTheCommandRunsIsNotOverwritten) {
     const std::vector<uint8_t> game =
         s.with([](build::SaveSpec& r) { r.axisPrestige = 4242; });
     bool done = false;
-    int opens = 0;
+    int reads = 0;
     const FaultHook hook = [&](const Operation& o) {
-      // The save opened for the second scan, after its bytes were read
-      // under the lock; or the save-back's check.
-      const bool now = c.whileRead ? o.op == FileOp::Open &&
-                                         o.file == "game.sv0" && ++opens == 3
-                                   : o.phase == Phase::Check;
+      const bool read = o.op == FileOp::Read && o.file == "game.sv0";
+      if (read) ++reads;
+      // The command's one read of the save, its bytes from the first to
+      // the last; or the save-back's check.
+      const bool now = c.beforeRead ? read && o.offset == 0 &&
+                                          o.length == long(s.original.size())
+                                    : o.phase == Phase::Check;
       if (now && !done) {
         done = true;
+        // The command reads the save once; nothing reads it again before
+        // the save-back's check.
+        EXPECT_EQ(reads, 1);
         if (c.replaced) {
           s.folder.put("game.new", game);
           std::rename(s.folder.file("game.new").c_str(),
@@ -607,18 +616,22 @@ TEST(Edit, ASaveChangedWhileTheCommandRunsIsNotOverwritten) {
     const Ran r =
         runCli({"--set", "1", "1.fuel=1", s.folder.path}, false, hook);
     EXPECT_TRUE(done);
+    if (c.saved) {
+      EXPECT_EQ(r.status, 0) << r.err;
+      EXPECT_TRUE(s.save() == s.with([](build::SaveSpec& edited) {
+        edited.axisPrestige = 4242;
+        edited.units[0].fuel = 1;
+      }));
+      continue;
+    }
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "");
-    // Found by the command's own reading, or by the save-back's check.
+    // Found by the save-back's check.
     EXPECT_EQ(r.err,
-              c.whileRead
-                  ? "quartermaster: slot 1 (game.sv0) changed on disk while it "
-                    "was being read (is the game saving?); it has not been "
-                    "changed\n"
-                  : "quartermaster: slot 1 (game.sv0): nothing was saved: "
-                    "game.sv0 has been changed by another program while the "
-                    "command ran (is the game running?); it has not been "
-                    "overwritten\n");
+              "quartermaster: slot 1 (game.sv0): nothing was saved: "
+              "game.sv0 has been changed by another program while the "
+              "command ran (is the game running?); it has not been "
+              "overwritten\n");
     EXPECT_TRUE(s.save() == game);
     EXPECT_EQ(s.folder.entries(), std::vector<std::string>{"game.sv0"});
   }
