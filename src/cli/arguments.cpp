@@ -308,26 +308,26 @@ Command parse(int argc, char** argv) {
     if (!formatNamed(formatText, c.format))
       return failed("unknown format '" + formatText + "'");
     static const struct {
-      Mode mode;
       const char* name;
       const char* formats;
+      Mode mode;
       Format allowed[3];
     } kAllowed[] = {
-        {Mode::List,
-         "--list",
+        {"--list",
          "text, tsv or json",
+         Mode::List,
          {Format::Text, Format::Tsv, Format::Json}},
-        {Mode::Show,
-         "--show",
+        {"--show",
          "text, json or csv",
+         Mode::Show,
          {Format::Text, Format::Json, Format::Csv}},
-        {Mode::Diff,
-         "--diff",
+        {"--diff",
          "text or json",
+         Mode::Diff,
          {Format::Text, Format::Json, Format::Json}},
-        {Mode::History,
-         "--history",
+        {"--history",
          "text or json",
+         Mode::History,
          {Format::Text, Format::Json, Format::Json}},
     };
     const auto* rule =
