@@ -1,7 +1,8 @@
-// How the edit modes write a save: the editor's own save-back without the
-// screen (Editor::WriteSave): the whole new bytes in a new file renamed over
-// the save, the bytes it held kept as its backup, so that --restore can put
-// them back. Every mode that changes a save goes through replaceSave.
+// How the edit modes write a save: the save core's save-back
+// (savefiles/saveback.h), as the editor's: the whole new bytes in a new file
+// renamed over the save, the bytes it held kept as its backup, so that
+// --restore can put them back. Every mode that changes a save goes through
+// replaceSave.
 #pragma once
 
 #include <cstdint>

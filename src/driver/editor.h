@@ -136,8 +136,9 @@ class Editor {
 
   // ======================================================================
   // savefiles/: the slot menu and the working copy (slots.cpp), the quit
-  // dialog (quit.cpp), the save-back (saveback.cpp) and its messages
-  // (savemessages.cpp), what a start tidies (tidy.cpp).
+  // dialog (quit.cpp), the save-back on the screen over the save core's
+  // saveback.h (savescreen.cpp) and its messages (savemessages.cpp), what a
+  // start tidies (tidy.cpp).
   // ======================================================================
   void GetActiveFiles();
   void FileSelectMenu();
@@ -153,22 +154,16 @@ class Editor {
   void FinishWithSaving();
   // The save-back on the screen: asks where it must, then reports.
   void SaveBack();
-  // The save-back without the screen (the command line calls it too): from
-  // gamefile (open and locked; when null, slot FileEdited's save, SlotFile,
-  // is opened and locked first), OriginalSave (what it must still hold) and
-  // SaveBytes (what it is to hold), SaveResult and SaveOnDisk.
+  // The save-back without the screen: the save core's saveBack
+  // (savefiles/saveback.h, which lists its steps in order) from gamefile
+  // (open and locked; when null, slot FileEdited's save, SlotFile, is
+  // opened and locked first), OriginalSave (what it must still hold),
+  // SaveBytes (what it is to hold), InPlaceAllowed and
+  // SaveChangedElsewhere, its result copied into SaveResult and the
+  // variables after it.
   void WriteSave();
-  // Its steps, in order.
-  void CheckSaveUnchanged();
-  void PrepareNewSave();
-  void KeepBackup();
-  void WriteNewSave();
-  void ReplaceSave();
-  void SyncSaveFolder();
-  void WriteSaveInPlace();  // instead of the last three, on the user's word
-  void ReadSaveBack();      // SaveOnDisk, after a failure
-  void SaveMessage();       // MessageLines for SaveOutcome (savemessages.cpp)
-  void InPlaceQuestion();   // MessageLines asking to write in place
+  void SaveMessage();      // MessageLines for SaveOutcome (savemessages.cpp)
+  void InPlaceQuestion();  // MessageLines asking to write in place
   // MessageLines asking, in place of "Save changes?", whether to quit
   // without saving, once this session can no longer save (the save was
   // changed by another program, or a write in place left it damaged).
@@ -224,10 +219,11 @@ class Editor {
   int16_t SaveChangedElsewhere = 0;  // another program changed the save
   int16_t SaveDamaged = 0;           // a failed write in place left it neither
   // The save-back's input besides gamefile and OriginalSave: the bytes the
-  // save is to hold (the working copy's, or the command line's).
+  // save is to hold (the working copy's).
   std::vector<uint8_t> SaveBytes;
   // 1: where rename cannot serve, the save may be written in place (the
-  // user said y); 0: WriteSave stops with InPlaceNeeded instead.
+  // user said y); 0: WriteSave stops with InPlaceNeeded instead. The
+  // variables after it, to BackupFile, are WriteSave's results.
   int16_t InPlaceAllowed = 0;
   SaveOutcome SaveResult = SaveOutcome::Going;   // what the save-back came to
   InPlaceWhy SaveInPlaceWhy = InPlaceWhy::None;  // why only in place serves
@@ -238,15 +234,11 @@ class Editor {
   // save-back (savefiles/versions.h).
   int16_t BackupKept = 0;
   int16_t FolderSynced = 0;  // 1: the folder's sync did not fail
-  // The save-back's files while it runs: the file the save's name leads to
-  // (links followed) and its folder, both absolute; what the system said
-  // of it; the new file and its name; the newest version's name (beside
-  // the file the name leads to).
+  // The file the save's name leads to (links followed), absolute, and what
+  // the system said of it, as the last save-back that found the save as
+  // opened saw them; the newest version's name (beside that file).
   std::string SaveTarget;
-  std::string SaveFolder;
   FileSystem::Status SaveStatus;
-  StreamPtr NewSave;
-  std::string NewSaveName;
   std::string BackupFile;
   // What the start found left in the folder (TidyFolder), one note a row.
   std::vector<std::string> Notices;

@@ -1,5 +1,5 @@
-// What a save-back came to (Editor::WriteSave), for the screen's messages
-// and for the command line.
+// What a save-back came to (saveback::saveBack, Editor::WriteSave), for the
+// screen's messages and for the command line.
 #pragma once
 
 #include <cstdint>
@@ -7,7 +7,7 @@
 namespace qm {
 
 enum class SaveOutcome : uint8_t {
-  Going,  // still under way (never left once WriteSave returns)
+  Going,  // still under way (never left once the save-back returns)
   Saved,  // the save holds the new bytes, on the disk
   // Nothing was written: the save already holds the new bytes, and its
   // versions are as they were.
@@ -20,7 +20,7 @@ enum class SaveOutcome : uint8_t {
   ChangedElsewhere,
   Unreadable,  // nothing was written: the save cannot be read to check it
   // Nothing was written: the save's name is a symbolic link of another
-  // user's (SaveProblem says whose), which is never followed.
+  // user's (the problem says whose), which is never followed.
   ForeignLink,
   // Nothing was written: WriteSave was to open the save itself, and another
   // Quartermaster holds it.
@@ -28,10 +28,10 @@ enum class SaveOutcome : uint8_t {
   BackupFailed,  // nothing was written: its backup cannot be made
   NotWritten,    // the new version cannot be made; the save is untouched
   // Nothing was written: only writing in place could save, and
-  // InPlaceAllowed was 0 (SaveInPlaceWhy says why rename cannot serve).
+  // it was not allowed (the result says why rename cannot serve).
   InPlaceNeeded,
-  InPlaceFailed,  // writing in place failed; SaveOnDisk says what is left
-  // Only on the screen, never from WriteSave: nothing was written because
+  InPlaceFailed,  // writing in place failed; the read-back says what is left
+  // Only on the screen, never from the save-back: nothing was written because
   // the working copy cannot be read, or because an earlier write in place
   // failed and left the save neither old nor new.
   NoBytes,

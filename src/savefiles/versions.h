@@ -9,7 +9,7 @@
 // reused while it is kept.
 //
 // Ordinary functions on a Files: they know nothing of the editor or the
-// console. The save-back (Editor::KeepBackup) and the command line call them.
+// console. The save-back (savefiles/saveback.h) and the command line call them.
 #pragma once
 
 #include <cstdint>
