@@ -4,6 +4,7 @@
 # do all the set-up on a fresh Debian machine.
 BUILD ?= build
 SANITIZE_BUILD ?= build-sanitize
+PORTABLE_BUILD ?= build-portable
 PREFIX ?= /usr/local
 DESTDIR ?=
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
@@ -13,7 +14,7 @@ ifneq ($(CI),)
 CMAKE_FLAGS += -DQM_WERROR=ON -DQM_REQUIRE_E2E=ON
 endif
 
-.PHONY: all build deps test sanitize demo install uninstall format format-check clean bench fuzz package screenshot
+.PHONY: all build deps test test-portable sanitize demo install uninstall format format-check clean bench fuzz package screenshot
 
 all: build
 
@@ -35,6 +36,17 @@ build: $(BUILD)/CMakeCache.txt
 
 test: deps build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# The whole suite, end-to-end tests included, on the build for systems
+# without Linux's own calls (QM_PORTABLE: every portable way in place of a
+# Linux-only call, as macOS and the BSDs build it), in its own build folder.
+$(PORTABLE_BUILD)/CMakeCache.txt:
+	cmake -S . -B $(PORTABLE_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DQM_PORTABLE=ON -DQM_BENCH=OFF $(CMAKE_FLAGS)
+
+test-portable: deps $(PORTABLE_BUILD)/CMakeCache.txt
+	cmake --build $(PORTABLE_BUILD) -j $(JOBS)
+	cd $(PORTABLE_BUILD) && ctest --output-on-failure -j $(JOBS)
 
 $(SANITIZE_BUILD)/CMakeCache.txt:
 	cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=Debug -DQM_SANITIZE=ON $(CMAKE_FLAGS)
@@ -102,4 +114,4 @@ package: build
 	cd $(BUILD) && cpack -G DEB
 
 clean:
-	rm -rf $(BUILD) $(SANITIZE_BUILD)
+	rm -rf $(BUILD) $(SANITIZE_BUILD) $(PORTABLE_BUILD)

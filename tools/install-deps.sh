@@ -7,7 +7,7 @@
 # make deps, make test, make demo and .ci/run call it; tools/screenshot.sh
 # names the packages it needs besides.
 set -u
-packages="cmake make g++ pkg-config libncurses-dev libgtest-dev libgmock-dev
+packages="cmake make g++ binutils pkg-config libncurses-dev libgtest-dev libgmock-dev
 libvterm-dev libbenchmark-dev ncurses-term clang-format clang groff-base
 dpkg-dev lintian nlohmann-json3-dev clang-tidy jq $*"
 if ! command -v dpkg-query >/dev/null 2>&1; then

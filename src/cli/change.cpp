@@ -86,7 +86,7 @@ int openTarget(Files& files, int slot, Use use, Output& output, Target& t) {
           "is open in an editor (another Quartermaster holds its lock); it "
           "has not been changed");
     t.bytes = readAll(*t.save);
-    t.report = readSlot(files, slot, true);
+    t.report = readSlot(files, slot, true, &t.save);
     // What was scanned must be what is changed: the scan read the file
     // held open (its name still leads to it), whose bytes are the same
     // before and after the scan.

@@ -54,7 +54,7 @@ std::string utf8(const uint8_t* bytes, size_t n) {
   return text;
 }
 
-SlotReport readSlot(Files& files, int slot, bool withUnits) {
+SlotReport readSlot(Files& files, int slot, bool withUnits, StreamPtr* held) {
   SlotReport r;
   r.slot = slot;
   r.shown = slot % 10;
@@ -75,12 +75,24 @@ SlotReport readSlot(Files& files, int slot, bool withUnits) {
   Console console(backend);
   auto editor = std::make_unique<Editor>(console, files);
   Editor& e = *editor;
+  // A save held open is lent to the editor and given back however the
+  // reading ends.
+  struct GiveBack {
+    StreamPtr* to;
+    Editor& from;
+    ~GiveBack() {
+      if (to != nullptr) *to = std::move(from.tempfile);
+    }
+  } giveBack{held, e};
   try {
     // The save itself, opened for reading only, stands in for the working
     // copy: the scan and the record reader read nothing else.
     e.FileNumber = static_cast<int16_t>(slot);
     e.SlotFile[slot] = r.file;
-    e.OpenSlotToRead();
+    if (held != nullptr)
+      e.tempfile = std::move(*held);
+    else
+      e.OpenSlotToRead();
     e.ReadLabels();
     r.length = e.tempfile->length();  // SlotLength stops at 32 bits
     // Label 1 shows a zero byte as a blank and goes on; label 2 ends at its

@@ -80,15 +80,18 @@ bool folderClosed(int error) {
 // The file system cannot give a file a second name (FAT, some network file
 // systems), or not this one: a copy serves instead.
 bool linkRefused(int error) {
-  // (ENOTSUP is EOPNOTSUPP here.)
+  // (ENOTSUP and EOPNOTSUPP are one number on Linux only.)
   return error == EPERM || error == EXDEV || error == EMLINK ||
-         error == EOPNOTSUPP || error == ENOSYS;
+         error == EOPNOTSUPP || error == ENOTSUP || error == ENOSYS;
 }
 
-// The file system cannot sync a folder (some network and FAT-like ones):
-// the rename is then as safe as it makes it, and nothing better can be done.
+// The file system cannot sync a folder (some network and FAT-like ones), or
+// the system syncs none opened for reading only (EBADF), the only way a
+// folder opens: the rename is then as safe as it makes it, and nothing
+// better can be done.
 bool folderSyncRefused(int error) {
-  return error == EINVAL || error == EOPNOTSUPP || error == ENOSYS;
+  return error == EINVAL || error == EOPNOTSUPP || error == ENOTSUP ||
+         error == ENOSYS || error == EBADF;
 }
 
 std::string folderOf(const std::string& path) {
@@ -488,11 +491,16 @@ void Editor::ReadSaveBack() {
   files.phase = Phase::Report;
   const std::string& name = gamefile->name();
   try {
-    StreamPtr now = files.open(name, "rb");
-    if (holds(*now, OriginalSave)) {
+    // The file held is read where the name still leads to it: closing a
+    // second descriptor of it would let a process's lock go (classic
+    // fcntl locks, docs/ARCHITECTURE.md).
+    StreamPtr other;
+    if (!gamefile->stillNamed()) other = files.open(name, "rb");
+    Stream& now = other ? *other : *gamefile;
+    if (holds(now, OriginalSave)) {
       SaveOnDisk = OnDisk::Original;
       SaveOnDiskWords = name + " is as it was, read back from the disk.";
-    } else if (holds(*now, SaveBytes)) {
+    } else if (holds(now, SaveBytes)) {
       SaveOnDisk = OnDisk::New;
       SaveOnDiskWords = name + " holds your edits, read back from the disk.";
     } else {

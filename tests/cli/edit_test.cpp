@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "locks.h"
 #include "run.h"
 #ifdef QM_HAVE_PTY
 #include "../e2e/steps.h"
@@ -544,6 +545,36 @@ TEST(Edit, ASaveOpenInAnEditorIsRefused) {
       runCli({"--set", "1", "1.fuel=1", "--dry-run", s.folder.path}).status, 0);
 }
 
+// Where the system has only the process's locks (classic fcntl, gone once
+// any descriptor of the file in the process is closed), --set and
+// --restore hold the save from their lock to the save-back: the second
+// scan reads the descriptor they hold rather than opening the save again,
+// and another process is kept out all along.
+TEST(Edit, AProcessLockIsHeldUntilTheSaveBack) {
+  ClassicLocks classic;
+  for (const char* mode : {"--set", "--restore"}) {
+    SCOPED_TRACE(mode);
+    Slot s;
+    if (std::string(mode) == "--restore") {
+      // A backup to restore.
+      ASSERT_EQ(runCli({"--set", "1", "1.fuel=1", s.folder.path}).status, 0);
+    }
+    int keptOut = -1;
+    const FaultHook hook = [&](const Operation& o) {
+      if (keptOut < 0 && o.phase == Phase::Check)
+        keptOut = anotherProcessCanLock(s.folder.file("game.sv0")) ? 0 : 1;
+      return Fault::None;
+    };
+    const std::vector<std::string> args =
+        std::string(mode) == "--set"
+            ? std::vector<std::string>{mode, "1", "1.fuel=2", s.folder.path}
+            : std::vector<std::string>{mode, "1", s.folder.path};
+    const Ran r = runCli(args, false, hook, &classic);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(keptOut, 1);
+  }
+}
+
 #ifdef QM_HAVE_PTY
 // The real full-screen editor with the save open: --set is refused.
 TEST(Edit, ASaveOpenInTheFullScreenEditorIsRefused) {
@@ -583,13 +614,14 @@ TEST(Edit, ASaveChangedWhileTheCommandRunsIsNotOverwritten) {
     Slot s;
     const std::vector<uint8_t> game =
         s.with([](build::SaveSpec& r) { r.axisPrestige = 4242; });
-    bool done = false;
-    int opens = 0;
+    bool done = false, locked = false;
+    int reads = 0;
     const FaultHook hook = [&](const Operation& o) {
-      // The save opened for the second scan, after its bytes were read
+      // The second scan's first read, after the save's bytes were read
       // under the lock; or the save-back's check.
-      const bool now = c.whileRead ? o.op == FileOp::Open &&
-                                         o.file == "game.sv0" && ++opens == 3
+      if (o.op == FileOp::Lock) locked = true;
+      const bool now = c.whileRead ? locked && o.op == FileOp::Read &&
+                                         o.file == "game.sv0" && ++reads == 2
                                    : o.phase == Phase::Check;
       if (now && !done) {
         done = true;
