@@ -70,6 +70,23 @@ class TemporaryFolderIs {
   std::string was_;
 };
 
+// The temporary folder is $TMPDIR only when it names a folder from the
+// root: a relative one would put the working copy wherever the program was
+// started.
+TEST(WorkingCopy, TheTemporaryFolderIsTmpdirWhenItNamesAFolder) {
+  GameFolder folder;
+  const struct {
+    std::string tmpdir, used;
+  } cases[] = {{folder.path, folder.path},
+               {"relative", "/tmp"},
+               {folder.path + "/missing", "/tmp"},
+               {"", "/tmp"}};
+  for (const auto& c : cases) {
+    TemporaryFolderIs tmpdir(c.tmpdir);
+    EXPECT_EQ(platform::temporaryFolder(), c.used) << c.tmpdir;
+  }
+}
+
 // Whichever way the system makes it, the working copy has no name, neither
 // in the game folder nor in the temporary folder, and it holds a whole
 // save.
