@@ -1,5 +1,6 @@
 #include "pty.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
@@ -241,6 +242,28 @@ void Terminal::send(const std::string& bytes) {
     }
     done += static_cast<size_t>(n);
   }
+}
+
+void Terminal::writeFromOutside(const std::string& bytes) {
+  const char* device = ptsname(master_);
+  if (device == nullptr) throw std::runtime_error("no terminal device");
+  const int fd = open(device, O_WRONLY | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0)
+    throw std::runtime_error(std::string("open ") + device + ": " +
+                             std::strerror(errno));
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      const int error = errno;
+      close(fd);
+      throw std::runtime_error(std::string("write to ") + device + ": " +
+                               std::strerror(error));
+    }
+    done += static_cast<size_t>(n);
+  }
+  close(fd);
 }
 
 bool Terminal::pump(int timeoutMs) {

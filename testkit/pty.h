@@ -75,6 +75,11 @@ class Terminal {
 
   // Types bytes, as one write.
   void send(const std::string& bytes);
+  // Bytes another program writes to the same terminal (a background job,
+  // a message to all users): written to the terminal's own device, they
+  // reach the screen among the program's output, which knows nothing of
+  // them.
+  void writeFromOutside(const std::string& bytes);
   // Reads the program's output until the condition holds or the deadline
   // passes; true when it holds.
   bool waitUntil(const std::function<bool()>& condition,

@@ -27,6 +27,13 @@
 //   progress, which never waits for a key, is always completed first.
 // - SIGTSTP (Ctrl-Z) gives the screen back, stops, and on SIGCONT the whole
 //   screen is drawn again.
+// - Ctrl-L draws the whole screen again, from a cleared terminal, wherever
+//   the program reads keys (the menu, the roster, the editors, the
+//   dialogs, the message of a window too small), as other full-screen
+//   programs do: what another program wrote to the terminal (a background
+//   job, a message to all users) is gone. It reaches no key loop, so it
+//   changes nothing else and never chirps. The window's size is read
+//   again with it.
 // - present() hands the grid to the screen writer, which sends only the
 //   cells the terminal does not show yet, as one write.
 // - On 24 rows, the 80 x 24 most terminals open at, the grid is shown one
@@ -252,7 +259,9 @@ class TerminalBackend : public Backend {
   void takeDecoded() {
     uint16_t code;
     while (decoder_.next(code)) {
-      if (!tooSmall_)
+      if (code == key::Redraw)
+        updateSize();  // forgets what the terminal shows, draws it all
+      else if (!tooSmall_)
         keys_.push_back(code);
       else if (leavesWhenTooSmall(code, mayLeave()))
         leaveAsked_ = true;  // ends the program where it next waits
@@ -323,7 +332,8 @@ class TerminalBackend : public Backend {
     if (tooSmall_) {
       showTooSmall();
     } else if (shown_ != nullptr) {
-      present(*shown_);
+      // Its own present: this runs from the constructor too.
+      TerminalBackend::present(*shown_);
     }
   }
 

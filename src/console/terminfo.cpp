@@ -11,6 +11,8 @@ namespace {
 
 std::string text(const char* name) {
   const char* s = tigetstr(name);
+  // terminfo's "not a string capability" is the pointer (char*)-1.
+  // NOLINTNEXTLINE(performance-no-int-to-ptr)
   if (s == nullptr || s == reinterpret_cast<const char*>(-1)) return {};
   return s;
 }

@@ -11,6 +11,9 @@ constexpr int kHeadingRow = 4;
 constexpr int kHeadingBackground = colour::Red;
 constexpr int kFirstUnitRow = 6, kLastUnitRow = 15;
 constexpr int kInactiveColour = colour::LightRed;
+// The key legend's last line, which names the colour of inactive units.
+constexpr int kInactiveLegendRow = 24;
+constexpr int kLegendBackground = colour::Blue;
 
 }  // namespace
 
@@ -51,6 +54,30 @@ Mark inactiveMark(bool hasDim, bool hasUnderline, bool hasReverse) {
   if (hasUnderline) return Mark::Underline;
   if (hasReverse) return Mark::Reverse;
   return Mark::None;
+}
+
+const char* legendWithoutColours(const Console& grid, int y, Mark mark) {
+  if (y != kInactiveLegendRow) return nullptr;
+  for (int x = 1; x <= kColumns; ++x) {
+    const Cell& c = grid.cell(x, y);
+    if (c.fg != kInactiveColour || c.bg != kLegendBackground) return nullptr;
+  }
+  // Each 80 cells, as the line it stands for.
+  switch (mark) {
+    case Mark::Dim:
+      return " Dim indicates inactive units. (strength=0)  Enter a non-0 "
+             "value to reactivate. ";
+    case Mark::Underline:
+      return " Underlined units are inactive (strength=0). Enter a non-0 "
+             "value to reactivate. ";
+    case Mark::Reverse:
+      return " Reversed units are inactive (strength=0).  Enter a non-0 "
+             "value to reactivate.  ";
+    case Mark::None:
+      break;
+  }
+  return " Inactive units have strength=0.  Enter a non-0 value to "
+         "reactivate.            ";
 }
 
 bool inactiveUnitCell(const Console& grid, int x, int y) {

@@ -136,6 +136,13 @@ Look ScreenWriter::lookOf(const Console& console, int x, int y) const {
                 mode_ == ColourMode::None && inactiveUnitCell(console, x, y));
 }
 
+uint8_t ScreenWriter::glyphOf(const Console& console, int x, int y) const {
+  if (mode_ == ColourMode::None)
+    if (const char* words = legendWithoutColours(console, y, mark_))
+      return static_cast<uint8_t>(words[x - 1]);
+  return console.cell(x, y).ch;
+}
+
 int ScreenWriter::terminalRow(int gridRow) const {
   const int row = gridRow - top_;
   return row >= 0 && row < lines_ ? row : -1;
@@ -284,7 +291,7 @@ bool ScreenWriter::nextChange(const Console& console, int gy, int x, int& toX,
     const int y = terminalRow(gy);
     if (y < 0 || y >= kRows) continue;
     for (; x < kColumns; ++x) {
-      const Shown want{console.cell(x + 1, gy).ch, lookOf(console, x + 1, gy)};
+      const Shown want{glyphOf(console, x + 1, gy), lookOf(console, x + 1, gy)};
       if (shown_[y][x] == want) continue;
       toX = x;
       toY = y;
@@ -303,8 +310,9 @@ int ScreenWriter::erasable(const Console& console, int gy, int x, int y,
   if (!erases_ || look.attrs != 0) return 0;
   int n = 0;
   while (x + n < kColumns) {
-    const Cell& c = console.cell(x + n + 1, gy);
-    if (c.ch != ' ' || !(lookOf(c) == look)) break;
+    if (glyphOf(console, x + n + 1, gy) != ' ' ||
+        !(lookOf(console.cell(x + n + 1, gy)) == look))
+      break;
     ++n;
   }
   // Only changed cells make it worth anything.
@@ -350,7 +358,7 @@ void ScreenWriter::frame(const Console& console) {
     const int y = terminalRow(gy);
     if (y < 0 || y >= kRows) continue;
     for (int x = 0; x < kColumns; ++x) {
-      const Shown want{console.cell(x + 1, gy).ch, lookOf(console, x + 1, gy)};
+      const Shown want{glyphOf(console, x + 1, gy), lookOf(console, x + 1, gy)};
       Shown& shown = shown_[y][x];
       if (shown == want) continue;
       // The last cell of the screen on a terminal that moves on at once
@@ -439,7 +447,7 @@ void ScreenWriter::lastScreen(const Console& console) {
     toRow(y - 1);
     for (int x = 1; x <= kColumns; ++x) {
       setLook(lookOf(console, x, y));
-      out_ += glyph_[console.cell(x, y).ch];
+      out_ += glyph_[glyphOf(console, x, y)];
     }
     // Reset before the line ends, so that nothing below takes the colours.
     resetPen();

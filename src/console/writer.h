@@ -48,6 +48,10 @@ class ScreenWriter {
   // The same for the grid's cell at column x, row y: whether it shows part
   // of an inactive unit is asked only where that has a mark of its own.
   Look lookOf(const Console& console, int x, int y) const;
+  // The one decision of which character the grid's cell at column x, row y
+  // shows on this terminal: its own, but without colours on the key
+  // legend's line that names red (console/viewport.h).
+  uint8_t glyphOf(const Console& console, int x, int y) const;
   // The one mapping from a grid row (1..25) to the terminal's row (0-based),
   // -1 when the terminal does not show that grid row.
   int terminalRow(int gridRow) const;

@@ -66,19 +66,42 @@ std::string printable(const char* bytes) {
   return out;
 }
 
-// A screen of the program: each cell, and whether it shows part of an
-// inactive unit (which terminals without colours mark).
+// A screen of the program: each cell, whether it shows part of an inactive
+// unit (which terminals without colours mark), and the character the
+// terminal shows for it.
 struct Shown {
   Cell cell;
   bool inactiveUnit;
+  char32_t ch;
 };
 using Grid = std::vector<Shown>;
 
-Grid gridOf(const Console& con) {
+// On vt100 and vt220, which have no colours (and no dim), the key legend's
+// line that says red marks inactive units (row 24, light red on blue) says
+// that they are underlined instead.
+constexpr char kLegendWithoutColours[] =
+    " Underlined units are inactive (strength=0). Enter a non-0 value to "
+    "reactivate. ";
+bool redLegendLine(const Console& con, int y) {
+  if (y != 24) return false;
+  for (int x = 1; x <= kColumns; ++x)
+    if (con.cell(x, y).fg != colour::LightRed ||
+        con.cell(x, y).bg != colour::Blue)
+      return false;
+  return true;
+}
+
+Grid gridOf(const Console& con, const std::string& term) {
+  const bool noColours = term == "vt100" || term == "vt220";
   Grid g;
-  for (int y = 1; y <= kRows; ++y)
+  for (int y = 1; y <= kRows; ++y) {
+    const bool replaced = noColours && redLegendLine(con, y);
     for (int x = 1; x <= kColumns; ++x)
-      g.push_back({con.cell(x, y), inactiveUnitCell(con, x, y)});
+      g.push_back({con.cell(x, y), inactiveUnitCell(con, x, y),
+                   replaced
+                       ? static_cast<char32_t>(kLegendWithoutColours[x - 1])
+                       : cp437ToUnicode(con.cell(x, y).ch)});
+  }
   return g;
 }
 
@@ -101,10 +124,10 @@ std::string difference(const Terminal& t, const Grid& grid,
       const char32_t ch = got.chars[0] == 0 ? U' ' : got.chars[0];
       const ShownLook look = shownLook(got);
       const ShownLook wanted = shownLook(want, term, shown.inactiveUnit);
-      if (ch != cp437ToUnicode(want.ch) || !(look == wanted))
+      if (ch != shown.ch || !(look == wanted))
         return "column " + std::to_string(x) + ", row " + std::to_string(y) +
                ": shows " + codePoint(ch) + " " + testing::PrintToString(look) +
-               ", the grid has " + codePoint(cp437ToUnicode(want.ch)) + " " +
+               ", the grid has " + codePoint(shown.ch) + " " +
                testing::PrintToString(wanted);
     }
   return {};
@@ -134,7 +157,7 @@ TEST_P(EachTerminal, RandomSessionsShowTheGridAfterEveryKey) {
     for (const Key* k : keys) s.backend.keys({k->code});
     std::vector<Grid> grids;
     s.backend.onWait = [&](const Console& con) {
-      grids.push_back(gridOf(con));
+      grids.push_back(gridOf(con, term));
     };
     s.run();
     ASSERT_FALSE(s.exited()) << "the session ended before its keys did";
