@@ -73,6 +73,7 @@
 #include <clocale>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <string>
@@ -92,21 +93,39 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
-// Sends bytes to the terminal, all of them unless it has gone.
+// Sends bytes to the terminal, all of them unless it has gone. The screen
+// writer takes what it built as shown, so nothing may be dropped: a
+// terminal left non-blocking (O_NONBLOCK, by an earlier program on a shared
+// terminal) that cannot take more now is waited for in poll() until it can,
+// and a write cut short goes on with the rest.
 void send(const std::string& bytes) {
   size_t done = 0;
   while (done < bytes.size()) {
     const ssize_t n = write(1, bytes.data() + done, bytes.size() - done);
+    if (n > 0) {
+      done += static_cast<size_t>(n);
+      continue;
+    }
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;  // the terminal has gone; input sees it end
-    done += static_cast<size_t>(n);
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      pollfd out{1, POLLOUT, 0};
+      int r;
+      do {
+        r = poll(&out, 1, -1);
+      } while (r < 0 && errno == EINTR);
+      if (r > 0 && (out.revents & POLLOUT) != 0) continue;
+    }
+    return;  // the terminal has gone; input sees it end
   }
 }
 
 class TerminalBackend : public Backend {
  public:
   TerminalBackend(const TermCaps& caps, bool utf8, int wakeFd)
-      : writer_(caps, utf8), wakeFd_(wakeFd) {
+      : writer_(caps, utf8),
+        wakeFd_(wakeFd),
+        entryLines_(caps.entryLines),
+        entryColumns_(caps.entryColumns) {
     haveModes_ = tcgetattr(0, &found_) == 0;
     takeScreen();
     updateSize();
@@ -322,10 +341,11 @@ class TerminalBackend : public Backend {
   void updateSize() {
     if (!active_) return;
     winsize ws{};
-    if (ioctl(1, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
-      width_ = ws.ws_col;
-      height_ = ws.ws_row;
-    }
+    if (ioctl(1, TIOCGWINSZ, &ws) != 0) ws = winsize{};
+    // A driver that does not know the size (0 x 0, as on a serial line):
+    // LINES and COLUMNS, then the terminfo entry's size.
+    width_ = sizeFrom(ws.ws_col, std::getenv("COLUMNS"), entryColumns_, width_);
+    height_ = sizeFrom(ws.ws_row, std::getenv("LINES"), entryLines_, height_);
     writer_.setSize(width_, height_);
     writer_.forget();
     tooSmall_ = !fitsGrid(width_, height_);
@@ -348,6 +368,7 @@ class TerminalBackend : public Backend {
 
   ScreenWriter writer_;
   const int wakeFd_;
+  const int entryLines_, entryColumns_;  // the terminfo entry's size
   bool active_ = true;
   termios found_{};  // the line modes the program found
   bool haveModes_ = false;

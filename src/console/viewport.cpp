@@ -1,5 +1,7 @@
 #include "console/viewport.h"
 
+#include <cstdlib>
+
 namespace qm {
 
 namespace {
@@ -19,6 +21,16 @@ constexpr int kLegendBackground = colour::Blue;
 
 bool blankCell(const Cell& c) {
   return (c.ch == ' ' || c.ch == 0 || c.ch == 255) && c.bg == colour::Black;
+}
+
+int sizeFrom(int driver, const char* env, int entry, int fallback) {
+  if (driver > 0) return driver;
+  if (env != nullptr && *env != '\0') {
+    char* end = nullptr;
+    const long n = std::strtol(env, &end, 10);
+    if (*end == '\0' && n > 0 && n < 10000) return static_cast<int>(n);
+  }
+  return entry > 0 ? entry : fallback;
 }
 
 bool fitsGrid(int width, int height) {

@@ -18,6 +18,11 @@ constexpr int kLeastRows = kRows - 1;
 // Whether a cell shows nothing: a blank (space, 0 or 255) on black.
 bool blankCell(const Cell& c);
 
+// One side of the window: the terminal driver's, else (0) the environment's
+// (LINES or COLUMNS, a positive number), else the terminfo entry's (when
+// positive), else `fallback`.
+int sizeFrom(int driver, const char* env, int entry, int fallback);
+
 // Whether a window of width x height shows the grid (80 x 24 or more).
 bool fitsGrid(int width, int height);
 

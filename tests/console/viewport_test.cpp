@@ -248,5 +248,21 @@ TEST(Viewport, WithoutColoursTheLegendNamesTheMarkNotRed) {
     EXPECT_EQ(legendWithoutColours(menu.grid(), y, Mark::Underline), nullptr);
 }
 
+TEST(Viewport, ASideOfTheWindowUnknownToTheDriverComesFromElsewhere) {
+  struct Case {
+    int driver;
+    const char* env;
+    int entry;
+    int size;
+  } cases[] = {
+      {30, "24", 24, 30}, {0, "24", 25, 24},    {0, nullptr, 24, 24},
+      {0, "", 24, 24},    {0, "abc", 24, 24},   {0, "0", 24, 24},
+      {0, "-5", 24, 24},  {0, nullptr, -1, 25}, {0, "24x", -1, 25},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(sizeFrom(c.driver, c.env, c.entry, 25), c.size)
+        << c.driver << " " << (c.env ? c.env : "(unset)") << " " << c.entry;
+}
+
 }  // namespace
 }  // namespace qm::test
