@@ -100,6 +100,16 @@ int lockFile(int fd) {
   return classicLockFile(fd);
 }
 
+bool folderSyncRefused(int error) {
+  return error == EINVAL || error == EOPNOTSUPP || error == ENOTSUP ||
+         error == ENOSYS || error == EBADF;
+}
+
+bool linkRefused(int error) {
+  return error == EPERM || error == EXDEV || error == EMLINK ||
+         error == EOPNOTSUPP || error == ENOTSUP || error == ENOSYS;
+}
+
 int syncToDisk(int fd) {
 #if QM_HAVE_FULLFSYNC
   if (fcntl(fd, F_FULLFSYNC) == 0) return 0;

@@ -2,8 +2,8 @@
 # The Linux-only calls are in the program only where the build takes them.
 # The portable build (QM_PORTABLE) imports none of them and holds no /proc
 # path, so it reads nothing there; the ordinary build on Linux imports
-# memfd_create and tiparm and names /proc/self/exe, which shows that the
-# check sees what it looks for.
+# memfd_create, tiparm and renameat2 and names /proc/self/exe, which shows
+# that the check sees what it looks for.
 #   check-imports.sh BINARY portable|native
 set -eu
 binary=$1
@@ -24,7 +24,7 @@ case $build in
     fi
     ;;
   native)
-    for call in memfd_create tiparm; do
+    for call in memfd_create tiparm renameat2; do
       imported "$call" || fail "the build for Linux does not import $call"
     done
     names_proc || fail "the build for Linux does not name /proc/self/exe"
