@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "savefiles/names.h"
+#include "savefiles/platform.h"
 #include "savefiles/versions.h"
 
 namespace qm::saveback {
@@ -77,12 +78,6 @@ bool writeAndReadBack(Files& files, Stream& file,
 // The folder does not let a file be made in it.
 bool folderClosed(int error) {
   return error == EACCES || error == EPERM || error == EROFS;
-}
-
-// The file system cannot sync a folder (some network and FAT-like ones):
-// the rename is then as safe as it makes it, and nothing better can be done.
-bool folderSyncRefused(int error) {
-  return error == EINVAL || error == EOPNOTSUPP || error == ENOSYS;
 }
 
 std::string folderOf(const std::string& path) {
@@ -150,7 +145,7 @@ Result Run::go() {
   }
   dropNewFile();
   if (r_.outcome != SaveOutcome::Saved) {
-    r_.onDisk = readBack(files_, save_->name(), in_.expected, in_.bytes);
+    r_.onDisk = readBack(files_, *save_, in_.expected, in_.bytes);
     // A save-back that stopped once it had reached the versions says what
     // they hold.
     if (r_.outcome == SaveOutcome::BackupFailed || r_.backupKept)
@@ -356,7 +351,7 @@ void Run::syncFolder() {
     files_.syncFolder(folder_);
     r_.folderSynced = true;
   } catch (const StreamError& e) {
-    if (!folderSyncRefused(e.error)) {
+    if (!platform::folderSyncRefused(e.error)) {
       r_.problem = problemOf(e);
       r_.outcome = SaveOutcome::SavedUnsynced;
       return;
@@ -403,17 +398,23 @@ Result saveBack(Files& files, StreamPtr& save, const Request& request) {
   return Run(files, save, request).go();
 }
 
-OnDiskNow readBack(Files& files, const std::string& name,
+OnDiskNow readBack(Files& files, Stream& save,
                    const std::vector<uint8_t>& expected,
                    const std::vector<uint8_t>& bytes) {
   files.phase = Phase::Report;
+  const std::string& name = save.name();
   OnDiskNow now;
   try {
-    StreamPtr file = files.open(name, "rb");
-    if (holds(*file, expected)) {
+    // The file held is read where the name still leads to it: closing a
+    // second descriptor of it would let a process's lock go (classic
+    // fcntl locks, docs/ARCHITECTURE.md).
+    StreamPtr other;
+    if (!save.stillNamed()) other = files.open(name, "rb");
+    Stream& file = other ? *other : save;
+    if (holds(file, expected)) {
       now.what = OnDisk::Original;
       now.words = name + " is as it was, read back from the disk.";
-    } else if (holds(*file, bytes)) {
+    } else if (holds(file, bytes)) {
       now.what = OnDisk::New;
       now.words = name + " holds your edits, read back from the disk.";
     } else {

@@ -84,9 +84,9 @@ struct Result {
 // still locked: the new file once it has replaced the save.
 Result saveBack(Files& files, StreamPtr& save, const Request& request);
 
-// What the file `name` holds now, read from the disk and compared with
-// `expected` and with `bytes`.
-OnDiskNow readBack(Files& files, const std::string& name,
+// What the save's name (that of `save`, held open) leads to now, read from
+// the disk and compared with `expected` and with `bytes`.
+OnDiskNow readBack(Files& files, Stream& save,
                    const std::vector<uint8_t>& expected,
                    const std::vector<uint8_t>& bytes);
 

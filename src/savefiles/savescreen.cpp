@@ -47,7 +47,7 @@ void Editor::SaveBack() {
       SaveResult = SaveOutcome::NoBytes;
       SaveProblem = saveback::problemOf(e);
       const saveback::OnDiskNow now =
-          saveback::readBack(files, gamefile->name(), OriginalSave, SaveBytes);
+          saveback::readBack(files, *gamefile, OriginalSave, SaveBytes);
       SaveOnDisk = now.what;
       SaveOnDiskWords = now.words;
       // The versions, as the last save-back that reached them left them.
