@@ -1,4 +1,6 @@
 // Writing the working copy back when something goes wrong on the way.
+#include "savefiles/saveback.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -11,6 +13,7 @@
 #include <vector>
 
 #include "runs.h"
+#include "savefiles/versions.h"
 
 namespace qm::test {
 namespace {
@@ -671,6 +674,53 @@ TEST(Versions, AnotherUsersLinkIsNotFollowed) {
             std::vector<std::string>{"root.sav"});
   EXPECT_EQ(s.folder.entries(),
             (std::vector<std::string>{"game.sv0", "private"}));
+}
+
+// The save core's save-back on its own, with no Editor and no console: a
+// save already known to be changed is refused before anything is written;
+// the same bytes write nothing; new bytes replace the save, the old ones
+// become its newest version, and the stream handed in is then the new
+// file, still holding the save's lock.
+TEST(SaveBack, TheCoreSavesFromItsInputsAlone) {
+  Session s;
+  build::SaveSpec recipe;
+  recipe.units = build::sampleUnits(3, recipe.layout);
+  s.putSlot(4, recipe);
+  const std::vector<uint8_t> before = s.folder.get("game.sv3");
+  std::vector<uint8_t> after = before;
+  after[40] ^= 0x5a;
+  Files& files = s.files;
+  StreamPtr save = files.open("game.sv3", "r+b");
+  ASSERT_TRUE(save->lock());
+
+  const saveback::Result refused = saveback::saveBack(
+      files, save, {before, after, false, true, versions::kDefaultKept});
+  EXPECT_EQ(refused.outcome, SaveOutcome::ChangedElsewhere);
+  EXPECT_TRUE(refused.changedElsewhere);
+  EXPECT_EQ(refused.onDisk.what, OnDisk::Original);
+  EXPECT_FALSE(refused.holdsNewBytes());
+  EXPECT_EQ(s.folder.entries(), std::vector<std::string>{"game.sv3"});
+
+  const saveback::Result same = saveback::saveBack(
+      files, save, {before, before, false, false, versions::kDefaultKept});
+  EXPECT_EQ(same.outcome, SaveOutcome::Unchanged);
+  EXPECT_EQ(s.folder.entries(), std::vector<std::string>{"game.sv3"});
+
+  const Stream* opened = save.get();
+  const saveback::Result saved = saveback::saveBack(
+      files, save, {before, after, false, false, versions::kDefaultKept});
+  EXPECT_EQ(saved.outcome, SaveOutcome::Saved);
+  EXPECT_TRUE(saved.backupKept);
+  EXPECT_TRUE(saved.folderSynced);
+  EXPECT_TRUE(saved.holdsNewBytes());
+  EXPECT_EQ(saved.backupFile, "game.sv3.qm-backup");
+  EXPECT_EQ(s.folder.get("game.sv3"), after);
+  EXPECT_EQ(s.folder.get("game.sv3.qm-backup"), before);
+  ASSERT_TRUE(save);
+  EXPECT_NE(save.get(), opened);
+  EXPECT_TRUE(save->stillNamed());
+  Files other(s.folder.path);
+  EXPECT_FALSE(other.open("game.sv3", "r+b")->lock());
 }
 
 }  // namespace
