@@ -503,17 +503,23 @@ TEST(SaveBack, AFailedWriteInPlaceSaysWhatTheSaveOnDiskHolds) {
   }
 }
 
-// Without the screen, as the command line calls it: the save-back opens and
-// locks the slot's save itself, saves new bytes of another length, keeps the
-// bytes it held as the backup, and leaves its outcome; a save held by
-// another Quartermaster is left alone. A restore is the same call with the
-// backup's bytes: the current save becomes the new backup.
-TEST(SaveBack, WithoutTheScreenTheSaveBackOpensLocksAndSaves) {
-  Session s;
+// Slot 4's save, game.sv3, of three units; returns its bytes.
+std::vector<uint8_t> putThreeUnits(Session& s) {
   build::SaveSpec recipe;
   recipe.units = build::sampleUnits(3, recipe.layout);
   s.putSlot(4, recipe);
-  const std::vector<uint8_t> before = s.folder.get("game.sv3");
+  return s.folder.get("game.sv3");
+}
+
+// Without the screen (WriteSave, the save core's save-back on the Editor's
+// variables): the save-back opens and locks the slot's save itself, saves
+// new bytes of another length, keeps the bytes it held as the backup, and
+// leaves its outcome; a save held by another Quartermaster is left alone. A
+// restore is the same call with the backup's bytes: the current save becomes
+// the new backup.
+TEST(SaveBack, WithoutTheScreenTheSaveBackOpensLocksAndSaves) {
+  Session s;
+  const std::vector<uint8_t> before = putThreeUnits(s);
   std::vector<uint8_t> longer = before;
   longer.push_back(7);
   auto writeSave = [&](Editor& e, const std::vector<uint8_t>& expected,
@@ -683,10 +689,7 @@ TEST(Versions, AnotherUsersLinkIsNotFollowed) {
 // file, still holding the save's lock.
 TEST(SaveBack, TheCoreSavesFromItsInputsAlone) {
   Session s;
-  build::SaveSpec recipe;
-  recipe.units = build::sampleUnits(3, recipe.layout);
-  s.putSlot(4, recipe);
-  const std::vector<uint8_t> before = s.folder.get("game.sv3");
+  const std::vector<uint8_t> before = putThreeUnits(s);
   std::vector<uint8_t> after = before;
   after[40] ^= 0x5a;
   Files& files = s.files;
