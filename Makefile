@@ -13,7 +13,7 @@ ifneq ($(CI),)
 CMAKE_FLAGS += -DQM_WERROR=ON -DQM_REQUIRE_E2E=ON
 endif
 
-.PHONY: all build deps test sanitize demo install uninstall format format-check clean bench fuzz package screenshot
+.PHONY: all build deps test sanitize demo install uninstall format format-check clean bench fuzz package screenshot windows windows-zip test-windows
 
 all: build
 
@@ -98,8 +98,30 @@ fuzz: deps
 	  $(FUZZ_BUILD)/corpus $(FUZZ_BUILD)/seeds
 	$(FUZZ_BUILD)/fuzz_save -merge=1 tests/fuzz/corpus $(FUZZ_BUILD)/corpus
 
+# The Windows build: a static quartermaster.exe made with mingw-w64
+# (cmake/mingw-w64-x86_64.cmake), its zip, and its tests run under wine
+# (wine64), each test program in one wine prefix of the build's own.
+WINDOWS_BUILD ?= build-windows
+WINDOWS_DEPS = g++-mingw-w64-x86-64-posix wine64
+$(WINDOWS_BUILD)/CMakeCache.txt:
+	cmake -S . -B $(WINDOWS_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake $(CMAKE_FLAGS)
+
+windows: $(WINDOWS_BUILD)/CMakeCache.txt
+	@sh tools/install-deps.sh $(WINDOWS_DEPS)
+	cmake --build $(WINDOWS_BUILD) -j $(JOBS) --target quartermaster
+
+windows-zip: windows
+	cmake --build $(WINDOWS_BUILD) --target windows_zip
+
+test-windows: $(WINDOWS_BUILD)/CMakeCache.txt
+	@sh tools/install-deps.sh $(WINDOWS_DEPS)
+	cmake --build $(WINDOWS_BUILD) -j $(JOBS)
+	cd $(WINDOWS_BUILD) && WINEPREFIX=$(CURDIR)/$(WINDOWS_BUILD)/wine \
+	  WINEDEBUG=-all ctest --output-on-failure -j $(JOBS)
+
 package: build
 	cd $(BUILD) && cpack -G DEB
 
 clean:
-	rm -rf $(BUILD) $(SANITIZE_BUILD)
+	rm -rf $(BUILD) $(SANITIZE_BUILD) $(WINDOWS_BUILD)

@@ -116,6 +116,9 @@ class DescriptorBuffer : public std::streambuf {
 // program when it is installed (PREFIX/bin and PREFIX/share/doc/...), else
 // where make install puts it.
 std::string guidePath();
+// The program's arguments as UTF-8 (on Windows from its wide command line,
+// whatever the code page).
+std::vector<std::string> programArguments(int argc, char** argv);
 
 // One unit as the roster shows it.
 struct UnitRow {

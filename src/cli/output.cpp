@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "cli/cli.h"
 
@@ -28,7 +29,8 @@ bool DescriptorBuffer::drain() {
   const char* from = pbase();
   const char* const to = pptr();
   while (from < to && error_ == 0) {
-    const ssize_t n = ::write(fd_, from, static_cast<size_t>(to - from));
+    // (At most the buffer's 4096 bytes: unsigned, as Windows' write takes.)
+    const auto n = ::write(fd_, from, static_cast<unsigned>(to - from));
     if (n > 0)
       from += n;
     else if (n < 0 && errno != EINTR)
@@ -49,6 +51,12 @@ DescriptorBuffer::int_type DescriptorBuffer::overflow(int_type c) {
 
 int DescriptorBuffer::sync() { return drain() ? 0 : -1; }
 
+// The Windows build's are in self_windows.cpp.
+#ifndef _WIN32
+std::vector<std::string> programArguments(int argc, char** argv) {
+  return std::vector<std::string>(argv, argv + argc);
+}
+
 std::string guidePath() {
   // Installed, the program is in PREFIX/bin and the guide in PREFIX/DOCDIR,
   // whichever PREFIX it was installed (or packaged) under.
@@ -64,5 +72,6 @@ std::string guidePath() {
   // Not installed (a build folder): where make install puts it.
   return QM_FULL_DOCDIR "/korvane.txt";
 }
+#endif
 
 }  // namespace qm::cli

@@ -1,12 +1,16 @@
 #include "savefiles/stream.h"
 
+// The POSIX file system; the Windows build has its own
+// (stream_windows.cpp) and only the streams of this file.
+#ifndef _WIN32
 #include <dirent.h>
 #include <fcntl.h>
-#include <strings.h>
 #include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
+#include <strings.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -63,11 +67,12 @@ const char* opName(FileOp op) {
 
 std::string StreamError::reason() const {
   if (error == 0) return "unexpected end of file";
-  return std::strerror(error);
+  return systemErrorText(error);
 }
 
 // ---- The system's calls ----
 
+#ifndef _WIN32
 namespace {
 
 class PosixFiles final : public FileSystem {
@@ -232,6 +237,13 @@ FileSystem& systemFiles() {
   return posix;
 }
 
+bool absoluteName(const std::string& name) {
+  return !name.empty() && name[0] == '/';
+}
+
+std::string systemErrorText(int error) { return std::strerror(error); }
+#endif
+
 // ---- Files ----
 
 Fault Files::ask(FileOp op, const std::string& name, long offset, long length) {
@@ -240,7 +252,7 @@ Fault Files::ask(FileOp op, const std::string& name, long offset, long length) {
 }
 
 std::string Files::path(const std::string& name) const {
-  if (!name.empty() && name[0] == '/') return name;
+  if (absoluteName(name)) return name;
   return folder_ + "/" + name;
 }
 

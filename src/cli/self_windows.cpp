@@ -1,0 +1,73 @@
+// Where the program is, and its arguments, on Windows. The zip puts the user
+// guide beside quartermaster.exe; the arguments come from the wide command
+// line, so that a folder named in any script reaches the program whole,
+// whatever the console's code page.
+#include <windows.h>
+// After windows.h:
+#include <shellapi.h>
+
+#include <fcntl.h>
+#include <io.h>
+
+#include <string>
+#include <vector>
+
+#include "cli/cli.h"
+
+namespace qm::cli {
+
+namespace {
+
+// Standard input, output and error in binary mode from the start: the
+// command line's text, JSON and CSV are the same bytes as on Linux, lines
+// ending in a line feed alone (which the console, too, takes as a new line).
+const bool gBinary = [] {
+  for (int fd = 0; fd <= 2; ++fd) _setmode(fd, _O_BINARY);
+  return true;
+}();
+
+std::string utf8(const wchar_t* w, size_t length) {
+  if (length == 0) return {};
+  const int n = WideCharToMultiByte(CP_UTF8, 0, w, static_cast<int>(length),
+                                    nullptr, 0, nullptr, nullptr);
+  std::string s(static_cast<size_t>(n), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, w, static_cast<int>(length), s.data(), n,
+                      nullptr, nullptr);
+  return s;
+}
+
+}  // namespace
+
+std::vector<std::string> programArguments(int argc, char** argv) {
+  int count = 0;
+  wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
+  if (wide == nullptr || count != argc) {
+    if (wide != nullptr) LocalFree(wide);
+    return std::vector<std::string>(argv, argv + argc);
+  }
+  std::vector<std::string> args;
+  for (int i = 0; i < count; ++i)
+    args.push_back(utf8(wide[i], std::wcslen(wide[i])));
+  LocalFree(wide);
+  return args;
+}
+
+std::string guidePath() {
+  std::wstring self(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD n = GetModuleFileNameW(nullptr, self.data(),
+                                       static_cast<DWORD>(self.size()));
+    if (n == 0) return "korvane.txt";
+    if (n < self.size()) {
+      self.resize(n);
+      break;
+    }
+    self.resize(self.size() * 2);
+  }
+  const size_t slash = self.find_last_of(L"\\/");
+  const std::wstring folder =
+      slash == std::wstring::npos ? L"" : self.substr(0, slash + 1);
+  return utf8(folder.data(), folder.size()) + "korvane.txt";
+}
+
+}  // namespace qm::cli
