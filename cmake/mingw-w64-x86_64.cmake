@@ -11,6 +11,8 @@ set(QM_MINGW_PREFIX x86_64-w64-mingw32)
 # model's libstdc++ lacks.
 find_program(CMAKE_CXX_COMPILER NAMES ${QM_MINGW_PREFIX}-g++-posix
              ${QM_MINGW_PREFIX}-g++ REQUIRED)
+find_program(CMAKE_C_COMPILER NAMES ${QM_MINGW_PREFIX}-gcc-posix
+             ${QM_MINGW_PREFIX}-gcc REQUIRED)
 find_program(CMAKE_RC_COMPILER NAMES ${QM_MINGW_PREFIX}-windres)
 
 set(CMAKE_FIND_ROOT_PATH /usr/${QM_MINGW_PREFIX})

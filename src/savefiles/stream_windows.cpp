@@ -159,8 +159,9 @@ class WindowsFiles final : public FileSystem {
       disposition = CREATE_NEW;
       flags = FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT;
     }
-    HANDLE h = CreateFileW(systemName(path).c_str(), access, kShareAll,
-                           nullptr, disposition, flags, nullptr);
+    const std::wstring name = systemName(path);
+    HANDLE h = CreateFileW(name.c_str(), access, kShareAll, nullptr,
+                           disposition, flags, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
       // A folder opened for writing says so as access denied.
       const int error = lastError();
@@ -183,7 +184,7 @@ class WindowsFiles final : public FileSystem {
       CloseHandle(h);
       return -error;
     }
-    return keep(h);
+    return keep(h, name, access);
   }
 
   int temporary() override {
@@ -202,7 +203,7 @@ class WindowsFiles final : public FileSystem {
           FILE_ATTRIBUTE_TEMPORARY | FILE_ATTRIBUTE_HIDDEN |
               FILE_FLAG_DELETE_ON_CLOSE,
           nullptr);
-      if (h != INVALID_HANDLE_VALUE) return keep(h);
+      if (h != INVALID_HANDLE_VALUE) return keep(h, {}, 0);
       if (GetLastError() != ERROR_FILE_EXISTS) return lastError();
     }
     return -EEXIST;
@@ -239,12 +240,10 @@ class WindowsFiles final : public FileSystem {
   }
 
   int lock(int fd) override {
-    OVERLAPPED where{};
-    where.OffsetHigh = kLockOffsetHigh;
-    if (LockFileEx(handle(fd),
-                   LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1,
-                   0, &where))
+    if (lockHandle(handle(fd))) {
+      held(fd)->locked = true;
       return 0;
+    }
     const DWORD error = GetLastError();
     if (error == ERROR_LOCK_VIOLATION || error == ERROR_IO_PENDING)
       return -EAGAIN;
@@ -252,10 +251,11 @@ class WindowsFiles final : public FileSystem {
   }
 
   int close(int fd) override {
-    HANDLE h = handle(fd);
-    if (h == INVALID_HANDLE_VALUE) return -EBADF;
-    handles_[static_cast<size_t>(fd - kFirst)] = INVALID_HANDLE_VALUE;
-    return CloseHandle(h) ? 0 : lastError();
+    Held* f = held(fd);
+    if (f == nullptr || !f->open) return -EBADF;
+    f->open = false;
+    if (f->gone) return 0;  // closed for a rename over its file (below)
+    return CloseHandle(f->h) ? 0 : lastError();
   }
 
   int remove(const std::string& path) override {
@@ -354,9 +354,37 @@ class WindowsFiles final : public FileSystem {
       return -errnoOf(error);
     // The target is open (by us, letting it be deleted, or by another
     // program): a rename with POSIX semantics replaces it where every
-    // handle on it allows that.
+    // handle on it allows that (NTFS on Windows 10).
     const int posix = renameOverOpen(source, target);
-    return posix == 1 ? -errnoOf(error) : posix;
+    if (posix != 1) return posix;
+    // Where there is none (FAT, exFAT, wine), our own handles on the old
+    // file are closed first: the file they lead to is gone after the
+    // rename anyway, and the new file holds the lock already. If the
+    // rename still fails, they are opened again, the lock taken again.
+    std::vector<Held*> own = heldOn(target);
+    for (Held* f : own) {
+      CloseHandle(f->h);
+      f->gone = true;
+    }
+    if (MoveFileExW(source.c_str(), target.c_str(),
+                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+      return 0;
+    const DWORD again = GetLastError();
+    for (Held* f : own) {
+      f->h = CreateFileW(f->path.c_str(), f->access, kShareAll, nullptr,
+                         OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+      if (f->h == INVALID_HANDLE_VALUE) continue;  // stays gone
+      f->gone = false;
+      if (f->locked) lockHandle(f->h);
+    }
+    // Denied with our handles closed: another program holds the save open
+    // without letting it be replaced (the game), unless it is read-only.
+    const DWORD attributes = GetFileAttributesW(target.c_str());
+    if ((again == ERROR_ACCESS_DENIED || again == ERROR_SHARING_VIOLATION) &&
+        (attributes == INVALID_FILE_ATTRIBUTES ||
+         (attributes & FILE_ATTRIBUTE_READONLY) == 0))
+      return -EBUSY;
+    return -errnoOf(again);
   }
 
   int link(const std::string& existing, const std::string& name) override {
@@ -399,21 +427,60 @@ class WindowsFiles final : public FileSystem {
  private:
   static constexpr int kFirst = 3;  // never 0, 1, 2
 
-  int keep(HANDLE h) {
-    for (size_t i = 0; i < handles_.size(); ++i)
-      if (handles_[i] == INVALID_HANDLE_VALUE) {
-        handles_[i] = h;
-        return static_cast<int>(i) + kFirst;
-      }
-    handles_.push_back(h);
-    return static_cast<int>(handles_.size()) - 1 + kFirst;
+  // A handle of ours, with what it takes to open it again.
+  struct Held {
+    HANDLE h = INVALID_HANDLE_VALUE;
+    std::wstring path;  // "" for the working copy
+    DWORD access = 0;
+    bool locked = false;
+    bool open = false;  // the descriptor is in use
+    bool gone = false;  // closed for a rename over its file
+  };
+
+  int keep(HANDLE h, const std::wstring& path, DWORD access) {
+    size_t i = 0;
+    while (i < handles_.size() && handles_[i].open) ++i;
+    if (i == handles_.size()) handles_.emplace_back();
+    handles_[i] = Held{h, path, access, false, true, false};
+    return static_cast<int>(i) + kFirst;
   }
 
-  HANDLE handle(int fd) const {
+  Held* held(int fd) {
     const long i = static_cast<long>(fd) - kFirst;
-    if (i < 0 || static_cast<size_t>(i) >= handles_.size())
-      return INVALID_HANDLE_VALUE;
-    return handles_[static_cast<size_t>(i)];
+    if (i < 0 || static_cast<size_t>(i) >= handles_.size()) return nullptr;
+    return &handles_[static_cast<size_t>(i)];
+  }
+
+  HANDLE handle(int fd) {
+    const Held* f = held(fd);
+    return f == nullptr || !f->open || f->gone ? INVALID_HANDLE_VALUE : f->h;
+  }
+
+  // Our open handles on the file a name leads to.
+  std::vector<Held*> heldOn(const std::wstring& name) {
+    std::vector<Held*> found;
+    HANDLE h = CreateFileW(name.c_str(), FILE_READ_ATTRIBUTES, kShareAll,
+                           nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
+                           nullptr);
+    if (h == INVALID_HANDLE_VALUE) return found;
+    BY_HANDLE_FILE_INFORMATION target, mine;
+    const bool ok = GetFileInformationByHandle(h, &target);
+    CloseHandle(h);
+    if (!ok) return found;
+    for (Held& f : handles_)
+      if (f.open && !f.gone && GetFileInformationByHandle(f.h, &mine) &&
+          mine.dwVolumeSerialNumber == target.dwVolumeSerialNumber &&
+          mine.nFileIndexHigh == target.nFileIndexHigh &&
+          mine.nFileIndexLow == target.nFileIndexLow)
+        found.push_back(&f);
+    return found;
+  }
+
+  static bool lockHandle(HANDLE h) {
+    OVERLAPPED where{};
+    where.OffsetHigh = kLockOffsetHigh;
+    return LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY,
+                      0, 1, 0, &where) != 0;
   }
 
   static OVERLAPPED at64(long at) {
@@ -488,7 +555,7 @@ class WindowsFiles final : public FileSystem {
     return st;
   }
 
-  std::vector<HANDLE> handles_;
+  std::vector<Held> handles_;
 };
 
 }  // namespace

@@ -488,6 +488,9 @@ TEST(Faults, AFailedSaveBackLeavesThePreviousBackupAsItWas) {
   }
 }
 
+// Stop signals are POSIX signals raised in the process; Windows has none
+// (its console's control handler stands in, in the console back end).
+#ifndef _WIN32
 // SIGINT, SIGTERM or SIGHUP at any step of the save-back: the save-back
 // goes on to its end, then the program ends as it does after saving.
 TEST(Faults, AStopSignalDuringTheSaveBackWaitsUntilTheSaveIsComplete) {
@@ -582,6 +585,7 @@ TEST(Faults, AStopSignalOutsideTheSaveBackEndsTheProgramAtTheNextKey) {
     EXPECT_FALSE(run.s.backend.queue.empty()) << "every key was taken";
   }
 }
+#endif  // _WIN32
 
 }  // namespace
 }  // namespace qm::test

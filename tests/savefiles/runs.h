@@ -3,7 +3,9 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 #include <cstdio>
 #include <functional>
@@ -51,6 +53,13 @@ inline std::vector<uint8_t> workingCopy(Editor& editor) {
 // an ordinary user's identity for as long as this lives (the real user
 // stays root, so it can be given back); ok() is false when that cannot be
 // done and the test is to be skipped.
+#ifdef _WIN32
+// Windows has no such identities: the tests that need one skip.
+class AsOrdinaryUser {
+ public:
+  bool ok() const { return false; }
+};
+#else
 class AsOrdinaryUser {
  public:
   AsOrdinaryUser() {
@@ -78,6 +87,7 @@ class AsOrdinaryUser {
   bool ok_ = true;
   bool switched_ = false;
 };
+#endif
 
 // Takes an ordinary user's identity into `user` for one case of a table;
 // false (the case to be skipped, and said so) where that cannot be done.
