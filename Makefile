@@ -114,11 +114,16 @@ windows: $(WINDOWS_BUILD)/CMakeCache.txt
 windows-zip: windows
 	cmake --build $(WINDOWS_BUILD) --target windows_zip
 
+# The wine prefix is made once, by the first program run, before the test
+# programs' listings run in parallel.
 test-windows: $(WINDOWS_BUILD)/CMakeCache.txt
 	@sh tools/install-deps.sh $(WINDOWS_DEPS)
+	cmake --build $(WINDOWS_BUILD) -j $(JOBS) --target quartermaster
+	WINEPREFIX=$(CURDIR)/$(WINDOWS_BUILD)/wine WINEDEBUG=-all \
+	  $$(sed -n 's/^QM_WINE:FILEPATH=//p' $(WINDOWS_BUILD)/CMakeCache.txt) \
+	  $(WINDOWS_BUILD)/quartermaster.exe --version >/dev/null
 	cmake --build $(WINDOWS_BUILD) -j $(JOBS)
-	cd $(WINDOWS_BUILD) && WINEPREFIX=$(CURDIR)/$(WINDOWS_BUILD)/wine \
-	  WINEDEBUG=-all ctest --output-on-failure -j $(JOBS)
+	cd $(WINDOWS_BUILD) && ctest --output-on-failure -j $(JOBS)
 
 package: build
 	cd $(BUILD) && cpack -G DEB

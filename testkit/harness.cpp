@@ -13,11 +13,16 @@ GameFolder::GameFolder() {
   // A new folder of the temporary folder's, its owner's only (as mkdtemp
   // makes it, on every system).
   namespace fs = std::filesystem;
-  const std::string base = fs::temp_directory_path().string();
+  // With '/' between the folders on every system, as the program spells
+  // the absolute names it finds (Files::resolve).
+  const std::string base = fs::temp_directory_path().generic_string();
+  const std::string trimmed =
+      !base.empty() && base.back() == '/' ? base.substr(0, base.size() - 1)
+                                          : base;
   static const char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
   std::random_device random;
   for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string name = base + "/qm-test-";
+    std::string name = trimmed + "/qm-test-";
     for (int i = 0; i < 6; ++i) name += kLetters[random() % 36];
     std::error_code ec;
     if (fs::create_directory(name, ec)) {

@@ -388,8 +388,19 @@ class WindowsFiles final : public FileSystem {
   }
 
   int link(const std::string& existing, const std::string& name) override {
-    return CreateHardLinkW(systemName(name).c_str(),
-                           systemName(existing).c_str(), nullptr)
+    // A file another program holds open without letting it be deleted (the
+    // game) could be given the name, but the name could then be neither
+    // renamed nor deleted again: refused before it is made.
+    const std::wstring file = systemName(existing);
+    HANDLE h = CreateFileW(file.c_str(), DELETE, kShareAll, nullptr,
+                           OPEN_EXISTING,
+                           FILE_FLAG_BACKUP_SEMANTICS |
+                               FILE_FLAG_OPEN_REPARSE_POINT,
+                           nullptr);
+    if (h == INVALID_HANDLE_VALUE && GetLastError() == ERROR_SHARING_VIOLATION)
+      return -EBUSY;
+    if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+    return CreateHardLinkW(systemName(name).c_str(), file.c_str(), nullptr)
                ? 0
                : lastError();
   }
