@@ -100,30 +100,22 @@ fuzz: deps
 
 # The Windows build: a static quartermaster.exe made with mingw-w64
 # (cmake/mingw-w64-x86_64.cmake), its zip, and its tests run under wine
-# (wine64), each test program in one wine prefix of the build's own.
+# (wine64), in one wine prefix of the build's own (tools/test-windows.sh).
 WINDOWS_BUILD ?= build-windows
 WINDOWS_DEPS = g++-mingw-w64-x86-64-posix wine64
 $(WINDOWS_BUILD)/CMakeCache.txt:
+	@sh tools/install-deps.sh $(WINDOWS_DEPS)
 	cmake -S . -B $(WINDOWS_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake $(CMAKE_FLAGS)
 
 windows: $(WINDOWS_BUILD)/CMakeCache.txt
-	@sh tools/install-deps.sh $(WINDOWS_DEPS)
 	cmake --build $(WINDOWS_BUILD) -j $(JOBS) --target quartermaster
 
 windows-zip: windows
 	cmake --build $(WINDOWS_BUILD) --target windows_zip
 
-# The wine prefix is made once, by the first program run, before the test
-# programs' listings run in parallel.
 test-windows: $(WINDOWS_BUILD)/CMakeCache.txt
-	@sh tools/install-deps.sh $(WINDOWS_DEPS)
-	cmake --build $(WINDOWS_BUILD) -j $(JOBS) --target quartermaster
-	WINEPREFIX=$(CURDIR)/$(WINDOWS_BUILD)/wine WINEDEBUG=-all \
-	  $$(sed -n 's/^QM_WINE:FILEPATH=//p' $(WINDOWS_BUILD)/CMakeCache.txt) \
-	  $(WINDOWS_BUILD)/quartermaster.exe --version >/dev/null
-	cmake --build $(WINDOWS_BUILD) -j $(JOBS)
-	cd $(WINDOWS_BUILD) && ctest --output-on-failure -j $(JOBS)
+	sh tools/test-windows.sh $(WINDOWS_BUILD) $(JOBS)
 
 package: build
 	cd $(BUILD) && cpack -G DEB

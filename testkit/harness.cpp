@@ -16,9 +16,9 @@ GameFolder::GameFolder() {
   // With '/' between the folders on every system, as the program spells
   // the absolute names it finds (Files::resolve).
   const std::string base = fs::temp_directory_path().generic_string();
-  const std::string trimmed =
-      !base.empty() && base.back() == '/' ? base.substr(0, base.size() - 1)
-                                          : base;
+  const std::string trimmed = !base.empty() && base.back() == '/'
+                                  ? base.substr(0, base.size() - 1)
+                                  : base;
   static const char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
   std::random_device random;
   for (int attempt = 0; attempt < 100; ++attempt) {

@@ -4,10 +4,9 @@
 // whatever the console's code page.
 #include <windows.h>
 // After windows.h:
-#include <shellapi.h>
-
 #include <fcntl.h>
 #include <io.h>
+#include <shellapi.h>
 
 #include <string>
 #include <vector>
@@ -46,6 +45,7 @@ std::vector<std::string> programArguments(int argc, char** argv) {
     return std::vector<std::string>(argv, argv + argc);
   }
   std::vector<std::string> args;
+  args.reserve(static_cast<size_t>(count));
   for (int i = 0; i < count; ++i)
     args.push_back(utf8(wide[i], std::wcslen(wide[i])));
   LocalFree(wide);

@@ -127,19 +127,45 @@ std::string fillParameters(const std::string& cap, int a, int b) {
         const int y = pop(), x = pop();
         int v = 0;
         switch (op) {
-          case '+': v = x + y; break;
-          case '-': v = x - y; break;
-          case '*': v = x * y; break;
-          case '/': v = y != 0 ? x / y : 0; break;
-          case 'm': v = y != 0 ? x % y : 0; break;
-          case '&': v = x & y; break;
-          case '|': v = x | y; break;
-          case '^': v = x ^ y; break;
-          case '=': v = x == y; break;
-          case '<': v = x < y; break;
-          case '>': v = x > y; break;
-          case 'A': v = x != 0 && y != 0; break;
-          default: v = x != 0 || y != 0; break;
+          case '+':
+            v = x + y;
+            break;
+          case '-':
+            v = x - y;
+            break;
+          case '*':
+            v = x * y;
+            break;
+          case '/':
+            v = y != 0 ? x / y : 0;
+            break;
+          case 'm':
+            v = y != 0 ? x % y : 0;
+            break;
+          case '&':
+            v = x & y;
+            break;
+          case '|':
+            v = x | y;
+            break;
+          case '^':
+            v = x ^ y;
+            break;
+          case '=':
+            v = x == y;
+            break;
+          case '<':
+            v = x < y;
+            break;
+          case '>':
+            v = x > y;
+            break;
+          case 'A':
+            v = x != 0 && y != 0;
+            break;
+          default:
+            v = x != 0 || y != 0;
+            break;
         }
         stack.push_back(v);
         break;

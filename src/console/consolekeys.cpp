@@ -63,8 +63,8 @@ bool typesANumber(const ConsoleKeyEvent& e) {
   if (vk >= winkey::Numpad0 && vk <= winkey::Numpad0 + 9) return true;
   // With Num Lock off the keypad's digits are its movement keys, told from
   // the grey ones by not being "enhanced".
-  const bool keypadMove = movementKey(vk) != 0 || vk == winkey::Insert ||
-                          vk == winkey::Clear;
+  const bool keypadMove =
+      movementKey(vk) != 0 || vk == winkey::Insert || vk == winkey::Clear;
   return keypadMove && (e.modifiers & winkey::Enhanced) == 0;
 }
 

@@ -45,11 +45,10 @@ constexpr uint16_t Back = 0x08, Tab = 0x09, Return = 0x0D, Shift = 0x10,
                    Home = 0x24, Left = 0x25, Up = 0x26, Right = 0x27,
                    Down = 0x28, Insert = 0x2D, Delete = 0x2E, LeftWin = 0x5B,
                    RightWin = 0x5C, Apps = 0x5D, Numpad0 = 0x60, F1 = 0x70,
-                   NumLock = 0x90, Scroll = 0x91, Cancel = 0x03,
-                   Clear = 0x0C;
+                   NumLock = 0x90, Scroll = 0x91, Cancel = 0x03, Clear = 0x0C;
 constexpr uint32_t RightAlt = 0x0001, LeftAlt = 0x0002, RightCtrl = 0x0004,
-                   LeftCtrl = 0x0008, ShiftPressed = 0x0010,
-                   NumLockOn = 0x0020, Enhanced = 0x0100;
+                   LeftCtrl = 0x0008, ShiftPressed = 0x0010, NumLockOn = 0x0020,
+                   Enhanced = 0x0100;
 }  // namespace winkey
 
 class ConsoleKeys {

@@ -13,13 +13,14 @@
 //   without processed input, so Ctrl-C arrives as a key event.
 // - Ctrl-Break typed always reaches the handler; it becomes a key of no
 //   meaning, as on a terminal.
+#include "console/signals_windows.h"
+
 #include <windows.h>
 
 #include <atomic>
 #include <csignal>
 
 #include "console/signals.h"
-#include "console/signals_windows.h"
 
 namespace qm {
 

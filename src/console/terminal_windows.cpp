@@ -81,7 +81,7 @@ class ConsoleBackend : public Backend {
         foundIn_(inMode),
         foundOut_(outMode),
         beeps_(!underWine()) {
-        cursorKnown_ = GetConsoleCursorInfo(out_, &foundCursor_) != 0;
+    cursorKnown_ = GetConsoleCursorInfo(out_, &foundCursor_) != 0;
     writer_.setLineFeedMovesDown(lineFeedDown);
     takeScreen();
     updateSize();
@@ -197,10 +197,9 @@ class ConsoleBackend : public Backend {
     size_t done = 0;
     while (done < text.size()) {
       DWORD n = 0;
-      const DWORD want = static_cast<DWORD>(
-          std::min<size_t>(text.size() - done, 16384));
-      if (!WriteConsoleW(out_, text.data() + done, want, &n, nullptr) ||
-          n == 0)
+      const DWORD want =
+          static_cast<DWORD>(std::min<size_t>(text.size() - done, 16384));
+      if (!WriteConsoleW(out_, text.data() + done, want, &n, nullptr) || n == 0)
         return;  // the console has gone; input sees it end
       done += n;
     }
@@ -356,8 +355,8 @@ int runOnTerminal(const std::function<int(Console&)>& program) {
                  "console window\n");
     return kCannotStart;
   }
-  const DWORD vt = outMode | ENABLE_PROCESSED_OUTPUT |
-                   ENABLE_VIRTUAL_TERMINAL_PROCESSING;
+  const DWORD vt =
+      outMode | ENABLE_PROCESSED_OUTPUT | ENABLE_VIRTUAL_TERMINAL_PROCESSING;
   bool plainLineFeed = true;
   if (!SetConsoleMode(out, vt | DISABLE_NEWLINE_AUTO_RETURN)) {
     plainLineFeed = false;

@@ -58,7 +58,9 @@ TermCaps windowsConsole() {
 
 }  // namespace
 
-std::string loadTerminal(TermCaps& caps) { return loadTerminal(kProfile, caps); }
+std::string loadTerminal(TermCaps& caps) {
+  return loadTerminal(kProfile, caps);
+}
 
 std::string loadTerminal(const std::string& term, TermCaps& caps) {
   if (term != kProfile)

@@ -171,14 +171,16 @@ class WindowsFiles final : public FileSystem {
         return -EINVAL;
       return error;
     }
+    // Only a regular file of a disk: no folder, link, device or pipe.
     BY_HANDLE_FILE_INFORMATION info;
     int error = 0;
     if (GetFileType(h) != FILE_TYPE_DISK)
       error = EINVAL;
     else if (!GetFileInformationByHandle(h, &info))
       error = errnoOf(GetLastError());
-    else if ((info.dwFileAttributes &
-              (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0)
+    constexpr DWORD kNotRegular =
+        FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT;
+    if (error == 0 && (info.dwFileAttributes & kNotRegular) != 0)
       error = EINVAL;
     if (error != 0) {
       CloseHandle(h);
@@ -197,12 +199,12 @@ class WindowsFiles final : public FileSystem {
     for (int attempt = 0; attempt < 100; ++attempt) {
       const std::wstring name = std::wstring(folder) + L"quartermaster-" +
                                 std::to_wstring(random()) + L".tmp";
-      HANDLE h = CreateFileW(
-          name.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0, nullptr,
-          CREATE_NEW,
-          FILE_ATTRIBUTE_TEMPORARY | FILE_ATTRIBUTE_HIDDEN |
-              FILE_FLAG_DELETE_ON_CLOSE,
-          nullptr);
+      HANDLE h =
+          CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0,
+                      nullptr, CREATE_NEW,
+                      FILE_ATTRIBUTE_TEMPORARY | FILE_ATTRIBUTE_HIDDEN |
+                          FILE_FLAG_DELETE_ON_CLOSE,
+                      nullptr);
       if (h != INVALID_HANDLE_VALUE) return keep(h, {}, 0);
       if (GetLastError() != ERROR_FILE_EXISTS) return lastError();
     }
@@ -275,9 +277,8 @@ class WindowsFiles final : public FileSystem {
       pattern += '/';
     pattern += '*';
     WIN32_FIND_DATAW found;
-    HANDLE h = FindFirstFileExW(systemName(pattern).c_str(),
-                                FindExInfoBasic, &found,
-                                FindExSearchNameMatch, nullptr, 0);
+    HANDLE h = FindFirstFileExW(systemName(pattern).c_str(), FindExInfoBasic,
+                                &found, FindExSearchNameMatch, nullptr, 0);
     if (h == INVALID_HANDLE_VALUE) {
       // An empty drive's root has no entries at all.
       return GetLastError() == ERROR_FILE_NOT_FOUND ? 0 : lastError();
@@ -392,11 +393,9 @@ class WindowsFiles final : public FileSystem {
     // game) could be given the name, but the name could then be neither
     // renamed nor deleted again: refused before it is made.
     const std::wstring file = systemName(existing);
-    HANDLE h = CreateFileW(file.c_str(), DELETE, kShareAll, nullptr,
-                           OPEN_EXISTING,
-                           FILE_FLAG_BACKUP_SEMANTICS |
-                               FILE_FLAG_OPEN_REPARSE_POINT,
-                           nullptr);
+    HANDLE h = CreateFileW(
+        file.c_str(), DELETE, kShareAll, nullptr, OPEN_EXISTING,
+        FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (h == INVALID_HANDLE_VALUE && GetLastError() == ERROR_SHARING_VIOLATION)
       return -EBUSY;
     if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
@@ -409,9 +408,8 @@ class WindowsFiles final : public FileSystem {
     HANDLE h = openToLook(path, true);
     if (h == INVALID_HANDLE_VALUE) return lastError();
     std::wstring full(MAX_PATH, L'\0');
-    DWORD n = GetFinalPathNameByHandleW(h, full.data(),
-                                        static_cast<DWORD>(full.size()),
-                                        FILE_NAME_NORMALIZED);
+    DWORD n = GetFinalPathNameByHandleW(
+        h, full.data(), static_cast<DWORD>(full.size()), FILE_NAME_NORMALIZED);
     if (n >= full.size()) {
       full.resize(n + 1);
       n = GetFinalPathNameByHandleW(h, full.data(),
@@ -470,9 +468,9 @@ class WindowsFiles final : public FileSystem {
   // Our open handles on the file a name leads to.
   std::vector<Held*> heldOn(const std::wstring& name) {
     std::vector<Held*> found;
-    HANDLE h = CreateFileW(name.c_str(), FILE_READ_ATTRIBUTES, kShareAll,
-                           nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
-                           nullptr);
+    HANDLE h =
+        CreateFileW(name.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr,
+                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (h == INVALID_HANDLE_VALUE) return found;
     BY_HANDLE_FILE_INFORMATION target, mine;
     const bool ok = GetFileInformationByHandle(h, &target);
@@ -490,8 +488,8 @@ class WindowsFiles final : public FileSystem {
   static bool lockHandle(HANDLE h) {
     OVERLAPPED where{};
     where.OffsetHigh = kLockOffsetHigh;
-    return LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY,
-                      0, 1, 0, &where) != 0;
+    return LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0,
+                      1, 0, &where) != 0;
   }
 
   static OVERLAPPED at64(long at) {
@@ -518,21 +516,20 @@ class WindowsFiles final : public FileSystem {
   // 0 when renamed, -errno, or 1 where the system has no such rename.
   static int renameOverOpen(const std::wstring& source,
                             const std::wstring& target) {
-    HANDLE h = CreateFileW(source.c_str(), DELETE | SYNCHRONIZE, kShareAll,
-                           nullptr, OPEN_EXISTING,
-                           FILE_FLAG_OPEN_REPARSE_POINT |
-                               FILE_FLAG_WRITE_THROUGH,
-                           nullptr);
+    HANDLE h = CreateFileW(
+        source.c_str(), DELETE | SYNCHRONIZE, kShareAll, nullptr, OPEN_EXISTING,
+        FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_WRITE_THROUGH, nullptr);
     if (h == INVALID_HANDLE_VALUE) return lastError();
-    const size_t bytes = sizeof(FILE_RENAME_INFO) + target.size() * sizeof(wchar_t);
+    const size_t bytes =
+        sizeof(FILE_RENAME_INFO) + target.size() * sizeof(wchar_t);
     std::vector<unsigned char> buffer(bytes, 0);
     auto* info = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
     info->Flags = kRenameReplaceIfExists | kRenamePosixSemantics;
     info->RootDirectory = nullptr;
     info->FileNameLength = static_cast<DWORD>(target.size() * sizeof(wchar_t));
     std::memcpy(info->FileName, target.data(), info->FileNameLength);
-    const bool ok = SetFileInformationByHandle(
-        h, kFileRenameInfoEx, info, static_cast<DWORD>(bytes));
+    const bool ok = SetFileInformationByHandle(h, kFileRenameInfoEx, info,
+                                               static_cast<DWORD>(bytes));
     const DWORD error = ok ? 0 : GetLastError();
     if (ok) FlushFileBuffers(h);
     CloseHandle(h);
@@ -546,8 +543,7 @@ class WindowsFiles final : public FileSystem {
   static Status from(const BY_HANDLE_FILE_INFORMATION& info, bool linkItself) {
     Status st;
     const DWORD a = info.dwFileAttributes;
-    st.type = linkItself && (a & FILE_ATTRIBUTE_REPARSE_POINT) != 0
-                  ? Type::Link
+    st.type = linkItself && (a & FILE_ATTRIBUTE_REPARSE_POINT) != 0 ? Type::Link
               : (a & FILE_ATTRIBUTE_DIRECTORY) != 0 ? Type::Folder
               : (a & FILE_ATTRIBUTE_DEVICE) != 0    ? Type::Other
                                                     : Type::Regular;
@@ -561,8 +557,8 @@ class WindowsFiles final : public FileSystem {
         info.nFileSizeLow;
     st.size = size > LONG_MAX ? LONG_MAX : static_cast<long>(size);
     st.device = info.dwVolumeSerialNumber;
-    st.inode = (static_cast<uint64_t>(info.nFileIndexHigh) << 32) |
-               info.nFileIndexLow;
+    st.inode =
+        (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
     return st;
   }
 

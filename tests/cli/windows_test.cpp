@@ -105,10 +105,9 @@ TEST(Windows, ASaveInCapitalsIsOneSlot) {
 // deletion: the save cannot be replaced, and it is not.
 TEST(Windows, ASaveHeldOpenByAnotherProgramIsNotWritten) {
   GameFolderWithAName g;
-  HANDLE game = CreateFileW((g.folder / "game.sv0").c_str(),
-                            GENERIC_READ | GENERIC_WRITE,
-                            FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                            OPEN_EXISTING, 0, nullptr);
+  HANDLE game = CreateFileW(
+      (g.folder / "game.sv0").c_str(), GENERIC_READ | GENERIC_WRITE,
+      FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(game, INVALID_HANDLE_VALUE);
   const Ran set = runBinary({"--set", "1", g.name, "1.fuel=5"});
   CloseHandle(game);
@@ -125,8 +124,8 @@ TEST(Windows, AReadOnlySaveIsNotWritten) {
   const fs::path save = g.folder / "game.sv0";
   ASSERT_TRUE(SetFileAttributesW(save.c_str(), FILE_ATTRIBUTE_READONLY));
   // Under wine the attribute is the file's mode, which binds no root.
-  HANDLE h = CreateFileW(save.c_str(), GENERIC_WRITE, FILE_SHARE_READ,
-                         nullptr, OPEN_EXISTING, 0, nullptr);
+  HANDLE h = CreateFileW(save.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                         OPEN_EXISTING, 0, nullptr);
   if (h != INVALID_HANDLE_VALUE) {
     CloseHandle(h);
     SetFileAttributesW(save.c_str(), FILE_ATTRIBUTE_NORMAL);

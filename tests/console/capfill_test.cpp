@@ -55,9 +55,9 @@ TEST(FillParameters, TheStringsOfCursorMotionAndColours) {
 // string of every terminal type the machine has an entry for.
 TEST(FillParameters, AgreesWithTparm) {
   int compared = 0;
-  for (const char* term : {"xterm-256color", "xterm", "tmux-256color",
-                           "screen", "linux", "vt100", "vt220",
-                           "rxvt-unicode", "st", "ansi", "putty"}) {
+  for (const char* term :
+       {"xterm-256color", "xterm", "tmux-256color", "screen", "linux", "vt100",
+        "vt220", "rxvt-unicode", "st", "ansi", "putty"}) {
     TermCaps caps;
     if (!loadTerminal(term, caps).empty()) continue;
     for (const std::string* cap :
@@ -65,8 +65,13 @@ TEST(FillParameters, AgreesWithTparm) {
           &caps.cud, &caps.ech, &caps.setaf, &caps.setab, &caps.setf,
           &caps.setb}) {
       if (cap->empty()) continue;
-      for (const auto& [a, b] : {std::pair{0, 0}, {1, 0}, {7, 3}, {8, 79},
-                                 {15, 24}, {24, 0}, {200, 100}}) {
+      for (const auto& [a, b] : {std::pair{0, 0},
+                                 {1, 0},
+                                 {7, 3},
+                                 {8, 79},
+                                 {15, 24},
+                                 {24, 0},
+                                 {200, 100}}) {
         SCOPED_TRACE(std::string(term) + " " + *cap);
         EXPECT_EQ(fillParameters(*cap, a, b), fillCap(*cap, a, b));
         ++compared;

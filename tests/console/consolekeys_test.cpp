@@ -100,10 +100,10 @@ TEST(ConsoleKeys, AltGrCharactersAreCharacters) {
 TEST(ConsoleKeys, ACharacterTypedByItsNumberIsOneKey) {
   ConsoleKeyEvent release = down(Menu, u'y');
   release.down = false;
-  EXPECT_EQ(keysOf({down(Menu, 0, LeftAlt), down(Numpad0 + 1, 0, LeftAlt),
-                    down(Numpad0 + 2, 0, LeftAlt), down(Up, 0, LeftAlt),
-                    release}),
-            std::vector<uint16_t>{key::y});
+  EXPECT_EQ(
+      keysOf({down(Menu, 0, LeftAlt), down(Numpad0 + 1, 0, LeftAlt),
+              down(Numpad0 + 2, 0, LeftAlt), down(Up, 0, LeftAlt), release}),
+      std::vector<uint16_t>{key::y});
 }
 
 TEST(ConsoleKeys, BothHalvesOfAUtf16PairAreOneKey) {
