@@ -1,7 +1,11 @@
-# Wraps CMake. Plain `make` (and install, package) only builds. `make demo`,
-# `make test`, sanitize, bench, fuzz and screenshot first install what is
-# missing through tools/install-deps.sh (as `make deps` does), so that they
-# do all the set-up on a fresh Debian machine.
+# Wraps CMake. Plain `make` (and install, package) builds, and installs
+# nothing: the program, the demo and trace tools, and the tests and
+# benchmarks where their libraries are there. `make demo`, `make test`,
+# sanitize, bench, fuzz and screenshot first install what they are missing
+# through tools/install-deps.sh, each only what it needs (the demo: what
+# builds and runs the program; the tests: that and the test libraries;
+# `make deps`: everything CI uses), so that they do all the set-up on a
+# fresh Debian machine.
 BUILD ?= build
 SANITIZE_BUILD ?= build-sanitize
 PREFIX ?= /usr/local
@@ -24,28 +28,40 @@ all: build
 .DELETE_ON_ERROR:
 
 deps:
-	@sh tools/install-deps.sh
+	@sh tools/install-deps.sh ci
 
+CONFIGURE = cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_INSTALL_PREFIX=$(PREFIX) $(CMAKE_FLAGS)
 $(BUILD)/CMakeCache.txt:
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-	  -DCMAKE_INSTALL_PREFIX=$(PREFIX) $(CMAKE_FLAGS)
+	$(CONFIGURE)
 
 build: $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS)
 
-test: deps build
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
-
-$(SANITIZE_BUILD)/CMakeCache.txt:
-	cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=Debug -DQM_SANITIZE=ON $(CMAKE_FLAGS)
+# Configured again first: the test libraries may have been installed since
+# the build was configured (by make demo, without them). No test found is
+# a failure, not a pass.
+test:
+	@sh tools/install-deps.sh test
+	$(CONFIGURE) >/dev/null
+	cmake --build $(BUILD) -j $(JOBS)
+	cd $(BUILD) && ctest --output-on-failure --no-tests=error -j $(JOBS)
 
 # The tests again under AddressSanitizer and UndefinedBehaviorSanitizer.
-sanitize: deps $(SANITIZE_BUILD)/CMakeCache.txt
+sanitize:
+	@sh tools/install-deps.sh test
+	cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=Debug -DQM_SANITIZE=ON \
+	  $(CMAKE_FLAGS) >/dev/null
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
 	cd $(SANITIZE_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-	  ctest --output-on-failure -j $(JOBS)
+	  ctest --output-on-failure --no-tests=error -j $(JOBS)
 
-demo: deps build
+# Builds only the program and the demo folder's tool; the saves are made
+# anew in $(BUILD)/demo each time.
+demo:
+	@sh tools/install-deps.sh demo
+	@[ -f $(BUILD)/CMakeCache.txt ] || { echo "$(CONFIGURE)"; $(CONFIGURE); }
+	cmake --build $(BUILD) -j $(JOBS) --target quartermaster mkdemo
 	rm -rf $(BUILD)/demo
 	$(BUILD)/mkdemo $(BUILD)/demo
 	@# The editor ends with status 1 on every exit, a normal quit included;
@@ -56,10 +72,12 @@ demo: deps build
 screenshot:
 	CMAKE_FLAGS="$(CMAKE_FLAGS)" JOBS=$(JOBS) sh tools/screenshot.sh $(BUILD)
 
-# The program is installed stripped. Each DESTDIR and PREFIX has its own
-# manifest in $(BUILD)/install-manifests/, and uninstall, given the same
-# DESTDIR and PREFIX, removes exactly what that install put there: its files
-# (unless changed since) and the folders it made, once empty.
+# The program is installed stripped. The installation holds its manifest,
+# $(PREFIX)/share/quartermaster/install-manifest under DESTDIR, and
+# uninstall, given the same DESTDIR and PREFIX, removes exactly what it
+# lists: the files that install put there (unless changed since), the
+# manifest, and the folders it made, once empty. Uninstall needs no build:
+# it works after make clean and from a fresh clone.
 install: build
 	@sh tools/install.sh install "$(BUILD)" "$(DESTDIR)" "$(PREFIX)"
 
@@ -69,8 +87,9 @@ uninstall:
 # The speed figures, printed as a table with their goals (bench/). Not
 # part of `make test`. BENCH_ARGS picks parts: keys bytes startup idle.
 BENCH_ARGS ?=
-bench: deps $(BUILD)/CMakeCache.txt
-	cmake -S . -B $(BUILD) -DQM_BENCH=ON >/dev/null
+bench:
+	@sh tools/install-deps.sh test libbenchmark-dev
+	$(CONFIGURE) -DQM_BENCH=ON >/dev/null
 	cmake --build $(BUILD) -j $(JOBS) --target qm_bench
 	$(BUILD)/bench/qm_bench $(BENCH_ARGS)
 
@@ -87,7 +106,8 @@ format-check:
 # tests/fuzz/corpus, which `make test` runs as regression tests.
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 300
-fuzz: deps
+fuzz:
+	@sh tools/install-deps.sh demo clang
 	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_CXX_COMPILER=clang++ -DQM_FUZZ=ON \
 	  -DQM_TESTS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_save fuzz_seeds

@@ -202,7 +202,8 @@ bool openRoster(Terminal& p) {
 // --------------------------------------------------------
 
 // The terminal types the bytes are measured on.
-const char* const kByteTerms[] = {"xterm-256color", "tmux-256color"};
+// vt220: one without colours.
+const char* const kByteTerms[] = {"xterm-256color", "tmux-256color", "vt220"};
 
 // What a key changed on the screen, and the fewest bytes that change can be
 // sent in on the terminal (least.h): the runs of changed cells in row
@@ -218,12 +219,12 @@ struct Change {
 // The attributes and colours text is written with.
 struct Pen {
   VTermColor fg, bg;
-  bool bold = false, reverse = false;
+  bool bold = false, reverse = false, underline = false;
 };
 
 Pen penOf(const VTermScreenCell& c) {
   return {c.fg, c.bg, static_cast<bool>(c.attrs.bold),
-          static_cast<bool>(c.attrs.reverse)};
+          static_cast<bool>(c.attrs.reverse), c.attrs.underline != 0};
 }
 
 bool sameColour(const VTermColor& a, const VTermColor& b) {
@@ -235,7 +236,8 @@ bool isDefault(const VTermColor& c) {
 }
 
 bool samePen(const Pen& a, const Pen& b) {
-  return a.bold == b.bold && a.reverse == b.reverse && sameColour(a.fg, b.fg) &&
+  return a.bold == b.bold && a.reverse == b.reverse &&
+         a.underline == b.underline && sameColour(a.fg, b.fg) &&
          sameColour(a.bg, b.bg);
 }
 
@@ -246,12 +248,15 @@ bool samePen(const Pen& a, const Pen& b) {
 int sgrBytes(const Least& least, const Pen& from, const Pen& to) {
   if (samePen(from, to)) return 0;
   const bool reset = (from.bold && !to.bold) || (from.reverse && !to.reverse) ||
+                     (from.underline && !to.underline) ||
                      (!isDefault(from.fg) && isDefault(to.fg)) ||
                      (!isDefault(from.bg) && isDefault(to.bg));
   std::vector<std::string> params;
   if (reset) params.emplace_back();
   if (to.bold && (reset || !from.bold)) params.push_back(least.bold());
   if (to.reverse && (reset || !from.reverse)) params.push_back(least.reverse());
+  if (to.underline && (reset || !from.underline))
+    params.push_back(least.underline());
   auto index = [](const VTermColor& c) {
     return VTERM_COLOR_IS_INDEXED(&c) ? c.indexed.idx : 0;
   };
@@ -279,6 +284,7 @@ struct State {
   int x = 0, y = 0;  // the cursor, 0-based
   bool cursorShown = false;
   Pen pen;
+  VTermColor defaultFg, defaultBg;  // the terminal's
 };
 
 State stateOf(const Terminal& t) {
@@ -287,7 +293,10 @@ State stateOf(const Terminal& t) {
   s.x = t.cursorColumn() - 1;
   s.y = t.cursorRow() - 1;
   s.cursorShown = t.cursorVisible();
-  s.pen = {t.penForeground(), t.penBackground(), t.penBold(), t.penReverse()};
+  s.pen = {t.penForeground(), t.penBackground(), t.penBold(), t.penReverse(),
+           t.penUnderline()};
+  s.defaultFg = t.defaultForeground();
+  s.defaultBg = t.defaultBackground();
   return s;
 }
 
@@ -334,12 +343,18 @@ Change changeBetween(const Least& least, const State& before,
         pen = penOf(c);
         // A stretch of blanks in one look, up to its last changed cell:
         // erasing may take unchanged blanks of that look along.
-        int end = x + 1;
-        if (least.erases() && erasable(c))
+        // Erasing leaves the pen's colours where the terminal erases with
+        // them, else its default ones; el takes the stretch to the row's end.
+        const bool erase =
+            erasable(c) && least.erasesIn(isDefault(c.fg) && isDefault(c.bg));
+        int end = x + 1, stretch = x + 1;
+        if (erase)
           for (int e = x + 1; e <= a.cols && erasable(a.at(e, y)) &&
                               samePen(penOf(a.at(e, y)), pen);
-               ++e)
+               ++e) {
+            stretch = e + 1;
             if (changed(e)) end = e + 1;
+          }
         int n = 0, written = 0;
         for (int i = x; i < end; ++i)
           if (changed(i)) {
@@ -351,8 +366,9 @@ Change changeBetween(const Least& least, const State& before,
         // After the last column the cursor waits there for the next glyph.
         const int ex = std::min(end - 1, a.cols - 1);
         at = {{ex, y - 1, base + written}};
-        if (least.erases() && erasable(c))
-          at.push_back({x - 1, y - 1, base + least.erase(end - x)});
+        if (erase)
+          at.push_back(
+              {x - 1, y - 1, base + least.erase(end - x, stretch > a.cols)});
         if (changed(end)) moveTo(ex, y - 1);
         x = end;
       }
@@ -364,6 +380,102 @@ Change changeBetween(const Least& least, const State& before,
   if (after.cursorShown != before.cursorShown)
     ch.least += after.cursorShown ? least.cursorShow() : least.cursorHide();
   return ch;
+}
+
+// The least of a change where part of the screen may first be moved one
+// row up or down with the terminal's scrolling (least.h, scroll). The row
+// scrolled in is blank without attributes, in the pen's colours where the
+// terminal fills with them (bce), else in its default ones; a way that
+// relies on it is right on every terminal only while the pen has no
+// attributes (libvterm, as some others, fills with them) and, without bce,
+// no colours (emulators fill with them all the same). So each region is
+// tried with the pen as it is where that holds, with the pen reset first
+// (one SGR), and with the row scrolled in taken as unknown. The regions
+// tried are those whose moved rows spare the most changed cells.
+Change leastChange(const Least& least, const State& before,
+                   const State& after) {
+  Change best = changeBetween(least, before, after);
+  if (!least.scrolls()) return best;
+  const Snapshot& b = before.screen;
+  const Snapshot& a = after.screen;
+  const int rows = b.rows;
+  const Pen plain{before.defaultFg, before.defaultBg};
+  VTermScreenCell blank{};  // in the default colours
+  blank.width = 1;
+  blank.fg = before.defaultFg;
+  blank.bg = before.defaultBg;
+  // Per row: the cells that differ as it is, with the row below (or above)
+  // moved there, and with a blank row.
+  std::vector<int> now(rows), below(rows), above(rows), blanked(rows);
+  for (int y = 1; y <= rows; ++y)
+    for (int x = 1; x <= b.cols; ++x) {
+      const VTermScreenCell& w = a.at(x, y);
+      now[y - 1] += cellsDiffer(b.at(x, y), w);
+      if (y < rows) below[y - 1] += cellsDiffer(b.at(x, y + 1), w);
+      if (y > 1) above[y - 1] += cellsDiffer(b.at(x, y - 1), w);
+      blanked[y - 1] += cellsDiffer(blank, w);
+    }
+  struct Candidate {
+    int gain, top, bottom;
+    bool up;
+  };
+  std::vector<Candidate> candidates;
+  for (int t = 0; t < rows; ++t) {
+    int upGain = 0, downGain = 0;
+    for (int e = t + 1; e < rows; ++e) {
+      upGain += now[e - 1] - below[e - 1];
+      downGain += now[e] - above[e];
+      candidates.push_back({upGain + now[e] - blanked[e], t, e, true});
+      candidates.push_back({downGain + now[t] - blanked[t], t, e, false});
+    }
+  }
+  std::sort(
+      candidates.begin(), candidates.end(),
+      [](const Candidate& l, const Candidate& r) { return l.gain > r.gain; });
+  for (size_t i = 0; i < candidates.size() && i < 6; ++i) {
+    const Candidate& c = candidates[i];
+    if (c.gain <= 0) break;
+    const Pen& pen = before.pen;
+    const bool asItIs = !pen.bold && !pen.reverse && !pen.underline &&
+                        (least.erasesInPen() || samePen(pen, plain));
+    VTermScreenCell inPen = blank, unknown = blank;
+    inPen.fg = pen.fg;
+    inPen.bg = pen.bg;
+    unknown.chars[0] = 0x10FFFF;  // like no cell drawn
+    struct Fill {
+      bool ok;
+      VTermScreenCell cell;
+      bool reset;
+    } fills[] = {
+        {asItIs, inPen, false}, {true, blank, true}, {true, unknown, false}};
+    for (const Fill& f : fills) {
+      if (!f.ok) continue;
+      State moved = before;
+      auto cell = [&](int x, int y) -> VTermScreenCell& {
+        return moved.screen.cells[static_cast<size_t>(y * b.cols + x)];
+      };
+      for (int x = 0; x < b.cols; ++x) {
+        if (c.up) {
+          for (int y = c.top; y < c.bottom; ++y)
+            cell(x, y) = b.at(x + 1, y + 2);
+          cell(x, c.bottom) = f.cell;
+        } else {
+          for (int y = c.bottom; y > c.top; --y) cell(x, y) = b.at(x + 1, y);
+          cell(x, c.top) = f.cell;
+        }
+      }
+      int cost = 0;
+      if (f.reset) {
+        cost += sgrBytes(least, pen, plain);
+        moved.pen = plain;
+      }
+      cost += least.scrollBytes(c.top, c.bottom, c.up, rows, moved.x, moved.y);
+      Change ch = changeBetween(least, moved, after);
+      ch.least += cost;
+      if (ch.least < best.least) best.least = ch.least;
+    }
+  }
+  return best;
 }
 
 bool screensDiffer(const Snapshot& a, const Snapshot& b) {
@@ -408,7 +520,7 @@ KeyCost measureKey(Terminal& p, const Least& least, const std::string& key,
                    milliseconds(3000)))
     gNotes.push_back("warning: " + name + " changed nothing on the screen");
   waitQuiet(p, kQuiet);
-  const Change ch = changeBetween(least, before, stateOf(p));
+  const Change ch = leastChange(least, before, stateOf(p));
   KeyCost k{p.output().size() - start, ch.cells, ch.least};
   const std::string sent = printable(p.output().substr(start));
   if (k.bytes < static_cast<size_t>(k.least))
@@ -438,9 +550,9 @@ void addBytesRow(const std::string& figure, const std::vector<KeyCost>& samples,
   if (keysEach > 1)
     measured +=
         format(", %.0f B/key", static_cast<double>(sum.bytes) / n / keysEach);
-  addRow(figure, measured, "<= 1.2x least",
-         ratio <= 1.2 ? "PASS"
-                      : (ratio <= 1.5 ? "MISS (floor 1.5x met)" : "MISS"));
+  addRow(figure, measured, "<= 1.05x least",
+         ratio <= 1.05 ? "PASS"
+                       : (ratio <= 1.2 ? "MISS (floor 1.2x met)" : "MISS"));
 }
 
 void benchBytes(const std::string& term) {
@@ -488,10 +600,20 @@ void benchBytes(const std::string& term) {
     }
     edits.push_back(edit);
   }
+  // The page moved by one unit: Down on its last row, Up on its first.
+  const std::string up = "\x1b[A";
+  std::vector<KeyCost> scrollsDown, scrollsUp;
+  key(home, "Home");
+  for (int i = 0; i < 9; ++i) key(down, "Down");
+  for (int i = 0; i < 5; ++i) scrollsDown.push_back(key(down, "Down 1"));
+  for (int i = 0; i < 9; ++i) key(up, "Up");
+  for (int i = 0; i < 5; ++i) scrollsUp.push_back(key(up, "Up 1"));
   addBytesRow(at + "Down", downs, 1);
   addBytesRow(at + "Right", rights, 1);
   addBytesRow(at + "Page Down", pages, 1);
   addBytesRow(at + "End", ends, 1);
+  addBytesRow(at + "Down on the last row", scrollsDown, 1);
+  addBytesRow(at + "Up on the first row", scrollsUp, 1);
   const double keysPerEdit =
       static_cast<double>(editKeys) / static_cast<double>(edits.size());
   addBytesRow(at + format("strength edit (%.0f keys)", keysPerEdit), edits,
@@ -505,13 +627,17 @@ void benchBytes() {
          "none", gBelow.empty() ? "PASS" : "ERROR");
   gNotes.push_back(
       "(a) C.UTF-8, 399 units; the mean of 5 Down, 9 Right, 5 Page Down, 3 "
-      "End (each after Home) and 3 strength edits (Enter, 1 to 3 digits, "
-      "Enter). Least: the changed cells' UTF-8 bytes; per run of them the "
+      "End (each after Home), 3 strength edits (Enter, 1 to 3 digits, "
+      "Enter), 5 Down on the page's last row and 5 Up on its first (each "
+      "moving the page by one unit). Least: the changed cells' UTF-8 bytes; "
+      "per run of them the "
       "cheapest motion the terminal's terminfo entry offers from where the "
       "cursor was (cup, hpa/vpa, a relative move, a carriage return, a line "
       "feed, or rewriting the cells in between); a stretch of blanks either "
-      "written or erased (ech, where the terminal erases in the background "
-      "colour); per change of look one SGR "
+      "written or erased (ech, or el to the row's end, where erasing gives "
+      "the cells' colours); part of the screen first moved one row up or "
+      "down by the terminal's scrolling (a scrolling region with ind or ri, "
+      "or dl1 and il1) where that is less; per change of look one SGR "
       "of only what changes (ESC[93m is 5 bytes, ESC[93;40m 8); the cursor's "
       "move and switch only when it shows. No key may send less.");
 }

@@ -55,9 +55,16 @@ Least::Least(const std::string& term) {
   setab_ = get("setab");
   bold_ = unpadded(get("bold"));
   rev_ = unpadded(get("rev"));
+  smul_ = unpadded(get("smul"));
   civis_ = unpadded(get("civis"));
   cnorm_ = unpadded(get("cnorm"));
   ech_ = get("ech");
+  el_ = unpadded(get("el"));
+  csr_ = get("csr");
+  ind_ = unpadded(get("ind"));
+  ri_ = unpadded(get("ri"));
+  il1_ = unpadded(get("il1"));
+  dl1_ = unpadded(get("dl1"));
   bce_ = tigetflag("bce") > 0;
 }
 
@@ -111,11 +118,40 @@ int Least::motion(int x0, int y0, int x1, int y1,
   if (x0 == x1 && y0 == y1) return 0;
   int best = filled(cup_, y1, x1);
   if (x1 == 0 && y1 == 0 && !home_.empty()) best = std::min(best, whole(home_));
+  if (x0 < 0) return best;
   best = std::min(best, down(y0, y1) + along(x0, x1, cellBytes));
   return best;
 }
 
-int Least::erase(int n) const { return bce_ ? filled(ech_, n) : INT_MAX / 4; }
+int Least::erase(int n, bool toEnd) const {
+  int best = filled(ech_, n);
+  if (toEnd && !el_.empty()) best = std::min(best, whole(el_));
+  return best;
+}
+
+int Least::scrollBytes(int top, int bottom, bool up, int rows, int& x,
+                       int& y) const {
+  const auto none = [](int) { return 0; };
+  int best = INT_MAX / 4, bestX = x, bestY = y;
+  if (!csr_.empty() && !ind_.empty() && !ri_.empty()) {
+    best = filled(csr_, top, bottom) + filled(cup_, up ? bottom : top, 0) +
+           whole(up ? ind_ : ri_) + filled(csr_, 0, rows - 1);
+    bestX = bestY = -1;
+  }
+  if (!il1_.empty() && !dl1_.empty()) {
+    const int from = up ? top : bottom, to = up ? bottom : top;
+    const int bytes = motion(x, y, 0, from, none) + whole(dl1_) +
+                      motion(0, from, 0, to, none) + whole(il1_);
+    if (bytes < best) {
+      best = bytes;
+      bestX = 0;
+      bestY = to;
+    }
+  }
+  x = bestX;
+  y = bestY;
+  return best;
+}
 
 std::string Least::params(const std::string& sgr) {
   if (sgr.size() < 3 || sgr[0] != '\x1b' || sgr[1] != '[' || sgr.back() != 'm')

@@ -22,7 +22,7 @@ _quartermaster() {
 
   case $prev in
     -s | --show | --set | --apply | --restore | --diff)
-      mapfile -t COMPREPLY < <(compgen -W "1 2 3 4 5 6 7 8 9 0" -- "$cur")
+      mapfile -t COMPREPLY < <(compgen -W "1 2 3 4 5 6 7 8 9 0 10" -- "$cur")
       return
       ;;
     -f | --format)

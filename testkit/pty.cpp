@@ -1,5 +1,6 @@
 #include "pty.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
@@ -44,23 +45,44 @@ ShownLook shownLook(const Cell& c, const std::string& term, bool inactiveUnit) {
     const char* term;
     int colours;
   };
-  static constexpr Type kTypes[] = {
+  // colours: 24 for direct colour (RGB values); boldBlack: bold black is
+  // dark grey (the Linux console; cons25, whose dim says so).
+  struct Rule {
+    const char* term;
+    int colours;
+    bool boldBlack = false;
+  };
+  static constexpr Rule kTypes[] = {
       {"xterm-256color", 16}, {"tmux-256color", 16}, {"screen-256color", 16},
       {"rxvt-unicode", 16},   {"st-256color", 16},   {"xterm", 8},
-      {"screen", 8},          {"linux", 8},          {"st", 8},
-      {"vt100", 0},           {"vt220", 0}};
-  int colours = -1;
-  for (const Type& t : kTypes)
-    if (term == t.term) colours = t.colours;
-  if (colours < 0)
+      {"screen", 8},          {"linux", 8, true},    {"st", 8},
+      {"xterm-color", 8},     {"ansi", 8},           {"pcansi", 8},
+      {"cygwin", 8},          {"rxvt", 8},           {"cons25", 8, true},
+      {"xterm-direct", 24},   {"xterm-direct2", 24}, {"konsole-direct", 24},
+      {"st-direct", 24},      {"vt100", 0},          {"vt102", 0},
+      {"vt220", 0},           {"xterm-mono", 0}};
+  const Rule* rule = nullptr;
+  for (const Rule& t : kTypes)
+    if (term == t.term) rule = &t;
+  if (rule == nullptr)
     throw std::runtime_error("no rule for the terminal type " + term);
+  const int colours = rule->colours;
   static constexpr int kAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
   const bool bright = c.fg >= 8;
+  if (colours == 24) {
+    // The console's colours as RGB; black is the palette's.
+    static constexpr int kRgb[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA,
+                                     0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+                                     0x555555, 0x5555FF, 0x55FF55, 0x55FFFF,
+                                     0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
+    auto rgb = [](int v) { return v == 0 ? 0 : kRgbLook | kRgb[v]; };
+    return {rgb(c.fg), rgb(c.bg & 7), false, false};
+  }
   if (colours >= 16)
     return {kAnsi[c.fg & 7] + (bright ? 8 : 0), kAnsi[c.bg & 7], false, false};
   if (colours == 8) {
     if (c.fg == colour::DarkGrey)
-      return term == "linux" ? ShownLook{0, kAnsi[c.bg & 7], true, false}
+      return rule->boldBlack ? ShownLook{0, kAnsi[c.bg & 7], true, false}
                              : ShownLook{7, kAnsi[c.bg & 7], false, false};
     return {kAnsi[c.fg & 7], kAnsi[c.bg & 7], bright, false};
   }
@@ -76,6 +98,10 @@ std::ostream& operator<<(std::ostream& os, const ShownLook& look) {
 
 ShownLook shownLook(const VTermScreenCell& c) {
   auto index = [](const VTermColor& v) {
+    if (VTERM_COLOR_IS_DEFAULT_FG(&v) || VTERM_COLOR_IS_DEFAULT_BG(&v))
+      return -1;
+    if (VTERM_COLOR_IS_RGB(&v))
+      return kRgbLook | v.rgb.red << 16 | v.rgb.green << 8 | v.rgb.blue;
     return VTERM_COLOR_IS_INDEXED(&v) ? v.indexed.idx : -1;
   };
   return {index(c.fg), index(c.bg), static_cast<bool>(c.attrs.bold),
@@ -130,6 +156,7 @@ Terminal::Terminal(const Options& options)
       continue;
     env.emplace_back(*e);
   }
+  for (const std::string& e : options.env) env.push_back(e);
   if (options.term) env.push_back("TERM=" + *options.term);
   env.push_back("LANG=" + options.lang);
   env.push_back("LC_ALL=" + options.lang);
@@ -143,7 +170,12 @@ Terminal::Terminal(const Options& options)
   winsize ws{};
   ws.ws_row = static_cast<unsigned short>(rows_);
   ws.ws_col = static_cast<unsigned short>(cols_);
+  if (options.reportedSize) {
+    ws.ws_col = static_cast<unsigned short>(options.reportedSize->first);
+    ws.ws_row = static_cast<unsigned short>(options.reportedSize->second);
+  }
   const bool jobControl = options.jobControl;
+  const bool nonBlocking = options.nonBlocking;
   int pidPipe[2] = {-1, -1};
   if (jobControl && pipe(pidPipe) != 0) throw std::runtime_error("pipe failed");
   started_ = Clock::now();
@@ -151,6 +183,9 @@ Terminal::Terminal(const Options& options)
   if (pid_ < 0) throw std::runtime_error("forkpty failed");
   if (pid_ == 0) {
     if (chdir(folder.c_str()) != 0) _exit(126);
+    // Standard input, output and error share the terminal's open file.
+    if (nonBlocking && fcntl(0, F_SETFL, fcntl(0, F_GETFL) | O_NONBLOCK) != 0)
+      _exit(124);
     if (jobControl) {
       // As a shell runs a job: the program in a process group of its own,
       // in the foreground of the terminal, and a parent that waits.
@@ -241,6 +276,28 @@ void Terminal::send(const std::string& bytes) {
     }
     done += static_cast<size_t>(n);
   }
+}
+
+void Terminal::writeFromOutside(const std::string& bytes) {
+  const char* device = ptsname(master_);
+  if (device == nullptr) throw std::runtime_error("no terminal device");
+  const int fd = open(device, O_WRONLY | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0)
+    throw std::runtime_error(std::string("open ") + device + ": " +
+                             std::strerror(errno));
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      const int error = errno;
+      close(fd);
+      throw std::runtime_error(std::string("write to ") + device + ": " +
+                               std::strerror(error));
+    }
+    done += static_cast<size_t>(n);
+  }
+  close(fd);
 }
 
 bool Terminal::pump(int timeoutMs) {
@@ -377,6 +434,24 @@ bool Terminal::penReverse() const {
   VTermValue v;
   vterm_state_get_penattr(vterm_obtain_state(vt_), VTERM_ATTR_REVERSE, &v);
   return v.boolean;
+}
+
+VTermColor Terminal::defaultForeground() const {
+  VTermColor fg, bg;
+  vterm_state_get_default_colors(vterm_obtain_state(vt_), &fg, &bg);
+  return fg;
+}
+
+VTermColor Terminal::defaultBackground() const {
+  VTermColor fg, bg;
+  vterm_state_get_default_colors(vterm_obtain_state(vt_), &fg, &bg);
+  return bg;
+}
+
+bool Terminal::penUnderline() const {
+  VTermValue v;
+  vterm_state_get_penattr(vterm_obtain_state(vt_), VTERM_ATTR_UNDERLINE, &v);
+  return v.number != 0;
 }
 
 bool Terminal::penBold() const {

@@ -11,6 +11,8 @@
 #include <iosfwd>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "console/console.h"
 
@@ -27,6 +29,9 @@ bool haveTerminfo(const std::string& term);
 // backgrounds are reversed and bright text is bold, but a cell of an
 // inactive unit (console/viewport.h, inactiveUnitCell) is underlined, as
 // neither vt100 nor vt220 has dim.
+// A colour given as RGB, in ShownLook: kRgbLook | 0xRRGGBB (direct-colour
+// types get the console's colours so, black as the palette's).
+constexpr int kRgbLook = 1 << 24;
 struct ShownLook {
   int fg, bg;
   bool bold, reverse;
@@ -65,6 +70,14 @@ class Terminal {
     // process group of the same session), so that Ctrl-Z can really stop
     // the program; pid() is still the program's.
     bool jobControl = false;
+    // The terminal's open file left non-blocking (O_NONBLOCK), as an
+    // earlier program on a shared terminal can leave it.
+    bool nonBlocking = false;
+    // The window size the terminal's driver reports (TIOCGWINSZ); unset:
+    // the emulator's, cols x rows.
+    std::optional<std::pair<int, int>> reportedSize;
+    // More of the program's environment, NAME=value.
+    std::vector<std::string> env;
   };
   static constexpr std::chrono::milliseconds kDeadline{10000};
 
@@ -75,6 +88,11 @@ class Terminal {
 
   // Types bytes, as one write.
   void send(const std::string& bytes);
+  // Bytes another program writes to the same terminal (a background job,
+  // a message to all users): written to the terminal's own device, they
+  // reach the screen among the program's output, which knows nothing of
+  // them.
+  void writeFromOutside(const std::string& bytes);
   // Reads the program's output until the condition holds or the deadline
   // passes; true when it holds.
   bool waitUntil(const std::function<bool()>& condition,
@@ -116,6 +134,10 @@ class Terminal {
   VTermColor penBackground() const;
   bool penBold() const;
   bool penReverse() const;
+  bool penUnderline() const;
+  // The terminal's default colours, as its cells hold them.
+  VTermColor defaultForeground() const;
+  VTermColor defaultBackground() const;
   // What the terminal sends for the Up key in its current modes.
   std::string upKeyBytes();
 

@@ -19,7 +19,8 @@ void writeDemoFolder(const std::string& folder) {
   poland.label2 = "Sept. 1, 1939";
   poland.units = sampleUnits(25, poland.layout, 11);
   poland.units[4].strength = 0;
-  poland.units[7].name = "Pz 38(t) Ausf A..20";  // a full 20-character name
+  // A long name: 19 characters, one short of the 20 a record holds.
+  poland.units[7].name = "Pz 38(t) Ausf A..20";
   put("game.sv0", poland);
 
   // Slot 2: a big campaign save with many units spread over the region.

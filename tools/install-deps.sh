@@ -1,17 +1,29 @@
 #!/bin/sh
-# Installs the Debian packages the build and the tests need, and any packages
-# named as arguments, when some are missing and this user may install them
+# Installs the Debian packages one use of the source needs, and any packages
+# named after it, when some are missing and this user may install them
 # (root, or sudo without a password). Otherwise it names what is missing and
-# leaves the rest to the build.
-#   tools/install-deps.sh [EXTRA-PACKAGE...]
-# make deps, make test, make demo and .ci/run call it; tools/screenshot.sh
-# names the packages it needs besides.
+# leaves the rest to the build. apt's own progress is shown as it goes.
+#   tools/install-deps.sh demo|test|ci [EXTRA-PACKAGE...]
+# demo: building and running the program (make demo); test: that and what
+# the tests need (make test, make sanitize); ci: that and the rest CI uses
+# (clang, clang-tidy, clang-format, lintian, the benchmark library: .ci/run,
+# make deps). tools/screenshot.sh names the packages it needs besides.
 set -u
-packages="cmake make g++ pkg-config libncurses-dev libgtest-dev libgmock-dev
-libvterm-dev libbenchmark-dev ncurses-term clang-format clang groff-base
-dpkg-dev lintian nlohmann-json3-dev clang-tidy jq $*"
+demo="cmake make g++ pkg-config libncurses-dev nlohmann-json3-dev
+ncurses-term"
+test="$demo libgtest-dev libgmock-dev libvterm-dev jq groff-base dpkg-dev"
+ci="$test clang clang-tidy clang-format lintian libbenchmark-dev"
+case ${1:-} in
+  demo) packages=$demo; use="the demo" ;;
+  test) packages=$test; use="the tests" ;;
+  ci) packages=$ci; use="CI" ;;
+  *) echo "usage: install-deps.sh demo|test|ci [EXTRA-PACKAGE...]" >&2
+     exit 2 ;;
+esac
+shift
+packages="$packages $*"
 if ! command -v dpkg-query >/dev/null 2>&1; then
-  echo "install-deps: not a Debian system; the build needs (as Debian names" \
+  echo "install-deps: not a Debian system; $use needs (as Debian names" \
     "them):" $packages >&2
   exit 0
 fi
@@ -22,7 +34,8 @@ for p in $packages; do
 done
 [ -z "$missing" ] && exit 0
 if ! command -v apt-get >/dev/null 2>&1; then
-  echo "install-deps: missing packages:$missing (no apt-get here)" >&2
+  echo "install-deps: $use needs the missing packages:$missing (no apt-get" \
+    "here)" >&2
   exit 0
 fi
 if [ "$(id -u)" = 0 ]; then
@@ -30,11 +43,12 @@ if [ "$(id -u)" = 0 ]; then
 elif command -v sudo >/dev/null 2>&1 && sudo -n true 2>/dev/null; then
   run="sudo -n"
 else
-  echo "install-deps: please install:$missing" >&2
+  echo "install-deps: $use needs these packages; please install:$missing" >&2
   exit 0
 fi
-echo "install-deps: installing$missing"
+echo "install-deps: installing what $use needs:$missing"
 export DEBIAN_FRONTEND=noninteractive
-$run apt-get update -qq >/dev/null
+echo "install-deps: apt-get update"
+$run apt-get update
 # shellcheck disable=SC2086
-$run apt-get install -y -qq --no-install-recommends $missing >/dev/null
+$run apt-get install -y --no-install-recommends $missing

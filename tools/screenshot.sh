@@ -21,13 +21,14 @@ imagemagick() {
   done
 }
 
-# What the build needs, and the PNG converter and the font besides.
-sh tools/install-deps.sh librsvg2-bin fonts-dejavu-core
+# What the program's build needs, libvterm, and the PNG converter and the
+# font besides.
+sh tools/install-deps.sh demo libvterm-dev librsvg2-bin fonts-dejavu-core
 
-if [ ! -f "$build/CMakeCache.txt" ]; then
-  # shellcheck disable=SC2086
-  cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo ${CMAKE_FLAGS:-}
-fi
+# Configured again where it was already: libvterm may be new.
+# shellcheck disable=SC2086
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo ${CMAKE_FLAGS:-} \
+  >/dev/null
 if ! cmake --build "$build" --target screenshot \
   -j "${JOBS:-$(nproc 2>/dev/null || echo 2)}"; then
   echo "screenshot: cannot build the screenshot tool; it needs libvterm" \

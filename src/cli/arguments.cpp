@@ -32,9 +32,10 @@ game.sv0 ... game.sv9 in DIR (the current folder when DIR is left out).
                        "unknown layout (LENGTH bytes)", or the layout, both
                        labels, the units, Axis and Allied prestige, "PBEM"
                        and the report code of a faulty record
-  -s, --show N         the units of slot N (1 to 9, 0 for the tenth) as the
-                       roster shows them, then prestige, layout, map bounds,
-                       PBEM flag and report code
+  -s, --show N         the units of slot N (1 to 10; 0 is the tenth too, as
+                       on the menu) as the roster shows them, then
+                       prestige, layout, map bounds, PBEM flag and report
+                       code
       --set N          change values of slot N's save and save it; each EDIT
                        is UNITS.FIELD=VALUE, axis=VALUE or allied=VALUE:
                        UNITS a unit number as --show numbers them, a range
@@ -45,7 +46,9 @@ game.sv0 ... game.sv9 in DIR (the current folder when DIR is left out).
                        of a value wins
       --apply N FILE   give slot N's save the values of FILE, a document
                        that --show N --format json wrote (- for standard
-                       input), changed by hand or by a script
+                       input), changed by hand or by a script; a key
+                       --show does not write is refused, and so is a
+                       document of more than 1 MiB or 16 levels of nesting
       --dry-run        --set, --apply: say what would change, write nothing
       --restore N      put back the bytes slot N's save held before it was
                        last saved (kept in its backup, game.svN.qm-backup);
@@ -97,6 +100,14 @@ bool formatNamed(const std::string& name, Format& format) {
       return true;
     }
   return false;
+}
+
+// The slot N names: 1 to 10, and 0 for the tenth as the menu shows it
+// (game.sv9); 0 for any other text.
+int slotNumber(const std::string& text) {
+  if (text == "10") return 10;
+  if (text.size() != 1 || text[0] < '0' || text[0] > '9') return 0;
+  return text[0] == '0' ? 10 : text[0] - '0';
 }
 
 }  // namespace
@@ -248,10 +259,10 @@ Command parse(int argc, char** argv) {
     c.folderGiven = true;
   }
   if (!mode.empty() && c.mode != Mode::List) {
-    if (slotText.size() != 1 || slotText[0] < '0' || slotText[0] > '9')
+    c.slot = slotNumber(slotText);
+    if (c.slot == 0)
       return failed("slot number '" + slotText +
-                    "' is not one of 1 to 9, or 0 for the tenth");
-    c.slot = slotText[0] == '0' ? 10 : slotText[0] - '0';
+                    "' is not one of 1 to 10, or 0 for the tenth");
   }
   if (dryRun) {
     if (c.mode != Mode::Set && c.mode != Mode::Apply)

@@ -1,12 +1,6 @@
 // The modes that change a save (--set, --apply, --restore) and the one that
 // compares it with its backup (--diff). A save is changed only under its
 // lock, from the bytes read under that lock, through replaceSave.
-#include <array>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <fstream>
-#include <iostream>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -14,7 +8,6 @@
 #include "cli/document.h"
 #include "cli/edits.h"
 #include "cli/modes.h"
-#include "cli/values.h"
 #include "cli/write.h"
 #include "layout/layout.h"
 #include "savefiles/names.h"
@@ -33,13 +26,6 @@ std::string slotName(const SlotReport& r) {
   return "slot " + std::to_string(r.shown) + " (" + r.file + ")";
 }
 
-std::vector<uint8_t> readAll(Stream& s) {
-  std::vector<uint8_t> bytes(static_cast<size_t>(s.length()));
-  s.seek(0);
-  if (!bytes.empty()) s.get(bytes.data(), bytes.size());
-  return bytes;
-}
-
 std::string failure(const StreamError& e) {
   return std::string(opName(e.op)) + " failed: " + e.reason();
 }
@@ -51,57 +37,69 @@ enum class Use {
   Change    // opens it for update and takes its lock first
 };
 
+// Why a slot whose save is not of a known layout cannot be worked on; ""
+// for one that is.
+std::string whyNot(const SlotReport& r) {
+  switch (r.state) {
+    case SlotState::Empty:
+      return "is empty";
+    case SlotState::NotAvailable:
+      return "is not available: " + r.reason;
+    case SlotState::UnknownLayout:
+      return "has a layout the editor does not know (" +
+             std::to_string(r.length) + " bytes)";
+    case SlotState::Known:
+      break;
+  }
+  return "";
+}
+
+// Opens the save of the slot `t.report` names: for update and locked for a
+// mode that changes it, else for reading only; then reads its bytes once
+// and describes them. Returns "" or, with the save left alone, the words
+// of the refusal.
+std::string openAndRead(Files& files, int slot, bool changing, Target& t) {
+  try {
+    t.save = files.open(t.report.file, changing ? "r+b" : "rb");
+  } catch (const StreamError& e) {
+    if (!changing) return "is not available: " + reasonOf(e);
+    // A save that may not be changed is refused as the looking modes see
+    // it first: empty, not available or of a layout the editor does not
+    // know; only a save it could edit cannot be opened for changing.
+    const std::string why = whyNot(readSlot(files, slot));
+    return !why.empty() ? why : "cannot be opened for changing: " + e.reason();
+  }
+  try {
+    if (changing && !t.save->lock())
+      return "is open in an editor (another Quartermaster holds its lock); it "
+             "has not been changed";
+    long length = 0;
+    if (!readWhole(*t.save, t.bytes, length)) {
+      t.report.state = SlotState::UnknownLayout;
+      t.report.length = length;
+      return whyNot(t.report);
+    }
+  } catch (const StreamError& e) {
+    return "is not available: " + failure(e);
+  }
+  describe(t.report, t.bytes);
+  return whyNot(t.report);
+}
+
 // Reads slot `slot` for a mode, with the refusals of the full-screen editor
 // for a mode that changes it (a play-by-e-mail save, a save without an
-// accepted unit, the lock). Returns -1 when the save can be worked on,
-// otherwise the exit status, the reason said.
+// accepted unit, the lock). The bytes described are the bytes read, once,
+// under the lock. Returns -1 when the save can be worked on, otherwise the
+// exit status, the reason said.
 int openTarget(Files& files, int slot, Use use, Output& output, Target& t) {
-  const bool changing = use == Use::Change;
   auto refuse = [&](const std::string& why) {
     output.err << "quartermaster: " << slotName(t.report) << " " << why << "\n";
     return kCannotShow;
   };
-  t.report = readSlot(files, slot, false);
-  switch (t.report.state) {
-    case SlotState::Empty:
-      return refuse("is empty");
-    case SlotState::NotAvailable:
-      return refuse("is not available: " + t.report.reason);
-    case SlotState::UnknownLayout:
-      return refuse("has a layout the editor does not know (" +
-                    std::to_string(t.report.length) + " bytes)");
-    case SlotState::Known:
-      break;
-  }
-  const std::string name = t.report.file;
-  try {
-    t.save = files.open(name, changing ? "r+b" : "rb");
-  } catch (const StreamError& e) {
-    return refuse(changing ? "cannot be opened for changing: " + e.reason()
-                           : "is not available: " + failure(e));
-  }
-  try {
-    if (changing && !t.save->lock())
-      return refuse(
-          "is open in an editor (another Quartermaster holds its lock); it "
-          "has not been changed");
-    t.bytes = readAll(*t.save);
-    t.report = readSlot(files, slot, true);
-    // What was scanned must be what is changed: the scan read the file
-    // held open (its name still leads to it), whose bytes are the same
-    // before and after the scan.
-    if (readAll(*t.save) != t.bytes || t.report.file != name ||
-        !t.save->stillNamed())
-      return refuse(
-          "changed on disk while it was being read (is the game saving?); "
-          "it has not been changed");
-  } catch (const StreamError& e) {
-    return refuse("is not available: " + failure(e));
-  }
-  if (t.report.state != SlotState::Known)
-    return refuse(
-        "changed on disk while it was being read; it has not "
-        "been changed");
+  if (!nameSlot(files, slot, t.report)) return refuse(whyNot(t.report));
+  if (const std::string why = openAndRead(files, slot, use == Use::Change, t);
+      !why.empty())
+    return refuse(why);
   if (use != Use::Look && t.report.pbem)
     return refuse("is a play-by-e-mail save, which the editor does not change");
   if (use != Use::Look && t.report.units < 1)
@@ -180,14 +178,13 @@ bool backup(Files& files, const Target& t, Output& output,
     }
     StreamPtr b = files.open(name, "rb");
     // Never read whole when it cannot be a save's bytes.
-    if (const long length = b->length(); length > kLongestSave) {
+    if (long length = 0; !readWhole(*b, bytes, length)) {
       output.err << "quartermaster: the backup " << name << " holds " << length
                  << " bytes, more than any save: it is no backup of "
                  << t.report.file << "\n";
       status = kCannotShow;
       return false;
     }
-    bytes = readAll(*b);
   } catch (const StreamError& e) {
     output.err << "quartermaster: the backup " << name
                << " cannot be read: " << failure(e) << "\n";
@@ -233,40 +230,9 @@ int setSlot(const Command& command, Output& output, Files& files) {
 
 int applySlot(const Command& command, Output& output, Files& files) {
   nlohmann::json document;
-  {
-    std::ifstream file;
-    std::istream* in = &std::cin;
-    const bool stdinDoc = command.document == "-";
-    if (!stdinDoc) {
-      file.open(command.document, std::ios::binary);
-      if (!file) {
-        output.err << "quartermaster: '" << command.document
-                   << "' cannot be read: " << std::strerror(errno) << "\n";
-        return kWrongCommand;
-      }
-      in = &file;
-    }
-    const std::string from =
-        stdinDoc ? "standard input" : "'" + command.document + "'";
-    // Read whole first: the parser reads the file's buffer itself, where a
-    // failing read (a folder, an I/O error) is thrown past the stream.
-    std::string text;
-    std::array<char, 4096> chunk{};
-    errno = 0;
-    while (in->read(chunk.data(), chunk.size()) || in->gcount() > 0)
-      text.append(chunk.data(), static_cast<size_t>(in->gcount()));
-    if (in->bad() || (stdinDoc && std::ferror(stdin) != 0)) {
-      output.err << "quartermaster: " << from
-                 << " cannot be read: " << std::strerror(errno) << "\n";
-      return kWrongCommand;
-    }
-    try {
-      document = nlohmann::json::parse(text);
-    } catch (const nlohmann::json::exception& e) {
-      output.err << "quartermaster: " << from
-                 << " is not a JSON document: " << e.what() << "\n";
-      return kWrongCommand;
-    }
+  if (std::string error; !readDocument(command.document, document, error)) {
+    output.err << "quartermaster: " << error << "\n";
+    return kWrongCommand;
   }
   return editSlot(
       command, output, files,
@@ -304,7 +270,7 @@ int restoreSlot(const Command& command, Output& output, Files& files) {
     output.out << "the backup is a save of " << kept.size() << " bytes, where "
                << name << " held " << t.bytes.size() << "\n";
   else if (other > 0)
-    output.out << other << " other bytes change\n";
+    output.out << otherBytesWords(other, true) << "\n";
   output.out << "restored " << name << " from " << backupName(name)
              << (result.backupKept ? " (which now holds the bytes it replaced)"
                                    : "")
@@ -361,7 +327,7 @@ int diffSlot(const Command& command, Output& output, Files& files) {
     return kDone;
   }
   list(output.out, changes);
-  if (other > 0) output.out << other << " other bytes differ\n";
+  if (other > 0) output.out << otherBytesWords(other, false) << "\n";
   if (changes.empty() && other == 0)
     output.out << name << " holds the same bytes as " << backupName(name)
                << "\n";

@@ -1,8 +1,9 @@
 // The command line: the full-screen editor on a folder, the modes that only
 // look at the saves (--list, --show, --diff, --help, --version) and those that
-// change one (--set, --apply, --restore). Every mode reads the saves through
-// the editor's own recognition, scan and record reader and needs no terminal;
-// the looking modes open the saves for reading only and write nothing.
+// change one (--set, --apply, --restore). Every mode reads a save's bytes once
+// and takes its facts from them with the editor's own recognition, scan and
+// record reader (readSave, layout/facts.h), and needs no terminal; the
+// looking modes open the saves for reading only and write nothing.
 #pragma once
 
 #include <array>
@@ -13,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "layout/facts.h"
 #include "layout/fields.h"
 #include "savefiles/stream.h"
 
@@ -139,6 +141,7 @@ enum class SlotState { Empty, NotAvailable, UnknownLayout, Known };
 
 // What one save slot holds, read as the editor reads it.
 struct SlotReport {
+  SaveFacts facts;   // what its bytes hold (Known: its layout, scan, ...)
   int slot = 0;      // 1 to 10
   int shown = 0;     // as the menu shows it: 1 to 9, 0 for the tenth
   std::string file;  // the name found in the folder, or the slot's own name
@@ -154,11 +157,27 @@ struct SlotReport {
   uint16_t prestigeOffset = 0;  // Known: where the prestige block lies
   bool pbem = false;
   std::string report;  // the report code when a faulty record was found
+  // Known: the save's layout.
+  const KnownLayout& layout() const { return *facts.layout; }
 };
 
-// Reads slot `slot` (1 to 10) of the folder `files` opens, through the
-// editor's own code; `withUnits` also reads every accepted unit's record.
-SlotReport readSlot(Files& files, int slot, bool withUnits);
+// Names slot `slot` (1 to 10) of the folder `files` opens as the slot menu
+// does: r's slot, shown and file, and Empty or NotAvailable when no regular
+// file has its name. True when there is one to open.
+bool nameSlot(Files& files, int slot, SlotReport& r);
+// What a save's bytes hold (readSave), into r: UnknownLayout or Known, with
+// the labels, the layout's values, the scan, the prestige, the flag and
+// every accepted unit's row.
+void describe(SlotReport& r, const std::vector<uint8_t>& bytes);
+// A save's bytes, read whole in one read from its start, into `bytes`; for
+// a file longer than any save, none (false), its length in `length`.
+bool readWhole(Stream& save, std::vector<uint8_t>& bytes, long& length);
+// Reads slot `slot` for the looking modes: named, opened for reading only,
+// its bytes read once and described. A file that cannot be opened or read
+// is NotAvailable, with the reason.
+SlotReport readSlot(Files& files, int slot);
+// The reason a StreamError gives a slot that is not available.
+std::string reasonOf(const StreamError& e);
 
 // A save byte as UTF-8, by the table the screen draws with: never a
 // control character.

@@ -2,6 +2,7 @@
 // document made from it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -11,11 +12,29 @@
 
 namespace qm::cli {
 
+// The longest document --apply reads: far more than the --show document of
+// any save (one of 399 units, the most a save holds, is some 100 KB as
+// --show and jq write it, under 200 KB indented by 8). Endless input
+// (--apply 1 /dev/zero) is refused after this many bytes.
+constexpr size_t kLongestDocument = size_t{1} << 20;
+// The deepest nesting --apply takes; a --show document has three levels.
+constexpr int kDeepestDocument = 16;
+
+// Reads and parses --apply's document from `path` ("-": standard input),
+// reading no more than kLongestDocument bytes and building nothing deeper
+// than kDeepestDocument. False, with the reason in `error` (the document
+// named, quoting no more than a few dozen characters of it), when it cannot
+// be read, is longer or deeper, or is not JSON.
+bool readDocument(const std::string& path, nlohmann::json& document,
+                  std::string& error);
+
 // The edits for every editable value of the document that differs from the
 // save (`save`, read from `bytes`). False, with the first mismatch named in
 // `error`, when the document was not made from this save (its slot, file,
-// layout, unit count, a unit's name or inactive flag differ) or a value in
-// it is not a whole number; the values' bounds are left to applyEdits.
+// layout, unit count, a unit's name or inactive flag differ), it holds a
+// key --show does not write (at the top, in a unit or in the prestige: a
+// misspelt value would otherwise change nothing, unsaid), or a value in it
+// is not a whole number; the values' bounds are left to applyEdits.
 bool documentEdits(const nlohmann::json& document, const SlotReport& save,
                    const std::vector<uint8_t>& bytes, std::vector<Edit>& edits,
                    std::string& error);

@@ -3,9 +3,10 @@
 
 #include <algorithm>
 #include <map>
+#include <stdexcept>
 #include <utility>
 
-#include "cli/values.h"
+#include "layout/values.h"
 
 namespace qm::cli {
 namespace {
@@ -28,21 +29,29 @@ uint64_t number(const std::string& text) {
   return n;
 }
 
+// The keys of kRecordFields, "experience, strength, ..." for messages.
+std::string fieldKeys() {
+  std::string keys;
+  for (const RecordField& f : kRecordFields)
+    keys += (keys.empty() ? "" : ", ") + std::string(f.key);
+  return keys;
+}
+
 std::string range(Bounds b) {
   return std::to_string(b.min) + " to " + std::to_string(b.max);
 }
 
 // x and y: their bounds are the map's, which differ from layout to layout.
 bool onTheMap(const RecordField& f) {
-  return f.minimum.map != Bound::Map::None || f.maximum.map != Bound::Map::None;
+  return f.minimum.onTheMap() || f.maximum.onTheMap();
 }
 
 // The bounds a field has in every save, for a message that has no save yet.
 std::string boundsInWords(const Edit& e) {
-  if (e.target != Edit::Target::Units) return range(prestigeBounds());
+  if (e.target != Edit::Target::Units) return range(kPrestigeBounds);
   const RecordField& f = *findField(e.field);
   if (onTheMap(f)) return "the map's bounds";
-  return range(boundsOf(f, SlotReport{}));
+  return range(boundsIn(f, KnownLayout{}));
 }
 
 }  // namespace
@@ -103,63 +112,83 @@ bool parseEdit(const std::string& text, Edit& edit, std::string& error) {
   return true;
 }
 
-bool applyEdits(const SlotReport& save, const std::vector<Edit>& edits,
-                std::vector<uint8_t>& bytes, std::string& error) {
-  // What each value is to be, by unit and field (its index in
-  // kRecordFields), and the prestige by side.
+namespace {
+
+// What each value is to be once the edits are made, a later edit winning:
+// by unit and field (its index in kRecordFields), and the prestige by side.
+struct Planned {
   std::map<std::pair<int, size_t>, unsigned> unitValues;
   std::map<Side, unsigned> prestige;
-  for (const Edit& e : edits) {
-    const bool unitEdit = e.target == Edit::Target::Units;
-    const RecordField* f = unitEdit ? findField(e.field) : nullptr;
-    const Bounds b = unitEdit ? boundsOf(*f, save) : prestigeBounds();
-    const uint64_t v = e.value == Edit::Value::Min   ? b.min
-                       : e.value == Edit::Value::Max ? b.max
-                                                     : e.number;
-    if (v < b.min || v > b.max) {
-      const bool map = unitEdit && onTheMap(*f);
-      error =
-          e.where + ": " +
-          (unitEdit ? e.field
-                    : std::string(e.target == Edit::Target::Axis ? "axis"
-                                                                 : "allied") +
-                          " prestige") +
-          " " + e.valueText + " is outside " + range(b) +
-          (map ? " (the map of layout " + std::to_string(save.scenario) + ")"
-               : "");
-      return false;
-    }
-    if (!unitEdit) {
-      prestige[e.target == Edit::Target::Axis ? Side::Axis : Side::Allied] =
-          static_cast<unsigned>(v);
-      continue;
-    }
-    int first = e.first, last = e.last;
-    if (e.allUnits) {
-      first = 1;
-      last = save.units;
-    } else if (first < 1 || last > save.units) {
-      error = e.where + ": no such unit; the save's units are 1 to " +
-              std::to_string(save.units);
-      return false;
-    }
-    const auto index = static_cast<size_t>(f - kRecordFields);
-    for (int n = first; n <= last; ++n)
-      unitValues[{n, index}] = static_cast<unsigned>(v);
-  }
+};
 
-  // A value that stays as it is is not written: its bytes stay as they are
-  // even where the save holds it in a form the editor would not write.
-  for (const auto& [where, value] : unitValues) {
-    const RecordField& f = kRecordFields[where.second];
-    const uint16_t record =
-        save.rows[static_cast<size_t>(where.first - 1)].record;
-    if (readValue(f, bytes, record) != value)
-      writeValue(f, bytes, record, value);
+// The words for a value outside its bounds `b`.
+std::string outside(const Edit& e, const RecordField* f, Bounds b,
+                    const SlotReport& save) {
+  const std::string what =
+      f != nullptr
+          ? e.field
+          : std::string(e.target == Edit::Target::Axis ? "axis" : "allied") +
+                " prestige";
+  return e.where + ": " + what + " " + e.valueText + " is outside " + range(b) +
+         (f != nullptr && onTheMap(*f)
+              ? " (the map of layout " + std::to_string(save.scenario) + ")"
+              : "");
+}
+
+// Edit `e` checked against the save and added to the plan; false, with what
+// does not fit in `error`, for a value out of bounds or a unit it lacks.
+bool plan(const Edit& e, const SlotReport& save, Planned& planned,
+          std::string& error) {
+  const bool unitEdit = e.target == Edit::Target::Units;
+  const RecordField* f = unitEdit ? findField(e.field) : nullptr;
+  const Bounds b = unitEdit ? boundsIn(*f, save.layout()) : kPrestigeBounds;
+  const uint64_t v = e.value == Edit::Value::Min   ? b.min
+                     : e.value == Edit::Value::Max ? b.max
+                                                   : e.number;
+  if (!b.holds(v)) {
+    error = outside(e, f, b, save);
+    return false;
   }
-  for (const auto& [side, value] : prestige)
-    if (readPrestige(side, bytes, save) != value)
-      writePrestige(side, bytes, save, value);
+  if (!unitEdit) {
+    planned
+        .prestige[e.target == Edit::Target::Axis ? Side::Axis : Side::Allied] =
+        static_cast<unsigned>(v);
+    return true;
+  }
+  int first = e.first, last = e.last;
+  if (e.allUnits) {
+    first = 1;
+    last = save.units;
+  } else if (first < 1 || last > save.units) {
+    error = e.where + ": no such unit; the save's units are 1 to " +
+            std::to_string(save.units);
+    return false;
+  }
+  const auto index = static_cast<size_t>(f - kRecordFields);
+  for (int n = first; n <= last; ++n)
+    planned.unitValues[{n, index}] = static_cast<unsigned>(v);
+  return true;
+}
+
+}  // namespace
+
+bool applyEdits(const SlotReport& save, const std::vector<Edit>& edits,
+                std::vector<uint8_t>& bytes, std::string& error) {
+  Planned planned;
+  for (const Edit& e : edits)
+    if (!plan(e, save, planned, error)) return false;
+
+  // Every edit fits the save: each value is written as the editors write
+  // it, and one that stays as it is not written at all.
+  auto fits = [](bool written) {
+    if (!written)
+      throw std::logic_error("an edit checked against the save did not fit");
+  };
+  for (const auto& [where, value] : planned.unitValues)
+    fits(setValue(save.facts, bytes, where.first, kRecordFields[where.second],
+                  value));
+  for (const auto& [side, value] : planned.prestige)
+    fits(setPrestige(save.facts, bytes, side, value));
   return true;
 }
 
@@ -185,8 +214,8 @@ std::vector<Change> changesBetween(const SlotReport& save,
       if (from != to) changes.push_back({u.number, u.name, f.key, from, to});
     }
   for (Side side : {Side::Axis, Side::Allied}) {
-    const unsigned from = readPrestige(side, before, save);
-    const unsigned to = readPrestige(side, after, save);
+    const unsigned from = readPrestige(side, before, save.layout());
+    const unsigned to = readPrestige(side, after, save.layout());
     if (from != to) changes.push_back({0, "", sideName(side), from, to});
   }
   return changes;
@@ -205,6 +234,13 @@ long otherBytes(const SlotReport& save, const std::vector<uint8_t>& before,
   for (size_t i = 0; i < before.size(); ++i)
     if (!known[i] && before[i] != after[i]) ++count;
   return count;
+}
+
+std::string otherBytesWords(long count, bool changing) {
+  const bool one = count == 1;
+  return std::to_string(count) + (one ? " other byte " : " other bytes ") +
+         (changing ? (one ? "changes" : "change")
+                   : (one ? "differs" : "differ"));
 }
 
 }  // namespace qm::cli

@@ -42,5 +42,9 @@ std::vector<Change> changesBetween(const SlotReport& save,
 // How many bytes differ outside those values.
 long otherBytes(const SlotReport& save, const std::vector<uint8_t>& before,
                 const std::vector<uint8_t>& after);
+// Those bytes in words, singular or plural: "1 other byte differs", "3
+// other bytes differ", or with `changing` "1 other byte changes", "3 other
+// bytes change".
+std::string otherBytesWords(long count, bool changing);
 
 }  // namespace qm::cli

@@ -105,7 +105,7 @@ int listSlots(const Command& command, Output& output, Files& files) {
   std::vector<SlotReport> slots;
   std::vector<std::vector<std::string>> lines;
   for (int slot = 1; slot <= 10; ++slot) {
-    slots.push_back(readSlot(files, slot, false));
+    slots.push_back(readSlot(files, slot));
     lines.push_back(fieldsOf(slots.back()));
   }
   if (command.format == Format::Json) {

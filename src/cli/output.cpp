@@ -23,7 +23,8 @@ DescriptorBuffer::DescriptorBuffer(int fd) : fd_(fd) {
   setp(buffer_, buffer_ + sizeof buffer_);
 }
 
-DescriptorBuffer::~DescriptorBuffer() { sync(); }
+// Its own sync: a class derived from it is gone by now.
+DescriptorBuffer::~DescriptorBuffer() { DescriptorBuffer::sync(); }
 
 bool DescriptorBuffer::drain() {
   const char* from = pbase();

@@ -118,7 +118,7 @@ void csv(std::ostream& out, const SlotReport& r) {
 }  // namespace
 
 int showSlot(const Command& command, Output& output, Files& files) {
-  const SlotReport r = readSlot(files, command.slot, true);
+  const SlotReport r = readSlot(files, command.slot);
   const std::string slot =
       "slot " + std::to_string(r.shown) + " (" + r.file + ")";
   switch (r.state) {

@@ -1,35 +1,18 @@
 // Reading one save slot for the command-line modes: the slot menu's naming,
-// then the editor's own readers (OpenSlotToRead, ReadLabels, ReadSave and
-// the record reader) on the save opened for reading only.
+// then the save's bytes, read once, and what they hold (readSave).
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
-#include <memory>
-#include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "cli/cli.h"
-#include "driver/editor.h"
+#include "console/console.h"
+#include "layout/facts.h"
 #include "layout/fields.h"
 #include "savefiles/slotname.h"
 
 namespace qm::cli {
 namespace {
-
-// The console of an editor that only reads: nothing is ever drawn on it
-// and it is never asked for a key.
-class SilentBackend : public Backend {
- public:
-  void present(const Console&) override {}
-  bool keyWaiting() override { return false; }
-  void waitForKey(const Console&) override {
-    throw std::logic_error("a command-line mode waited for a key");
-  }
-  uint16_t takeKey() override { return 0; }
-  void toneOn(int) override {}
-  void toneOff() override {}
-  void bell() override {}
-  void sleepMs(int) override {}
-};
 
 // Why a name that is not a regular file (nor a link to one) cannot be read
 // as a save.
@@ -41,12 +24,12 @@ std::string whyNotAvailable(const Files& files, const std::string& name) {
   return "not a regular file";
 }
 
+}  // namespace
+
 std::string reasonOf(const StreamError& e) {
   if (e.op == FileOp::Open) return e.reason();
   return std::string(opName(e.op)) + " failed: " + e.reason();
 }
-
-}  // namespace
 
 std::string utf8(const uint8_t* bytes, size_t n) {
   std::string text;
@@ -54,8 +37,7 @@ std::string utf8(const uint8_t* bytes, size_t n) {
   return text;
 }
 
-SlotReport readSlot(Files& files, int slot, bool withUnits) {
-  SlotReport r;
+bool nameSlot(Files& files, int slot, SlotReport& r) {
   r.slot = slot;
   r.shown = slot % 10;
   const std::string own = slotFileName(slot);
@@ -63,65 +45,79 @@ SlotReport readSlot(Files& files, int slot, bool withUnits) {
   if (r.file.empty()) {
     r.file = own;
     r.state = SlotState::Empty;
-    return r;
+    return false;
   }
   if (files.kind(r.file) != EntryKind::Regular) {
     r.state = SlotState::NotAvailable;
     r.reason = whyNotAvailable(files, r.file);
-    return r;
+    return false;
   }
+  return true;
+}
 
-  SilentBackend backend;
-  Console console(backend);
-  auto editor = std::make_unique<Editor>(console, files);
-  Editor& e = *editor;
+bool readWhole(Stream& save, std::vector<uint8_t>& bytes, long& length) {
+  length = save.length();
+  bytes.clear();
+  if (length > kLongestSave) return false;
+  bytes.resize(static_cast<size_t>(length));
+  save.seek(0);
+  if (!bytes.empty()) save.get(bytes.data(), bytes.size());
+  return true;
+}
+
+void describe(SlotReport& r, const std::vector<uint8_t>& bytes) {
+  r.facts = readSave(bytes);
+  const SaveFacts& f = r.facts;
+  r.length = f.length;
+  // Label 1 shows a zero byte as a blank and goes on; label 2 ends at its
+  // first zero byte. Blanks at the end of label 1 are dropped.
+  r.label1 = utf8(f.labels.label1.data(), f.labels.label1.size());
+  r.label1.erase(r.label1.find_last_not_of(' ') + 1);
+  const auto& label2 = f.labels.label2;
+  r.label2 =
+      utf8(label2.data(),
+           static_cast<size_t>(std::find(label2.begin(), label2.end(), 0) -
+                               label2.begin()));
+  r.state = SlotState::UnknownLayout;
+  if (!f.known()) return;
+  r.state = SlotState::Known;
+  const KnownLayout& l = *f.layout;
+  r.scenario = l.scenario;
+  r.minX = l.minHexX;
+  r.maxX = l.maxHexX;
+  r.minY = l.minHexY;
+  r.maxY = l.maxHexY;
+  r.units = static_cast<int>(f.scan.units.size());
+  r.axis = f.prestige.axis();
+  r.allied = f.prestige.allied();
+  r.prestigeOffset = l.prestigeOffset;
+  r.pbem = f.playByEmail();
+  r.report = f.reportCode;
+  r.rows.clear();
+  for (size_t n = 0; n < f.records.size(); ++n) {
+    const UnitRecord& record = f.records[n];
+    UnitRow u;
+    u.number = static_cast<int>(n + 1);
+    u.record = f.scan.units[n];
+    u.name = utf8(record.name.data(), record.nameLength());
+    u.values = record.values;
+    r.rows.push_back(u);
+  }
+}
+
+SlotReport readSlot(Files& files, int slot) {
+  SlotReport r;
+  if (!nameSlot(files, slot, r)) return r;
   try {
-    // The save itself, opened for reading only, stands in for the working
-    // copy: the scan and the record reader read nothing else.
-    e.FileNumber = static_cast<int16_t>(slot);
-    e.SlotFile[slot] = r.file;
-    e.OpenSlotToRead();
-    e.ReadLabels();
-    r.length = e.tempfile->length();  // SlotLength stops at 32 bits
-    // Label 1 shows a zero byte as a blank and goes on; label 2 ends at its
-    // first zero byte. Blanks at the end of label 1 are dropped.
-    r.label1 =
-        utf8(reinterpret_cast<const uint8_t*>(e.FileLabel1), kLabel1Length);
-    r.label1.erase(r.label1.find_last_not_of(' ') + 1);
-    const size_t end2 = static_cast<size_t>(
-        std::find(e.FileLabel2, e.FileLabel2 + kLabel2Length, 0) -
-        e.FileLabel2);
-    r.label2 = utf8(reinterpret_cast<const uint8_t*>(e.FileLabel2), end2);
-
-    e.ReadSave();
-    r.state = SlotState::UnknownLayout;
-    if (e.FileMatch == 0) return r;
-    r.state = SlotState::Known;
-    r.scenario = e.Scenario;
-    r.minX = e.MinHexX;
-    r.maxX = e.MaxHexX;
-    r.minY = e.MinHexY;
-    r.maxY = e.MaxHexY;
-    r.units = e.NumberOfUnits;
-    r.axis = e.PrestigeAxis;
-    r.allied = e.PrestigeAllied;
-    r.prestigeOffset = e.PrestigeOffset;
-    r.pbem = e.PBEM == 1;
-    r.report = e.ReportCode;
-    if (!withUnits) return r;
-    for (int n = 1; n <= e.NumberOfUnits; ++n) {
-      e.CurrentOffset = e.Unit[n];
-      e.ReadFilestream();
-      UnitRow u;
-      u.number = n;
-      u.record = e.Unit[n];
-      const size_t length = static_cast<size_t>(
-          std::find(e.unit, e.unit + field::NameLength, 0) - e.unit);
-      u.name = utf8(reinterpret_cast<const uint8_t*>(e.unit), length);
-      for (int f = 0; f < kRecordFieldCount; ++f)
-        u.values[static_cast<size_t>(f)] = kRecordFields[f].member.of(e);
-      r.rows.push_back(u);
+    const StreamPtr save = files.open(r.file, "rb");
+    std::vector<uint8_t> bytes;
+    long length = 0;
+    if (!readWhole(*save, bytes, length)) {
+      r.state = SlotState::UnknownLayout;
+      r.length = length;
+      return r;
     }
+    describe(r, bytes);
   } catch (const StreamError& error) {
     SlotReport failed;
     failed.slot = r.slot;

@@ -101,6 +101,9 @@ std::string format(const char* fmt, va_list args) {
   char small[256];
   va_list copy;
   va_copy(copy, args);
+  // `copy` is made just above; the analyser does not follow a va_list that
+  // was handed in.
+  // NOLINTNEXTLINE(clang-analyzer-valist.Uninitialized)
   int n = std::vsnprintf(small, sizeof small, fmt, copy);
   va_end(copy);
   if (n < 0) return {};

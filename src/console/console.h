@@ -34,6 +34,11 @@ constexpr uint16_t Tab = 0x0F09;
 // What the terminal's key decoder gives for every keystroke the editor
 // compares with nothing (console/keys.h); no BIOS key has this code.
 constexpr uint16_t Other = 0xFFFF;
+// Ctrl-L as the terminal's key decoder gives it: not a key of the program.
+// The terminal back end draws the whole screen again for it, as other
+// full-screen programs do, and hands no key on, so that it changes nothing
+// wherever a key is read; no BIOS key has this code.
+constexpr uint16_t Redraw = 0xFFFE;
 constexpr uint16_t P = 0x1950;
 constexpr uint16_t p = 0x1970;
 constexpr uint16_t Q = 0x1051;

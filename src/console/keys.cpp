@@ -20,6 +20,8 @@ uint16_t plainKey(uint8_t b) {
     case 0x7F:
     case 0x08:
       return key::Backspace;
+    case 0x0C:  // Ctrl-L
+      return key::Redraw;
     default:
       break;
   }

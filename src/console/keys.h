@@ -21,6 +21,8 @@
 //                          a terminal whose keypad is in application mode
 //   any of these with Shift (ESC [ 1 ; 2 A, ESC O 2 A): the plain key, as
 //                          the BIOS gives for the grey cursor keys
+//   FF (Ctrl-L)            key::Redraw, which the terminal back end takes
+//                          for itself: it draws the screen again
 //   everything else: key::Other. That is every other control byte (Tab,
 //   Ctrl-C, Ctrl-\ ...), Escape on its own, a key typed with Alt (ESC and
 //   the key, ESC ESC [ A for Alt+Up), any other ESC [ or ESC O sequence,

@@ -27,6 +27,13 @@
 //   progress, which never waits for a key, is always completed first.
 // - SIGTSTP (Ctrl-Z) gives the screen back, stops, and on SIGCONT the whole
 //   screen is drawn again.
+// - Ctrl-L draws the whole screen again, from a cleared terminal, wherever
+//   the program reads keys (the menu, the roster, the editors, the
+//   dialogs, the message of a window too small), as other full-screen
+//   programs do: what another program wrote to the terminal (a background
+//   job, a message to all users) is gone. It reaches no key loop, so it
+//   changes nothing else and never chirps. The window's size is read
+//   again with it.
 // - present() hands the grid to the screen writer, which sends only the
 //   cells the terminal does not show yet, as one write.
 // - On 24 rows, the 80 x 24 most terminals open at, the grid is shown one
@@ -66,6 +73,7 @@
 #include <clocale>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <string>
@@ -85,21 +93,39 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
-// Sends bytes to the terminal, all of them unless it has gone.
+// Sends bytes to the terminal, all of them unless it has gone. The screen
+// writer takes what it built as shown, so nothing may be dropped: a
+// terminal left non-blocking (O_NONBLOCK, by an earlier program on a shared
+// terminal) that cannot take more now is waited for in poll() until it can,
+// and a write cut short goes on with the rest.
 void send(const std::string& bytes) {
   size_t done = 0;
   while (done < bytes.size()) {
     const ssize_t n = write(1, bytes.data() + done, bytes.size() - done);
+    if (n > 0) {
+      done += static_cast<size_t>(n);
+      continue;
+    }
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;  // the terminal has gone; input sees it end
-    done += static_cast<size_t>(n);
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      pollfd out{1, POLLOUT, 0};
+      int r;
+      do {
+        r = poll(&out, 1, -1);
+      } while (r < 0 && errno == EINTR);
+      if (r > 0 && (out.revents & POLLOUT) != 0) continue;
+    }
+    return;  // the terminal has gone; input sees it end
   }
 }
 
 class TerminalBackend : public Backend {
  public:
   TerminalBackend(const TermCaps& caps, bool utf8, int wakeFd)
-      : writer_(caps, utf8), wakeFd_(wakeFd) {
+      : writer_(caps, utf8),
+        wakeFd_(wakeFd),
+        entryLines_(caps.entryLines),
+        entryColumns_(caps.entryColumns) {
     haveModes_ = tcgetattr(0, &found_) == 0;
     takeScreen();
     updateSize();
@@ -252,7 +278,9 @@ class TerminalBackend : public Backend {
   void takeDecoded() {
     uint16_t code;
     while (decoder_.next(code)) {
-      if (!tooSmall_)
+      if (code == key::Redraw)
+        updateSize();  // forgets what the terminal shows, draws it all
+      else if (!tooSmall_)
         keys_.push_back(code);
       else if (leavesWhenTooSmall(code, mayLeave()))
         leaveAsked_ = true;  // ends the program where it next waits
@@ -313,17 +341,19 @@ class TerminalBackend : public Backend {
   void updateSize() {
     if (!active_) return;
     winsize ws{};
-    if (ioctl(1, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
-      width_ = ws.ws_col;
-      height_ = ws.ws_row;
-    }
+    if (ioctl(1, TIOCGWINSZ, &ws) != 0) ws = winsize{};
+    // A driver that does not know the size (0 x 0, as on a serial line):
+    // LINES and COLUMNS, then the terminfo entry's size.
+    width_ = sizeFrom(ws.ws_col, std::getenv("COLUMNS"), entryColumns_, width_);
+    height_ = sizeFrom(ws.ws_row, std::getenv("LINES"), entryLines_, height_);
     writer_.setSize(width_, height_);
     writer_.forget();
     tooSmall_ = !fitsGrid(width_, height_);
     if (tooSmall_) {
       showTooSmall();
     } else if (shown_ != nullptr) {
-      present(*shown_);
+      // Its own present: this runs from the constructor too.
+      TerminalBackend::present(*shown_);
     }
   }
 
@@ -338,6 +368,7 @@ class TerminalBackend : public Backend {
 
   ScreenWriter writer_;
   const int wakeFd_;
+  const int entryLines_, entryColumns_;  // the terminfo entry's size
   bool active_ = true;
   termios found_{};  // the line modes the program found
   bool haveModes_ = false;

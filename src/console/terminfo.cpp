@@ -2,7 +2,10 @@
 
 #include <curses.h>
 #include <term.h>
+#include <termios.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace qm {
@@ -11,6 +14,8 @@ namespace {
 
 std::string text(const char* name) {
   const char* s = tigetstr(name);
+  // terminfo's "not a string capability" is the pointer (char*)-1.
+  // NOLINTNEXTLINE(performance-no-int-to-ptr)
   if (s == nullptr || s == reinterpret_cast<const char*>(-1)) return {};
   return s;
 }
@@ -19,11 +24,23 @@ bool flag(const char* name) { return tigetflag(name) > 0; }
 
 int number(const char* name) { return tigetnum(name); }
 
-// tputs hands its bytes one at a time to a function without a context.
-std::string* gSink = nullptr;
-int toSink(int c) {
-  gSink->push_back(static_cast<char>(c));
-  return c;
+// Bits per character on the line, as curses counts them for padding.
+constexpr long kBitsPerChar = 9;
+
+// The bits per second of a termios speed, 0 when not known.
+int baudOf(speed_t speed) {
+  static constexpr struct {
+    speed_t code;
+    int baud;
+  } kSpeeds[] = {{B50, 50},       {B75, 75},         {B110, 110},
+                 {B134, 134},     {B150, 150},       {B200, 200},
+                 {B300, 300},     {B600, 600},       {B1200, 1200},
+                 {B1800, 1800},   {B2400, 2400},     {B4800, 4800},
+                 {B9600, 9600},   {B19200, 19200},   {B38400, 38400},
+                 {B57600, 57600}, {B115200, 115200}, {B230400, 230400}};
+  for (const auto& s : kSpeeds)
+    if (s.code == speed) return s.baud;
+  return 0;
 }
 
 }  // namespace
@@ -33,7 +50,11 @@ std::string loadTerminal(TermCaps& caps) {
   if (term == nullptr || *term == '\0')
     return "TERM is not set, so the type of this terminal is unknown; set "
            "TERM to it (for example TERM=xterm-256color) and start again";
-  return loadTerminal(term, caps);
+  const std::string problem = loadTerminal(term, caps);
+  termios t{};
+  if (problem.empty() && tcgetattr(1, &t) == 0)
+    caps.padding.baud = baudOf(cfgetospeed(&t));
+  return problem;
 }
 
 std::string loadTerminal(const std::string& name, TermCaps& caps) {
@@ -65,6 +86,18 @@ std::string loadTerminal(const std::string& name, TermCaps& caps) {
   caps.cr = text("cr");
   caps.clear = text("clear");
   caps.ech = text("ech");
+  caps.el = text("el");
+  caps.csr = text("csr");
+  caps.ind = text("ind");
+  caps.ri = text("ri");
+  caps.il1 = text("il1");
+  caps.dl1 = text("dl1");
+  caps.ich = text("ich");
+  caps.ich1 = text("ich1");
+  caps.smir = text("smir");
+  caps.rmir = text("rmir");
+  caps.rmam = text("rmam");
+  caps.smam = text("smam");
   caps.smcup = text("smcup");
   caps.rmcup = text("rmcup");
   caps.civis = text("civis");
@@ -82,6 +115,16 @@ std::string loadTerminal(const std::string& name, TermCaps& caps) {
   caps.setf = text("setf");
   caps.setb = text("setb");
   caps.colors = number("colors");
+  // Direct colour, as curses tells it: the RGB flag, or 2^24 colours.
+  caps.rgb = flag("RGB") || caps.colors >= 0x1000000;
+  caps.ncv = std::max(number("ncv"), 0);
+  caps.entryLines = number("lines");
+  caps.entryColumns = number("cols");
+  caps.padding.xon = flag("xon");
+  caps.padding.pb = number("pb");
+  caps.padding.npc = flag("npc");
+  if (const std::string pad = text("pad"); !pad.empty())
+    caps.padding.pad = pad[0];
   caps.xmc = number("xmc");
   caps.msgr = flag("msgr");
   caps.bce = flag("bce");
@@ -110,11 +153,41 @@ std::string fillCap(const std::string& cap, int a, int b) {
   return filled != nullptr ? std::string(filled) : std::string();
 }
 
-void putCap(std::string& out, const std::string& cap) {
-  if (cap.empty()) return;
-  gSink = &out;
-  tputs(cap.c_str(), 1, toSink);
-  gSink = nullptr;
+void putCap(std::string& out, const std::string& cap, const Padding& padding) {
+  const bool padded =
+      !padding.xon && (padding.pb < 0 || padding.baud >= padding.pb);
+  for (size_t i = 0; i < cap.size(); ++i) {
+    // A delay: $<, milliseconds (with one decimal), * and / in any order, >.
+    if (cap[i] == '$' && i + 1 < cap.size() && cap[i + 1] == '<') {
+      size_t j = i + 2;
+      long tenths = 0;
+      bool digits = false, mandatory = false;
+      while (j < cap.size() && cap[j] >= '0' && cap[j] <= '9') {
+        tenths = tenths * 10 + (cap[j++] - '0');
+        digits = true;
+      }
+      tenths *= 10;
+      if (j < cap.size() && cap[j] == '.') {
+        ++j;
+        if (j < cap.size() && cap[j] >= '0' && cap[j] <= '9') {
+          tenths += cap[j++] - '0';
+          digits = true;
+        }
+        while (j < cap.size() && cap[j] >= '0' && cap[j] <= '9') ++j;
+      }
+      while (j < cap.size() && (cap[j] == '*' || cap[j] == '/'))
+        if (cap[j++] == '/') mandatory = true;
+      if (digits && j < cap.size() && cap[j] == '>') {
+        if ((padded || mandatory) && !padding.npc) {
+          const long count = tenths * padding.baud / (kBitsPerChar * 10000);
+          out.append(static_cast<size_t>(count), padding.pad);
+        }
+        i = j;
+        continue;
+      }
+    }
+    out += cap[i];
+  }
 }
 
 }  // namespace qm

@@ -1,5 +1,7 @@
 #include "console/viewport.h"
 
+#include <cstdlib>
+
 namespace qm {
 
 namespace {
@@ -11,11 +13,24 @@ constexpr int kHeadingRow = 4;
 constexpr int kHeadingBackground = colour::Red;
 constexpr int kFirstUnitRow = 6, kLastUnitRow = 15;
 constexpr int kInactiveColour = colour::LightRed;
+// The key legend's last line, which names the colour of inactive units.
+constexpr int kInactiveLegendRow = 24;
+constexpr int kLegendBackground = colour::Blue;
 
 }  // namespace
 
 bool blankCell(const Cell& c) {
   return (c.ch == ' ' || c.ch == 0 || c.ch == 255) && c.bg == colour::Black;
+}
+
+int sizeFrom(int driver, const char* env, int entry, int fallback) {
+  if (driver > 0) return driver;
+  if (env != nullptr && *env != '\0') {
+    char* end = nullptr;
+    const long n = std::strtol(env, &end, 10);
+    if (*end == '\0' && n > 0 && n < 10000) return static_cast<int>(n);
+  }
+  return entry > 0 ? entry : fallback;
 }
 
 bool fitsGrid(int width, int height) {
@@ -51,6 +66,30 @@ Mark inactiveMark(bool hasDim, bool hasUnderline, bool hasReverse) {
   if (hasUnderline) return Mark::Underline;
   if (hasReverse) return Mark::Reverse;
   return Mark::None;
+}
+
+const char* legendWithoutColours(const Console& grid, int y, Mark mark) {
+  if (y != kInactiveLegendRow) return nullptr;
+  for (int x = 1; x <= kColumns; ++x) {
+    const Cell& c = grid.cell(x, y);
+    if (c.fg != kInactiveColour || c.bg != kLegendBackground) return nullptr;
+  }
+  // Each 80 cells, as the line it stands for.
+  switch (mark) {
+    case Mark::Dim:
+      return " Dim indicates inactive units. (strength=0)  Enter a non-0 "
+             "value to reactivate. ";
+    case Mark::Underline:
+      return " Underlined units are inactive (strength=0). Enter a non-0 "
+             "value to reactivate. ";
+    case Mark::Reverse:
+      return " Reversed units are inactive (strength=0).  Enter a non-0 "
+             "value to reactivate.  ";
+    case Mark::None:
+      break;
+  }
+  return " Inactive units have strength=0.  Enter a non-0 value to "
+         "reactivate.            ";
 }
 
 bool inactiveUnitCell(const Console& grid, int x, int y) {

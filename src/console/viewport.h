@@ -18,6 +18,11 @@ constexpr int kLeastRows = kRows - 1;
 // Whether a cell shows nothing: a blank (space, 0 or 255) on black.
 bool blankCell(const Cell& c);
 
+// One side of the window: the terminal driver's, else (0) the environment's
+// (LINES or COLUMNS, a positive number), else the terminfo entry's (when
+// positive), else `fallback`.
+int sizeFrom(int driver, const char* env, int entry, int fallback);
+
 // Whether a window of width x height shows the grid (80 x 24 or more).
 bool fitsGrid(int width, int height);
 
@@ -39,6 +44,12 @@ bool leavesWhenTooSmall(uint16_t code, bool mayLeave);
 // underline and reverse.
 enum class Mark { None, Dim, Underline, Reverse };
 Mark inactiveMark(bool hasDim, bool hasUnderline, bool hasReverse);
+// Without colours, the words shown in place of the key legend's last line,
+// which says that red marks inactive units: the same line (80 cells)
+// naming the mark they take there instead (none: that they are not
+// marked). nullptr where grid row y is not that line (row 24, light red on
+// blue); the grid itself keeps its words.
+const char* legendWithoutColours(const Console& grid, int y, Mark mark);
 // Whether the cell at column x, row y shows part of an inactive unit: a
 // glyph of the roster page (rows 6 to 15, under the column headings of row
 // 4) in the inactive units' light red on black.

@@ -15,9 +15,28 @@ constexpr int8_t kAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 constexpr uint8_t kMarkAttribute[4] = {0, attr::Dim, attr::Underline,
                                        attr::Reverse};
 
-// The terminal types whose bold black is dark grey.
-bool boldBlackIsDarkGrey(const std::string& name) {
-  return name == "linux" || name.rfind("linux-", 0) == 0;
+// The console's colours as RGB, in its own order, for direct-colour
+// terminals.
+constexpr int kRgb[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA,
+                          0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+                          0x555555, 0x5555FF, 0x55FF55, 0x55FFFF,
+                          0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
+
+// The attributes of no_color_video (ncv) that the writer uses, as curses
+// numbers them.
+constexpr int kNcvUnderline = 2, kNcvReverse = 4, kNcvDim = 16, kNcvBold = 32;
+
+// Whether a terminal's dim string is bold black (ESC [ 30 ; 1 m, either
+// way round): its entry says that bold black is its dark grey, as on the
+// BSD consoles (cons25 and its kin).
+bool dimIsBoldBlack(const std::string& dim) {
+  return dim == "\x1b[30;1m" || dim == "\x1b[1;30m";
+}
+
+// The terminal types whose bold black is dark grey: the Linux console, and
+// those whose own dim says so.
+bool boldBlackIsDarkGrey(const std::string& name, const std::string& dim) {
+  return name == "linux" || name.rfind("linux-", 0) == 0 || dimIsBoldBlack(dim);
 }
 
 // The shortest of the candidates that are not empty ("" when all are).
@@ -47,8 +66,8 @@ std::string combineSgr(const std::string& s) {
   for (size_t i = 0; i < s.size();) {
     size_t end = 0;
     if (isSgr(s, i, end)) {
-      std::string p = s.substr(i + 2, end - i - 3);
-      if (p.empty()) p = "0";
+      // An empty parameter list is 0, and stays empty among others.
+      const std::string p = s.substr(i + 2, end - i - 3);
       if (count++ > 0) params += ';';
       params += p;
       if (at == std::string::npos) at = rest.size();
@@ -69,11 +88,21 @@ ScreenWriter::ScreenWriter(const TermCaps& caps, bool utf8) : caps_(caps) {
   const bool af = !caps_.setaf.empty() && !caps_.setab.empty();
   const bool f = !caps_.setf.empty() && !caps_.setb.empty();
   if (af && caps_.colors >= 16)
-    mode_ = ColourMode::Sixteen;
+    mode_ = caps_.rgb ? ColourMode::Direct : ColourMode::Sixteen;
   else if ((af || f) && caps_.colors >= 8)
     mode_ = ColourMode::Eight;
-  boldBrightens_ = boldBlackIsDarkGrey(caps_.name);
-  erases_ = caps_.bce && !caps_.ech.empty() && mode_ != ColourMode::None;
+  boldBrightens_ = boldBlackIsDarkGrey(caps_.name, caps_.dim);
+  bceColours_ = caps_.bce && mode_ != ColourMode::None;
+  putCap(el_, caps_.el, caps_.padding);
+  // With colours, the attributes that cannot go with them are not used.
+  if (mode_ != ColourMode::None) {
+    const std::pair<int, uint8_t> bits[] = {{kNcvUnderline, attr::Underline},
+                                            {kNcvReverse, attr::Reverse},
+                                            {kNcvDim, attr::Dim},
+                                            {kNcvBold, attr::Bold}};
+    for (const auto& [ncv, a] : bits)
+      if ((caps_.ncv & ncv) != 0) ncvAttrs_ |= a;
+  }
   mark_ =
       inactiveMark(!caps_.dim.empty(), !caps_.smul.empty(), !caps_.rev.empty());
   // What each code page 437 byte is drawn as: its Unicode glyph in a UTF-8
@@ -97,6 +126,7 @@ Look ScreenWriter::lookOf(const Cell& c, bool inactiveUnit) const {
   Look look;
   const bool bright = c.fg >= 8;
   switch (mode_) {
+    case ColourMode::Direct:
     case ColourMode::Sixteen:
       look.fg = static_cast<int8_t>(kAnsi[c.fg & 7] + (bright ? 8 : 0));
       look.bg = kAnsi[c.bg & 7];
@@ -128,12 +158,20 @@ Look ScreenWriter::lookOf(const Cell& c, bool inactiveUnit) const {
   // A terminal whose attribute changes take a cell of their own (xmc)
   // gets colours only.
   if (caps_.xmc >= 0) look.attrs = 0;
+  look.attrs &= static_cast<uint8_t>(~ncvAttrs_);
   return look;
 }
 
 Look ScreenWriter::lookOf(const Console& console, int x, int y) const {
   return lookOf(console.cell(x, y),
                 mode_ == ColourMode::None && inactiveUnitCell(console, x, y));
+}
+
+uint8_t ScreenWriter::glyphOf(const Console& console, int x, int y) const {
+  if (mode_ == ColourMode::None)
+    if (const char* words = legendWithoutColours(console, y, mark_))
+      return static_cast<uint8_t>(words[x - 1]);
+  return console.cell(x, y).ch;
 }
 
 int ScreenWriter::terminalRow(int gridRow) const {
@@ -155,15 +193,18 @@ void ScreenWriter::enter() {
 
 std::string ScreenWriter::fill(const std::string& cap, int a, int b) const {
   std::string out;
-  putCap(out, fillCap(cap, a, b));
+  putCap(out, fillCap(cap, a, b), caps_.padding);
   return out;
 }
 
 std::string ScreenWriter::colour(bool foreground, int c) const {
+  // setf and setb number the colours in the console's order, and so does
+  // the table of their RGB values.
+  const int console = kAnsi[c & 7] + (c & 8);
+  if (mode_ == ColourMode::Direct)
+    return fill(foreground ? caps_.setaf : caps_.setab, kRgb[console]);
   if (foreground && !caps_.setaf.empty()) return fill(caps_.setaf, c);
   if (!foreground && !caps_.setab.empty()) return fill(caps_.setab, c);
-  // setf and setb number the colours in the console's order.
-  const int console = kAnsi[c & 7] + (c & 8);
   return fill(foreground ? caps_.setf : caps_.setb, console);
 }
 
@@ -181,14 +222,14 @@ void ScreenWriter::setLook(const Look& want) {
                      (want.fg < 0 && pen_.fg >= 0) ||
                      (want.bg < 0 && pen_.bg >= 0);
   if (reset) {
-    putCap(s, caps_.sgr0);
+    putCapTo(s, caps_.sgr0);
     from = Look{};
   }
   const uint8_t added = static_cast<uint8_t>(want.attrs & ~from.attrs);
-  if (added & attr::Bold) putCap(s, caps_.bold);
-  if (added & attr::Dim) putCap(s, caps_.dim);
-  if (added & attr::Underline) putCap(s, caps_.smul);
-  if (added & attr::Reverse) putCap(s, caps_.rev);
+  if (added & attr::Bold) putCapTo(s, caps_.bold);
+  if (added & attr::Dim) putCapTo(s, caps_.dim);
+  if (added & attr::Underline) putCapTo(s, caps_.smul);
+  if (added & attr::Reverse) putCapTo(s, caps_.rev);
   if (want.fg >= 0 && want.fg != from.fg) s += colour(true, want.fg);
   if (want.bg >= 0 && want.bg != from.bg) s += colour(false, want.bg);
   out_ += combineSgr(s);
@@ -228,7 +269,7 @@ std::string ScreenWriter::along(int y, int from, int to, bool gap) const {
   consider(fill(caps_.hpa, to));
   if (!caps_.cr.empty()) {
     std::string cr;
-    putCap(cr, caps_.cr);
+    putCapTo(cr, caps_.cr);
     if (to == 0) {
       consider(cr);
     } else if (from != 0) {
@@ -247,7 +288,7 @@ std::string ScreenWriter::vertical(int from, int to) const {
   // A line feed only where the terminal driver adds no carriage return.
   if (n == 1 && (caps_.cud1 != "\n" || lineFeedDown_)) one = caps_.cud1;
   std::string o;
-  putCap(o, one);
+  putCapTo(o, one);
   const std::string u = n < 0 ? fill(caps_.cuu, -n) : fill(caps_.cud, n);
   const std::string v = fill(caps_.vpa, to);
   return shortest({&o, &u, &v});
@@ -284,47 +325,65 @@ bool ScreenWriter::nextChange(const Console& console, int gy, int x, int& toX,
     const int y = terminalRow(gy);
     if (y < 0 || y >= kRows) continue;
     for (; x < kColumns; ++x) {
-      const Shown want{console.cell(x + 1, gy).ch, lookOf(console, x + 1, gy)};
+      const Shown want{glyphOf(console, x + 1, gy), lookOf(console, x + 1, gy)};
       if (shown_[y][x] == want) continue;
       toX = x;
       toY = y;
       return true;
     }
   }
-  if (!console.cursorShown()) return false;
+  if (!cursorPlaced(console)) return false;
   toX = console.wherex() - 1;
   toY = std::max(console.wherey() - top_, 0);
   return toY < lines_;
 }
 
+bool ScreenWriter::cursorPlaced(const Console& console) const {
+  return console.cursorShown() || caps_.civis.empty();
+}
+
+bool ScreenWriter::erasesTo(const Look& look) const {
+  // Erasing gives a cell no attribute, and the pen's colours where the
+  // terminal erases with them, else its default ones.
+  if (look.attrs != 0) return false;
+  return bceColours_ || (look.fg < 0 && look.bg < 0);
+}
+
 int ScreenWriter::erasable(const Console& console, int gy, int x, int y,
-                           const Look& look) const {
-  // Erasing gives a cell the pen's colours and no attribute.
-  if (!erases_ || look.attrs != 0) return 0;
+                           const Look& look, std::string& how) const {
+  how.clear();
+  if (!erasesTo(look) || (caps_.ech.empty() && el_.empty())) return 0;
   int n = 0;
   while (x + n < kColumns) {
-    const Cell& c = console.cell(x + n + 1, gy);
-    if (c.ch != ' ' || !(lookOf(c) == look)) break;
+    if (glyphOf(console, x + n + 1, gy) != ' ' ||
+        !(lookOf(console.cell(x + n + 1, gy)) == look))
+      break;
     ++n;
   }
   // Only changed cells make it worth anything.
   int changed = 0;
   for (int i = 0; i < n; ++i)
     if (!(shown_[y][x + i] == Shown{' ', look})) changed = i + 1;
-  n = changed;
-  if (n == 0) return 0;
+  if (changed == 0) return 0;
+  // el takes the whole stretch when it runs to the end of the row.
+  const bool toEnd = x + n == kColumns && !el_.empty();
+  const std::string ech = fill(caps_.ech, changed);
+  const bool byEl = toEnd && (ech.empty() || el_.size() <= ech.size());
+  const std::string& erase = byEl ? el_ : ech;
+  if (erase.empty()) return 0;
   // Worth it when erasing and then going on to the next change is shorter
   // than writing the cells and going on from after them.
-  const size_t written = static_cast<size_t>(n) * glyph_[0x20].size();
-  const size_t erased = fill(caps_.ech, n).size();
+  const size_t written = static_cast<size_t>(changed) * glyph_[0x20].size();
   int toX = 0, toY = 0;
-  if (!nextChange(console, gy, x + n, toX, toY))
-    return erased < written ? n : 0;
-  const bool past = x + n >= columns_;  // then where the cursor is depends
-  const size_t afterWriting =
-      written + motion(!past, x + n, y, toX, toY).size();
-  const size_t afterErasing = erased + motion(true, x, y, toX, toY).size();
-  return afterErasing < afterWriting ? n : 0;
+  size_t afterWriting = written, afterErasing = erase.size();
+  if (nextChange(console, gy, x + changed, toX, toY)) {
+    const bool past = x + changed >= columns_;  // then where it is depends
+    afterWriting += motion(!past, x + changed, y, toX, toY).size();
+    afterErasing += motion(true, x, y, toX, toY).size();
+  }
+  if (afterErasing >= afterWriting) return 0;
+  how = erase;
+  return byEl ? n : changed;
 }
 
 void ScreenWriter::clearScreen() {
@@ -344,37 +403,195 @@ void ScreenWriter::clearScreen() {
   cursorKnown_ = true;
 }
 
-void ScreenWriter::frame(const Console& console) {
-  if (!screenKnown_) clearScreen();
+int ScreenWriter::wanted(const Console& console,
+                         Shown (&want)[kRows][kColumns]) const {
+  int rows = 0;
   for (int gy = 1; gy <= kRows; ++gy) {
     const int y = terminalRow(gy);
     if (y < 0 || y >= kRows) continue;
+    for (int x = 0; x < kColumns; ++x)
+      want[y][x] = {glyphOf(console, x + 1, gy), lookOf(console, x + 1, gy)};
+    rows = std::max(rows, y + 1);
+  }
+  return rows;
+}
+
+void ScreenWriter::scrollIfCheaper(const Shown (&want)[kRows][kColumns],
+                                   int rows) {
+  const bool region =
+      !caps_.csr.empty() && !caps_.ind.empty() && !caps_.ri.empty();
+  const bool lines = !caps_.il1.empty() && !caps_.dl1.empty();
+  if ((!region && !lines) || rows < 2) return;
+  // The row scrolled in is blank in the pen's colours where the terminal
+  // fills with them, else in its default ones, and without attributes.
+  // Where that is not sure, the row is taken as unknown and drawn whole:
+  // when the pen has attributes (some emulators fill with them too) or, on
+  // a terminal of the latter kind, colours (which emulators fill with all
+  // the same). Without msgr the pen is reset before moving anyway.
+  const bool resets = !caps_.msgr && !(penKnown_ && pen_ == Look{});
+  const Look pen = resets ? Look{} : pen_;
+  const bool penBlank =
+      (resets || penKnown_) && pen.attrs == 0 && (bceColours_ || pen == Look{});
+  const Shown unknown{0, Look{-2, -2, 0}};
+  const Shown blank =
+      penBlank ? Shown{' ', bceColours_ ? Look{pen.fg, pen.bg, 0} : Look{}}
+               : unknown;
+  // Per row, the cells that differ as it is, with the row below (or above)
+  // moved there, and with a blank row.
+  int now[kRows] = {}, below[kRows] = {}, above[kRows] = {},
+      blanked[kRows] = {};
+  for (int y = 0; y < rows; ++y)
     for (int x = 0; x < kColumns; ++x) {
-      const Shown want{console.cell(x + 1, gy).ch, lookOf(console, x + 1, gy)};
+      const Shown& w = want[y][x];
+      now[y] += shown_[y][x] == w ? 0 : 1;
+      if (y + 1 < rows) below[y] += shown_[y + 1][x] == w ? 0 : 1;
+      if (y > 0) above[y] += shown_[y - 1][x] == w ? 0 : 1;
+      blanked[y] += blank == w ? 0 : 1;
+    }
+  // The region and direction that spare the most cells.
+  int best = 0, top = 0, bottom = 0;
+  bool up = true;
+  // Of regions that spare as much, the smallest.
+  auto consider = [&](int gain, int a, int b, bool isUp) {
+    if (gain > best || (gain == best && best > 0 && b - a < bottom - top)) {
+      best = gain;
+      top = a;
+      bottom = b;
+      up = isUp;
+    }
+  };
+  for (int a = 0; a < rows; ++a) {
+    int upGain = 0;    // rows a..b-1 taking the row below
+    int downGain = 0;  // rows a+1..b taking the row above
+    for (int b = a + 1; b < rows; ++b) {
+      upGain += now[b - 1] - below[b - 1];
+      downGain += now[b] - above[b];
+      consider(upGain + now[b] - blanked[b], a, b, true);
+      consider(downGain + now[a] - blanked[a], a, b, false);
+    }
+  }
+  if (best == 0) return;
+  // The cheaper way: a scrolling region with index or reverse index (after
+  // which the cursor is anywhere), or a line deleted and one inserted.
+  std::string byRegion, byLines;
+  if (region) {
+    byRegion =
+        fill(caps_.csr, top, bottom) + fill(caps_.cup, up ? bottom : top, 0);
+    putCapTo(byRegion, up ? caps_.ind : caps_.ri);
+    byRegion += fill(caps_.csr, 0, lines_ - 1);
+  }
+  const int from = up ? top : bottom, to = up ? bottom : top;
+  if (lines) {
+    byLines = motion(cursorKnown_, x_, y_, 0, from);
+    putCapTo(byLines, caps_.dl1);
+    byLines += motion(true, 0, from, 0, to);
+    putCapTo(byLines, caps_.il1);
+  }
+  const bool useLines = lines && (!region || byLines.size() <= byRegion.size());
+  const std::string& bytes = useLines ? byLines : byRegion;
+  // A cell costs a byte at least.
+  if (static_cast<size_t>(best) <= bytes.size()) return;
+  if (resets) resetPen();
+  out_ += bytes;
+  if (up) {
+    for (int y = top; y < bottom; ++y)
+      std::copy(shown_[y + 1], shown_[y + 1] + kColumns, shown_[y]);
+  } else {
+    for (int y = bottom; y > top; --y)
+      std::copy(shown_[y - 1], shown_[y - 1] + kColumns, shown_[y]);
+  }
+  std::fill(shown_[up ? bottom : top], shown_[up ? bottom : top] + kColumns,
+            blank);
+  x_ = 0;
+  y_ = to;
+  cursorKnown_ = useLines;
+}
+
+bool ScreenWriter::fillLastCell(int x, int y, const Shown& want) {
+  if (!caps_.rmam.empty() && !caps_.smam.empty()) {
+    // Without auto margins for the one cell.
+    moveTo(x, y);
+    setLook(want.look);
+    put(caps_.rmam);
+    out_ += glyph_[want.ch];
+    put(caps_.smam);
+    shown_[y][x] = want;
+    cursorKnown_ = false;
+    return true;
+  }
+  // Written in the cell before, and pushed on by inserting that cell's own
+  // glyph before it: in insert mode, or after inserting a blank.
+  const bool insertMode = !caps_.smir.empty() && !caps_.rmir.empty();
+  std::string insert;
+  if (!insertMode) {
+    putCapTo(insert, caps_.ich1);
+    if (insert.empty()) insert = fill(caps_.ich, 1);
+  }
+  if (x == 0 || (!insertMode && insert.empty())) return false;
+  const Shown before = shown_[y][x - 1];
+  moveTo(x - 1, y);
+  setLook(want.look);
+  out_ += glyph_[want.ch];
+  x_ = x;
+  moveTo(x - 1, y);
+  if (insertMode) put(caps_.smir);
+  out_ += insert;
+  setLook(before.look);
+  out_ += glyph_[before.ch];
+  if (insertMode) put(caps_.rmir);
+  x_ = x;
+  shown_[y][x] = want;
+  return true;
+}
+
+void ScreenWriter::frame(const Console& console) {
+  Shown want[kRows][kColumns];
+  const int rows = wanted(console, want);
+  // A blank screen is cleared rather than erased cell by cell.
+  bool blank = screenKnown_;
+  const Shown cleared{' ', bceColours_ ? lookOf(Cell{}) : Look{}};
+  bool changed = false;
+  for (int y = 0; y < rows && blank; ++y)
+    for (int x = 0; x < kColumns && blank; ++x) {
+      blank = want[y][x] == cleared;
+      changed = changed || !(shown_[y][x] == cleared);
+    }
+  if (!screenKnown_ || (blank && changed))
+    clearScreen();
+  else
+    scrollIfCheaper(want, rows);
+  for (int y = 0; y < rows; ++y) {
+    const int gy = y + top_;
+    for (int x = 0; x < kColumns; ++x) {
+      const Shown& w = want[y][x];
       Shown& shown = shown_[y][x];
-      if (shown == want) continue;
+      if (shown == w) continue;
       // The last cell of the screen on a terminal that moves on at once
-      // after it would scroll the whole screen: never written.
-      if (caps_.am && !caps_.xenl && x == columns_ - 1 && y == lines_ - 1)
+      // after it would scroll the whole screen: never written there, but
+      // pushed in from the cell before where the terminal can insert.
+      if (caps_.am && !caps_.xenl && x == columns_ - 1 && y == lines_ - 1) {
+        fillLastCell(x, y, w);
         continue;
+      }
       moveTo(x, y);
-      setLook(want.look);
-      // A stretch of blanks is erased in the background colour, where the
-      // terminal does that; the cursor stays.
-      if (const int n = erasable(console, gy, x, y, want.look); n > 0) {
-        out_ += fill(caps_.ech, n);
-        for (int i = 0; i < n; ++i) shown_[y][x + i] = want;
+      setLook(w.look);
+      // A stretch of blanks is erased where the terminal does that right
+      // and it is shorter; the cursor stays.
+      std::string how;
+      if (const int n = erasable(console, gy, x, y, w.look, how); n > 0) {
+        out_ += how;
+        for (int i = 0; i < n; ++i) shown_[y][x + i] = w;
         x += n - 1;
         continue;
       }
-      out_ += glyph_[want.ch];
-      shown = want;
+      out_ += glyph_[w.ch];
+      shown = w;
       // After the last column, where the cursor is depends on the terminal.
       if (++x_ >= columns_) cursorKnown_ = false;
     }
   }
   const int shownNow = console.cursorShown() ? 1 : 0;
-  if (shownNow == 1) {
+  if (cursorPlaced(console)) {
     // A cursor above the rows shown waits on the top one.
     const int y = std::max(console.wherey() - top_, 0);
     if (y < lines_) moveTo(console.wherex() - 1, y);
@@ -399,7 +616,14 @@ void ScreenWriter::showText(const std::vector<std::string>& rows) {
   penKnown_ = true;
 }
 
-void ScreenWriter::bell() { put(caps_.bel.empty() ? caps_.flash : caps_.bel); }
+void ScreenWriter::bell() {
+  // Curses pads the bell and the flash whatever the flow control and the
+  // speed.
+  Padding always = caps_.padding;
+  always.xon = false;
+  always.pb = -1;
+  putCap(out_, caps_.bel.empty() ? caps_.flash : caps_.bel, always);
+}
 
 void ScreenWriter::leave() {
   put(caps_.sgr0);
@@ -439,7 +663,7 @@ void ScreenWriter::lastScreen(const Console& console) {
     toRow(y - 1);
     for (int x = 1; x <= kColumns; ++x) {
       setLook(lookOf(console, x, y));
-      out_ += glyph_[console.cell(x, y).ch];
+      out_ += glyph_[glyphOf(console, x, y)];
     }
     // Reset before the line ends, so that nothing below takes the colours.
     resetPen();

@@ -7,9 +7,9 @@
 // attributes as the last cell had them: they are reset only when the
 // program leaves the screen (on exit, Ctrl-Z, before printing).
 //
-// Every string comes from the terminal's terminfo entry (console/terminfo.h)
-// through tparm and tputs. The writer only builds bytes; the terminal back
-// end sends them (take()).
+// Every string comes from the terminal's terminfo entry (console/terminfo.h),
+// filled in with tparm and padded as curses pads. The writer only builds
+// bytes; the terminal back end sends them all (take()).
 #pragma once
 
 #include <cstdint>
@@ -35,7 +35,8 @@ struct Look {
   bool operator==(const Look&) const = default;
 };
 
-enum class ColourMode { None, Eight, Sixteen };
+// Direct: sixteen colours, sent as the console's own RGB values.
+enum class ColourMode { None, Eight, Sixteen, Direct };
 
 class ScreenWriter {
  public:
@@ -48,6 +49,10 @@ class ScreenWriter {
   // The same for the grid's cell at column x, row y: whether it shows part
   // of an inactive unit is asked only where that has a mark of its own.
   Look lookOf(const Console& console, int x, int y) const;
+  // The one decision of which character the grid's cell at column x, row y
+  // shows on this terminal: its own, but without colours on the key
+  // legend's line that names red (console/viewport.h).
+  uint8_t glyphOf(const Console& console, int x, int y) const;
   // The one mapping from a grid row (1..25) to the terminal's row (0-based),
   // -1 when the terminal does not show that grid row.
   int terminalRow(int gridRow) const;
@@ -101,6 +106,23 @@ class ScreenWriter {
   };
 
   void clearScreen();
+  // Where the cursor goes at the end of a frame: where it shows, and where
+  // it cannot be hidden (no civis), at the program's cursor.
+  bool cursorPlaced(const Console& console) const;
+  // The grid the program wants, row by row as the terminal shows them;
+  // returns how many terminal rows show grid rows.
+  int wanted(const Console& console, Shown (&want)[kRows][kColumns]) const;
+  // Moves part of the screen one row up or down with the terminal's
+  // scrolling, where that costs fewer bytes than drawing its rows again.
+  void scrollIfCheaper(const Shown (&want)[kRows][kColumns], int rows);
+  // Fills the last cell of a screen that moves on after it (am without
+  // xenl): the cell written before it and pushed there by inserting one.
+  // False when the terminal cannot.
+  bool fillLastCell(int x, int y, const Shown& want);
+  // What erasing leaves in a cell (a blank without attributes, in the pen's
+  // colours where the terminal erases with them, else in its default ones),
+  // and whether a cell of that look may be erased.
+  bool erasesTo(const Look& look) const;
   void resetPen();
   void setLook(const Look& want);
   void moveTo(int x, int y);
@@ -112,23 +134,29 @@ class ScreenWriter {
   bool nextChange(const Console& console, int gy, int x, int& toX,
                   int& toY) const;
   // How many cells from column x of terminal row y (grid row gy) on are
-  // better erased than written, 0 when none.
-  int erasable(const Console& console, int gy, int x, int y,
-               const Look& look) const;
+  // better erased than written, 0 when none; `how`: the string that erases
+  // them (ech, or el to the end of the row).
+  int erasable(const Console& console, int gy, int x, int y, const Look& look,
+               std::string& how) const;
   // The cheapest way along row y from column `from` to `to` ("" when they
   // are equal); `gap`: rewriting the cells between is allowed.
   std::string along(int y, int from, int to, bool gap) const;
   std::string vertical(int from, int to) const;
   std::string colour(bool foreground, int c) const;
-  void put(const std::string& cap) { putCap(out_, cap); }
+  void put(const std::string& cap) { putCap(out_, cap, caps_.padding); }
+  void putCapTo(std::string& out, const std::string& cap) const {
+    putCap(out, cap, caps_.padding);
+  }
   std::string fill(const std::string& cap, int a, int b = 0) const;
 
   const TermCaps caps_;
   ColourMode mode_ = ColourMode::None;
   Mark mark_ = Mark::None;      // without colours: how inactive units show
   bool boldBrightens_ = false;  // bold black is dark grey (the Linux console)
-  // Blanks can be erased in their colours (bce and ech).
-  bool erases_ = false;
+  uint8_t ncvAttrs_ = 0;        // attributes not used with colours (ncv)
+  // Erasing fills with the pen's colours (bce, with colours).
+  bool bceColours_ = false;
+  std::string el_;  // el as sent
   std::string glyph_[256];
   int columns_ = kColumns, lines_ = kRows;
   int top_ = 1;
@@ -146,7 +174,7 @@ class ScreenWriter {
 
 // SGR sequences in `s` (ESC [ digits and semicolons m) made into one, in
 // place of the first; every other byte kept in its order. An empty
-// parameter list counts as 0.
+// parameter list (a reset) stays an empty parameter.
 std::string combineSgr(const std::string& s);
 
 }  // namespace qm

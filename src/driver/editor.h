@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "layout/facts.h"
 #include "savefiles/outcome.h"
 #include "savefiles/stream.h"
 
@@ -51,6 +52,9 @@ namespace qm {
 constexpr const char* kMaintainerName = QM_MAINTAINER_NAME;
 constexpr const char* kMaintainerContact = QM_MAINTAINER_CONTACT;
 
+// Its variables stand in the sections of their subsystems, not in the
+// order that would pack them best.
+// NOLINTNEXTLINE(clang-analyzer-optin.performance.Padding)
 class Editor {
  public:
   Editor(Console& console, Files& fileLayer) : con(console), files(fileLayer) {}
@@ -67,11 +71,11 @@ class Editor {
   // Fixed settings. None changes while the program runs.
   // ======================================================================
   // Third field of the report code: the version's digits, 103 for 1.0.3.
-  static constexpr int16_t Version =
-      QM_VERSION_MAJOR * 100 + QM_VERSION_MINOR * 10 + QM_VERSION_PATCH;
+  static constexpr int16_t Version = kReportVersion;
 
-  // The editors' upper limits and digit counts; kRecordFields
-  // (layout/fields.h) names each value field's pair.
+  // The editors' upper limits and digit counts; kEditorFields
+  // (layout/editorfields.h) names each value field's pair, and checks them
+  // against kRecordFields (layout/fields.h).
   static constexpr uint16_t MaximumAllowedExperience = 999;
   static constexpr int16_t MaxDigitsExperience = 3;
   static constexpr int16_t MaximumAllowedStrength = 255;
@@ -137,9 +141,9 @@ class Editor {
   // ======================================================================
   void GetActiveFiles();
   void FileSelectMenu();
-  // The two readers the slot menu and the command line share.
+  // The slot menu's two readers.
   void OpenSlotToRead();  // SlotFile[FileNumber] as tempfile, read only
-  void ReadLabels();      // tempfile's labels and length
+  void ReadLabels();      // tempfile's labels
   void OpenChosenSave();
   void CloseFiles();
   void FileError();
@@ -165,6 +169,10 @@ class Editor {
   void ReadSaveBack();      // SaveOnDisk, after a failure
   void SaveMessage();       // MessageLines for SaveOutcome (savemessages.cpp)
   void InPlaceQuestion();   // MessageLines asking to write in place
+  // MessageLines asking, in place of "Save changes?", whether to quit
+  // without saving, once this session can no longer save (the save was
+  // changed by another program, or a write in place left it damaged).
+  void UnsavableQuestion();
   // At start: new files left by a save-back cut short, removed where they
   // are ours; anything else left is named in Notices.
   void TidyFolder();
@@ -181,7 +189,6 @@ class Editor {
   // and editors/ write.
   StreamPtr tempfile;
   uint16_t FileLength = 0;    // the chosen save's length (layout/ looks it up)
-  int32_t SlotLength = 0;     // the length of the file ReadLabels read
   uint16_t position = 0;      // byte counter of the whole-file copies
   uint8_t byte = 0;           // the byte in transit in those copies
   int16_t FileNumber = 1;     // menu line being built, 1-10; 11 when done
@@ -259,28 +266,20 @@ class Editor {
 
   // ======================================================================
   // layout/: layout recognition (scenario.cpp), the unit scan, the record
-  // reader and the play-by-e-mail check (scan.cpp).
+  // reader and the play-by-e-mail check (scan.cpp). Each reads through
+  // layout/facts.h's readers, which know no Editor, and copies what they
+  // find into the variables below.
   // ======================================================================
   void GetScenario();
   void GetOffsets();
   void VerifyPbemStatus();
   void ReadFilestream();
   void ReadPrestige();
-  // The deciding parts of GetScenario and GetOffsets, without their
-  // refusals and warnings.
-  void FindLayout();
-  void ScanUnits();
-  void ReadPbemFlag();
-  void ReadPbemAndPrestige();
-  void MakeReportCode();
-  // The whole reading of a save without a refusal or a warning, for the
-  // command line: the layout of SlotLength, the scan, the flag, the
-  // prestige and the report code.
-  void ReadSave();
   void RefuseFormat();
   void LeaveRefusal();
 
-  // The layout values, from the known-layout table's row for FileLength.
+  // The layout values, from the known-layout table's row for FileLength
+  // (findLayout).
   int16_t Scenario = 0;        // the layout's number: first field of the report
   int16_t FileMatch = 0;       // 1 when a row matched
   uint16_t MinUnitOffset = 0;  // first unit-record slot

@@ -56,8 +56,8 @@ void Editor::EnterValue() {
     const ValueColumn& column = kValueColumns[static_cast<size_t>(i)];
     if (column.x != CursorX) continue;
     EditAttribute = i;
-    Maximum = column.field->maximum.of(*this);
-    Minimum = column.field->minimum.of(*this);
+    Maximum = column.field->maximum.of(layoutOf(*this));
+    Minimum = column.field->minimum.of(layoutOf(*this));
     MaxDigits = column.field->digits;
     EditCursorX = CursorX;
     EditCursorY = CursorY;

@@ -6,8 +6,9 @@
 //
 // A row holds where the value is stored in the record and how, its bounds
 // (fixed, or the layout's map bounds), the most digits the entry field
-// takes, its key in JSON and CSV, its heading and legend words on the
-// roster, and the Editor member the record reader reads it into.
+// takes, its key in JSON and CSV and its heading and legend words on the
+// roster. It knows no Editor: the Editor variable each field is read into
+// is layout/editorfields.h's.
 #pragma once
 
 #include <cstddef>
@@ -15,7 +16,6 @@
 #include <iterator>
 #include <string_view>
 
-#include "driver/editor.h"
 #include "layout/layout.h"
 
 namespace qm {
@@ -32,51 +32,22 @@ struct Bound {
   Map map = Map::None;
 
   constexpr uint16_t of(const KnownLayout& l) const {
-    return pick(l.minHexX, l.maxHexX, l.minHexY, l.maxHexY);
-  }
-  // The same bound as the Editor holds it for the open save (FindLayout
-  // copies the layout's map bounds into MinHexX ... MaxHexY).
-  constexpr uint16_t of(const Editor& e) const {
-    return pick(e.MinHexX, e.MaxHexX, e.MinHexY, e.MaxHexY);
-  }
-
- private:
-  constexpr uint16_t pick(int minX, int maxX, int minY, int maxY) const {
     switch (map) {
       case Map::MinX:
-        return static_cast<uint16_t>(minX);
+        return static_cast<uint16_t>(l.minHexX);
       case Map::MaxX:
-        return static_cast<uint16_t>(maxX);
+        return static_cast<uint16_t>(l.maxHexX);
       case Map::MinY:
-        return static_cast<uint16_t>(minY);
+        return static_cast<uint16_t>(l.minHexY);
       case Map::MaxY:
-        return static_cast<uint16_t>(maxY);
+        return static_cast<uint16_t>(l.maxHexY);
       case Map::None:
         break;
     }
     return fixed;
   }
-};
-
-// The Editor variable a field is read into. The constructors are implicit so
-// that a row of the table names the variable itself.
-class Member {
- public:
-  constexpr Member(uint8_t Editor::*v) : u8_(v) {}
-  constexpr Member(uint16_t Editor::*v) : u16_(v) {}
-  constexpr uint16_t of(const Editor& e) const {
-    return u8_ != nullptr ? e.*u8_ : e.*u16_;
-  }
-  constexpr void set(Editor& e, uint16_t value) const {
-    if (u8_ != nullptr)
-      e.*u8_ = static_cast<uint8_t>(value);
-    else
-      e.*u16_ = value;
-  }
-
- private:
-  uint8_t Editor::*u8_ = nullptr;
-  uint16_t Editor::*u16_ = nullptr;
+  // One of the map bounds, not a fixed number.
+  constexpr bool onTheMap() const { return map != Map::None; }
 };
 
 struct RecordField {
@@ -88,7 +59,6 @@ struct RecordField {
   Bound minimum;
   Bound maximum;
   int16_t digits;  // the most digits the entry field takes
-  Member member;   // the Editor variable the record reader reads it into
 
   // Bytes it takes in the record: 1, or 2 for experience.
   constexpr int width() const { return storage == Storage::Hundreds ? 2 : 1; }
@@ -98,36 +68,29 @@ struct RecordField {
   }
 };
 
-// Left to right as the roster shows them.
+// Left to right as the roster shows them. The fixed bounds and the digits
+// are the editors' limits, which the Editor names (MaximumAllowedFuel,
+// MaxDigitsFuel, ...; layout/editorfields.h checks that they agree).
 // clang-format off
 inline constexpr RecordField kRecordFields[] = {
     // key           heading legend         offset storage
-    //   minimum                 maximum
-    //   digits                         member
+    //   minimum                 maximum                 digits
     {"experience",   "exp", "experience",   39, Storage::Hundreds,
-       {},                     {Editor::MaximumAllowedExperience},
-       Editor::MaxDigitsExperience,   &Editor::Experience},
+       {},                     {999},                  3},
     {"strength",     "str", "strength",     31, Storage::Byte,
-       {},                     {Editor::MaximumAllowedStrength},
-       Editor::MaxDigitsStrength,     &Editor::strength},
+       {},                     {255},                  3},
     {"fuel",         "fl",  "fuel",         35, Storage::Byte,
-       {},                     {Editor::MaximumAllowedFuel},
-       Editor::MaxDigitsFuel,         &Editor::fuel},
+       {},                     {255},                  3},
     {"ammunition",   "am",  "ammo",         36, Storage::Byte,
-       {},                     {Editor::MaximumAllowedAmmo},
-       Editor::MaxDigitsAmmo,         &Editor::ammo},
+       {},                     {255},                  3},
     {"entrenchment", "ent", "entrenchment", 37, Storage::Byte,
-       {},                     {Editor::MaximumAllowedEntrenchment},
-       Editor::MaxDigitsEntrenchment, &Editor::entrenchment},
+       {},                     {255},                  3},
     {"moves",        "mv",  "moves",        41, Storage::Byte,
-       {},                     {Editor::MaximumAllowedMoves},
-       Editor::MaxDigitsMoves,        &Editor::movement},
+       {},                     {255},                  3},
     {"x",            "x",   "x-coordinate", 27, Storage::Byte,
-       {0, Bound::Map::MinX},  {0, Bound::Map::MaxX},
-       Editor::MaxDigitsHexX,         &Editor::xpos},
+       {0, Bound::Map::MinX},  {0, Bound::Map::MaxX},  2},
     {"y",            "y",   "y-coordinate", 29, Storage::Byte,
-       {0, Bound::Map::MinY},  {0, Bound::Map::MaxY},
-       Editor::MaxDigitsHexY,         &Editor::ypos},
+       {0, Bound::Map::MinY},  {0, Bound::Map::MaxY},  2},
 };
 // clang-format on
 inline constexpr int kRecordFieldCount =

@@ -20,7 +20,7 @@ struct KnownLayout {
 };
 
 // The "internal database", in the order the rows are tested.
-constexpr KnownLayout kKnownLayouts[28] = {
+inline constexpr KnownLayout kKnownLayouts[28] = {
     {25354, 1, 1349, 20948, 21603, 21643, 16, 1, 15, 0},
     {25714, 2, 1709, 21308, 21963, 22003, 19, 1, 16, 0},
     {31954, 3, 7949, 27548, 28203, 28243, 36, 1, 50, 0},
@@ -76,6 +76,9 @@ constexpr long kLongestSave = 0xFFFF;
 namespace prestige {
 constexpr int Axis = 0;
 constexpr int Allied = 2;
+// Each side's largest value, the prestige editor's limit
+// (Editor::MaximumAllowedPrestige).
+constexpr uint16_t Most = 65535;
 }  // namespace prestige
 
 // The label fields at the start of every save.

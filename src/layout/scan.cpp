@@ -1,14 +1,49 @@
-// The unit scan, the record reader and the play-by-e-mail refusal.
+// The unit scan, the record reader and the play-by-e-mail refusal, on the
+// working copy: layout/facts.h's readers, fed from tempfile byte by byte as
+// they ask, their results copied into the Editor's variables.
 #include <cstdio>
 
 #include "driver/editor.h"
-#include "layout/fields.h"
+#include "layout/editorfields.h"
+#include "layout/facts.h"
 
 namespace qm {
+namespace {
 
+// The working copy as the readers' source: every seek and read is the
+// stream's own.
+class WorkingCopy final : public ByteSource {
+ public:
+  explicit WorkingCopy(Stream& stream) : stream_(stream) {}
+  void seek(uint16_t offset) override { stream_.seek(offset); }
+  void skip(int count) override { stream_.seek(count, SEEK_CUR); }
+  uint8_t next() override { return stream_.get(); }
+
+ private:
+  Stream& stream_;
+};
+
+}  // namespace
+
+// The scan (scanUnits) into MaxUnits, Unit, NumberOfUnits and OffsetError,
+// its report code, the refusal of a save without a unit and the warning of
+// a faulty record; then the flag and the prestige. CurrentOffset is left at
+// PrestigeOffset.
 void Editor::GetOffsets() {
-  ScanUnits();
-  MakeReportCode();
+  WorkingCopy workingCopy(*tempfile);
+  const KnownLayout layout = layoutOf(*this);
+  const UnitScan scan = scanUnits(workingCopy, layout);
+  MaxUnits = scan.maxUnits;
+  index = scan.examined;
+  CurrentOffset = scan.endedAt;
+  CountUnits = scan.lastTested;
+  for (uint16_t record : scan.units) {
+    ++NumberOfUnits;
+    ++index2;
+    Unit[index2] = record;
+  }
+  if (scan.offsetError != 0) OffsetError = scan.offsetError;
+  ReportCode = reportCode(Scenario, OffsetError, Version);
   if (NumberOfUnits < 1) RefuseFormat();
   if (OffsetError != 0) {
     chirp();
@@ -17,151 +52,41 @@ void Editor::GetOffsets() {
     con.delay(50);
     chirp();
   }
-  ReadPbemAndPrestige();
-}
-
-// The flag, then the prestige, as the scan reads them; CurrentOffset is left
-// at PrestigeOffset.
-void Editor::ReadPbemAndPrestige() {
-  ReadPbemFlag();
+  CurrentOffset = PasswordOffset;
+  PBEM = readPbemFlag(workingCopy, layout);
   CurrentOffset = PrestigeOffset;
   ReadPrestige();
 }
 
-// The report code: the layout's number, the offset before the faulty record
-// and the program's version, in hexadecimal, hexadecimal and decimal.
-void Editor::MakeReportCode() {
-  ReportCode.clear();
-  if (OffsetError == 0) return;
-  char code[32];
-  std::snprintf(code, sizeof code, "KV%X-%X-%i", Scenario, OffsetError,
-                Version);
-  ReportCode = code;
-}
-
-void Editor::ReadSave() {
-  FileMatch = 0;
-  if (SlotLength > kLongestSave) return;
-  FileLength = static_cast<uint16_t>(SlotLength);
-  FindLayout();
-  if (FileMatch == 0) return;
-  ScanUnits();
-  MakeReportCode();
-  ReadPbemAndPrestige();
-}
-
-namespace {
-
-// What the scan reads of an occupied record, in file order: the first
-// kNameBytesRead bytes of the name (of which the first kNameBytesTested are
-// tested), then x, y and the hundreds of experience, skipping the bytes
-// between them with relative seeks.
-constexpr int kNameBytesTested = 5;
-constexpr int kNameBytesRead = 7;
-static_assert(kNameBytesRead < field::X && field::X < field::Y &&
-              field::Y < field::ExperienceHigh);
-
-// Why a record is faulty:
-// - the first five bytes of an occupied record are the start of the unit's
-//   name, characters from the space (32) to the letter z (122); a zero
-//   among them is a name shorter than five characters;
-constexpr uint16_t kLowestNameByte = 32;
-constexpr uint16_t kHighestNameByte = 122;
-// - a position beyond the map's largest x or y is on no hex of the map;
-//   255, the byte's largest value, passes in every layout;
-constexpr uint16_t kAnyPosition = 255;
-// - experience is at most 999, so its hundreds at most 9;
-constexpr uint16_t kMostHundreds = Editor::MaximumAllowedExperience / 100;
-// - an empty record is zero from its first byte through its side bytes.
-constexpr int kEmptyZeroBytes = 31;
-
-}  // namespace
-
-// The walk over the unit region: fills Unit and NumberOfUnits with the
-// occupied records before the first faulty one, and sets OffsetError when
-// there is a faulty one. Draws nothing and refuses nothing. CountUnits is
-// not a count: it holds each byte tested.
-void Editor::ScanUnits() {
-  uint16_t Test = 0;
-  MaxUnits = static_cast<int16_t>(
-      static_cast<uint16_t>(MaxUnitOffset - MinUnitOffset) / kRecordSize);
-  CurrentOffset = MinUnitOffset;
-  for (index = 0; index < MaxUnits; ++index) {
-    tempfile->seek(CurrentOffset);
-    Test = tempfile->get();
-    const auto faulty = [&] {
-      OffsetError = static_cast<uint16_t>(CurrentOffset - 1);
-    };
-    if (Test != 0) {
-      tempfile->seek(CurrentOffset);
-      for (int i = 0; i < kNameBytesTested; ++i) {
-        CountUnits = tempfile->get();
-        if (CountUnits < kLowestNameByte || CountUnits > kHighestNameByte)
-          faulty();
-      }
-      for (int i = kNameBytesTested; i < kNameBytesRead; ++i)
-        tempfile->get();  // read, not tested
-      tempfile->seek(field::X - kNameBytesRead, SEEK_CUR);
-      CountUnits = tempfile->get();
-      if (CountUnits > MaxHexX && CountUnits != kAnyPosition) faulty();
-      tempfile->seek(field::Y - (field::X + 1), SEEK_CUR);
-      CountUnits = tempfile->get();
-      if (CountUnits > MaxHexY && CountUnits != kAnyPosition) faulty();
-      tempfile->seek(field::ExperienceHigh - (field::Y + 1), SEEK_CUR);
-      CountUnits = tempfile->get();
-      if (CountUnits > kMostHundreds) faulty();
-    }
-    tempfile->seek(CurrentOffset);
-    if (tempfile->get() == 0) {
-      for (int16_t jindex = 0; jindex < kEmptyZeroBytes; ++jindex)
-        if (tempfile->get() != 0) faulty();
-    }
-    if (OffsetError != 0) break;
-    if (Test != 0) {
-      ++NumberOfUnits;
-      ++index2;
-      Unit[index2] = CurrentOffset;
-    }
-    CurrentOffset = static_cast<uint16_t>(CurrentOffset + kRecordSize);
-  }
-}
-
-// The play-by-e-mail flag, as the working copy holds it at PasswordOffset.
-void Editor::ReadPbemFlag() {
-  CurrentOffset = PasswordOffset;
-  tempfile->seek(CurrentOffset);
-  PBEM = tempfile->get();
-}
-
 // Both sides' prestige, as the working copy holds them at PrestigeOffset.
 void Editor::ReadPrestige() {
-  tempfile->seek(PrestigeOffset);
-  PrestigeAxisLow = tempfile->get();
-  PrestigeAxisHigh = tempfile->get();
-  PrestigeAlliedLow = tempfile->get();
-  PrestigeAlliedHigh = tempfile->get();
-  PrestigeAxis =
-      static_cast<uint16_t>(PrestigeAxisHigh * 256 + PrestigeAxisLow);
-  PrestigeAllied =
-      static_cast<uint16_t>(PrestigeAlliedHigh * 256 + PrestigeAlliedLow);
+  WorkingCopy workingCopy(*tempfile);
+  const Prestige p = readPrestige(workingCopy, PrestigeOffset);
+  PrestigeAxisLow = p.axisLow;
+  PrestigeAxisHigh = p.axisHigh;
+  PrestigeAlliedLow = p.alliedLow;
+  PrestigeAlliedHigh = p.alliedHigh;
+  PrestigeAxis = p.axis();
+  PrestigeAllied = p.allied();
 }
 
 // The record at CurrentOffset into the record variables: one read of its
-// first kRecordRead bytes, the fields then taken from them, each value field
-// as its row of kRecordFields says.
+// first kRecordRead bytes, the fields then taken from them (recordOf), each
+// value field into its variable of kEditorFields.
 void Editor::ReadFilestream() {
-  uint8_t record[kRecordRead];
+  uint8_t bytes[kRecordRead];
   tempfile->seek(CurrentOffset);
-  tempfile->get(record, sizeof record);
+  tempfile->get(bytes, sizeof bytes);
+  const UnitRecord record = recordOf(bytes);
   for (int i = 0; i < field::NameLength; ++i)
-    unit[i] = static_cast<char>(record[field::Name + i]);
+    unit[i] = static_cast<char>(record.name[static_cast<size_t>(i)]);
   for (const RecordField& f : kRecordFields)
-    f.member.set(*this, readField(f, record));
-  side1 = record[field::Side1];
-  side2 = record[field::Side2];
-  ExperienceLow = record[field::ExperienceLow];
-  ExperienceHigh = record[field::ExperienceHigh];
-  kills = record[field::Kills];
+    setValue(*this, f, record.value(f));
+  side1 = record.side1;
+  side2 = record.side2;
+  ExperienceLow = record.experienceLow;
+  ExperienceHigh = record.experienceHigh;
+  kills = record.kills;
 }
 
 void Editor::VerifyPbemStatus() {

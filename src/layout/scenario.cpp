@@ -1,31 +1,26 @@
 // Recognising a save's layout by its length.
 #include "driver/editor.h"
+#include "layout/facts.h"
 #include "layout/layout.h"
 
 namespace qm {
 
+// The row of the known-layout table for FileLength (findLayout) into the
+// layout values and FileMatch; no row is refused.
 void Editor::GetScenario() {
-  FindLayout();
-  if (FileMatch == 0) RefuseFormat();
-}
-
-// The row of the known-layout table for FileLength: sets FileMatch and the
-// layout values when there is one, and does nothing else.
-void Editor::FindLayout() {
-  for (const KnownLayout& row : kKnownLayouts) {
-    if (FileLength == row.fileLength) {
-      Scenario = row.scenario;
-      FileMatch = 1;
-      MinUnitOffset = row.minUnitOffset;
-      MaxUnitOffset = row.maxUnitOffset;
-      PrestigeOffset = row.prestigeOffset;
-      PasswordOffset = row.passwordOffset;
-      MaxHexX = row.maxHexX;
-      MinHexX = row.minHexX;
-      MaxHexY = row.maxHexY;
-      MinHexY = row.minHexY;
-    }
+  if (const KnownLayout* row = findLayout(FileLength)) {
+    Scenario = row->scenario;
+    FileMatch = 1;
+    MinUnitOffset = row->minUnitOffset;
+    MaxUnitOffset = row->maxUnitOffset;
+    PrestigeOffset = row->prestigeOffset;
+    PasswordOffset = row->passwordOffset;
+    MaxHexX = row->maxHexX;
+    MinHexX = row->minHexX;
+    MaxHexY = row->maxHexY;
+    MinHexY = row->minHexY;
   }
+  if (FileMatch == 0) RefuseFormat();
 }
 
 void Editor::RefuseFormat() {

@@ -25,6 +25,17 @@ void Editor::Quit() {
     }
   }
 
+  // Saving was refused for good: the question says what y does now.
+  if (SaveChangedElsewhere != 0 || SaveDamaged != 0) {
+    UnsavableQuestion();
+    ShowMessage();
+    AskOnMessage();
+    const auto answer = static_cast<uint16_t>(MessageChoice);
+    if (answer == key::Y || answer == key::y) FinishWithoutSaving();
+    CloseQuitDialog();
+    return;
+  }
+
   // The save dialog.
   for (;;) {
     DialogText = "   Save changes? (y/n)   ";

@@ -8,10 +8,23 @@
 
 namespace qm {
 
+namespace {
+
+// The save's name as the messages give it.
+std::string saveName(const Editor& e) {
+  return e.gamefile ? e.gamefile->name() : e.SlotFile[e.FileEdited];
+}
+
+// Where the editor goes back to after a failed save-back.
+std::string goingBack(const Editor& e) {
+  return e.QuitFromPrestige != 0 ? "the prestige panel" : "the roster";
+}
+
+}  // namespace
+
 void Editor::SaveMessage() {
-  const std::string name = gamefile ? gamefile->name() : SlotFile[FileEdited];
-  const std::string back =
-      QuitFromPrestige != 0 ? "the prestige panel" : "the roster";
+  const std::string name = saveName(*this);
+  const std::string back = goingBack(*this);
   const std::string pressKey = " Press any key to go back to " + back + ".";
   const std::string kept =
       " Your changes are still in the editor: save again, or quit without "
@@ -127,6 +140,24 @@ void Editor::InPlaceQuestion() {
             "leave it torn.",
         " Save in place? (y/n)"};
   }
+}
+
+// Asked on quitting with changes once saving them is refused for good: a
+// "Save changes?" whose y could only be refused again would not say what y
+// does now.
+void Editor::UnsavableQuestion() {
+  const std::string name = saveName(*this);
+  const std::string why =
+      SaveDamaged != 0
+          ? " The last save left " + name +
+                " neither as it was nor with your edits, so this session "
+                "cannot save your changes."
+          : " " + name +
+                " has been changed by another program since it was opened: "
+                "saving would undo those changes, so this session cannot "
+                "save yours.";
+  MessageLines = {why, " Quit without saving them? (y quits, n goes back to " +
+                           goingBack(*this) + ")"};
 }
 
 }  // namespace qm

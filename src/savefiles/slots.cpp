@@ -1,7 +1,6 @@
 // The slot menu, opening the chosen save and making its working copy.
 #include <algorithm>
 #include <cstring>
-#include <limits>
 #include <map>
 #include <optional>
 #include <string>
@@ -200,22 +199,18 @@ void Editor::OpenSlotToRead() {
   tempfile = files.open(SlotFile[FileNumber], "rb");
 }
 
-// The labels of the file tempfile holds into FileLabel1 and FileLabel2, and
-// its length into SlotLength. A file shorter than the label fields gives
-// what it has; the rest of each label stays zero.
+// The labels of the file tempfile holds into FileLabel1 and FileLabel2. A
+// file shorter than the label fields gives what it has; the rest of each
+// label stays zero.
 void Editor::ReadLabels() {
   std::fill(FileLabel1, FileLabel1 + kLabel1Length, 0);
   std::fill(FileLabel2, FileLabel2 + kLabel2Length, 0);
-  // A file too long for SlotLength (no save: every one is shorter than
-  // 65,536 bytes) counts as the longest it holds, never as its length cut
-  // to 32 bits, which could be a save's.
-  SlotLength = static_cast<int32_t>(
-      std::min<long>(tempfile->length(), std::numeric_limits<int32_t>::max()));
+  const long length = tempfile->length();
   tempfile->seek(kLabel1Offset);
   const long label1 =
-      std::clamp(long{SlotLength} - kLabel1Offset, 0L, long{kLabel1Length});
+      std::clamp(length - kLabel1Offset, 0L, long{kLabel1Length});
   const long label2 =
-      std::clamp(long{SlotLength} - kLabel2Offset, 0L, long{kLabel2Length});
+      std::clamp(length - kLabel2Offset, 0L, long{kLabel2Length});
   if (label1 > 0) tempfile->get(FileLabel1, static_cast<size_t>(label1));
   if (label2 > 0) tempfile->get(FileLabel2, static_cast<size_t>(label2));
 }

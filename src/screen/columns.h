@@ -10,7 +10,7 @@
 #include <cstdint>
 
 #include "driver/editor.h"
-#include "layout/fields.h"
+#include "layout/editorfields.h"
 
 namespace qm {
 

@@ -16,6 +16,8 @@ void Editor::WorkingCopyNotice() {
       " " + Failure.reason() + " (" + opName(Failure.op) + ").";
   if (WorkingCopyRead != 0) {
     MessageLines = {" Reading the working copy failed:", why,
+                    // One line, joined from two literals on purpose.
+                    // NOLINTNEXTLINE(bugprone-suspicious-missing-comma)
                     " It has been made again from the editor's memory: every "
                     "change is kept.",
                     "", " Press any key to go on."};

@@ -30,7 +30,7 @@ void Editor::Display() {
     for (; index < kNameCells; ++index) con.cprintf(" ");
     con.textcolor(value);
     for (const ValueColumn& column : kValueColumns)
-      con.cprintf("%*u", kValueCells, unsigned{column.field->member.of(*this)});
+      con.cprintf("%*u", kValueCells, unsigned{valueIn(*this, *column.field)});
     con.cprintf("  \r\n");
     ++listposition;
   }

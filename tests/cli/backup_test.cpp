@@ -116,6 +116,14 @@ TEST(Backup, OtherBytesAreCounted) {
   EXPECT_EQ(lines(restore.out)[1], "3 other bytes change");
   EXPECT_TRUE(s.save() == s.original);
   EXPECT_TRUE(s.backup() == game);
+
+  // One byte, in the singular.
+  std::vector<uint8_t> one = s.backup();
+  one[0] ^= 0x0F;
+  s.folder.put("game.sv0", one);
+  EXPECT_EQ(lines(s.run({"--diff", "1"}).out),
+            std::vector<std::string>{"1 other byte differs"});
+  EXPECT_EQ(lines(s.run({"--restore", "1"}).out)[0], "1 other byte changes");
 }
 
 TEST(Backup, NoBackupNoDifference) {

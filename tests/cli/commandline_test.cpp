@@ -6,7 +6,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <fstream>
+#include <map>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -41,14 +44,18 @@ TEST(CommandLine, WrongOnesSayWhatIsWrongInOneLine) {
       {{"--show"}, "option '--show' needs a slot number"},
       {{"--list", "--format"}, "option '--format' needs a format"},
       {{"--show", "12"},
-       "slot number '12' is not one of 1 to 9, or 0 for the tenth"},
-      {{"--show", "10"},
-       "slot number '10' is not one of 1 to 9, or 0 for the tenth"},
+       "slot number '12' is not one of 1 to 10, or 0 for the tenth"},
+      {{"--show", "11"},
+       "slot number '11' is not one of 1 to 10, or 0 for the tenth"},
+      {{"--show", "010"},
+       "slot number '010' is not one of 1 to 10, or 0 for the tenth"},
+      {{"--diff", "00"},
+       "slot number '00' is not one of 1 to 10, or 0 for the tenth"},
       {{"--show", "-1"},
-       "slot number '-1' is not one of 1 to 9, or 0 for the tenth"},
+       "slot number '-1' is not one of 1 to 10, or 0 for the tenth"},
       {{"--show", "x"},
-       "slot number 'x' is not one of 1 to 9, or 0 for the tenth"},
-      {{"--show="}, "slot number '' is not one of 1 to 9, or 0 for the tenth"},
+       "slot number 'x' is not one of 1 to 10, or 0 for the tenth"},
+      {{"--show="}, "slot number '' is not one of 1 to 10, or 0 for the tenth"},
       {{"--list", "--format", "xml"}, "unknown format 'xml'"},
       {{"--list", "--format", "csv"},
        "--list writes text, tsv or json, not 'csv'"},
@@ -62,7 +69,7 @@ TEST(CommandLine, WrongOnesSayWhatIsWrongInOneLine) {
       {{"--restore"}, "option '--restore' needs a slot number"},
       {{"--diff"}, "option '--diff' needs a slot number"},
       {{"--set", "12", "1.fuel=1"},
-       "slot number '12' is not one of 1 to 9, or 0 for the tenth"},
+       "slot number '12' is not one of 1 to 10, or 0 for the tenth"},
       {{"--set", "1"},
        "--set needs at least one edit, such as 3.fuel=255 or axis=2000"},
       {{"--set", "1", "dir"},
@@ -283,6 +290,69 @@ struct Looks {
 
 // The files, their bytes, modes and times, and the folder itself are as
 // they were; and this holds for the folder the program starts in too.
+// The names in a folder and the bytes of each.
+std::map<std::string, std::vector<uint8_t>> held(const GameFolder& folder) {
+  std::map<std::string, std::vector<uint8_t>> files;
+  for (const auto& [name, entry] : snapshot(folder.path).entries)
+    files[name] = entry.bytes;
+  return files;
+}
+
+// Slot 10 is the tenth slot, game.sv9, in every mode, as 0 is: the same
+// commands with 10 and with 0, on two copies of a folder, say the same,
+// end the same and leave the same bytes.
+TEST(CommandLine, TenIsTheTenthSlotAsZeroIs) {
+  build::SaveSpec recipe;
+  recipe.units = build::sampleUnits(3, 0);
+  const std::vector<uint8_t> tenth = build::buildSave(recipe);
+  GameFolder zero, ten;
+  for (GameFolder* f : {&zero, &ten}) f->put("game.sv9", tenth);
+  // The document of the tenth slot with a change, and the same naming the
+  // slot 10.
+  nlohmann::json document = nlohmann::json::parse(
+      runCli({"--show", "0", zero.path, "-f", "json"}).out);
+  document["units"][0]["fuel"] = 7;
+  const std::string documentPath = zero.path + "-document.json";
+  std::ofstream(documentPath) << document.dump();
+  document["slot"] = 10;
+  document["units"][0]["fuel"] = 8;
+  const std::string namedTenPath = zero.path + "-ten.json";
+  std::ofstream(namedTenPath) << document.dump();
+
+  const std::vector<std::vector<std::string>> commands = {
+      {"--show", "N"},
+      {"--show", "N", "-f", "json"},
+      {"--show", "N", "-f", "csv"},
+      {"--set", "N", "2.fuel=99", "axis=1234", "--dry-run"},
+      {"--set", "N", "2.fuel=99", "axis=1234"},
+      {"--diff", "N"},
+      {"--diff", "N", "-f", "json"},
+      {"--apply", "N", documentPath},
+      {"--apply", "N", namedTenPath},
+      {"--restore", "N"},
+      {"--diff", "N"},
+  };
+  for (std::vector<std::string> command : commands) {
+    SCOPED_TRACE(command[0] + " " + (command.size() > 2 ? command[2] : ""));
+    std::vector<std::string> withTen = command;
+    command[1] = "0";
+    withTen[1] = "10";
+    command.push_back(zero.path);
+    withTen.push_back(ten.path);
+    const Ran a = runCli(command), b = runCli(withTen);
+    EXPECT_EQ(a.status, 0) << a.err;
+    EXPECT_NE(a.out, "");
+    EXPECT_EQ(b.status, a.status);
+    EXPECT_EQ(b.out, a.out);
+    EXPECT_EQ(b.err, a.err);
+    EXPECT_TRUE(held(ten) == held(zero));
+  }
+  // The commands went to game.sv9, and changed it.
+  EXPECT_FALSE(zero.get("game.sv9") == tenth);
+  std::remove(documentPath.c_str());
+  std::remove(namedTenPath.c_str());
+}
+
 TEST(CommandLine, NothingIsWritten) {
   Looks looks;
   GameFolder cwd;

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/document.h"
 #include "run.h"
 #ifdef QM_HAVE_PTY
 #include "../e2e/steps.h"
@@ -565,18 +566,22 @@ TEST(Edit, ASaveOpenInTheFullScreenEditorIsRefused) {
 
 // A save that changes on disk while the command runs (the game saving it)
 // is not overwritten: the command ends with status 1 and the game's bytes
-// stay.
+// stay. The command reads the save once, under its lock, and changes the
+// bytes it read: a save written over before that read is edited as the
+// game left it.
 TEST(Edit, ASaveChangedWhileTheCommandRunsIsNotOverwritten) {
   struct Case {
     const char* what;
-    bool whileRead;  // else: just before the save-back writes
-    bool replaced;   // another file renamed over it, else written in place
+    bool beforeRead;  // just before the command's read, else before the
+                      // save-back writes
+    bool replaced;    // another file renamed over it, else written in place
+    bool saved;       // the command's edit is saved onto the game's bytes
   };
   const std::vector<Case> cases = {
-      {"written while it is read", true, false},
-      {"replaced while it is read", true, true},
-      {"written before the save-back", false, false},
-      {"replaced before the save-back", false, true},
+      {"written just before it is read", true, false, true},
+      {"replaced just before it is read", true, true, false},
+      {"written before the save-back", false, false, false},
+      {"replaced before the save-back", false, true, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -584,15 +589,20 @@ TEST(Edit, ASaveChangedWhileTheCommandRunsIsNotOverwritten) {
     const std::vector<uint8_t> game =
         s.with([](build::SaveSpec& r) { r.axisPrestige = 4242; });
     bool done = false;
-    int opens = 0;
+    int reads = 0;
     const FaultHook hook = [&](const Operation& o) {
-      // The save opened for the second scan, after its bytes were read
-      // under the lock; or the save-back's check.
-      const bool now = c.whileRead ? o.op == FileOp::Open &&
-                                         o.file == "game.sv0" && ++opens == 3
-                                   : o.phase == Phase::Check;
+      const bool read = o.op == FileOp::Read && o.file == "game.sv0";
+      if (read) ++reads;
+      // The command's one read of the save, its bytes from the first to
+      // the last; or the save-back's check.
+      const bool now = c.beforeRead ? read && o.offset == 0 &&
+                                          o.length == long(s.original.size())
+                                    : o.phase == Phase::Check;
       if (now && !done) {
         done = true;
+        // The command reads the save once; nothing reads it again before
+        // the save-back's check.
+        EXPECT_EQ(reads, 1);
         if (c.replaced) {
           s.folder.put("game.new", game);
           std::rename(s.folder.file("game.new").c_str(),
@@ -606,18 +616,22 @@ TEST(Edit, ASaveChangedWhileTheCommandRunsIsNotOverwritten) {
     const Ran r =
         runCli({"--set", "1", "1.fuel=1", s.folder.path}, false, hook);
     EXPECT_TRUE(done);
+    if (c.saved) {
+      EXPECT_EQ(r.status, 0) << r.err;
+      EXPECT_TRUE(s.save() == s.with([](build::SaveSpec& edited) {
+        edited.axisPrestige = 4242;
+        edited.units[0].fuel = 1;
+      }));
+      continue;
+    }
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "");
-    // Found by the command's own reading, or by the save-back's check.
+    // Found by the save-back's check.
     EXPECT_EQ(r.err,
-              c.whileRead
-                  ? "quartermaster: slot 1 (game.sv0) changed on disk while it "
-                    "was being read (is the game saving?); it has not been "
-                    "changed\n"
-                  : "quartermaster: slot 1 (game.sv0): nothing was saved: "
-                    "game.sv0 has been changed by another program while the "
-                    "command ran (is the game running?); it has not been "
-                    "overwritten\n");
+              "quartermaster: slot 1 (game.sv0): nothing was saved: "
+              "game.sv0 has been changed by another program while the "
+              "command ran (is the game running?); it has not been "
+              "overwritten\n");
     EXPECT_TRUE(s.save() == game);
     EXPECT_EQ(s.folder.entries(), std::vector<std::string>{"game.sv0"});
   }
@@ -672,10 +686,16 @@ TEST(Edit, NothingChangesWritesNothing) {
 }
 
 // --apply refuses a document made from another save, naming the first
-// thing that does not match, and a value that is no whole number.
-TEST(Edit, ApplyRefusesADocumentOfAnotherSave) {
+// thing that does not match; a key --show does not write, named, wherever
+// it is (a misspelt value, as jq '.units[].fule = 255', would otherwise
+// change nothing, unsaid); and a value that is no whole number.
+TEST(Edit, ApplyRefusesADocumentThatDoesNotFitTheSave) {
   Slot s;
   const json document = s.shown();
+  const std::string unitKeys =
+      "a unit's keys are number, name, experience, strength, fuel, "
+      "ammunition, entrenchment, moves, x, y, inactive";
+  const std::string unchanged = "; game.sv0 has not been changed\n";
   struct Case {
     const char* what;
     std::function<void(json&)> change;
@@ -716,6 +736,31 @@ TEST(Edit, ApplyRefusesADocumentOfAnotherSave) {
        "number (axis prestige: 0 to 65535); game.sv0 has not been changed"},
       {"not an object", [](json& d) { d = json::array(); },
        "it is not a JSON object as --show writes"},
+      // Keys --show does not write.
+      {"in every unit",
+       [](json& d) {
+         for (json& u : d["units"]) u["fule"] = 255;
+       },
+       "unit 1 Pz IV Ausf F in the document: unknown key \"fule\"; " +
+           unitKeys + unchanged},
+      {"in one unit, beside a change",
+       [](json& d) {
+         d["units"][3]["fuel"] = 9;
+         d["units"][3]["Fuel"] = 9;
+       },
+       "unit 4 Tiger I in the document: unknown key \"Fuel\"; " + unitKeys +
+           unchanged},
+      {"at the top", [](json& d) { d["axis"] = 2000; },
+       "quartermaster: the document: unknown key \"axis\"; its keys are "
+       "slot, file, label1, label2, units, prestige, layout, map, pbem, "
+       "report; game.sv0 has not been changed\n"},
+      {"in the prestige", [](json& d) { d["prestige"]["axsi"] = 2000; },
+       "quartermaster: the document's prestige: unknown key \"axsi\"; its "
+       "keys are axis, allied; game.sv0 has not been changed\n"},
+      {"a long key, quoted cut short",
+       [](json& d) { d["units"][0][std::string(5000, 'k')] = 1; },
+       "unit 1 Pz IV Ausf F in the document: unknown key \"" +
+           std::string(36, 'k') + "...; " + unitKeys + unchanged},
   };
   const FolderState before = snapshot(s.folder.path);
   for (const Case& c : cases) {
@@ -750,6 +795,107 @@ TEST(Edit, ApplyRefusesADocumentOfAnotherSave) {
   EXPECT_EQ(r.err, "quartermaster: '" + s.folder.path +
                        "' cannot be read: Is a directory\n");
   EXPECT_TRUE(snapshot(s.folder.path) == before);
+}
+
+// What --apply reads is bounded: no more than kLongestDocument bytes (so
+// endless input ends at once) and no nesting deeper than kDeepestDocument
+// (a deep array crashed the program); a refusal quotes little of what it
+// read. The document of the largest save, indented wider than any tool
+// writes it, is still far below the bound.
+TEST(Edit, ApplyReadsABoundedDocument) {
+  Slot s;
+  const FolderState before = snapshot(s.folder.path);
+  const std::string tooLong =
+      "is not a --show document: it is longer than 1 MiB (1048576 bytes), far "
+      "longer than the document of any save; it was not read to its end\n";
+  const std::string tooDeep =
+      "is not a --show document: it nests deeper than 16 levels (a --show "
+      "document has three)\n";
+
+  // Endless input, as a file and on standard input.
+  Ran r = runCli({"--apply", "1", "/dev/zero", s.folder.path});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err, "quartermaster: '/dev/zero' " + tooLong);
+  const std::string q = "'" + binaryPath() + "'";
+  FILE* pipe = popen(("cat /dev/zero | " + q + " --apply 1 - '" +
+                      s.folder.path + "' 2>&1; echo \"status $?\"")
+                         .c_str(),
+                     "r");
+  ASSERT_NE(pipe, nullptr);
+  std::string out;
+  char buffer[4096];
+  size_t n;
+  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+  pclose(pipe);
+  EXPECT_EQ(out, "quartermaster: standard input " + tooLong + "status 2\n");
+
+  const std::string path = s.folder.path + "-document.json";
+  auto applyText = [&](const std::string& text, const Slot& to) {
+    std::ofstream(path, std::ios::binary) << text;
+    const Ran ran = runCli({"--apply", "1", path, to.folder.path});
+    std::remove(path.c_str());
+    return ran;
+  };
+  // One byte past the bound, in a document that would be valid otherwise.
+  json document = s.shown();
+  document["units"][0]["fuel"] = 1;
+  std::string text = document.dump();
+  text.insert(1, std::string(cli::kLongestDocument + 1 - text.size(), ' '));
+  r = applyText(text, s);
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err, "quartermaster: '" + path + "' " + tooLong);
+
+  // Deep nesting: 50,000 levels as the whole document, and as a value.
+  const std::string deep = std::string(50000, '[') + std::string(50000, ']');
+  std::string inFuel = document.dump();
+  inFuel.replace(inFuel.find("\"fuel\":1,") + 7, 1, deep);
+  for (const std::string& nested : {deep, "{\"slot\": " + deep + "}", inFuel}) {
+    r = applyText(nested, s);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "quartermaster: '" + path + "' " + tooDeep);
+  }
+  // Sixteen levels are read (and refused for what they hold), seventeen not.
+  r = applyText(
+      "{\"slot\": " + std::string(15, '[') + std::string(15, ']') + "}", s);
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("its slot is [[[[["), std::string::npos) << r.err;
+  r = applyText(
+      "{\"slot\": " + std::string(16, '[') + std::string(16, ']') + "}", s);
+  EXPECT_EQ(r.err, "quartermaster: '" + path + "' " + tooDeep);
+
+  // Not JSON, the parser's message quoting a string 100,000 bytes long:
+  // one short line.
+  r = applyText("{\"slot\": \"" + std::string(100000, 'a') + "\n", s);
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(
+      r.err.rfind("quartermaster: '" + path + "' is not a JSON document", 0),
+      0u)
+      << r.err;
+  EXPECT_LT(r.err.size(), 400u);
+  EXPECT_EQ(r.err.find("aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"),
+            std::string::npos);
+  // A huge value where a name belongs, quoted cut short.
+  json named = document;
+  named["units"][1]["name"] = std::string(100000, 'n');
+  r = applyText(named.dump(), s);
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("unit 2 is named \"" + std::string(36, 'n') + "..., "),
+            std::string::npos)
+      << r.err.substr(0, 200);
+  EXPECT_LT(r.err.size(), 400u);
+  EXPECT_TRUE(snapshot(s.folder.path) == before);
+
+  // The largest save there is, every value changed, indented by 8.
+  Slot largest(0, 399);
+  json all = largest.shown();
+  for (json& u : all["units"]) u["fuel"] = 255;
+  const std::string wide = all.dump(8);
+  EXPECT_LT(wide.size(), cli::kLongestDocument / 4);
+  r = applyText(wide, largest);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(largest.save() == largest.with([](build::SaveSpec& x) {
+    for (build::UnitSpec& u : x.units) u.fuel = 255;
+  }));
 }
 
 // What --set writes is byte for byte what the full-screen editor writes for

@@ -242,26 +242,25 @@ TEST(List, SlotsThatCannotBeRead) {
     FaultHook fault;
     std::string line;
   };
-  // A fault on game.sv0 alone: on its opening, on the read of its labels
-  // (its first bytes), or on a read or seek past them (the scan's).
-  auto failing = [](FileOp which, bool pastLabels, Fault fault) {
+  // A fault on game.sv0 alone: on its opening, on the one read of its
+  // bytes, or on a seek (to its end for its length, back to its start).
+  auto failing = [](FileOp which, Fault fault, long at = -1) {
     return [=](const Operation& o) {
-      return o.op == which && o.file == "game.sv0" &&
-                     (!pastLabels || o.offset >= 32)
+      return o.op == which && o.file == "game.sv0" && (at < 0 || o.offset == at)
                  ? fault
                  : Fault::None;
     };
   };
   const std::vector<Case> cases = {
-      {"open", failing(FileOp::Open, false, Fault::Fail),
+      {"open", failing(FileOp::Open, Fault::Fail),
        "1\tgame.sv0\tnot available (Input/output error)"},
-      {"labels", failing(FileOp::Read, false, Fault::Fail),
+      {"the read", failing(FileOp::Read, Fault::Fail),
        "1\tgame.sv0\tnot available (read failed: Input/output error)"},
-      {"in the scan", failing(FileOp::Read, true, Fault::Fail),
-       "1\tgame.sv0\tnot available (read failed: Input/output error)"},
-      {"end of the file", failing(FileOp::Read, true, Fault::Short),
+      {"end of the file", failing(FileOp::Read, Fault::Short),
        "1\tgame.sv0\tnot available (read failed: unexpected end of file)"},
-      {"seek", failing(FileOp::Seek, true, Fault::Fail),
+      {"seek to the end", failing(FileOp::Seek, Fault::Fail, 25354),
+       "1\tgame.sv0\tnot available (seek failed: Input/output error)"},
+      {"seek to the start", failing(FileOp::Seek, Fault::Fail, 0),
        "1\tgame.sv0\tnot available (seek failed: Input/output error)"},
   };
   for (const Case& c : cases) {

@@ -204,5 +204,65 @@ TEST(Viewport, TheCellsOfInactiveUnits) {
       EXPECT_FALSE(inactiveUnitCell(refused.grid(), x, y)) << x << "," << y;
 }
 
+// Without colours the legend's line that names red says how inactive units
+// show there instead, in as many cells; on the roster only, and only that
+// line: not on the menu, not the other legend rows.
+TEST(Viewport, WithoutColoursTheLegendNamesTheMarkNotRed) {
+  OnFolder r;
+  build::SaveSpec save = recipe(4);
+  save.units[1].strength = 0;
+  r.folder.put("game.sv0", build::buildSave(save));
+  r.folder.put("game.sv1", build::buildSave(save));
+  r.run("1");
+  const Console& g = r.grid();
+  ASSERT_EQ(g.text(24).rfind(" Red indicates inactive units.", 0), 0u);
+  const struct {
+    Mark mark;
+    const char* words;
+  } cases[] = {
+      {Mark::Dim, " Dim indicates inactive units. (strength=0)"},
+      {Mark::Underline, " Underlined units are inactive (strength=0)."},
+      {Mark::Reverse, " Reversed units are inactive (strength=0)."},
+      {Mark::None, " Inactive units have strength=0."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.words);
+    const char* shown = legendWithoutColours(g, 24, c.mark);
+    ASSERT_NE(shown, nullptr);
+    const std::string line = shown;
+    EXPECT_EQ(line.size(), static_cast<size_t>(kColumns));
+    EXPECT_EQ(line.rfind(c.words, 0), 0u) << line;
+    EXPECT_NE(line.find("Enter a non-0 value to reactivate."),
+              std::string::npos);
+    EXPECT_EQ(line.find("Red"), std::string::npos);
+    for (int y = 1; y <= kRows; ++y)
+      if (y != 24) {
+        EXPECT_EQ(legendWithoutColours(g, y, c.mark), nullptr) << y;
+      }
+  }
+  // The slot menu: no legend.
+  OnFolder menu;
+  menu.folder.put("game.sv0", build::buildSave(save));
+  menu.run("");
+  for (int y = 1; y <= kRows; ++y)
+    EXPECT_EQ(legendWithoutColours(menu.grid(), y, Mark::Underline), nullptr);
+}
+
+TEST(Viewport, ASideOfTheWindowUnknownToTheDriverComesFromElsewhere) {
+  struct Case {
+    int driver;
+    const char* env;
+    int entry;
+    int size;
+  } cases[] = {
+      {30, "24", 24, 30}, {0, "24", 25, 24},    {0, nullptr, 24, 24},
+      {0, "", 24, 24},    {0, "abc", 24, 24},   {0, "0", 24, 24},
+      {0, "-5", 24, 24},  {0, nullptr, -1, 25}, {0, "24x", -1, 25},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(sizeFrom(c.driver, c.env, c.entry, 25), c.size)
+        << c.driver << " " << (c.env ? c.env : "(unset)") << " " << c.entry;
+}
+
 }  // namespace
 }  // namespace qm::test

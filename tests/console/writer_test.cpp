@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "console/terminfo.h"
@@ -51,8 +52,9 @@ TEST(ScreenWriter, SgrSequencesAreCombinedAndTheOtherBytesKept) {
     const char* out;
   } cases[] = {
       {"\x1b[93m\x1b[40m", "\x1b[93;40m"},
-      {"\x1b(B\x1b[m\x1b[1m\x1b[33m", "\x1b(B\x1b[0;1;33m"},
-      {"\x1b[m\x0f\x1b[1m\x1b[37m", "\x1b[0;1;37m\x0f"},
+      {"\x1b(B\x1b[m\x1b[1m\x1b[33m", "\x1b(B\x1b[;1;33m"},
+      {"\x1b[m\x0f\x1b[1m\x1b[37m", "\x1b[;1;37m\x0f"},
+      {"\x1b[0m\x1b[1m", "\x1b[0;1m"},
       {"\x1b[m\x0f", "\x1b[m\x0f"},
       {"\x1b[0m", "\x1b[m"},
       {"\x1b[?25l", "\x1b[?25l"},
@@ -140,18 +142,47 @@ TEST(ScreenWriter, WithoutSafeMovesInStandoutTheAttributesGoFirst) {
   EXPECT_NE(moved.find("A\x1b[12;40HB"), std::string::npos) << moved;
 }
 
-TEST(ScreenWriter, TheLastCellIsNeverWrittenWhereItWouldScroll) {
-  TermCaps caps = capsOf("xterm-256color");
-  for (bool xenl : {true, false}) {
-    SCOPED_TRACE(xenl ? "xenl" : "no xenl");
-    caps.xenl = xenl;
+TEST(ScreenWriter, TheLastCellIsFilledWithoutScrollingTheScreen) {
+  // A terminal of 24 lines, whose last cell shows grid row 24: "Z" there,
+  // after the "Y" drawn before in the cell before it, the cursor after Y.
+  struct Case {
+    const char* what;
+    const char* term;
+    bool xenl, autoMarginsOff;
+    const char* out;
+  } cases[] = {
+      {"xenl: written", "xterm-256color", true, true, "Z"},
+      {"auto margins off for the cell", "xterm-256color", false, true,
+       "\x1b[?7lZ\x1b[?7h"},
+      // Neither xenl nor rmam (ansi, cons25): "Z" written in the cell
+      // before and pushed on by inserting "Y" before it.
+      {"inserting a character", "ansi", false, false, "\x1b[DZ\x1b[D\x1b[1@Y"},
+      {"insert mode", "xterm-256color", false, false, "\bZ\b\x1b[4hY\x1b[4l"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TermCaps caps = capsOf(c.term);
+    caps.xenl = c.xenl;
+    if (!c.autoMarginsOff) caps.rmam.clear();
     Drawn d(caps);
-    // A terminal of 24 lines, whose last cell shows grid row 24.
     d.writer.setSize(kColumns, 24);
+    d.put(79, 24, colour::LightGrey, colour::Black, "Y");
+    d.frame();
     d.put(80, 24, colour::LightGrey, colour::Black, "Z");
-    const std::string out = d.frame();
-    EXPECT_EQ(out.find('Z') != std::string::npos, xenl) << out;
+    EXPECT_EQ(d.frame(), c.out);
+    EXPECT_EQ(d.frame(), "") << "the cell is known";
   }
+  // Where the terminal cannot insert either, the cell is left.
+  TermCaps caps = capsOf("xterm-256color");
+  caps.xenl = false;
+  caps.rmam.clear();
+  caps.smir.clear();
+  caps.ich.clear();
+  caps.ich1.clear();
+  Drawn d(caps);
+  d.writer.setSize(kColumns, 24);
+  d.put(80, 24, colour::LightGrey, colour::Black, "Z");
+  EXPECT_EQ(d.frame().find('Z'), std::string::npos);
 }
 
 TEST(ScreenWriter, EachTerminalTypeGetsItsLook) {
@@ -173,6 +204,9 @@ TEST(ScreenWriter, EachTerminalTypeGetsItsLook) {
        colour::Blue,
        {-1, -1, attr::Bold | attr::Reverse}},
       {"vt100", colour::LightGrey, colour::Black, {-1, -1, 0}},
+      // cons25's dim is bold black: its dark grey.
+      {"cons25", colour::DarkGrey, colour::Black, {0, 0, attr::Bold}},
+      {"xterm-direct", colour::LightRed, colour::Black, {9, 0, 0}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.term) + " " + std::to_string(c.fg) + "/" +
@@ -210,6 +244,7 @@ TEST(ScreenWriter, AStretchOfBlanksIsErasedWhereThatIsShorter) {
     SCOPED_TRACE(term);
     const TermCaps caps = capsOf(term);
     Drawn d(caps);
+    d.put(1, 1, colour::LightGrey, colour::Black, "Q");  // not a blank screen
     const std::string blanks(25, ' ');
     d.put(26, 17, colour::Yellow, colour::Red, blanks.c_str());
     d.put(26, 18, colour::Yellow, colour::Red, blanks.c_str());
@@ -218,10 +253,11 @@ TEST(ScreenWriter, AStretchOfBlanksIsErasedWhereThatIsShorter) {
     d.put(26, 18, colour::LightGrey, colour::Black, blanks.c_str());
     const std::string out = d.frame();
     if (caps.bce) {
-      // Erased in light grey on black (the window was erased in its colours
-      // too, and the cursor stayed at the start of its second row), the
-      // cursor left at the start of the first row for the line feed.
-      EXPECT_EQ(out, "\x1b[A\x1b[37;40m\x1b[25X\n\x1b[25X");
+      // Erased in light grey on black to the end of the row (the window was
+      // erased in its colours too, and the cursor stayed at the start of
+      // its second row), the cursor left at the start of the first row for
+      // the line feed.
+      EXPECT_EQ(out, "\x1b[A\x1b[37;40m\x1b[K\n\x1b[K");
     } else {
       // screen erases in its own colours: the blanks are written.
       EXPECT_NE(out.find(blanks), std::string::npos) << out;
@@ -251,6 +287,175 @@ TEST(ScreenWriter, LeavingResetsAndShowsTheCursor) {
   const std::string again = d.writer.take();
   EXPECT_NE(again.find("\x1b[H\x1b[2J"), std::string::npos) << again;
   EXPECT_NE(again.find("AB"), std::string::npos) << again;
+}
+
+TEST(ScreenWriter, WhereTheCursorCannotBeHiddenItEndsOnTheProgramsCursor) {
+  for (const char* term : {"vt100", "ansi", "xterm-256color"}) {
+    SCOPED_TRACE(term);
+    const TermCaps caps = capsOf(term);
+    Drawn d(caps);  // the cursor hidden
+    d.put(10, 5, colour::LightGrey, colour::Black, "AB");
+    d.con.gotoxy(30, 12);
+    const std::string out = d.frame();
+    if (caps.civis.empty())
+      EXPECT_EQ(out.substr(out.size() - 8), "\x1b[12;30H") << out;
+    else
+      EXPECT_EQ(out.substr(out.size() - 2), "AB") << out;
+  }
+}
+
+TEST(ScreenWriter, DelaysArePaddedOnlyWhereCursesWouldPadThem) {
+  struct Case {
+    const char* what;
+    const char* cap;
+    Padding padding;
+    size_t pads;
+  } cases[] = {
+      // 3 ms at 38400 baud, 9 bits a character: 12 pad characters.
+      {"no flow control", "\x1b[K$<3>", {false, -1, false, '\0', 38400}, 12},
+      {"xon", "\x1b[K$<3>", {true, -1, false, '\0', 38400}, 0},
+      {"below pb", "\x1b[K$<3>", {false, 9600, false, '\0', 4800}, 0},
+      {"at pb", "\x1b[K$<3>", {false, 9600, false, '\0', 9600}, 3},
+      {"mandatory, with xon",
+       "\x1b[?5h$<200/>\x1b[?5l",
+       {true, -1, false, '\0', 9600},
+       213},
+      {"no pad character", "\x1b[K$<3>", {false, -1, true, '\0', 38400}, 0},
+      {"speed unknown", "\x1b[K$<3>", {false, -1, false, '\0', 0}, 0},
+      {"a tenth and a proportional mark",
+       "\x1b[K$<2.5*>",
+       {false, -1, false, '\0', 38400},
+       10},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string out;
+    putCap(out, c.cap, c.padding);
+    EXPECT_EQ(static_cast<size_t>(std::count(out.begin(), out.end(), '\0')),
+              c.pads);
+    EXPECT_EQ(out.find('$'), std::string::npos) << "the delay left out";
+    EXPECT_EQ(out.find('>'), std::string::npos) << "the delay left out";
+  }
+  // The bell is padded as curses pads it, flow control or not.
+  TermCaps caps = capsOf("vt220");
+  caps.bel = "\a$<10>";
+  caps.padding = {true, 19200, false, '\0', 9600};
+  ScreenWriter w(caps, true);
+  w.bell();
+  EXPECT_EQ(w.take(), "\a" + std::string(10, '\0'));
+  // A pad character of its own.
+  std::string out;
+  putCap(out, "A$<1>", {false, -1, false, '*', 9000});
+  EXPECT_EQ(out, "A*");
+}
+
+// Rows 6 to 15 of a page of lines, from line `first` on: 60 letters each,
+// no two lines alike.
+void drawPage(Drawn& d, int first) {
+  for (int row = 6; row <= 15; ++row) {
+    std::string text;
+    unsigned n = static_cast<unsigned>(first + row) * 2654435761u;
+    for (int i = 0; i < 60; ++i) {
+      n = n * 1103515245u + 12345u;
+      text += static_cast<char>('a' + (n >> 16) % 26);
+    }
+    d.put(1, row, colour::LightGrey, colour::Black, text.c_str());
+  }
+}
+
+TEST(ScreenWriter, APageMovedByOneRowIsScrolled) {
+  for (const char* term : {"xterm-256color", "vt220", "vt100", "linux"}) {
+    SCOPED_TRACE(term);
+    Drawn d(capsOf(term));
+    drawPage(d, 0);
+    d.frame();
+    drawPage(d, 1);
+    const std::string down = d.frame();
+    drawPage(d, 11);
+    const std::string page = d.frame();
+    drawPage(d, 10);
+    const std::string up = d.frame();
+    EXPECT_LT(down.size() * 5, page.size()) << down;
+    EXPECT_LT(up.size() * 5, page.size()) << up;
+  }
+}
+
+TEST(ScreenWriter, DirectColourTerminalsGetTheConsolesColoursAsRgb) {
+  struct Case {
+    const char* term;
+    int fg;
+    const char* sgr;
+  } cases[] = {
+      {"xterm-direct2", colour::Yellow, "38:2:255:255:85"},
+      {"xterm-direct2", colour::DarkGrey, "38:2:85:85:85"},
+      {"konsole-direct", colour::LightCyan, "38;2;85;255;255"},
+      {"st-direct", colour::LightGreen, "38;2;85;255;85"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.term) + " " + std::to_string(c.fg));
+    const TermCaps caps = capsOf(c.term);
+    Drawn d(caps);
+    EXPECT_EQ(d.writer.mode(), ColourMode::Direct);
+    d.put(10, 5, c.fg, colour::Blue, "A");
+    const std::string out = d.frame();
+    EXPECT_NE(out.find(c.sgr), std::string::npos) << out;
+    EXPECT_TRUE(out.find("2:0:0:170") != std::string::npos ||
+                out.find("2;0;0;170") != std::string::npos)
+        << out;
+  }
+}
+
+TEST(ScreenWriter, AnAttributeThatCannotGoWithColoursIsNotUsed) {
+  // xterm with dim listed in ncv: dark grey is plain light grey.
+  TermCaps caps = capsOf("xterm");
+  caps.ncv = 16;
+  const ScreenWriter w(caps, true);
+  const Look look = w.lookOf(Cell{'x', colour::DarkGrey, colour::Black});
+  EXPECT_EQ(look.fg, 7);
+  EXPECT_EQ(look.attrs, 0);
+  // cons25's dim is bold black, its dark grey: the cell is bold black, and
+  // no light grey comes after it.
+  Drawn d(capsOf("cons25"));
+  d.put(10, 5, colour::DarkGrey, colour::Black, "A");
+  const std::string out = d.frame();
+  EXPECT_NE(out.find("1;30"), std::string::npos) << out;
+  EXPECT_EQ(out.find("37"), std::string::npos) << out;
+}
+
+TEST(ScreenWriter, BlanksAreErasedWhereThatIsShorterAndRight) {
+  struct Case {
+    const char* term;
+    const char* erase;  // what erases the end of the row
+  } cases[] = {
+      {"vt220", "\x1b[K"},  // no colours: erased in the default ones
+      {"rxvt", "\x1b[K"},   // bce without ech
+      {"xterm-mono", "\x1b[K"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.term);
+    Drawn d(capsOf(c.term));
+    // Rows above and below, so that nothing is to be gained by scrolling.
+    d.put(1, 4, colour::LightGrey, colour::Black, "the row above it");
+    d.put(1, 6, colour::LightGrey, colour::Black, "the row below it");
+    d.put(10, 5, colour::LightGrey, colour::Black,
+          "a line of text that will go away again");
+    d.frame();
+    d.put(10, 5, colour::LightGrey, colour::Black,
+          "                                      ");
+    const std::string out = d.frame();
+    EXPECT_NE(out.find(c.erase), std::string::npos) << out;
+    EXPECT_LT(out.size(), 20u) << out;
+    EXPECT_EQ(d.frame(), "");
+  }
+  // A screen become blank is cleared.
+  Drawn d(capsOf("vt220"));
+  d.put(10, 5, colour::LightGrey, colour::Black, "text");
+  d.put(10, 9, colour::LightGrey, colour::Black, "more text");
+  d.frame();
+  d.con.clrscr();
+  const std::string out = d.frame();
+  EXPECT_EQ(out.substr(out.size() - 6), "\x1b[H\x1b[J");
+  EXPECT_LT(out.size(), 20u) << out;
 }
 
 }  // namespace

@@ -5,11 +5,13 @@
 // type.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <csignal>
 #include <cstdio>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "console/viewport.h"
@@ -66,19 +68,41 @@ std::string printable(const char* bytes) {
   return out;
 }
 
-// A screen of the program: each cell, and whether it shows part of an
-// inactive unit (which terminals without colours mark).
+// A screen of the program: each cell, whether it shows part of an inactive
+// unit (which terminals without colours mark), and the character the
+// terminal shows for it.
 struct Shown {
   Cell cell;
   bool inactiveUnit;
+  char32_t ch;
 };
-using Grid = std::vector<Shown>;
+// The program's screen, and its cursor (where a terminal that cannot hide
+// the cursor shows it).
+struct Grid {
+  std::vector<Shown> cells;
+  int cursorX, cursorY;
+};
 
-Grid gridOf(const Console& con) {
-  Grid g;
-  for (int y = 1; y <= kRows; ++y)
+// The types without colours, all of which underline inactive units (none
+// has dim): there the key legend's line that says red marks inactive units
+// says that they are underlined instead.
+bool withoutColours(const std::string& term) {
+  return term == "vt100" || term == "vt102" || term == "vt220" ||
+         term == "xterm-mono";
+}
+
+Grid gridOf(const Console& con, const std::string& term) {
+  Grid g{{}, con.wherex(), con.wherey()};
+  for (int y = 1; y <= kRows; ++y) {
+    const char* words = withoutColours(term)
+                            ? legendWithoutColours(con, y, Mark::Underline)
+                            : nullptr;
     for (int x = 1; x <= kColumns; ++x)
-      g.push_back({con.cell(x, y), inactiveUnitCell(con, x, y)});
+      g.cells.push_back(
+          {con.cell(x, y), inactiveUnitCell(con, x, y),
+           cp437ToUnicode(words != nullptr ? static_cast<uint8_t>(words[x - 1])
+                                           : con.cell(x, y).ch)});
+  }
   return g;
 }
 
@@ -89,24 +113,29 @@ std::string codePoint(char32_t c) {
 }
 
 // The first cell where the terminal differs from the grid, described; ""
-// when it shows the grid exactly.
+// when it shows the grid exactly, and a cursor it shows on the program's.
 std::string difference(const Terminal& t, const Grid& grid,
                        const std::string& term) {
   for (int y = 1; y <= kRows; ++y)
     for (int x = 1; x <= kColumns; ++x) {
       const Shown& shown =
-          grid[static_cast<size_t>((y - 1) * kColumns + x - 1)];
+          grid.cells[static_cast<size_t>((y - 1) * kColumns + x - 1)];
       const Cell& want = shown.cell;
       const VTermScreenCell got = t.cell(x, y);
       const char32_t ch = got.chars[0] == 0 ? U' ' : got.chars[0];
       const ShownLook look = shownLook(got);
       const ShownLook wanted = shownLook(want, term, shown.inactiveUnit);
-      if (ch != cp437ToUnicode(want.ch) || !(look == wanted))
+      if (ch != shown.ch || !(look == wanted))
         return "column " + std::to_string(x) + ", row " + std::to_string(y) +
                ": shows " + codePoint(ch) + " " + testing::PrintToString(look) +
-               ", the grid has " + codePoint(cp437ToUnicode(want.ch)) + " " +
+               ", the grid has " + codePoint(shown.ch) + " " +
                testing::PrintToString(wanted);
     }
+  if (t.cursorVisible() &&
+      (t.cursorColumn() != grid.cursorX || t.cursorRow() != grid.cursorY))
+    return "the cursor shows at column " + std::to_string(t.cursorColumn()) +
+           ", row " + std::to_string(t.cursorRow()) + ", the program's is at " +
+           std::to_string(grid.cursorX) + ", " + std::to_string(grid.cursorY);
   return {};
 }
 
@@ -134,7 +163,7 @@ TEST_P(EachTerminal, RandomSessionsShowTheGridAfterEveryKey) {
     for (const Key* k : keys) s.backend.keys({k->code});
     std::vector<Grid> grids;
     s.backend.onWait = [&](const Console& con) {
-      grids.push_back(gridOf(con));
+      grids.push_back(gridOf(con, term));
     };
     s.run();
     ASSERT_FALSE(s.exited()) << "the session ended before its keys did";
@@ -166,11 +195,195 @@ TEST_P(EachTerminal, RandomSessionsShowTheGridAfterEveryKey) {
   }
 }
 
+// A game folder with a save of `units` units in slot 1.
+struct SlotOne {
+  explicit SlotOne(int units) {
+    build::SaveSpec recipe;
+    recipe.label1 = "Poland";
+    recipe.units = build::sampleUnits(units, recipe.layout);
+    save = build::buildSave(recipe);
+    folder.put("game.sv0", save);
+  }
+  // The program run there at a terminal type.
+  Terminal::Options in(const std::string& term, int rows = kRows) const {
+    Terminal::Options o;
+    o.folder = folder.path;
+    o.term = term;
+    o.rows = rows;
+    return o;
+  }
+  std::vector<uint8_t> save;
+  GameFolder folder;
+};
+
+// Opens slot 1 from the slot menu.
+void openSlotOne(Terminal& t) {
+  ASSERT_TRUE(t.waitForText("file number to edit")) << t.screenText();
+  t.send("1");
+}
+
+// A terminal whose open file was left non-blocking and whose reader stalls
+// while hundreds of pages go out: the writes the terminal cannot take
+// meanwhile are waited out, so once it reads again it shows the last grid.
+TEST(StalledTerminal, ANonBlockingTerminalStillGetsEveryByte) {
+  const SlotOne slot(399);
+  const Key pageDown = kKeys[4], pageUp = kKeys[5], down = kKeys[0];
+  std::vector<const Key*> keys;
+  std::mt19937 random(24);
+  for (int i = 0; i < 300; ++i) {
+    const auto r = static_cast<unsigned>(random() % 5);
+    keys.push_back(r < 3 ? &pageDown : r < 4 ? &pageUp : &down);
+  }
+
+  test::Session s;
+  s.folder.put("game.sv0", slot.save);
+  s.backend.type("1");
+  for (const Key* k : keys) s.backend.keys({k->code});
+  std::vector<Grid> grids;
+  s.backend.onWait = [&](const Console& con) {
+    grids.push_back(gridOf(con, defaultTerm()));
+  };
+  s.run();
+  ASSERT_EQ(grids.size(), keys.size() + 2);
+
+  Terminal::Options o = slot.in(defaultTerm());
+  o.nonBlocking = true;
+  const std::string term = *o.term;
+  Terminal t(o);
+  auto shows = [&](const Grid& g) {
+    return t.waitUntil([&] { return difference(t, g, term).empty(); },
+                       std::chrono::milliseconds(5000));
+  };
+  ASSERT_TRUE(shows(grids[0])) << difference(t, grids[0], term);
+  t.send("1");
+  ASSERT_TRUE(shows(grids[1])) << difference(t, grids[1], term);
+  std::string all;
+  for (const Key* k : keys) all += k->bytes;
+  t.send(all);
+  // The reader stalls: far more than the terminal holds goes unread.
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  EXPECT_TRUE(shows(grids.back())) << difference(t, grids.back(), term) << "\n"
+                                   << t.screenText();
+  t.kill(SIGTERM);
+  EXPECT_EQ(t.waitExit(), 1);
+}
+
+// The roster moved by one unit (Down on the page's last row, Up on its
+// first) is scrolled: a fraction of the bytes of a new page.
+TEST(OneUnitMove, ThePageIsScrolledNotDrawnAgain) {
+  const SlotOne slot(60);
+  for (const char* term : {"xterm-256color", "vt220", "tmux-256color"}) {
+    SCOPED_TRACE(term);
+    if (!haveTerminfo(term)) continue;
+    Terminal t(slot.in(term));
+    openSlotOne(t);
+    ASSERT_TRUE(t.waitForText("Unit   1 of  60"));
+    // The bytes one key sends, once the counter shows unit `unit`.
+    auto bytesOf = [&](const char* key, int unit) {
+      char counter[32];
+      std::snprintf(counter, sizeof counter, "Unit %3d of", unit);
+      const size_t before = t.output().size();
+      t.send(key);
+      EXPECT_TRUE(t.waitForText(counter)) << counter;
+      // Everything of the frame: the counter comes after the rows.
+      t.waitUntil([] { return false; }, std::chrono::milliseconds(100));
+      return t.output().size() - before;
+    };
+    for (int i = 2; i <= 10; ++i) bytesOf("\x1b[B", i);
+    const size_t down = bytesOf("\x1b[B", 11);
+    const size_t page = bytesOf("\x1b[6~", 21);
+    for (int i = 20; i >= 12; --i) bytesOf("\x1b[A", i);
+    const size_t up = bytesOf("\x1b[A", 11);
+    EXPECT_LT(down * 3, page) << down << " against " << page;
+    EXPECT_LT(up * 3, page) << up << " against " << page;
+    t.kill(SIGTERM);
+    EXPECT_EQ(t.waitExit(), 1);
+  }
+}
+
+// The program on vt100, whose entry asks for delays but has XON/XOFF flow
+// control: at the speed of a pseudo-terminal no pad character goes out.
+TEST(Padding, NoPadCharacterGoesOutOnATerminalWithFlowControl) {
+  if (!haveTerminfo("vt100")) GTEST_SKIP() << "no terminfo entry for vt100";
+  const SlotOne slot(40);
+  Terminal t(slot.in("vt100"));
+  openSlotOne(t);
+  ASSERT_TRUE(t.waitForText("Unit   1 of  40"));
+  t.send("\x1b[6~\x1b[B\x1b[C\x1b[5~");
+  ASSERT_TRUE(t.waitForText("Unit   2 of  40"));
+  t.kill(SIGTERM);
+  EXPECT_EQ(t.waitExit(), 1);
+  EXPECT_GT(t.output().size(), 2000u);
+  EXPECT_EQ(std::count(t.output().begin(), t.output().end(), '\0'), 0);
+}
+
+// A terminal whose driver does not know its size (0 x 0): the program goes
+// by LINES and COLUMNS, else by the terminfo entry, and on 24 rows shows
+// the roster's 24th row (the inactive-units note) on the last one and
+// addresses no row below it.
+TEST(UnknownWindowSize, TheEnvironmentThenTerminfoGiveTheSize) {
+  struct Case {
+    const char* what;
+    const char* term;
+    std::vector<std::string> env;
+  } cases[] = {
+      {"LINES and COLUMNS", "screen", {"LINES=24", "COLUMNS=80"}},
+      {"the terminfo entry (24 lines)", "screen", {}},
+  };
+  const SlotOne slot(12);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Terminal::Options o = slot.in(c.term, 24);
+    o.reportedSize = std::make_pair(0, 0);
+    o.env = c.env;
+    Terminal t(o);
+    openSlotOne(t);
+    EXPECT_TRUE(t.waitUntil([&] {
+      return t.rowText(24).find(" Red indicates inactive units.") == 0 &&
+             t.rowText(1).find("QUARTERMASTER") != std::string::npos;
+    })) << t.screenText();
+    // Nothing was addressed below the terminal's 24 rows.
+    EXPECT_EQ(t.output().find("\x1b[25;"), std::string::npos);
+    t.kill(SIGTERM);
+    EXPECT_EQ(t.waitExit(), 1);
+  }
+}
+
+// On 80 x 24 terminals that move on at once after the last column (am
+// without xenl), the bottom right cell of the roster's note is filled too.
+TEST(LastCell, TheBottomRightCellIsFilled) {
+  const SlotOne slot(12);
+  for (const char* term : {"ansi", "cons25", "cygwin"}) {
+    SCOPED_TRACE(term);
+    if (!haveTerminfo(term)) continue;
+    Terminal t(slot.in(term, 24));
+    openSlotOne(t);
+    ASSERT_TRUE(t.waitForText(" Red indicates inactive units.", 24))
+        << t.screenText();
+    // The note's blue, as in the cell before it.
+    EXPECT_TRUE(t.waitUntil([&] {
+      return shownLook(t.cell(80, 24)) == shownLook(t.cell(79, 24));
+    })) << testing::PrintToString(shownLook(t.cell(80, 24)))
+        << " after " << testing::PrintToString(shownLook(t.cell(79, 24)));
+    EXPECT_EQ(t.rowText(1).find("QUARTERMASTER"), 18u) << t.screenText();
+    t.kill(SIGTERM);
+    EXPECT_EQ(t.waitExit(), 1);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Terminal, EachTerminal,
+    // Not xterm-direct: libvterm reads its colours (ESC [ 38 : 2 : : r : g
+    // : b m, the colour space left empty) wrongly. Not pcansi: it moves on
+    // after the last cell and has no way to fill it, which stays unwritten.
     testing::Values("xterm-256color", "xterm", "tmux-256color", "screen",
                     "screen-256color", "linux", "vt100", "vt220",
-                    "rxvt-unicode", "st"),
+                    "rxvt-unicode", "st",
+                    // Types that cannot hide the cursor, direct colour, the
+                    // BSD console, bce without ech.
+                    "vt102", "xterm-color", "xterm-mono", "ansi", "cygwin",
+                    "cons25", "xterm-direct2", "konsole-direct", "st-direct",
+                    "rxvt"),
     [](const testing::TestParamInfo<std::string>& type) {
       std::string name;
       for (char ch : type.param)

@@ -313,7 +313,8 @@ TEST(Endings, CtrlZStopsAndTheScreenComesBackExactly) {
   t.send("1");
   ASSERT_TRUE(t.waitUntil([&] {
     return t.rowText(17).find("Unit   1 of  12") == 0 &&
-           t.rowText(24).find(" Red indicates inactive units.") == 0;
+           t.rowText(24).find("Enter a non-0 value to reactivate.") !=
+               std::string::npos;
   })) << t.screenText();
   t.send("\x1b[B\x1b[B");
   ASSERT_TRUE(t.waitForText("Unit   3 of  12", 17)) << t.screenText();

@@ -43,7 +43,8 @@ void openRoster(Terminal& t, const std::string& bar = "║") {
            t.rowText(18).find("Game   1:") == 0 &&
            t.rowText(20).find(bar + "  enter: change value") !=
                std::string::npos &&
-           t.rowText(24).find(" Red indicates inactive units.") == 0;
+           t.rowText(24).find("Enter a non-0 value to reactivate.") !=
+               std::string::npos;
   })) << t.screenText();
 }
 

@@ -1,5 +1,6 @@
 // The program in the windows terminals open at (80 x 24), in windows too
-// small for it, and on terminals without colours.
+// small for it, on terminals without colours, and on a screen another
+// program has written over (Ctrl-L).
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -7,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -92,10 +94,11 @@ Ready panelOpen(bool open) {
 }
 
 // The same program on the same saves in a window of 25 rows and in one of
-// 24; `send` sends the same keys to both.
+// 24 (lowRows); `send` sends the same keys to both.
 struct TwoWindows {
   GameFolder full, short_;  // each run gets its own copy of the saves
   std::optional<Terminal> tall, low;
+  int lowRows = 24;
 
   void put(const std::string& name, const std::vector<uint8_t>& bytes) {
     full.put(name, bytes);
@@ -106,7 +109,7 @@ struct TwoWindows {
     o.folder = full.path;
     tall.emplace(o);
     o.folder = short_.path;
-    o.rows = 24;
+    o.rows = lowRows;
     low.emplace(o);
   }
   void send(const std::string& keys) {
@@ -157,6 +160,20 @@ build::SaveSpec recipe(int units) {
   return r;
 }
 
+// From the start to an edit: the menu, slot 1's roster of 14 units, unit 2's
+// fuel changed to 42 (a digit typed in the entry field, then another and
+// Enter).
+std::vector<Step> toAnEdit() {
+  return {
+      {"", on("file number to edit")},
+      {"1", on("Unit   1 of  14", 17)},
+      {"\x1b[B\x1b[C\x1b[C", on("Unit   2 of  14", 17)},
+      {"\r", on("allowed range:", 17)},
+      {"4", at(7, 36, "     4")},  // the edit window left of the fuel
+      {"2\r", both(without("allowed range:"), at(7, 35, "     42"))},
+  };
+}
+
 // A whole session at 80 x 24 without a report code: the menu, the roster's
 // pages, an edit, the prestige panel and its editor, both quit questions;
 // every screen shows grid rows 1 to 24, and the save ends as at 25 rows.
@@ -165,13 +182,8 @@ TEST(Window, At80x24EveryScreenShowsRows1To24) {
   w.put("game.sv0", build::buildSave(recipe(14)));
   w.put("game.sv1", build::buildSave(recipe(3)));
   w.start();
-  const std::vector<Step> steps = {
-      {"", on("file number to edit")},
-      {"1", on("Unit   1 of  14", 17)},
-      {"\x1b[B\x1b[C\x1b[C", on("Unit   2 of  14", 17)},
-      {"\r", on("allowed range:", 17)},
-      {"4", at(7, 36, "     4")},  // the edit window left of the fuel
-      {"2\r", both(without("allowed range:"), at(7, 35, "     42"))},
+  std::vector<Step> steps = toAnEdit();
+  const std::vector<Step> more = {
       {"\x1b[6~", on("Unit   6 of  14", 17)},
       {"\x1b[F", on("Unit  14 of  14", 17)},
       {"P", panelOpen(true)},
@@ -182,6 +194,7 @@ TEST(Window, At80x24EveryScreenShowsRows1To24) {
       {"Q", on("Quit? (y/n)", 17)},
       {"y", on("Save changes? (y/n)", 17)},
   };
+  steps.insert(steps.end(), more.begin(), more.end());
   ASSERT_NO_FATAL_FAILURE(w.play(steps, 1));
   w.send("y");
   EXPECT_EQ(w.tall->waitExit(), 1);
@@ -385,8 +398,8 @@ TEST(Window, TooSmallWithChangesNoKeyLeaves) {
 }
 
 // vt100 and vt220 have bold and reverse but no colours: inactive units are
-// underlined (neither has dim), active ones bold as before; the other
-// screens are as they were.
+// underlined (neither has dim), active ones bold as before, and the legend
+// says so; the other screens are as they were.
 TEST(Window, WithoutColoursInactiveUnitsStandOut) {
   for (const char* term : {"vt100", "vt220"}) {
     SCOPED_TRACE(term);
@@ -407,7 +420,12 @@ TEST(Window, WithoutColoursInactiveUnitsStandOut) {
         ASSERT_FALSE(shownAt(t, x, y).underline) << x << "," << y;
     t.send("1");
     ASSERT_TRUE(t.waitForText("Unit   1 of   4", 17)) << t.screenText();
-    ASSERT_TRUE(t.waitForText(" Red indicates inactive units.", 24));
+    // The legend says how inactive units show here, not that they are red.
+    ASSERT_TRUE(t.waitForText(
+        " Underlined units are inactive (strength=0). Enter a non-0 value to "
+        "reactivate.",
+        24))
+        << t.screenText();
     for (int unit = 0; unit < 4; ++unit) {
       const int y = 6 + unit;
       const bool inactive = r.units[static_cast<size_t>(unit)].strength == 0;
@@ -426,6 +444,132 @@ TEST(Window, WithoutColoursInactiveUnitsStandOut) {
     t.send("Qy");
     EXPECT_EQ(t.waitExit(), 1);
   }
+}
+
+// Ctrl-L wherever a key is read. Two runs of the program get the same keys;
+// on one, another program writes lines to the terminal that scroll the
+// whole screen away, then Ctrl-L is typed: its screen is again the other's,
+// every cell and the cursor, no bell has rung, and the keys typed after it
+// act as on the other (Ctrl-L reaches no key loop, and the saves end the
+// same).
+struct Scrolled : TwoWindows {
+  Scrolled() { lowRows = kRows; }  // two windows of 25 rows
+  Terminal& reference() { return *tall; }
+  Terminal& repaired() { return *low; }
+  void resize(int cols, int rows) {
+    tall->resize(cols, rows);
+    low->resize(cols, rows);
+  }
+  // Where the terminal cannot hide its cursor (vt100), the cursor the
+  // program hides stays wherever its last frame left it, which differs
+  // after a whole screen is drawn; elsewhere a shown cursor must be in its
+  // place.
+  bool same() const {
+    static const bool hides =
+        std::system(("tput -T '" + defaultTerm() + "' civis >/dev/null 2>&1")
+                        .c_str()) == 0;
+    const Terminal& a = *tall;
+    const Terminal& b = *low;
+    return rowsOf(a, 1, a.rows()) == rowsOf(b, 1, b.rows()) &&
+           a.cursorVisible() == b.cursorVisible() &&
+           (!a.cursorVisible() || !hides ||
+            (a.cursorRow() == b.cursorRow() &&
+             a.cursorColumn() == b.cursorColumn())) &&
+           a.bells() == b.bells();
+  }
+  ::testing::AssertionResult alike() {
+    const auto end = std::chrono::steady_clock::now() + milliseconds(5000);
+    while (std::chrono::steady_clock::now() < end) {
+      if (low->waitUntil([&] { return same(); }, milliseconds(20)))
+        return ::testing::AssertionSuccess();
+      tall->waitUntil([&] { return same(); }, milliseconds(20));
+    }
+    auto failure = ::testing::AssertionFailure();
+    const std::vector<Shown> a = rowsOf(*tall, 1, tall->rows());
+    const std::vector<Shown> b = rowsOf(*low, 1, low->rows());
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+      if (!(a[i] == b[i]))
+        failure << "cell " << i % 80 + 1 << "," << i / 80 + 1 << ": '"
+                << b[i].text << "' fg " << b[i].fg << " bg " << b[i].bg
+                << " bold " << b[i].bold << " underline " << b[i].underline
+                << " reverse " << b[i].reverse << ", not '" << a[i].text
+                << "' fg " << a[i].fg << " bg " << a[i].bg << " bold "
+                << a[i].bold << " underline " << a[i].underline << " reverse "
+                << a[i].reverse << "\n";
+    return failure << "repaired:\n"
+                   << low->screenText() << "bells " << low->bells()
+                   << "\nthe reference:\n"
+                   << tall->screenText() << "bells " << tall->bells();
+  }
+  // Once `ready` shows on the reference: lines from outside scroll the
+  // repaired one's screen away, and Ctrl-L brings it back.
+  ::testing::AssertionResult repairs(const Ready& ready) {
+    if (!tall->waitUntil([&] { return ready(*tall); }))
+      return ::testing::AssertionFailure() << "never got there:\n"
+                                           << tall->screenText();
+    if (auto r = alike(); !r) return r << "(before the lines from outside)";
+    std::string lines;
+    for (int i = 1; i <= 30; ++i)
+      lines += "\r\nBroadcast message " + std::to_string(i);
+    low->writeFromOutside(lines);
+    if (!low->waitForText("Broadcast message 30") ||
+        low->findRow("Broadcast message 6") == 0)
+      return ::testing::AssertionFailure() << "the lines did not show:\n"
+                                           << low->screenText();
+    low->send("\x0c");
+    return alike();
+  }
+};
+
+TEST(Window, CtrlLRedrawsTheScreenWhereverAKeyIsRead) {
+  Scrolled w;
+  w.put("game.sv0", build::buildSave(recipe(14)));
+  w.start();
+  std::vector<Step> steps = toAnEdit();
+  const std::vector<Step> more = {
+      {"P", panelOpen(true)},
+      {"\r", on("allowed range:", 17)},
+      {"12", on("    12")},
+      {"3\r", both(without("allowed range:"), on("Prestige      123", 17))},
+      {"P", panelOpen(false)},
+      {"Q", on("Quit? (y/n)", 17)},
+      {"n", without("Quit? (y/n)")},
+  };
+  steps.insert(steps.end(), more.begin(), more.end());
+  for (const Step& step : steps) {
+    SCOPED_TRACE(std::string("after '") + step.keys + "'");
+    w.send(step.keys);
+    ASSERT_TRUE(w.repairs(step.ready));
+  }
+  // The message of a window too small, which a key may end.
+  SCOPED_TRACE("too small");
+  w.resize(79, 25);
+  ASSERT_TRUE(w.repairs(on("Make the window larger")));
+  w.resize(80, 25);
+  ASSERT_TRUE(w.repairs(on("Unit   2 of  14", 17)));
+  w.send("Q");
+  ASSERT_TRUE(w.repairs(on("Quit? (y/n)", 17)));
+  w.send("y");
+  ASSERT_TRUE(w.repairs(on("Save changes? (y/n)", 17)));
+  // The save changed by another program: the message and its wait for any
+  // key, then the question that takes its place on quitting.
+  std::vector<uint8_t> theirs = build::buildSave(recipe(14));
+  theirs[5000] = static_cast<uint8_t>(~theirs[5000]);
+  w.full.put("game.sv0", theirs);
+  w.short_.put("game.sv0", theirs);
+  w.send("y");
+  ASSERT_TRUE(w.repairs(on("Nothing was saved")));
+  w.send(" ");
+  ASSERT_TRUE(w.repairs(without("Nothing was saved")));
+  w.send("Qy");
+  ASSERT_TRUE(w.repairs(on("Quit without saving them?")));
+  w.send("n");
+  ASSERT_TRUE(w.repairs(without("Quit without saving them?")));
+  w.send("Qyy");
+  EXPECT_EQ(w.reference().waitExit(), 1);
+  EXPECT_EQ(w.repaired().waitExit(), 1);
+  EXPECT_EQ(w.short_.get("game.sv0"), theirs);
+  EXPECT_EQ(w.full.get("game.sv0"), theirs);
 }
 
 }  // namespace

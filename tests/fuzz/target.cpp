@@ -19,6 +19,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -27,6 +28,7 @@
 
 #include "driver/editor.h"
 #include "harness.h"
+#include "layout/facts.h"
 #include "layout/fields.h"
 #include "savebuilder.h"
 #include "scripted.h"
@@ -67,9 +69,7 @@ std::string checkSave(const std::vector<uint8_t>& before,
   if (after.size() != before.size())
     return "the save's length changed from " + std::to_string(before.size()) +
            " to " + std::to_string(after.size());
-  const KnownLayout* layout = nullptr;
-  for (const KnownLayout& l : kKnownLayouts)
-    if (l.fileLength == before.size()) layout = &l;
+  const KnownLayout* layout = findLayout(static_cast<long>(before.size()));
   if (!layout) return "a save of no known length was written";
 
   // Which unit record each offset of the unit region belongs to, from the
@@ -173,9 +173,16 @@ std::string runOne(const uint8_t* data, size_t size, bool* changed,
       std::filesystem::remove_all(entry.path(), ignored);
   if (!problem.empty()) return problem;
 
-  std::vector<uint16_t> units;
-  for (int i = 1; i <= editor.NumberOfUnits && i < 1000; ++i)
-    units.push_back(editor.Unit[i]);
+  // The units the save's own bytes hold (the save core's reading); the
+  // editor, once it has scanned, holds the same table.
+  const std::vector<uint16_t> units = readSave(save).scan.units;
+  if (editor.NumberOfUnits > 0) {
+    const int count = std::min<int>(editor.NumberOfUnits, 999);
+    const std::vector<uint16_t> scanned(editor.Unit + 1,
+                                        editor.Unit + 1 + count);
+    if (scanned != units)
+      return "the editor's unit table is not the one the save's bytes give";
+  }
   const std::vector<uint8_t> after = build::readFile(name);
   if (changed) *changed = after != save;
   return checkSave(save, after, saved, units);

@@ -44,7 +44,8 @@ expect() {
 
 expect "quartermaster --se" "--set"
 expect "quartermaster --d" "--diff --dry-run"
-expect "quartermaster --set " "0 1 2 3 4 5 6 7 8 9"
+expect "quartermaster --set " "$(printf '%s\n' 0 1 2 3 4 5 6 7 8 9 10 | sort | tr '\n' ' ' | sed 's/ $//')"
+expect "quartermaster --show 1" "1 10"
 expect "quartermaster --restore 1 s" "saves sub"
 expect "quartermaster --set 1 3.fu" "3.fuel="
 expect "quartermaster --set 1 2-4.e" "2-4.entrenchment= 2-4.experience="

@@ -1,7 +1,9 @@
 #!/bin/sh
 # Installs into temporary DESTDIRs as make install does and checks every
 # file the installation must hold, that the program is stripped, and that
-# make uninstall removes exactly what the matching install put there;
+# make uninstall removes exactly what the matching install put there, with
+# no build at hand (after make clean, from a fresh clone), from the manifest
+# the installation holds;
 # renders the man page with warnings as errors; builds the Debian package
 # and checks its contents, dependencies and hardening.
 #   check-install.sh BUILD_DIR SOURCE_DIR [hardened|not-hardened]
@@ -11,7 +13,7 @@ source=$2
 hardened=${3:-hardened}
 tmp=$(mktemp -d)
 installer="$source/tools/install.sh"
-# An uninstall the checks did not reach leaves no manifest in the build.
+# What an uninstall the checks did not reach leaves behind goes with $tmp.
 cleanup() {
   for root in "$tmp/root" "$tmp/other" "$tmp/new"; do
     for prefix in /usr /opt/qm; do
@@ -24,7 +26,8 @@ cleanup() {
 trap cleanup EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 install() { sh "$installer" install "$build" "$1" "$2" >/dev/null; }
-uninstall() { sh "$installer" uninstall "$build" "$1" "$2" 2>&1; }
+# Uninstalling needs no build: it is given one that does not exist.
+uninstall() { sh "$installer" uninstall "$tmp/no-build" "$1" "$2" 2>&1; }
 # Every entry under a folder with its type, mode and, for files, sum.
 tree() {
   (cd "$1" && find . -printf '%y %m %p\n' | sort &&
@@ -46,6 +49,20 @@ for f in usr/bin/quartermaster usr/share/man/man1/quartermaster.1.gz \
   [ -f "$tmp/root/$f" ] || fail "the installation lacks $f"
 done
 [ -x "$tmp/root/usr/bin/quartermaster" ] || fail "the program is not executable"
+# The manifest is in the installation, and lists every file of it, itself
+# among them.
+manifest=$tmp/root/usr/share/quartermaster/install-manifest
+[ -f "$manifest" ] || fail "the installation holds no manifest"
+(cd "$tmp/root" && find . ! -type d | sed "s|^\.|$tmp/root|" | sort) \
+  > "$tmp/installed"
+grep -v '^#' "$manifest" | grep -v '^folder ' | cut -d' ' -f3- | sort \
+  > "$tmp/listed"
+grep -v "$tmp/root/usr/share/doc/other.txt\|$tmp/root/usr/bin/other" \
+  "$tmp/installed" | cmp -s - "$tmp/listed" ||
+  fail "the manifest does not list exactly the files installed:
+$(cat "$manifest")"
+grep -qx "manifest - $manifest" "$manifest" ||
+  fail "the manifest does not list itself"
 # --help names the guide where this installation put it.
 guideOf() { "$1" --help | sed -n 's/^The user guide: //p'; }
 guide=$(guideOf "$tmp/root/usr/bin/quartermaster")
@@ -100,7 +117,7 @@ mkdir "$tmp/other"
 if out=$(uninstall "$tmp/other" /usr); then
   fail "uninstall of nothing succeeded: $out"
 fi
-echo "$out" | grep -q "^nothing was installed into /usr in DESTDIR $tmp/other" ||
+echo "$out" | grep -qx "nothing was installed into /usr in DESTDIR $tmp/other (there is no $tmp/other/usr/share/quartermaster/install-manifest); nothing removed" ||
   fail "uninstall of nothing says: $out"
 [ "$(tree "$tmp/root")" = "$installed" ] ||
   fail "uninstall of another DESTDIR changed this one"
@@ -109,7 +126,12 @@ echo "$out" | grep -q "^nothing was installed into /usr in DESTDIR $tmp/other" |
 uninstall "$tmp/root" /opt/qm >/dev/null && fail "uninstall of /opt/qm succeeded"
 install "$tmp/root" /opt/qm
 [ -x "$tmp/root/opt/qm/bin/quartermaster" ] || fail "no /opt/qm installation"
-out=$(uninstall "$tmp/root" /opt/qm) || fail "uninstall of /opt/qm: $out"
+# make uninstall itself, from a checkout that has never been built.
+out=$(make -s -C "$source" uninstall BUILD="$tmp/no-build" \
+        DESTDIR="$tmp/root" PREFIX=/opt/qm 2>&1) ||
+  fail "make uninstall of /opt/qm: $out"
+echo "$out" | grep -qx "uninstalled from /opt/qm in DESTDIR $tmp/root: removed 8 files (the manifest among them) and 13 folders" ||
+  fail "make uninstall does not sum up what it removed: $out"
 [ "$(tree "$tmp/root")" = "$installed" ] ||
   fail "uninstalling /opt/qm did not leave exactly the /usr installation"
 
@@ -124,6 +146,36 @@ echo "$out" | grep -qx "removed $tmp/new/stage/usr/bin/quartermaster" ||
   fail "uninstall does not say what it removed: $out"
 [ "$(tree "$tmp/root")" = "$installed" ] ||
   fail "uninstalling another DESTDIR changed this one"
+
+# An installation made before the manifest moved into it kept it in the
+# build, named by its DESTDIR and PREFIX: uninstall still finds it there.
+install "$tmp/new/old" /usr
+key=$(printf 'DESTDIR=%s\nPREFIX=%s\n' "$tmp/new/old" /usr | sha256sum |
+      cut -c1-16)
+mkdir -p "$tmp/old-build/install-manifests"
+grep -v '^manifest \|/usr/share/quartermaster$' \
+  "$tmp/new/old/usr/share/quartermaster/install-manifest" \
+  > "$tmp/old-build/install-manifests/$key.txt"
+rm "$tmp/new/old/usr/share/quartermaster/install-manifest"
+rmdir "$tmp/new/old/usr/share/quartermaster"
+out=$(sh "$installer" uninstall "$tmp/old-build" "$tmp/new/old" /usr 2>&1) ||
+  fail "uninstall from an earlier manifest failed: $out"
+[ -e "$tmp/new/old" ] && fail "uninstall from an earlier manifest left: $out"
+[ -e "$tmp/old-build/install-manifests/$key.txt" ] &&
+  fail "uninstall left the earlier manifest"
+
+# A manifest that names a file outside the installation is refused whole.
+install "$tmp/new/odd" /usr
+echo "file 0 $tmp/root/usr/bin/other" \
+  >> "$tmp/new/odd/usr/share/quartermaster/install-manifest"
+uninstall "$tmp/new/odd" /usr >/dev/null &&
+  fail "uninstall followed a manifest naming $tmp/root/usr/bin/other"
+[ -x "$tmp/new/odd/usr/bin/quartermaster" ] ||
+  fail "a refused manifest removed something"
+sed -i '$d' "$tmp/new/odd/usr/share/quartermaster/install-manifest"
+uninstall "$tmp/new/odd" /usr >/dev/null || fail "uninstall of odd failed"
+[ "$(tree "$tmp/root")" = "$installed" ] ||
+  fail "uninstalling other DESTDIRs changed the first"
 
 # Installed twice, then one file changed by someone else: uninstall removes
 # the rest and the folders made empty, leaves that file and says so, and

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "harness.h"
+#include "layout/editorfields.h"
 
 namespace qm {
 namespace {
@@ -115,16 +116,17 @@ TEST(RecordFields, BoundsAreFixedOrTheLayoutsMap) {
   }
 }
 
-// The bounds the editor holds for an open save are the layout's.
+// The bounds the editor holds for an open save are the layout's: the map
+// bounds GetScenario copied, read back through layoutOf.
 TEST(RecordFields, TheEditorsBoundsAreTheLayoutsItFound) {
   for (const KnownLayout& l : kKnownLayouts) {
     test::Session s;
     Editor& e = s.editor;
     e.FileLength = l.fileLength;
-    e.FindLayout();
+    e.GetScenario();
     for (const RecordField& f : kRecordFields) {
-      EXPECT_EQ(f.minimum.of(e), f.minimum.of(l)) << f.key;
-      EXPECT_EQ(f.maximum.of(e), f.maximum.of(l)) << f.key;
+      EXPECT_EQ(f.minimum.of(layoutOf(e)), f.minimum.of(l)) << f.key;
+      EXPECT_EQ(f.maximum.of(layoutOf(e)), f.maximum.of(l)) << f.key;
     }
   }
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "checks.h"
+#include "layout/facts.h"
 
 namespace qm::test {
 namespace {
@@ -118,6 +119,11 @@ TEST(UnitScan, TheFaultyRecordRules) {
       EXPECT_EQ(s.editor.Unit[3], c.occupied ? at : 0);
       EXPECT_EQ(s.backend.chirps(), 0);
     }
+    // The command line's reading of the same bytes finds the same.
+    const SaveFacts facts = readSave(bytes);
+    EXPECT_EQ(facts.scan.offsetError, s.editor.OffsetError);
+    EXPECT_EQ(static_cast<int>(facts.scan.units.size()),
+              s.editor.NumberOfUnits);
     // The unit counter counts what the roster lists.
     char counter[20];
     std::snprintf(counter, sizeof counter, "Unit   1 of %3d ",

@@ -155,6 +155,17 @@ struct SaveBackRun {
     }
     return "";
   }
+  // How many waits for a key were for an answer to "Save changes? (y/n)":
+  // the question on the dialog row, the key legend below (no message).
+  int saveQuestions() const {
+    int asked = 0;
+    for (const std::string& screen : log.screens)
+      if (screen.substr(16 * 81, 81).find("Save changes? (y/n)") !=
+              std::string::npos &&
+          screen.compare(19 * 81, 17, " exp = experience") == 0)
+        ++asked;
+    return asked;
+  }
   // Some screen of the run, at a wait or at its end, shows `text`, which
   // may run on from one row to the next.
   bool shown(const std::string& text) const {

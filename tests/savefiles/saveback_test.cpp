@@ -125,6 +125,44 @@ TEST(SaveBack, ASaveChangedByAnotherProgramIsNotOverwritten) {
   }
 }
 
+// Once another program has changed the save, this session can no longer
+// save it, and quitting says what y does now: it quits without saving (n
+// goes back with the edits), in place of a "Save changes?" whose y could
+// only be refused again.
+TEST(SaveBack, AfterTheSaveChangedElsewhereQuittingSaysWhatYDoes) {
+  for (const bool fromPanel : {false, true}) {
+    SCOPED_TRACE(fromPanel ? "from the prestige panel" : "from the roster");
+    SaveBackRun run;
+    auto theirs = run.before;
+    theirs[5000] = static_cast<uint8_t>(~theirs[5000]);
+    run.atSaveQuestion = [&] { run.s.folder.put("game.sv0", theirs); };
+    std::vector<uint16_t> keys = {key::Digit[1]};
+    if (fromPanel) keys.push_back(key::P);
+    // Refused; then quit and n (back, the edits kept: quitting asks
+    // again), then quit and y.
+    for (uint16_t k : {key::Q, key::y, key::y, kAnyKey, key::Q, key::y, key::n,
+                       key::Q, key::y, key::y})
+      keys.push_back(k);
+    run.s.backend.queue.clear();
+    run.s.backend.keys(keys);
+    run.s.run();
+    const std::string question =
+        "game.sv0 has been changed by another program since it was opened: "
+        "saving would undo those changes, so this session cannot save yours. "
+        "Quit without saving them? (y quits, n goes back to " +
+        std::string(fromPanel ? "the prestige panel" : "the roster") + ")";
+    int asked = 0;
+    for (const std::string& screen : run.log.screens)
+      if (SaveBackRun::flowed(screen).find(question) != std::string::npos)
+        ++asked;
+    EXPECT_EQ(asked, 2) << screenText(run.s.console);
+    EXPECT_EQ(run.saveQuestions(), 1);
+    EXPECT_EQ(run.s.status, 1);
+    EXPECT_EQ(run.s.folder.get("game.sv0"), theirs);
+    EXPECT_EQ(run.s.folder.entries(), std::vector<std::string>{"game.sv0"});
+  }
+}
+
 // A save-back that fails when started from the prestige panel goes back
 // to the panel, and its message says so.
 TEST(SaveBack, AFailureStartedOnThePrestigePanelGoesBackToIt) {
@@ -421,9 +459,7 @@ TEST(SaveBack, AFailedWriteInPlaceSaysWhatTheSaveOnDiskHolds) {
        {"Saving failed: No space left on device (write), and putting back the "
         "old bytes failed too. game.sv0 holds neither its old bytes nor your "
         "edits (read back from the disk).",
-        "No copy of its previous version could be kept in its folder.",
-        "Your changes are still in the editor, but this session cannot save "
-        "them."},
+        "No copy of its previous version could be kept in its folder."},
        false},
   };
   for (const Case& c : cases) {
@@ -436,10 +472,10 @@ TEST(SaveBack, AFailedWriteInPlaceSaysWhatTheSaveOnDiskHolds) {
         return Fault::failWith(EROFS);
       return c.fault(o, fired);
     };
-    // y to write in place, the message, then saving once more: refused
-    // again where no second save-back can succeed.
-    run.s.backend.keys(
-        {key::y, kAnyKey, key::Q, key::y, key::y, key::y, kAnyKey});
+    // y to write in place, the message, then quitting once more: saving
+    // again where a second save-back can succeed; where none can, the
+    // question says so, and y quits without saving.
+    run.s.backend.keys({key::y, kAnyKey, key::Q, key::y, key::y, key::y});
     run.s.run();
     for (const std::string& text : c.said)
       EXPECT_TRUE(run.shown(text)) << "not shown: " << text << "\n"
@@ -455,10 +491,13 @@ TEST(SaveBack, AFailedWriteInPlaceSaysWhatTheSaveOnDiskHolds) {
       EXPECT_EQ(run.s.folder.get("game.sv0"), run.edited);
       continue;
     }
-    EXPECT_TRUE(
-        run.shown("Nothing was saved: the last save left game.sv0 "
-                  "neither as it was nor with your edits."));
-    EXPECT_EQ(run.s.status, -1);
+    EXPECT_TRUE(run.shown(
+        "The last save left game.sv0 neither as it was nor with your edits, "
+        "so this session cannot save your changes. Quit without saving them? "
+        "(y quits, n goes back to the roster)"))
+        << screenText(run.s.console);
+    EXPECT_EQ(run.saveQuestions(), 1);
+    EXPECT_EQ(run.s.status, 1);
     const std::vector<uint8_t> now = run.s.folder.get("game.sv0");
     EXPECT_NE(now, run.before);
     EXPECT_NE(now, run.edited);

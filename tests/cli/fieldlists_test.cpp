@@ -1,0 +1,159 @@
+// Every list of the value fields a user reads or completes (--help, the
+// bash and zsh completions, the man page, the guide, the README) names the
+// fields of kRecordFields, in the table's order: a field added to the table
+// and not to one of them fails here, naming the file.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "layout/fields.h"
+#include "run.h"
+
+namespace qm::test {
+namespace {
+
+std::string sourceFile(const std::string& name) {
+  std::ifstream in(std::string(QM_SOURCE_DIR) + "/" + name, std::ios::binary);
+  EXPECT_TRUE(in) << name;
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// Runs of blanks and line ends as one blank, as a reader sees wrapped text.
+std::string collapsed(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    const bool blank = c == ' ' || c == '\n' || c == '\t' || c == '\r';
+    if (blank && (out.empty() || out.back() == ' ')) continue;
+    out += blank ? ' ' : c;
+  }
+  return out;
+}
+
+std::vector<std::string> keys() {
+  std::vector<std::string> all;
+  for (const RecordField& f : kRecordFields) all.emplace_back(f.key);
+  return all;
+}
+
+// The keys, each as `item` makes it, between them `between`, and before
+// the last `beforeLast`.
+template <typename Item>
+std::string joined(Item item, const std::string& between,
+                   const std::string& beforeLast) {
+  const std::vector<std::string> all = keys();
+  std::string text;
+  for (size_t i = 0; i < all.size(); ++i) {
+    if (i > 0) text += i + 1 == all.size() ? beforeLast : between;
+    text += item(all[i]);
+  }
+  return text;
+}
+const auto plain = [](const std::string& k) { return k; };
+
+void contains(const std::string& file, const std::string& text,
+              const std::string& list) {
+  EXPECT_NE(collapsed(text).find(collapsed(list)), std::string::npos)
+      << file << " does not list the fields as\n  " << list;
+}
+
+TEST(FieldLists, HelpAndCompletions) {
+  const Ran help = runCli({"--help"});
+  ASSERT_EQ(help.status, 0);
+  contains("--help", help.out,
+           "FIELD " + joined(plain, ", ", " or ") + "; VALUE");
+  contains("completions/quartermaster.bash",
+           sourceFile("completions/quartermaster.bash"),
+           "local fields=\"" + joined(plain, " ", " ") + "\"");
+  contains("completions/_quartermaster",
+           sourceFile("completions/_quartermaster"),
+           "local fields=(" + joined(plain, " ", " ") + ")");
+}
+
+TEST(FieldLists, ManPageGuideAndReadme) {
+  const std::string man = sourceFile("docs/quartermaster.1");
+  const auto br = [](const std::string& k) { return ".BR " + k + " ,"; };
+  const std::vector<std::string> all = keys();
+  // The keys but the last `spare` as ".BR key ," each.
+  auto brFirst = [&](size_t spare) {
+    std::string list;
+    for (size_t i = 0; i + spare < all.size(); ++i) list += " " + br(all[i]);
+    return list;
+  };
+  // FIELD of an EDIT: ".BR experience , ... .B x or .BR y ;"
+  contains("docs/quartermaster.1 (FIELD)", man,
+           ".I FIELD is" + brFirst(2) + " .B " + all[all.size() - 2] +
+               " or .BR " + all.back() + " ;");
+  // The JSON document's units and the CSV fields.
+  contains("docs/quartermaster.1 (JSON)", man,
+           ".BR number , .BR name ," + brFirst(1) + " .B " + all.back() +
+               " (numbers) and .B inactive");
+  contains("docs/quartermaster.1 (CSV)", man,
+           "The fields are .BR number , .BR name , " + joined(br, " ", " ") +
+               " .B inactive");
+  contains("docs/quartermaster.1 (--show)", man,
+           "it: number, name, " + joined(plain, ", ", ", ") +
+               ", and whether it is inactive");
+
+  const std::string guide = sourceFile("docs/korvane.txt");
+  contains("docs/korvane.txt (FIELD)", guide,
+           "FIELD: " + joined(plain, ", ", " or "));
+  // The table of what the roster shows: each field's heading, in order.
+  {
+    const size_t at = guide.find("it shows, and lets you change:");
+    ASSERT_NE(at, std::string::npos);
+    std::istringstream rows(guide.substr(at));
+    std::string line;
+    std::getline(rows, line);
+    std::getline(rows, line);  // the blank line before the table
+    for (const RecordField& f : kRecordFields) {
+      std::getline(rows, line);
+      std::istringstream words(line);
+      std::string heading;
+      words >> heading;
+      EXPECT_EQ(heading, f.heading) << "docs/korvane.txt's table: " << line;
+    }
+    std::getline(rows, line);
+    EXPECT_EQ(collapsed(line), "") << "docs/korvane.txt's table goes on";
+  }
+
+  const std::string readme = sourceFile("README.md");
+  contains("README.md (FIELD)", readme,
+           "FIELD a JSON key of `--show`: " +
+               joined([](const std::string& k) { return "`" + k + "`"; }, ", ",
+                      ", ") +
+               ")");
+
+  // The CSV header, wherever a document shows it, is the one --show prints.
+  GameFolder folder;
+  build::SaveSpec recipe;
+  recipe.units = build::sampleUnits(1, 0);
+  folder.put("game.sv0", build::buildSave(recipe));
+  const Ran csv = runCli({"--show", "1", "--format=csv", folder.path});
+  ASSERT_EQ(csv.status, 0);
+  const std::string header = csv.out.substr(0, csv.out.find("\r\n"));
+  for (const auto& [name, text] :
+       {std::pair<std::string, std::string>{"docs/quartermaster.1", man},
+        {"docs/korvane.txt", guide},
+        {"README.md", readme}}) {
+    std::istringstream lines(text);
+    int found = 0;
+    for (std::string line; std::getline(lines, line);) {
+      const std::string trimmed = collapsed(line);
+      const size_t start = trimmed.find_first_not_of(' ');
+      if (start == std::string::npos ||
+          trimmed.compare(start, 12, "number,name,") != 0)
+        continue;
+      ++found;
+      EXPECT_EQ(trimmed.substr(start), header) << name;
+    }
+    EXPECT_EQ(found, 1) << name << " shows the CSV header once";
+  }
+}
+
+}  // namespace
+}  // namespace qm::test
