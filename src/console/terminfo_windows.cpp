@@ -34,6 +34,22 @@ TermCaps windowsConsole() {
   caps.cr = "\r";
   caps.clear = "\x1b[H\x1b[2J";
   caps.ech = "\x1b[%p1%dX";
+  caps.el = "\x1b[K";
+  // A scrolling region with index and reverse index, lines inserted and
+  // deleted, characters inserted, auto margins off and on.
+  caps.csr = "\x1b[%i%p1%d;%p2%dr";
+  caps.ind =
+      "\x1b"
+      "D";
+  caps.ri =
+      "\x1b"
+      "M";
+  caps.il1 = "\x1b[L";
+  caps.dl1 = "\x1b[M";
+  caps.ich = "\x1b[%p1%d@";
+  caps.ich1 = "\x1b[@";
+  caps.rmam = "\x1b[?7l";
+  caps.smam = "\x1b[?7h";
   caps.smcup = "\x1b[?1049h";
   caps.rmcup = "\x1b[?1049l";
   caps.civis = "\x1b[?25l";
@@ -53,6 +69,7 @@ TermCaps windowsConsole() {
   // on, as the back end asks (DISABLE_NEWLINE_AUTO_RETURN).
   caps.am = true;
   caps.xenl = true;
+  caps.padding.xon = true;
   return caps;
 }
 
@@ -76,6 +93,9 @@ std::string fillCap(const std::string& cap, int a, int b) {
   return cap.empty() ? std::string() : fillParameters(cap, a, b);
 }
 
-void putCap(std::string& out, const std::string& cap) { out += cap; }
+// The console needs no padding, and the profile asks for none.
+void putCap(std::string& out, const std::string& cap, const Padding&) {
+  out += cap;
+}
 
 }  // namespace qm
