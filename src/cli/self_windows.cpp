@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "cli/cli.h"
+#include "console/utf16_windows.h"
 
 namespace qm::cli {
 
@@ -25,30 +26,20 @@ const bool gBinary = [] {
   return true;
 }();
 
-std::string utf8(const wchar_t* w, size_t length) {
-  if (length == 0) return {};
-  const int n = WideCharToMultiByte(CP_UTF8, 0, w, static_cast<int>(length),
-                                    nullptr, 0, nullptr, nullptr);
-  std::string s(static_cast<size_t>(n), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, w, static_cast<int>(length), s.data(), n,
-                      nullptr, nullptr);
-  return s;
-}
-
 }  // namespace
 
 std::vector<std::string> programArguments(int argc, char** argv) {
   int count = 0;
-  wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
-  if (wide == nullptr || count != argc) {
-    if (wide != nullptr) LocalFree(wide);
+  wchar_t** given = CommandLineToArgvW(GetCommandLineW(), &count);
+  if (given == nullptr || count != argc) {
+    if (given != nullptr) LocalFree(given);
     return std::vector<std::string>(argv, argv + argc);
   }
   std::vector<std::string> args;
   args.reserve(static_cast<size_t>(count));
   for (int i = 0; i < count; ++i)
-    args.push_back(utf8(wide[i], std::wcslen(wide[i])));
-  LocalFree(wide);
+    args.push_back(narrow(given[i], std::wcslen(given[i])));
+  LocalFree(given);
   return args;
 }
 
@@ -67,7 +58,7 @@ std::string guidePath() {
   const size_t slash = self.find_last_of(L"\\/");
   const std::wstring folder =
       slash == std::wstring::npos ? L"" : self.substr(0, slash + 1);
-  return utf8(folder.data(), folder.size()) + "korvane.txt";
+  return narrow(folder.data(), folder.size()) + "korvane.txt";
 }
 
 }  // namespace qm::cli

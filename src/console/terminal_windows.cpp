@@ -44,6 +44,7 @@
 #include "console/speaker.h"
 #include "console/terminal.h"
 #include "console/terminfo.h"
+#include "console/utf16_windows.h"
 #include "console/viewport.h"
 #include "console/wrap.h"
 #include "console/writer.h"
@@ -54,16 +55,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
-std::wstring utf16(const std::string& s) {
-  if (s.empty()) return {};
-  const int n = MultiByteToWideChar(CP_UTF8, 0, s.data(),
-                                    static_cast<int>(s.size()), nullptr, 0);
-  std::wstring w(static_cast<size_t>(n), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()),
-                      w.data(), n);
-  return w;
-}
-
 // Wine's Beep writes a bell and returns at once; it has no speaker.
 bool underWine() {
   HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
@@ -71,7 +62,7 @@ bool underWine() {
          GetProcAddress(ntdll, "wine_get_version") != nullptr;
 }
 
-class ConsoleBackend : public Backend {
+class ConsoleBackend final : public Backend {
  public:
   ConsoleBackend(const TermCaps& caps, HANDLE in, HANDLE out, DWORD inMode,
                  DWORD outMode, bool lineFeedDown)
@@ -193,7 +184,7 @@ class ConsoleBackend : public Backend {
   }
 
   void send(const std::string& bytes) {
-    const std::wstring text = utf16(bytes);
+    const std::wstring text = wide(bytes);
     size_t done = 0;
     while (done < text.size()) {
       DWORD n = 0;

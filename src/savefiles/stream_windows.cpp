@@ -37,31 +37,12 @@
 #include <string>
 #include <vector>
 
+#include "console/utf16_windows.h"
 #include "savefiles/stream.h"
 
 namespace qm {
 
 namespace {
-
-std::wstring wide(const std::string& s) {
-  if (s.empty()) return {};
-  const int n = MultiByteToWideChar(CP_UTF8, 0, s.data(),
-                                    static_cast<int>(s.size()), nullptr, 0);
-  std::wstring w(static_cast<size_t>(n), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()),
-                      w.data(), n);
-  return w;
-}
-
-std::string narrow(const wchar_t* w, size_t length) {
-  if (length == 0) return {};
-  const int n = WideCharToMultiByte(CP_UTF8, 0, w, static_cast<int>(length),
-                                    nullptr, 0, nullptr, nullptr);
-  std::string s(static_cast<size_t>(n), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, w, static_cast<int>(length), s.data(), n,
-                      nullptr, nullptr);
-  return s;
-}
 
 // The name as Windows takes it: backslashes, and past the old limit of
 // MAX_PATH the absolute name behind \\?\.

@@ -9,22 +9,13 @@
 #include <system_error>
 #include <thread>
 
+#include "console/utf16_windows.h"
 #include "run.h"
 #include "savebuilder.h"
 
 namespace qm::test {
 
 namespace {
-
-std::wstring wide(const std::string& s) {
-  if (s.empty()) return {};
-  const int n = MultiByteToWideChar(CP_UTF8, 0, s.data(),
-                                    static_cast<int>(s.size()), nullptr, 0);
-  std::wstring w(static_cast<size_t>(n), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()),
-                      w.data(), n);
-  return w;
-}
 
 // One argument quoted as CommandLineToArgvW reads it back.
 std::wstring quoted(const std::wstring& arg) {
