@@ -1,5 +1,7 @@
 # bash completion for quartermaster: options, slot numbers, formats, the
-# fields of an EDIT after --set, files after --apply N, and folders.
+# fields of an EDIT after --set, files after --apply N, the versions of the
+# slot after --restore N and --diff N (as --history lists them), and
+# folders.
 # Installed as bash-completion/completions/quartermaster; it needs nothing
 # from the bash-completion package.
 
@@ -16,12 +18,13 @@ _quartermaster() {
       --apply) mode=apply ;;
       --restore) mode=restore ;;
       --diff) mode=diff ;;
+      --history) mode=history ;;
     esac
   done
   COMPREPLY=()
 
   case $prev in
-    -s | --show | --set | --apply | --restore | --diff)
+    -s | --show | --set | --apply | --restore | --diff | --history)
       mapfile -t COMPREPLY < <(compgen -W "1 2 3 4 5 6 7 8 9 0 10" -- "$cur")
       return
       ;;
@@ -38,7 +41,8 @@ _quartermaster() {
 
   if [[ $cur == -* ]]; then
     mapfile -t COMPREPLY < <(compgen -W "--list --show --set --apply
-      --restore --diff --dry-run --format --help --version" -- "$cur")
+      --restore --diff --history --dry-run --format --help --version" \
+      -- "$cur")
     return
   fi
 
@@ -75,13 +79,45 @@ _quartermaster() {
     fi
   fi
 
+  if [ "$mode" = restore ] || [ "$mode" = diff ]; then
+    # The versions first (one for --restore, two for --diff), then the
+    # folder; the numbers are the ones --history gives.
+    local slot="" folder="." versions=0 most=1
+    [ "$mode" = diff ] && most=2
+    for ((i = 1; i < COMP_CWORD; i++)); do
+      word=${COMP_WORDS[i]}
+      case $word in
+        --restore | --diff)
+          slot=${COMP_WORDS[i + 1]-}
+          ((i++))
+          ;;
+        -f | --format) ((i++)) ;;
+        -*) ;;
+        *[!0-9]*) folder=$word ;;
+        *) ((versions++)) ;;
+      esac
+    done
+    if [ -n "$slot" ] && [ "$versions" -lt "$most" ] &&
+      [[ $cur != *[!0-9]* ]]; then
+      local numbers
+      numbers=$("${COMP_WORDS[0]}" --history "$slot" "$folder" \
+        --format json 2>/dev/null |
+        sed -n 's/^ *"version": \([0-9]*\),*$/\1/p')
+      if [ -n "$numbers" ]; then
+        mapfile -t COMPREPLY < <(compgen -W "$numbers" -- "$cur")
+        [ ${#COMPREPLY[@]} -gt 0 ] && return
+      fi
+    fi
+  fi
+
   if [ "$mode" = apply ]; then
     # The document is the first operand after N, then the folder.
     local operands=0
     for ((i = 1; i < COMP_CWORD; i++)); do
       word=${COMP_WORDS[i]}
       case $word in
-        -f | --format | -s | --show | --set | --apply | --restore | --diff)
+        -f | --format | -s | --show | --set | --apply | --restore | --diff | \
+          --history)
           ((i++))
           ;;
         -*) ;;

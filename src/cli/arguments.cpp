@@ -20,8 +20,9 @@ constexpr const char* kUsage = R"usage(Usage: quartermaster [DIR]
        quartermaster --show N [DIR] [--format text|json|csv]
        quartermaster --set N [DIR] EDIT... [--dry-run]
        quartermaster --apply N FILE|- [DIR] [--dry-run]
-       quartermaster --restore N [DIR]
-       quartermaster --diff N [DIR] [--format text|json]
+       quartermaster --history N [DIR] [--format text|json]
+       quartermaster --restore N [VERSION] [DIR]
+       quartermaster --diff N [VERSION [VERSION]] [DIR] [--format text|json]
        quartermaster --help | --version
 
 Without an option: the full-screen editor of the Panzer General saves
@@ -50,24 +51,35 @@ game.sv0 ... game.sv9 in DIR (the current folder when DIR is left out).
                        --show does not write is refused, and so is a
                        document of more than 1 MiB or 16 levels of nesting
       --dry-run        --set, --apply: say what would change, write nothing
-      --restore N      put back the bytes slot N's save held before it was
-                       last saved (kept in its backup, game.svN.qm-backup);
-                       the bytes it replaces become the backup
-      --diff N         what differs between slot N's save and its backup
+      --history N      the versions of slot N's save, newest first: each
+                       save-back keeps the bytes it replaces (the newest in
+                       game.svN.qm-backup, older ones game.svN.qm-backup.K;
+                       the last 10, or QM_KEEP_VERSIONS): its number, when
+                       it was made, its length and what differs from the
+                       next newer one (the newest: from the save)
+      --restore N      put back the newest version of slot N's save, or
+                       the VERSION named; the bytes it replaces become a
+                       version too, and the one restored stays
+      --diff N         what differs between slot N's save and its newest
+                       version; with a VERSION, between it and the save;
+                       with two, from the first to the second
   -f, --format FORMAT  --list: text (aligned columns; the default on a
                        terminal), tsv (tab-separated; the default
                        otherwise) or json; --show: text (the default), json
-                       or csv; --diff: text (the default) or json
+                       or csv; --diff, --history: text (the default) or json
   -h, --help           this help
   -V, --version        the program's name, version and licence
 
---list, --show and --diff only read: they open the saves for reading only,
-write nothing and need no terminal. --set, --apply and --restore keep every
-limit of the full-screen editor and its refusals, change nothing unless
-every edit fits, and print each value that changes, then the file saved.
+--list, --show, --history and --diff only read: they open the saves for
+reading only, write nothing and need no terminal. --set, --apply and
+--restore keep every limit of the full-screen editor and its refusals,
+change nothing unless every edit fits, and print each value that changes,
+then the file saved. A save of the same bytes writes nothing. VERSION is a
+number --history gives; a folder named by a number is given as ./3.
 Exit status: 0 done (also when nothing needed to change); 1 slot N holds no
-save that can be shown or changed, has no backup, or could not be saved; 2
-a wrong command line, folder, edit or document; 3 standard output could not
+save that can be shown or changed, has no such version, or could not be
+saved; 2 a wrong command line, folder, edit or document;
+3 standard output could not
 be written. The editor ends with status 1, and with 2 when it cannot start
 on the terminal.
 )usage";
@@ -122,7 +134,7 @@ Command parse(const std::vector<std::string>& args) {
 }
 
 Command parse(int argc, char** argv) {
-  enum : int { kSet = 256, kApply, kRestore, kDiff, kDryRun };
+  enum : int { kSet = 256, kApply, kRestore, kDiff, kHistory, kDryRun };
   static const option kOptions[] = {
       {"list", no_argument, nullptr, 'l'},
       {"show", required_argument, nullptr, 's'},
@@ -130,6 +142,7 @@ Command parse(int argc, char** argv) {
       {"apply", required_argument, nullptr, kApply},
       {"restore", required_argument, nullptr, kRestore},
       {"diff", required_argument, nullptr, kDiff},
+      {"history", required_argument, nullptr, kHistory},
       {"dry-run", no_argument, nullptr, kDryRun},
       {"format", required_argument, nullptr, 'f'},
       {"help", no_argument, nullptr, 'h'},
@@ -170,6 +183,10 @@ Command parse(int argc, char** argv) {
         break;
       case kDiff:
         modes.emplace_back(Mode::Diff, "--diff");
+        slotText = optarg;
+        break;
+      case kHistory:
+        modes.emplace_back(Mode::History, "--history");
         slotText = optarg;
         break;
       case kDryRun:
@@ -251,6 +268,24 @@ Command parse(int argc, char** argv) {
     c.document = operands.front();
     operands.erase(operands.begin());
   }
+  if (c.mode == Mode::Restore || c.mode == Mode::Diff) {
+    // The leading operands that are numbers name versions; a folder whose
+    // name is a number is given as ./3.
+    const size_t most = c.mode == Mode::Restore ? 1 : 2;
+    while (!operands.empty() && !operands.front().empty() &&
+           operands.front().size() <= 9 &&
+           operands.front().find_first_not_of("0123456789") ==
+               std::string::npos) {
+      if (c.versions.size() == most)
+        return failed(mode + " takes " +
+                      (most == 1 ? "one VERSION" : "at most two VERSIONs") +
+                      " ('" + operands.front() + "' is one more)");
+      const unsigned long n = std::stoul(operands.front());
+      if (n == 0) return failed("version 0 does not exist: they count from 1");
+      c.versions.push_back(static_cast<unsigned>(n));
+      operands.erase(operands.begin());
+    }
+  }
   if (operands.size() > 1)
     return failed("more than one folder given ('" + operands[0] + "', '" +
                   operands[1] + "')");
@@ -273,29 +308,33 @@ Command parse(int argc, char** argv) {
     if (!formatNamed(formatText, c.format))
       return failed("unknown format '" + formatText + "'");
     static const struct {
-      Mode mode;
       const char* name;
       const char* formats;
+      Mode mode;
       Format allowed[3];
     } kAllowed[] = {
-        {Mode::List,
-         "--list",
+        {"--list",
          "text, tsv or json",
+         Mode::List,
          {Format::Text, Format::Tsv, Format::Json}},
-        {Mode::Show,
-         "--show",
+        {"--show",
          "text, json or csv",
+         Mode::Show,
          {Format::Text, Format::Json, Format::Csv}},
-        {Mode::Diff,
-         "--diff",
+        {"--diff",
          "text or json",
+         Mode::Diff,
+         {Format::Text, Format::Json, Format::Json}},
+        {"--history",
+         "text or json",
+         Mode::History,
          {Format::Text, Format::Json, Format::Json}},
     };
     const auto* rule =
         std::find_if(std::begin(kAllowed), std::end(kAllowed),
                      [&](const auto& r) { return r.mode == c.mode; });
     if (rule == std::end(kAllowed))
-      return failed("--format goes with --list, --show or --diff");
+      return failed("--format goes with --list, --show, --diff or --history");
     if (std::find(std::begin(rule->allowed), std::end(rule->allowed),
                   c.format) == std::end(rule->allowed))
       return failed(std::string(rule->name) + " writes " + rule->formats +
@@ -333,7 +372,8 @@ int run(const Command& command, Output& output) {
     case Mode::Set:
     case Mode::Apply:
     case Mode::Restore:
-    case Mode::Diff: {
+    case Mode::Diff:
+    case Mode::History: {
       std::string reason;
       if (!usableFolder(command.folder, reason)) {
         output.err << "quartermaster: folder '" << command.folder
@@ -357,6 +397,9 @@ int run(const Command& command, Output& output) {
           break;
         case Mode::Restore:
           status = restoreSlot(command, output, files);
+          break;
+        case Mode::History:
+          status = historySlot(command, output, files);
           break;
         default:
           status = diffSlot(command, output, files);

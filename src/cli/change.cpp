@@ -1,6 +1,9 @@
-// The modes that change a save (--set, --apply, --restore) and the one that
-// compares it with its backup (--diff). A save is changed only under its
+// The modes that change a save (--set, --apply, --restore) and those that
+// look at its versions (--history, --diff). A save is changed only under its
 // lock, from the bytes read under that lock, through replaceSave.
+#include <algorithm>
+#include <array>
+#include <ctime>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -11,6 +14,7 @@
 #include "cli/write.h"
 #include "layout/layout.h"
 #include "savefiles/names.h"
+#include "savefiles/versions.h"
 
 namespace qm::cli {
 namespace {
@@ -121,10 +125,9 @@ bool saved(const WriteResult& result, const SlotReport& report,
 }
 
 // Where the bytes a save held are kept, for the line naming the saved file.
-std::string kept(const WriteResult& result, const std::string& name) {
-  return result.backupKept
-             ? " (the bytes it held are in " + backupName(name) + ")"
-             : "";
+std::string kept(const WriteResult& result) {
+  return result.backupKept ? " (the bytes it held are in " + result.backup + ")"
+                           : "";
 }
 
 void list(std::ostream& out, const std::vector<Change>& changes) {
@@ -152,43 +155,97 @@ int change(Files& files, Target& t, const std::vector<uint8_t>& bytes,
       replaceSave(files, std::move(t.save), t.bytes, bytes);
   if (!saved(result, t.report, output)) return kCannotShow;
   list(output.out, changes);
-  output.out << "saved " << name << kept(result, name) << "\n";
+  output.out << "saved " << name << kept(result) << "\n";
   return kDone;
 }
 
-// The backup of the target's save, or false with the exit status said.
-bool backup(Files& files, const Target& t, Output& output,
-            std::vector<uint8_t>& bytes, int& status) {
-  const std::string name = backupName(t.report.file);
-  if (files.kind(name) == EntryKind::Missing) {
-    output.err << "quartermaster: " << slotName(t.report) << " has no backup ("
-               << name << "): no save-back has kept its previous bytes\n";
-    status = kCannotShow;
+// A length some known layout has.
+bool knownLength(long length) {
+  for (const KnownLayout& l : kKnownLayouts)
+    if (l.fileLength == length) return true;
+  return false;
+}
+
+// The versions of the target's save, where its name leads.
+struct Versions {
+  versions::Site site;
+  unsigned owner = 0;
+  std::vector<versions::Version> all;
+};
+
+// Lists the target's versions, or says why not (the exit status in
+// `status`).
+bool versionsOf(Files& files, const Target& t, Output& output, Versions& v,
+                int& status) {
+  status = kCannotShow;
+  try {
+    const std::string refusal = versions::linkRefusal(files, t.report.file);
+    if (!refusal.empty()) {
+      output.err << "quartermaster: " << slotName(t.report) << ": " << refusal
+                 << "\n";
+      return false;
+    }
+    v.site = versions::siteOf(files, files.resolve(t.report.file));
+    v.owner = t.save->status().owner;
+    v.all = versions::list(files, v.site, v.owner);
+  } catch (const StreamError& e) {
+    output.err << "quartermaster: the versions of " << slotName(t.report)
+               << " cannot be listed: " << failure(e) << "\n";
     return false;
   }
-  try {
-    // A backup is always an ordinary file of the folder, never a link: a
-    // name planted as one would take another file's bytes into the save.
-    if (files.lookAt(name).type != FileSystem::Type::Regular) {
-      output.err << "quartermaster: the backup " << name
-                 << " is not an ordinary file (a link, a folder, ...): no "
-                    "save-back kept it; it has not been read\n";
-      status = kCannotShow;
+  return true;
+}
+
+// Opens the slot for a mode on its versions (`use`: reads it, or changes
+// it) and lists them. -1 when they can be worked on, otherwise the exit
+// status, the reason said.
+int openVersions(Files& files, const Command& command, Use use, Output& output,
+                 Target& t, Versions& v) {
+  if (const int status = openTarget(files, command.slot, use, output, t);
+      status >= 0)
+    return status;
+  int status = 0;
+  return versionsOf(files, t, output, v, status) ? -1 : status;
+}
+
+// The name a version goes by in messages: "version 3 (game.sv0.qm-backup)",
+// its folder's name too when it is not the game folder.
+std::string versionName(const Versions& v, unsigned number,
+                        const std::string& name) {
+  return "version " + std::to_string(number) + " (" + v.site.in(name) + ")";
+}
+
+// The bytes of version `number` (0: the newest), checked as a version must
+// be, or false with the exit status said. A version of another length than
+// the save is taken only when named.
+bool versionBytes(Files& files, const Target& t, const Versions& v,
+                  unsigned number, Output& output, std::vector<uint8_t>& bytes,
+                  std::string& label, int& status) {
+  status = kCannotShow;
+  if (v.all.empty()) {
+    output.err << "quartermaster: " << slotName(t.report) << " has no backup ("
+               << backupName(t.report.file)
+               << "): no save-back has kept its previous bytes\n";
+    return false;
+  }
+  const versions::Version* which = &v.all.front();
+  if (number != 0) {
+    which = nullptr;
+    for (const versions::Version& one : v.all)
+      if (one.number == number) which = &one;
+    if (which == nullptr) {
+      output.err << "quartermaster: " << slotName(t.report)
+                 << " has no version " << number << " (--history "
+                 << t.report.shown % 10 << " lists them)\n";
       return false;
     }
-    StreamPtr b = files.open(name, "rb");
-    // Never read whole when it cannot be a save's bytes.
-    if (long length = 0; !readWhole(*b, bytes, length)) {
-      output.err << "quartermaster: the backup " << name << " holds " << length
-                 << " bytes, more than any save: it is no backup of "
-                 << t.report.file << "\n";
-      status = kCannotShow;
-      return false;
-    }
-  } catch (const StreamError& e) {
-    output.err << "quartermaster: the backup " << name
-               << " cannot be read: " << failure(e) << "\n";
-    status = kCannotShow;
+  }
+  label = versionName(v, which->number, which->name);
+  std::string why;
+  if (!versions::read(files, *which, v.owner, static_cast<long>(t.bytes.size()),
+                      number != 0, knownLength, bytes, why)) {
+    output.err << "quartermaster: " << label << " of " << t.report.file
+               << " has not been read: " << why << "\n";
     return false;
   }
   return true;
@@ -243,17 +300,19 @@ int applySlot(const Command& command, Output& output, Files& files) {
 
 int restoreSlot(const Command& command, Output& output, Files& files) {
   Target t;
-  if (const int status =
-          openTarget(files, command.slot, Use::Change, output, t);
-      status >= 0)
-    return status;
+  Versions v;
+  int status = openVersions(files, command, Use::Change, output, t, v);
+  if (status >= 0) return status;
   std::vector<uint8_t> kept;
-  int status = 0;
-  if (!backup(files, t, output, kept, status)) return status;
+  std::string label;
+  if (!versionBytes(files, t, v,
+                    command.versions.empty() ? 0 : command.versions.front(),
+                    output, kept, label, status))
+    return status;
   const std::string name = t.report.file;
   if (kept == t.bytes) {
     output.out << "nothing changes: " << name << " holds the same bytes as "
-               << backupName(name) << "; it has not been written\n";
+               << label << "; it has not been written\n";
     return kDone;
   }
   std::vector<Change> changes;
@@ -262,36 +321,47 @@ int restoreSlot(const Command& command, Output& output, Files& files) {
     changes = changesBetween(t.report, t.bytes, kept);
     other = otherBytes(t.report, t.bytes, kept);
   }
+  // The save-back keeps the save's bytes as the newest version before it
+  // replaces them; the version restored keeps its number and its file.
   const WriteResult result =
       replaceSave(files, std::move(t.save), t.bytes, kept);
   if (!saved(result, t.report, output)) return kCannotShow;
   list(output.out, changes);
   if (kept.size() != t.bytes.size())
-    output.out << "the backup is a save of " << kept.size() << " bytes, where "
+    output.out << label << " is a save of " << kept.size() << " bytes, where "
                << name << " held " << t.bytes.size() << "\n";
   else if (other > 0)
     output.out << otherBytesWords(other, true) << "\n";
-  output.out << "restored " << name << " from " << backupName(name)
-             << (result.backupKept ? " (which now holds the bytes it replaced)"
-                                   : "")
+  output.out << "restored " << name << " from " << label << ", which is kept"
+             << (result.backupKept
+                     ? "; the bytes it replaced are in " + result.backup
+                     : std::string())
              << "\n";
   return kDone;
 }
 
 int diffSlot(const Command& command, Output& output, Files& files) {
   Target t;
-  if (const int status = openTarget(files, command.slot, Use::Look, output, t);
-      status >= 0)
+  Versions v;
+  int status = openVersions(files, command, Use::Look, output, t, v);
+  if (status >= 0) return status;
+  // From `kept` (a version) to `now` (the save, or a second version).
+  std::vector<uint8_t> kept, now = t.bytes;
+  std::string label, name = t.report.file;
+  const unsigned from = command.versions.empty() ? 0 : command.versions[0];
+  if (!versionBytes(files, t, v, from, output, kept, label, status))
     return status;
-  std::vector<uint8_t> kept;
-  int status = 0;
-  if (!backup(files, t, output, kept, status)) return status;
-  const std::string name = t.report.file;
-  const bool sameLength = kept.size() == t.bytes.size();
-  const std::vector<Change> changes =
-      sameLength ? changesBetween(t.report, kept, t.bytes)
-                 : std::vector<Change>{};
-  const long other = sameLength ? otherBytes(t.report, kept, t.bytes) : 0;
+  if (command.versions.size() == 2 &&
+      !versionBytes(files, t, v, command.versions[1], output, now, name,
+                    status))
+    return status;
+  const bool sameLength = kept.size() == now.size();
+  const bool saveLength = kept.size() == t.bytes.size();
+  const std::vector<Change> changes = sameLength && saveLength
+                                          ? changesBetween(t.report, kept, now)
+                                          : std::vector<Change>{};
+  const long other =
+      sameLength && saveLength ? otherBytes(t.report, kept, now) : 0;
 
   if (command.format == Format::Json) {
     nlohmann::ordered_json units = nlohmann::ordered_json::array();
@@ -308,10 +378,13 @@ int diffSlot(const Command& command, Output& output, Files& files) {
                          {"changes", nlohmann::ordered_json::object()}});
       units.back()["changes"][c.field] = values;
     }
-    nlohmann::ordered_json diff = {
-        {"slot", t.report.shown}, {"file", name}, {"backup", backupName(name)}};
+    nlohmann::ordered_json diff = {{"slot", t.report.shown},
+                                   {"file", name},
+                                   {"backup", label},
+                                   {"from", label},
+                                   {"to", name}};
     if (!sameLength) {
-      diff["length"] = {{"save", t.bytes.size()}, {"backup", kept.size()}};
+      diff["length"] = {{"save", now.size()}, {"backup", kept.size()}};
     } else {
       diff["units"] = units;
       diff["prestige"] = prestige;
@@ -320,17 +393,141 @@ int diffSlot(const Command& command, Output& output, Files& files) {
     output.out << diff.dump(2) << "\n";
     return kDone;
   }
-  if (!sameLength) {
-    output.out << "the backup " << backupName(name) << " is a save of "
-               << kept.size() << " bytes, where " << name << " holds "
-               << t.bytes.size() << "\n";
+  output.out << "from " << label << " to " << name << ":\n";
+  if (!sameLength || !saveLength) {
+    output.out << label << " is a save of " << kept.size() << " bytes, where "
+               << name << " holds " << now.size() << "\n";
     return kDone;
   }
   list(output.out, changes);
   if (other > 0) output.out << otherBytesWords(other, false) << "\n";
   if (changes.empty() && other == 0)
-    output.out << name << " holds the same bytes as " << backupName(name)
-               << "\n";
+    output.out << name << " holds the same bytes as " << label << "\n";
+  return kDone;
+}
+
+namespace {
+
+// "2026-12-25 19:20:04 UTC"
+std::string when(long long seconds) {
+  const std::time_t t = static_cast<std::time_t>(seconds);
+  std::tm parts{};
+  gmtime_r(&t, &parts);
+  std::array<char, 32> text{};
+  std::strftime(text.data(), text.size(), "%Y-%m-%d %H:%M:%S UTC", &parts);
+  return text.data();
+}
+
+// What differs between two saves' bytes, in a few words: the units and
+// their values, the prestige, the other bytes.
+struct Summary {
+  std::vector<int> units;
+  std::vector<std::string> values, prestige;
+  long other = 0;
+  bool sameLength = true;
+  std::string words() const {
+    if (!sameLength) return "another length";
+    std::string out;
+    auto add = [&](const std::string& part) {
+      out += (out.empty() ? "" : "; ") + part;
+    };
+    if (!units.empty()) {
+      std::string list;
+      for (size_t i = 0; i < units.size() && i < 5; ++i)
+        list += (i > 0 ? ", " : "") + std::to_string(units[i]);
+      if (units.size() > 5) list += ", ...";
+      std::string fields;
+      for (const std::string& f : values)
+        fields += (fields.empty() ? "" : ", ") + f;
+      add((units.size() == 1 ? "unit "
+                             : std::to_string(units.size()) + " units (") +
+          list + (units.size() == 1 ? "" : ")") + ": " + fields);
+    }
+    for (const std::string& side : prestige) add(side + " prestige");
+    if (other > 0) add(std::to_string(other) + " other bytes");
+    return out.empty() ? "the same bytes" : out;
+  }
+};
+
+Summary summarise(const SlotReport& save, const std::vector<uint8_t>& before,
+                  const std::vector<uint8_t>& after) {
+  Summary s;
+  if (before.size() != after.size() ||
+      static_cast<long>(before.size()) != save.length) {
+    s.sameLength = false;
+    return s;
+  }
+  for (const Change& c : changesBetween(save, before, after)) {
+    if (c.unit == 0) {
+      s.prestige.push_back(c.field);
+      continue;
+    }
+    if (s.units.empty() || s.units.back() != c.unit) s.units.push_back(c.unit);
+    if (std::find(s.values.begin(), s.values.end(), c.field) == s.values.end())
+      s.values.push_back(c.field);
+  }
+  s.other = otherBytes(save, before, after);
+  return s;
+}
+
+}  // namespace
+
+int historySlot(const Command& command, Output& output, Files& files) {
+  Target t;
+  Versions v;
+  if (const int status = openVersions(files, command, Use::Look, output, t, v);
+      status >= 0)
+    return status;
+  nlohmann::ordered_json all = nlohmann::ordered_json::array();
+  // Each compared with the next newer one readable, the newest with the
+  // save.
+  std::vector<uint8_t> next = t.bytes;
+  std::string nextName = t.report.file;
+  for (const versions::Version& one : v.all) {
+    const std::string name = v.site.in(one.name);
+    std::vector<uint8_t> bytes;
+    std::string why;
+    const bool read =
+        versions::read(files, one, v.owner, static_cast<long>(t.bytes.size()),
+                       true, knownLength, bytes, why);
+    nlohmann::ordered_json entry = {{"version", one.number}, {"file", name}};
+    if (!read) {
+      entry["refused"] = why;
+      if (command.format == Format::Json) {
+        all.push_back(entry);
+      } else {
+        output.out << one.number << "  " << name << "  not read: " << why
+                   << "\n";
+      }
+      continue;
+    }
+    const Summary s = summarise(t.report, bytes, next);
+    entry["made"] = when(one.status.modified);
+    entry["length"] = bytes.size();
+    entry["next"] = nextName;
+    entry["differs"] = s.words();
+    nlohmann::ordered_json units = nlohmann::ordered_json::array();
+    for (int u : s.units) units.push_back(u);
+    entry["units"] = units;
+    entry["values"] = s.values;
+    entry["prestige"] = s.prestige;
+    entry["other_bytes"] = s.other;
+    if (command.format == Format::Json) {
+      all.push_back(entry);
+    } else {
+      output.out << one.number << "  " << when(one.status.modified) << "  "
+                 << bytes.size() << " bytes  " << name << "  to " << nextName
+                 << ": " << s.words() << "\n";
+    }
+    next = bytes;
+    nextName = "version " + std::to_string(one.number);
+  }
+  if (command.format == Format::Json) {
+    output.out << all.dump(2) << "\n";
+  } else if (v.all.empty()) {
+    output.out << t.report.file << " has no version kept: no save-back has "
+               << "replaced its bytes\n";
+  }
   return kDone;
 }
 

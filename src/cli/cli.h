@@ -28,6 +28,7 @@ enum class Mode {
   Apply,
   Restore,
   Diff,
+  History,
   Help,
   Version,
   Error
@@ -57,7 +58,10 @@ struct Command {
   std::vector<Edit> edits;  // --set, in the order given
   std::string document;     // --apply: the JSON file, "-" standard input
   bool dryRun = false;      // --set, --apply: only say what would change
-  std::string error;        // Mode::Error: what is wrong, one line
+  // --restore (at most one), --diff (at most two): the versions named, by
+  // the numbers --history gives them.
+  std::vector<unsigned> versions;
+  std::string error;  // Mode::Error: what is wrong, one line
 };
 
 // Reads the arguments (argv[0] is the program's name) in the GNU style.

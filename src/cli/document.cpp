@@ -59,8 +59,12 @@ bool knownKeys(const json& object, const std::vector<std::string>& keys,
     if (std::find(keys.begin(), keys.end(), item.key()) != keys.end()) continue;
     std::string list;
     for (const std::string& k : keys) list += (list.empty() ? "" : ", ") + k;
-    error = where + ": unknown key " + shown(json(item.key())) + "; " + whose +
-            " keys are " + list;
+    error = where;
+    error += ": unknown key " + shown(json(item.key()));
+    error += "; ";
+    error += whose;
+    error += " keys are ";
+    error += list;
     return false;
   }
   return true;

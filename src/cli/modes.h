@@ -13,6 +13,7 @@ int setSlot(const Command& command, Output& output, Files& files);
 int applySlot(const Command& command, Output& output, Files& files);
 int restoreSlot(const Command& command, Output& output, Files& files);
 int diffSlot(const Command& command, Output& output, Files& files);
+int historySlot(const Command& command, Output& output, Files& files);
 
 // Columns a UTF-8 text takes (every glyph of the screen's table takes one).
 size_t columns(const std::string& text);

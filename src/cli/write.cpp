@@ -33,6 +33,8 @@ std::string words(const Editor& e, const std::string& name) {
       return name + " has been saved, but the sync of its folder failed (" +
              e.SaveProblem +
              "): a power cut now could still bring back the previous one";
+    case SaveOutcome::ForeignLink:
+      return "nothing was saved: " + e.SaveProblem;
     case SaveOutcome::ChangedElsewhere:
       return "nothing was saved: " + name +
              " has been changed by another program while the command ran "
@@ -75,6 +77,7 @@ WriteResult replaceSave(Files& files, StreamPtr save,
   WriteResult result;
   result.outcome = e.SaveResult;
   result.backupKept = e.BackupKept != 0;
+  result.backup = e.BackupFile;
   if (e.SaveResult != SaveOutcome::Saved) result.words = words(e, name);
   return result;
 }

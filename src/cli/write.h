@@ -18,7 +18,8 @@ struct WriteResult {
   // Saved: empty. SavedUnsynced: the warning. Otherwise why nothing was
   // saved and what the save on disk holds, read back from the disk.
   std::string words;
-  bool backupKept = false;  // the backup holds what the save held before
+  bool backupKept = false;  // the newest version holds what the save held
+  std::string backup;       // the newest version's name
   bool saved() const {
     return outcome == SaveOutcome::Saved ||
            outcome == SaveOutcome::SavedUnsynced;

@@ -50,7 +50,7 @@ std::string loadTerminal(TermCaps& caps) {
   if (term == nullptr || *term == '\0')
     return "TERM is not set, so the type of this terminal is unknown; set "
            "TERM to it (for example TERM=xterm-256color) and start again";
-  const std::string problem = loadTerminal(term, caps);
+  std::string problem = loadTerminal(term, caps);
   termios t{};
   if (problem.empty() && tcgetattr(1, &t) == 0)
     caps.padding.baud = baudOf(cfgetospeed(&t));

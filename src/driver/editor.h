@@ -234,12 +234,14 @@ class Editor {
   OnDisk SaveOnDisk = OnDisk::Unknown;           // the save on disk, read back
   std::string SaveOnDiskWords;  // that, in words: "game.sv0 is as it was."
   std::string SaveProblem;  // what failed and why: "No space left ... (write)"
-  // 1: the backup holds the bytes the save held before this save-back.
+  // 1: the newest version holds the bytes the save held before this
+  // save-back (savefiles/versions.h).
   int16_t BackupKept = 0;
   int16_t FolderSynced = 0;  // 1: the folder's sync did not fail
   // The save-back's files while it runs: the file the save's name leads to
   // (links followed) and its folder, both absolute; what the system said
-  // of it; the new file and its name; the backup's name.
+  // of it; the new file and its name; the newest version's name (beside
+  // the file the name leads to).
   std::string SaveTarget;
   std::string SaveFolder;
   FileSystem::Status SaveStatus;

@@ -39,17 +39,31 @@ bool isSlotName(const std::string& name) {
   return false;
 }
 
-bool isLeftNewFile(const std::string& name) {
+namespace {
+// The base of a name of the new files' pattern (".BASE.qm-new.XXXXXX",
+// without a ".qm-backup" after it), or false.
+bool leftBase(const std::string& name, std::string& base) {
   const size_t infix = std::strlen(kNewInfix);
   if (name.size() < 1 + infix + kSuffixLength || name[0] != '.') return false;
   const size_t at = name.size() - kSuffixLength - infix;
   if (name.compare(at, infix, kNewInfix) != 0) return false;
   for (size_t i = name.size() - kSuffixLength; i < name.size(); ++i)
     if (!std::isalnum(static_cast<unsigned char>(name[i]))) return false;
-  std::string base = name.substr(1, at - 1);
+  base = name.substr(1, at - 1);
   if (endsWith(base, kBackupSuffix))
     base.resize(base.size() - std::strlen(kBackupSuffix));
-  return isSlotName(base);
+  return true;
+}
+}  // namespace
+
+bool isLeftNewFile(const std::string& name) {
+  std::string base;
+  return leftBase(name, base) && isSlotName(base);
+}
+
+bool isLeftNewFileOf(const std::string& name, const std::string& save) {
+  std::string base;
+  return leftBase(name, base) && base == save;
 }
 
 bool isOldJournal(const std::string& name) {

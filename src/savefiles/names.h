@@ -20,6 +20,10 @@ std::string newFileName(const std::string& base);
 // A name of that pattern whose base is a save slot's name or its backup's:
 // what a save-back cut short leaves behind.
 bool isLeftNewFile(const std::string& name);
+// The same for the file a slot's symbolic link leads to: a name of that
+// pattern whose base is `save` (the file's name in its folder) or its
+// backup's.
+bool isLeftNewFileOf(const std::string& name, const std::string& save);
 
 // A rollback journal left by an older Quartermaster ("*.qm-journal"): never
 // read, only named to the user, who may delete it.

@@ -9,6 +9,9 @@ namespace qm {
 enum class SaveOutcome : uint8_t {
   Going,  // still under way (never left once WriteSave returns)
   Saved,  // the save holds the new bytes, on the disk
+  // Nothing was written: the save already holds the new bytes, and its
+  // versions are as they were.
+  Unchanged,
   // The save holds the new bytes, but the folder's sync failed: a power cut
   // now could bring back the previous version.
   SavedUnsynced,
@@ -16,6 +19,9 @@ enum class SaveOutcome : uint8_t {
   // opened (or deleted it, or renamed another file over it).
   ChangedElsewhere,
   Unreadable,  // nothing was written: the save cannot be read to check it
+  // Nothing was written: the save's name is a symbolic link of another
+  // user's (SaveProblem says whose), which is never followed.
+  ForeignLink,
   // Nothing was written: WriteSave was to open the save itself, and another
   // Quartermaster holds it.
   Locked,

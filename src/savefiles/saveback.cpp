@@ -1,20 +1,24 @@
 // Writing the new bytes of a save over it, under the lock taken when it was
 // opened. The save is never written in place: its whole new version goes to
 // a new file in the save's own folder, which reaches the disk before it is
-// renamed over the save in one step; then the folder's entries reach the
-// disk. So at every instant, after a kill or a power cut alike, the save's
-// name leads to the whole old save or to the whole new one, for any reader
-// (the game, the command line, a second editor). Once the new version is
-// whole on the disk, and before the save is replaced, the old version is
-// kept as the backup beside it: the old file itself, given the backup's
-// name, where the file system allows a file a second name, or a synced copy
-// where it does not. A save-back that never gets as far as the backup (the
-// new version could not be written) leaves the previous backup as it was.
+// swapped with the save in one step (renamed over it where the system
+// cannot swap); then the folder's entries reach the disk. So at every
+// instant, after a kill or a power cut alike, the save's name leads to the
+// whole old save or to the whole new one, for any reader (the game, the
+// command line, a second editor). Once the new version is whole on the
+// disk, and before the save is replaced, the old bytes are kept as the
+// save's newest version beside it (savefiles/versions.h): the old file
+// itself, given the version's name, where the file system allows a file a
+// second name, or a synced copy where it does not; every earlier version
+// stays. A save-back that never gets as far as the versions (the new
+// version could not be written) leaves them as they were; one of the very
+// bytes the save holds writes nothing.
 //
-// A save that is a symbolic link is replaced where the link leads, in that
-// file's folder, and stays a link. A save with other names (hard links) is
-// replaced under its own name only: its other names keep the old bytes, as
-// the backup does.
+// A save that is a symbolic link (of this user's or root's; no other is
+// followed) is replaced where the link leads, in that file's folder, and
+// stays a link; its versions are kept there. A save with other names (hard
+// links) is replaced under its own name only: its other names keep the old
+// bytes, as the newest version does.
 //
 // Only where rename cannot serve (a folder that does not let a new file be
 // made, a save whose owner and group a new file cannot be given) is the save
@@ -25,6 +29,7 @@
 
 #include "driver/editor.h"
 #include "savefiles/names.h"
+#include "savefiles/versions.h"
 
 namespace qm {
 
@@ -77,18 +82,27 @@ bool folderClosed(int error) {
   return error == EACCES || error == EPERM || error == EROFS;
 }
 
-// The file system cannot give a file a second name (FAT, some network file
-// systems), or not this one: a copy serves instead.
-bool linkRefused(int error) {
-  // (ENOTSUP is EOPNOTSUPP here.)
-  return error == EPERM || error == EXDEV || error == EMLINK ||
-         error == EOPNOTSUPP || error == ENOSYS;
-}
-
 // The file system cannot sync a folder (some network and FAT-like ones):
 // the rename is then as safe as it makes it, and nothing better can be done.
 bool folderSyncRefused(int error) {
   return error == EINVAL || error == EOPNOTSUPP || error == ENOSYS;
+}
+
+// How many versions of a save there are after a save-back stopped once it
+// had reached them, read from the disk (none is ever lost on the way).
+std::string versionsWords(Files& files, const std::string& target,
+                          const FileSystem::Status& save) {
+  try {
+    size_t kept = 0;
+    for (const versions::Version& v :
+         versions::list(files, versions::siteOf(files, target), save.owner))
+      if (v.trusted) ++kept;
+    if (kept == 0) return "It has no version kept.";
+    if (kept == 1) return "Its one version is kept.";
+    return "Its " + std::to_string(kept) + " versions are kept.";
+  } catch (const StreamError& e) {
+    return "Its versions cannot be listed: " + e.reason() + ".";
+  }
 }
 
 std::string folderOf(const std::string& path) {
@@ -163,8 +177,12 @@ void Editor::SaveBack() {
     SaveFailed = 0;
     return;
   }
-  // Saved, but not known to be safe on the disk: said, then the end.
-  if (SaveResult == SaveOutcome::SavedUnsynced) SaveFailed = 0;
+  // Saved, but not known to be safe on the disk, or nothing to write since
+  // the save already holds the edits (its versions untouched): said, then
+  // the end.
+  if (SaveResult == SaveOutcome::SavedUnsynced ||
+      SaveResult == SaveOutcome::Unchanged)
+    SaveFailed = 0;
   report();
 }
 
@@ -206,6 +224,11 @@ void Editor::WriteSave() {
   BackupFile = backupName(gamefile->name());
 
   CheckSaveUnchanged();
+  // The same bytes: nothing is written, and every version stays.
+  if (SaveResult == SaveOutcome::Going && SaveBytes == OriginalSave) {
+    SaveResult = SaveOutcome::Unchanged;
+    return;
+  }
   PrepareNewSave();
   if (SaveInPlaceWhy != InPlaceWhy::None) {
     // Written in place, the save itself changes: its backup comes first.
@@ -231,10 +254,15 @@ void Editor::WriteSave() {
   }
   NewSave.reset();
   if (SaveResult != SaveOutcome::Saved) ReadSaveBack();
-  // What the save holds now, and what a later save-back checks it against.
+  // What the save holds now, and what a later save-back checks it against;
+  // the oldest versions beyond those kept dropped.
   if (SaveResult == SaveOutcome::Saved ||
-      SaveResult == SaveOutcome::SavedUnsynced)
+      SaveResult == SaveOutcome::SavedUnsynced) {
     OriginalSave = SaveBytes;
+    if (BackupKept != 0)
+      versions::prune(files, versions::siteOf(files, SaveTarget),
+                      SaveStatus.owner, versions::keptCount(), SaveBytes);
+  }
   if (SaveResult == SaveOutcome::InPlaceFailed) {
     // The edits are what the save holds after all, and what a later
     // save-back checks it against; a save that is neither can no longer be
@@ -251,11 +279,24 @@ void Editor::WriteSave() {
 void Editor::CheckSaveUnchanged() {
   files.phase = Phase::Check;
   try {
+    // A link another user planted could lead the save-back, and the
+    // versions it keeps beside the file it leads to, anywhere.
+    if (const std::string refusal =
+            versions::linkRefusal(files, gamefile->name());
+        !refusal.empty()) {
+      SaveProblem = refusal;
+      SaveResult = SaveOutcome::ForeignLink;
+      return;
+    }
     if (SaveChangedElsewhere == 0 && gamefile->stillNamed()) {
       SaveTarget = files.resolve(gamefile->name());
       if (gamefile->named(SaveTarget) && holds(*gamefile, OriginalSave)) {
         SaveStatus = gamefile->status();
         SaveFolder = folderOf(SaveTarget);
+        // The versions are kept beside the file the name leads to, never
+        // in the folder of a link to it, which may have other rights.
+        if (files.lookAt(gamefile->name()).type == FileSystem::Type::Link)
+          BackupFile = versions::siteOf(files, SaveTarget).newest();
         return;
       }
     }
@@ -298,96 +339,47 @@ void Editor::PrepareNewSave() {
     // never takes it for litter, and once it is the save, the lock is the
     // save's.
     if (!NewSave->lock()) throw StreamError{FileOp::Lock, name, EAGAIN};
-    const FileSystem::Status mine = NewSave->status();
-    if (mine.owner != SaveStatus.owner || mine.group != SaveStatus.group) {
-      try {
-        NewSave->setOwner(SaveStatus.owner, SaveStatus.group);
-      } catch (const StreamError& e) {
-        if (e.error != EPERM) throw;
-        NewSave.reset();
-        files.remove(NewSaveName);
-        NewSaveName.clear();
-        inPlace(InPlaceWhy::Owner, e);
-        return;
-      }
+    // A file system without modes or owners (FAT) gives the new file what
+    // it can hold, as it gave the save.
+    if (!versions::giveOwnerAndMode(*NewSave, SaveStatus)) {
+      NewSave.reset();
+      files.remove(NewSaveName);
+      NewSaveName.clear();
+      inPlace(InPlaceWhy::Owner,
+              StreamError{FileOp::Owner, gamefile->name(), EPERM});
+      return;
     }
-    NewSave->setMode(SaveStatus.mode);
   } catch (const StreamError& e) {
     SaveProblem = why(e);
     SaveResult = SaveOutcome::NotWritten;
   }
 }
 
-// The backup: the bytes the save holds now, under the backup's name, on the
-// disk before the save is touched. The save's own file takes that name
-// where the file system allows a second name (and the save is to be
-// replaced, not written in place); otherwise a copy is written, synced and
-// read back. Either way it comes in under a new name and is
-// renamed over the old backup in one step. A backup that cannot be made
-// stops the save-back. Where the folder takes no new file at all, there can
-// be no backup: the question to write in place says so.
+// The backup: the bytes the save holds now kept as its newest version
+// (savefiles/versions.h), on the disk before the save is touched; every
+// earlier version stays. Bytes the newest version already holds are not
+// kept twice. A version that cannot be kept stops the save-back. Where the
+// folder takes no new file at all, there can be none: the question to
+// write in place says so.
 void Editor::KeepBackup() {
   if (SaveResult != SaveOutcome::Going) return;
   if (SaveInPlaceWhy == InPlaceWhy::Folder) return;
   files.phase = Phase::Backup;
-  // Written in place, the save's own file changes: its backup must be a
+  // Written in place, the save's own file changes: its version must be a
   // copy.
   const bool ownFile = SaveInPlaceWhy == InPlaceWhy::None;
-  std::string temp;
   try {
     // Writing the new version took time: the save is looked at again, so
-    // that a save changed meanwhile never replaces the previous backup.
-    // Between here and the rename ReplaceSave looks once more; a save
-    // changed in that narrow gap is refused there, its previous backup
-    // already given up for the save as it was here.
+    // that a save changed meanwhile is not kept as a version of it.
     if (ownFile && !unchanged(*gamefile, SaveTarget, OriginalSave)) {
       SaveChangedElsewhere = 1;
       SaveResult = SaveOutcome::ChangedElsewhere;
       return;
     }
-    try {
-      // Already the save's own file by that name (a save-back cut short
-      // after keeping it): nothing to do.
-      if (ownFile && files.lookAt(BackupFile).same(SaveStatus)) {
-        BackupKept = 1;
-        return;
-      }
-    } catch (const StreamError& e) {
-      if (e.error != ENOENT) throw;
-    }
-    const std::string name = newFileName(BackupFile);
-    if (ownFile) {
-      try {
-        files.link(SaveTarget, name);
-        temp = name;
-      } catch (const StreamError& e) {
-        if (!linkRefused(e.error)) throw;
-      }
-    }
-    if (temp.empty()) {
-      StreamPtr copy = files.create(name);
-      temp = name;
-      copy->setMode(SaveStatus.mode);
-      writeAll(*copy, OriginalSave);
-      if (!holds(*copy, OriginalSave))
-        throw StreamError{FileOp::Read, BackupFile, EIO};
-    }
-    files.rename(temp, BackupFile);
-    temp.clear();
-    try {
-      files.syncFolder();
-    } catch (const StreamError& e) {
-      if (!folderSyncRefused(e.error)) throw;
-    }
+    versions::keep(files, {versions::siteOf(files, SaveTarget), *gamefile,
+                           SaveTarget, SaveStatus, OriginalSave, ownFile});
     BackupKept = 1;
   } catch (const StreamError& e) {
-    if (!temp.empty()) {
-      try {
-        files.remove(temp);
-      } catch (const StreamError&) {
-        // The next start removes it.
-      }
-    }
     SaveProblem = why(e);
     SaveResult = SaveOutcome::BackupFailed;
   }
@@ -421,7 +413,28 @@ void Editor::ReplaceSave() {
     }
     if (!NewSave->named(NewSaveName))
       throw StreamError{FileOp::Rename, NewSaveName, ENOENT};
-    files.rename(NewSaveName, SaveTarget);
+    // Swapped in one step, then what was swapped out looked at: a file
+    // renamed over the save since the look above is swapped back, never
+    // lost. Where the system cannot swap (built without renameat2's
+    // exchange, or a file system that refuses it), a rename: a file renamed
+    // over the save in that gap is replaced.
+    if (files.exchange(NewSaveName, SaveTarget)) {
+      if (!gamefile->named(NewSaveName)) {
+        files.exchange(NewSaveName, SaveTarget);
+        SaveChangedElsewhere = 1;
+        SaveResult = SaveOutcome::ChangedElsewhere;
+        return;
+      }
+      // The old save's name, now only litter (its bytes are the newest
+      // version).
+      try {
+        files.remove(NewSaveName);
+      } catch (const StreamError&) {
+        // The next start removes it.
+      }
+    } else {
+      files.rename(NewSaveName, SaveTarget);
+    }
   } catch (const StreamError& e) {
     SaveProblem = why(e);
     SaveResult = SaveOutcome::NotWritten;
@@ -510,6 +523,10 @@ void Editor::ReadSaveBack() {
       SaveOnDiskWords = name + " cannot be read back: " + why(e) + ".";
     }
   }
+  // A save-back that stopped once it had reached the versions says what
+  // they hold.
+  if (SaveResult == SaveOutcome::BackupFailed || BackupKept != 0)
+    SaveOnDiskWords += " " + versionsWords(files, SaveTarget, SaveStatus);
 }
 
 }  // namespace qm

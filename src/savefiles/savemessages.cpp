@@ -48,6 +48,16 @@ void Editor::SaveMessage() {
           words + " A power cut now could still bring back the previous one.",
           " Press any key to end."};
       return;
+    case SaveOutcome::Unchanged:
+      MessageLines = {" " + name +
+                          " already holds these values: nothing was written, "
+                          "and its versions are as they were.",
+                      " Press any key to end."};
+      return;
+    case SaveOutcome::ForeignLink:
+      MessageLines = {" Nothing was saved: " + SaveProblem + ".", lost,
+                      pressKey};
+      return;
     case SaveOutcome::ChangedElsewhere:
       MessageLines = {
           " Nothing was saved: " + name +

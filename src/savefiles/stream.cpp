@@ -82,6 +82,7 @@ class PosixFiles final : public FileSystem {
     if (mode == Mode::Read) flags |= O_RDONLY | O_NONBLOCK;
     if (mode == Mode::Update) flags |= O_RDWR | O_NONBLOCK;
     if (mode == Mode::UpdateOwn) flags |= O_RDWR | O_NONBLOCK | O_NOFOLLOW;
+    if (mode == Mode::ReadOwn) flags |= O_RDONLY | O_NONBLOCK | O_NOFOLLOW;
     if (mode == Mode::CreateNew)
       flags |= O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW;
     // O_NONBLOCK so that a FIFO in a slot's place never blocks the open.
@@ -193,6 +194,14 @@ class PosixFiles final : public FileSystem {
   int rename(const std::string& from, const std::string& to) override {
     return ::rename(from.c_str(), to.c_str()) != 0 ? -errno : 0;
   }
+#ifdef QM_HAVE_RENAME_EXCHANGE
+  int exchange(const std::string& a, const std::string& b) override {
+    return renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(),
+                     RENAME_EXCHANGE) != 0
+               ? -errno
+               : 0;
+  }
+#endif
   int link(const std::string& existing, const std::string& name) override {
     // linkat without AT_SYMLINK_FOLLOW: a name that is a link is never
     // followed (the save-back hands it the file a link leads to).
@@ -222,6 +231,7 @@ class PosixFiles final : public FileSystem {
     st.size = static_cast<long>(s.st_size);
     st.device = static_cast<unsigned long>(s.st_dev);
     st.inode = static_cast<unsigned long>(s.st_ino);
+    st.modified = static_cast<long long>(s.st_mtime);
     return st;
   }
 };
@@ -243,6 +253,12 @@ bool absoluteName(const std::string& name) {
 
 std::string systemErrorText(int error) { return std::strerror(error); }
 #endif
+
+// Without renameat2's exchange the save-back renames (and says so in its
+// documentation: a file renamed over the save in the gap is lost).
+int FileSystem::exchange(const std::string&, const std::string&) {
+  return -ENOSYS;
+}
 
 // ---- Files ----
 
@@ -332,6 +348,13 @@ StreamPtr Files::openOwn(const std::string& name) {
   return StreamPtr(new Stream(*this, fd, name));
 }
 
+StreamPtr Files::openOwnToRead(const std::string& name) {
+  const int fd = call(FileOp::Open, name, [&] {
+    return fs_.open(path(name), FileSystem::Mode::ReadOwn);
+  });
+  return StreamPtr(new Stream(*this, fd, name));
+}
+
 StreamPtr Files::create(const std::string& name) {
   const int fd = call(FileOp::Create, name, [&] {
     return fs_.open(path(name), FileSystem::Mode::CreateNew);
@@ -351,6 +374,17 @@ void Files::remove(const std::string& name) {
 
 void Files::rename(const std::string& from, const std::string& to) {
   call(FileOp::Rename, from, [&] { return fs_.rename(path(from), path(to)); });
+}
+
+bool Files::exchange(const std::string& a, const std::string& b) {
+  if (const Fault f = ask(FileOp::Rename, a); f != Fault::None)
+    throw StreamError{FileOp::Rename, a, f.errorNumber()};
+  const int rc = fs_.exchange(path(a), path(b));
+  if (rc == 0) return true;
+  // No such call, or a file system that does not swap (FAT, some network
+  // ones): the caller renames instead.
+  if (rc == -ENOSYS || rc == -EINVAL || rc == -EOPNOTSUPP) return false;
+  throw StreamError{FileOp::Rename, a, -rc};
 }
 
 void Files::link(const std::string& existing, const std::string& name) {
@@ -376,9 +410,11 @@ void Files::syncFolder(const std::string& folder) {
   call(FileOp::SyncFolder, folder, [&] { return fs_.syncFolder(folder); });
 }
 
-std::vector<std::string> Files::list() {
+std::vector<std::string> Files::list() { return list(folder_); }
+
+std::vector<std::string> Files::list(const std::string& folder) {
   std::vector<std::string> names;
-  call(FileOp::List, folder_, [&] { return fs_.list(folder_, names); });
+  call(FileOp::List, folder, [&] { return fs_.list(folder, names); });
   std::sort(names.begin(), names.end());
   return names;
 }

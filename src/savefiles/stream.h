@@ -118,7 +118,8 @@ class FileSystem {
   // CreateNew: a new file for reading and writing, never one already there
   // and never through a link, readable and writable by its owner only.
   // UpdateOwn: like Update, but a symbolic link is never followed.
-  enum class Mode { Read, Update, CreateNew, UpdateOwn };
+  // ReadOwn: like Read, but a symbolic link is never followed.
+  enum class Mode { Read, Update, CreateNew, UpdateOwn, ReadOwn };
   // What a file is; a symbolic link only when a name is looked at without
   // following it.
   enum class Type { Regular, Folder, Link, Other };
@@ -131,6 +132,7 @@ class FileSystem {
     unsigned long links = 0;  // how many names it has
     long size = 0;
     uint64_t device = 0, inode = 0;  // which file it is
+    long long modified = 0;  // when its bytes were last written (seconds)
     bool same(const Status& o) const {
       return device == o.device && inode == o.inode;
     }
@@ -167,6 +169,10 @@ class FileSystem {
   virtual int setMode(int fd, unsigned mode) = 0;
   // `from` takes the place of `to` in one step (rename).
   virtual int rename(const std::string& from, const std::string& to) = 0;
+  // The two names swap their files in one step (renameat2 with
+  // RENAME_EXCHANGE); -ENOSYS where the system has no such call, -EINVAL
+  // (and the like) where the file system refuses it.
+  virtual int exchange(const std::string& a, const std::string& b);
   // `name` becomes a second name of the file `existing` (never a link to
   // it); -EPERM, -EXDEV or -EMLINK where the file system refuses.
   virtual int link(const std::string& existing, const std::string& name) = 0;
@@ -266,6 +272,9 @@ class Files {
   // A regular file of the folder opened for update without following a
   // link; fails for anything else.
   StreamPtr openOwn(const std::string& name);
+  // A regular file opened for reading without following a link; fails for
+  // anything else.
+  StreamPtr openOwnToRead(const std::string& name);
   // A new file, for reading and writing, readable and writable only by its
   // owner; fails when the name is taken (a link too: it is never followed).
   StreamPtr create(const std::string& name);
@@ -277,6 +286,9 @@ class Files {
   void remove(const std::string& name);
   // `from` renamed over `to`, in one step.
   void rename(const std::string& from, const std::string& to);
+  // The two names swap their files in one step; false, doing nothing,
+  // where the system or the file system cannot (the caller renames then).
+  bool exchange(const std::string& a, const std::string& b);
   // `name` made a second name of the file `existing`.
   void link(const std::string& existing, const std::string& name);
   // What the name itself is (a link not followed).
@@ -287,8 +299,9 @@ class Files {
   // folder's name, that folder's.
   void syncFolder();
   void syncFolder(const std::string& folder);
-  // The names in the folder, sorted.
+  // The names in the folder, sorted; with a folder's name, that folder's.
   std::vector<std::string> list();
+  std::vector<std::string> list(const std::string& folder);
   // The name under which a file is found in the folder, compared without
   // regard to case: the name itself when it exists, otherwise the one other
   // spelling found (the first in byte order when there are several), or ""

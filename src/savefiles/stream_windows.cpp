@@ -537,6 +537,13 @@ class WindowsFiles final : public FileSystem {
         (static_cast<unsigned long long>(info.nFileSizeHigh) << 32) |
         info.nFileSizeLow;
     st.size = size > LONG_MAX ? LONG_MAX : static_cast<long>(size);
+    // FILETIME counts 100 ns from 1601; the program counts seconds from
+    // 1970.
+    const unsigned long long written =
+        (static_cast<unsigned long long>(info.ftLastWriteTime.dwHighDateTime)
+         << 32) |
+        info.ftLastWriteTime.dwLowDateTime;
+    st.modified = static_cast<long long>(written / 10000000ULL) - 11644473600LL;
     st.device = info.dwVolumeSerialNumber;
     st.inode =
         (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;

@@ -1,4 +1,5 @@
-// --restore and --diff: the backup a change keeps, put back and compared.
+// --history, --restore and --diff: the versions a change keeps, listed, put
+// back and compared.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -6,9 +7,11 @@
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "keptversions.h"
 #include "run.h"
 
 namespace qm::test {
@@ -33,13 +36,24 @@ struct Slot {
     args.push_back(folder.path);
     return runCli(args);
   }
+  // --history 1 --format json.
+  json history() const {
+    return json::parse(run({"--history", "1", "-f", "json"}).out);
+  }
 };
 
 const std::string kSaved =
     "saved game.sv0 (the bytes it held are in game.sv0.qm-backup)";
-const std::string kRestored =
-    "restored game.sv0 from game.sv0.qm-backup (which now holds the bytes "
-    "it replaced)";
+std::string restored(int version, const std::string& from) {
+  return "restored game.sv0 from version " + std::to_string(version) + " (" +
+         from +
+         "), which is kept; the bytes it replaced are in game.sv0.qm-backup";
+}
+std::string diffHead(int version, const std::string& from,
+                     const std::string& to = "game.sv0") {
+  return "from version " + std::to_string(version) + " (" + from + ") to " +
+         to + ":";
+}
 
 // --set then --restore gives back the original exactly; a second --restore
 // gives back the edit; --diff says what differs each time, in the change
@@ -58,28 +72,38 @@ TEST(Backup, RestoreUndoesAndRestoreAgainRedoes) {
   EXPECT_EQ(lines(set.out), (std::vector<std::string>{
                                 fuel, "axis prestige 500 -> 2000", kSaved}));
   EXPECT_EQ(lines(s.run({"--diff", "1"}).out),
-            (std::vector<std::string>{fuel, "axis prestige 500 -> 2000"}));
+            (std::vector<std::string>{diffHead(1, "game.sv0.qm-backup"), fuel,
+                                      "axis prestige 500 -> 2000"}));
 
   const Ran undo = s.run({"--restore", "1"});
   EXPECT_EQ(undo.status, 0) << undo.err;
   EXPECT_EQ(lines(undo.out),
             (std::vector<std::string>{fuelBack, "axis prestige 2000 -> 500",
-                                      kRestored}));
+                                      restored(1, "game.sv0.qm-backup")}));
   EXPECT_TRUE(s.save() == s.original);
+  // The edit is the newest version; the one restored keeps its number.
   EXPECT_TRUE(s.backup() == edited);
+  EXPECT_TRUE(s.folder.get("game.sv0.qm-backup.1") == s.original);
   EXPECT_EQ(lines(s.run({"--diff", "1"}).out),
-            (std::vector<std::string>{fuelBack, "axis prestige 2000 -> 500"}));
+            (std::vector<std::string>{diffHead(2, "game.sv0.qm-backup"),
+                                      fuelBack, "axis prestige 2000 -> 500"}));
 
   const Ran redo = s.run({"--restore", "1"});
   EXPECT_EQ(redo.status, 0) << redo.err;
   EXPECT_TRUE(s.save() == edited);
   EXPECT_TRUE(s.backup() == s.original);
   EXPECT_EQ(s.folder.entries(),
-            (std::vector<std::string>{"game.sv0", "game.sv0.qm-backup"}));
+            (std::vector<std::string>{"game.sv0", "game.sv0.qm-backup",
+                                      "game.sv0.qm-backup.1",
+                                      "game.sv0.qm-backup.2"}));
 
-  // A later change keeps only the bytes just before it.
+  // A later change keeps every version, and the bytes just before it as
+  // the newest.
   ASSERT_EQ(s.run({"--set", "1", "1.moves=9"}).status, 0);
   EXPECT_TRUE(s.backup() == edited);
+  EXPECT_TRUE(s.folder.get("game.sv0.qm-backup.3") == s.original);
+  EXPECT_TRUE(s.folder.get("game.sv0.qm-backup.2") == edited);
+  EXPECT_TRUE(s.folder.get("game.sv0.qm-backup.1") == s.original);
 }
 
 // Bytes that differ outside the values the editor knows are counted, not
@@ -96,11 +120,13 @@ TEST(Backup, OtherBytesAreCounted) {
   const std::string moves = "unit 3 " + s.recipe.units[2].name + ": moves " +
                             std::to_string(s.recipe.units[2].moves) + " -> 200";
   EXPECT_EQ(lines(s.run({"--diff", "1"}).out),
-            (std::vector<std::string>{moves, "3 other bytes differ"}));
+            (std::vector<std::string>{diffHead(1, "game.sv0.qm-backup"), moves,
+                                      "3 other bytes differ"}));
   const json diff = json::parse(s.run({"--diff", "1", "-f", "json"}).out);
   EXPECT_EQ(diff["slot"], 1);
   EXPECT_EQ(diff["file"], "game.sv0");
-  EXPECT_EQ(diff["backup"], "game.sv0.qm-backup");
+  EXPECT_EQ(diff["from"], "version 1 (game.sv0.qm-backup)");
+  EXPECT_EQ(diff["to"], "game.sv0");
   EXPECT_EQ(diff["other_bytes"], 3);
   ASSERT_EQ(diff["units"].size(), 1u);
   EXPECT_EQ(diff["units"][0]["number"], 3);
@@ -122,7 +148,8 @@ TEST(Backup, OtherBytesAreCounted) {
   one[0] ^= 0x0F;
   s.folder.put("game.sv0", one);
   EXPECT_EQ(lines(s.run({"--diff", "1"}).out),
-            std::vector<std::string>{"1 other byte differs"});
+            (std::vector<std::string>{diffHead(2, "game.sv0.qm-backup"),
+                                      "1 other byte differs"}));
   EXPECT_EQ(lines(s.run({"--restore", "1"}).out)[0], "1 other byte changes");
 }
 
@@ -145,11 +172,14 @@ TEST(Backup, NoBackupNoDifference) {
   Ran r = s.run({"--restore", "1"});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out,
-            "nothing changes: game.sv0 holds the same bytes as "
-            "game.sv0.qm-backup; it has not been written\n");
+            "nothing changes: game.sv0 holds the same bytes as version 1 "
+            "(game.sv0.qm-backup); it has not been written\n");
   EXPECT_TRUE(snapshot(s.folder.path) == same);
   r = s.run({"--diff", "1"});
-  EXPECT_EQ(r.out, "game.sv0 holds the same bytes as game.sv0.qm-backup\n");
+  EXPECT_EQ(lines(r.out), (std::vector<std::string>{
+                              diffHead(1, "game.sv0.qm-backup"),
+                              "game.sv0 holds the same bytes as version 1 "
+                              "(game.sv0.qm-backup)"}));
   EXPECT_EQ(json::parse(s.run({"--diff", "1", "-f", "json"}).out)["units"],
             json::array());
 }
@@ -172,9 +202,8 @@ TEST(Backup, ABackupThatIsNoOrdinaryFileIsNotRead) {
       EXPECT_EQ(r.status, 1) << mode;
       EXPECT_EQ(r.out, "");
       EXPECT_EQ(r.err,
-                "quartermaster: the backup game.sv0.qm-backup is not an "
-                "ordinary file (a link, a folder, ...): no save-back kept "
-                "it; it has not been read\n");
+                "quartermaster: version 1 (game.sv0.qm-backup) of game.sv0 "
+                "has not been read: it is a symbolic link\n");
       EXPECT_TRUE(snapshot(s.folder.path) == before);
     }
   }
@@ -202,8 +231,9 @@ TEST(Backup, ABackupLongerThanAnySaveIsRefusedUnread) {
     EXPECT_EQ(r.status, 1) << mode;
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err,
-              "quartermaster: the backup game.sv0.qm-backup holds 68719476736 "
-              "bytes, more than any save: it is no backup of game.sv0\n");
+              "quartermaster: version 1 (game.sv0.qm-backup) of game.sv0 has "
+              "not been read: it holds 68719476736 bytes, no known layout's "
+              "length\n");
     EXPECT_EQ(s.save(), s.original);
     EXPECT_EQ(std::filesystem::file_size(name), uintmax_t{1} << 36);
     EXPECT_EQ(names(), before);
@@ -226,9 +256,10 @@ TEST(Backup, UndoesTheFullScreenEditorsSave) {
   ASSERT_EQ(screen.status, 1);
   const std::vector<std::string> diff =
       lines(runCli({"--diff", "1", screen.folder.path}).out);
-  EXPECT_EQ(diff, std::vector<std::string>{
+  EXPECT_EQ(diff, (std::vector<std::string>{
+                      diffHead(1, "game.sv0.qm-backup"),
                       "unit 1 " + recipe.units[0].name + ": fuel " +
-                      std::to_string(recipe.units[0].fuel) + " -> 99"});
+                          std::to_string(recipe.units[0].fuel) + " -> 99"}));
   EXPECT_EQ(runCli({"--restore", "1", screen.folder.path}).status, 0);
   EXPECT_TRUE(screen.folder.get("game.sv0") == original);
 }
@@ -273,6 +304,197 @@ TEST(Backup, NamedAfterTheSaveAsItIsOnDisk) {
   EXPECT_TRUE(folder.get("GAME.SV3.qm-backup") == original);
   ASSERT_EQ(runCli({"--restore", "4", folder.path}).status, 0);
   EXPECT_TRUE(folder.get("GAME.SV3") == original);
+}
+
+// Ten save-backs in a row leave ten versions, which --history lists newest
+// first (in text and JSON) and --restore brings back byte for byte, each
+// restore keeping the save's bytes as a version too. The eleventh drops the
+// oldest: ten are kept.
+TEST(Versions, TenSaveBacksLeaveTenVersionsThatComeBackByteForByte) {
+  Slot s;
+  std::vector<std::vector<uint8_t>> saves = {s.original};
+  for (int i = 1; i <= 10; ++i) {
+    ASSERT_EQ(s.run({"--set", "1", "1.fuel=" + std::to_string(i)}).status, 0);
+    saves.push_back(s.save());
+  }
+  // Version k holds the save as it was before the k-th save-back.
+  const json history = s.history();
+  ASSERT_EQ(history.size(), 10u);
+  for (size_t i = 0; i < 10; ++i) {
+    EXPECT_EQ(history[i]["version"], 10 - i);
+    EXPECT_EQ(history[i]["length"], s.original.size());
+    EXPECT_EQ(history[i]["units"], json::array({1}));
+    EXPECT_EQ(history[i]["values"], json::array({"fuel"}));
+  }
+  EXPECT_EQ(history[0]["file"], "game.sv0.qm-backup");
+  EXPECT_EQ(history[1]["file"], "game.sv0.qm-backup.9");
+  const std::vector<std::string> text = lines(s.run({"--history", "1"}).out);
+  ASSERT_EQ(text.size(), 10u);
+  EXPECT_EQ(text[0].substr(0, 4), "10  ");
+  EXPECT_NE(text[0].find(" bytes  game.sv0.qm-backup  to game.sv0: unit 1: "
+                         "fuel"),
+            std::string::npos)
+      << text[0];
+  // Each of the ten back, byte for byte, in any order; each restore keeps
+  // the save's bytes as a version too (twenty kept for this), and every
+  // version keeps its number.
+  {
+    const KeptVersions twenty("20");
+    for (unsigned k : {3u, 10u, 1u, 7u, 2u, 9u, 4u, 8u, 5u, 6u}) {
+      SCOPED_TRACE(k);
+      const std::vector<uint8_t> was = s.save();
+      const Ran r = s.run({"--restore", "1", std::to_string(k)});
+      ASSERT_EQ(r.status, 0) << r.err;
+      EXPECT_TRUE(s.save() == saves[k - 1]);
+      EXPECT_TRUE(s.backup() == was);
+    }
+  }
+  EXPECT_EQ(s.history().size(), 20u);
+  // Back to the ten kept by default: the next save drops the oldest.
+  ASSERT_EQ(s.run({"--set", "1", "1.fuel=200"}).status, 0);
+  const json kept = s.history();
+  ASSERT_EQ(kept.size(), 10u);
+  EXPECT_EQ(kept[0]["version"], 21);
+  EXPECT_EQ(kept[9]["version"], 12);
+  EXPECT_FALSE(std::filesystem::exists(s.folder.file("game.sv0.qm-backup.1")));
+}
+
+// Every restore keeps the save's bytes first: any version restored, then
+// another, loses nothing; --diff compares any two.
+TEST(Versions, RestoringAnyVersionLosesNothing) {
+  Slot s;
+  ASSERT_EQ(s.run({"--set", "1", "1.fuel=1"}).status, 0);
+  const std::vector<uint8_t> one = s.save();
+  ASSERT_EQ(s.run({"--set", "1", "1.fuel=2"}).status, 0);
+  const std::vector<uint8_t> two = s.save();
+  // Versions: 1 the original, 2 the first edit.
+  EXPECT_EQ(
+      lines(s.run({"--diff", "1", "1", "2"}).out)[0],
+      diffHead(1, "game.sv0.qm-backup.1", "version 2 (game.sv0.qm-backup)"));
+  ASSERT_EQ(s.run({"--restore", "1", "1"}).status, 0);
+  EXPECT_TRUE(s.save() == s.original);
+  ASSERT_EQ(s.run({"--restore", "1", "2"}).status, 0);
+  EXPECT_TRUE(s.save() == one);
+  std::multiset<std::vector<uint8_t>> all;
+  for (const std::string& name : s.folder.entries())
+    all.insert(s.folder.get(name));
+  for (const auto& bytes : {s.original, one, two})
+    EXPECT_GT(all.count(bytes), 0u);
+  const Ran none = s.run({"--restore", "1", "9"});
+  EXPECT_EQ(none.status, 1);
+  EXPECT_EQ(none.err,
+            "quartermaster: slot 1 (game.sv0) has no version 9 (--history 1 "
+            "lists them)\n");
+}
+
+// A version planted by another user, or of another length, is never read
+// unless named (another length) or at all (another owner).
+TEST(Versions, AVersionOfAnotherOwnerOrLengthIsRefused) {
+  Slot s;
+  std::vector<uint8_t> shorter(s.original.begin(), s.original.end() - 1);
+  s.folder.put("game.sv0.qm-backup", shorter);
+  Ran r = s.run({"--restore", "1"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("no known layout's length"), std::string::npos) << r.err;
+  if (geteuid() == 0) {
+    s.folder.put("game.sv0.qm-backup", {'h', 'i', '\n'});
+    ASSERT_EQ(chown(s.folder.file("game.sv0.qm-backup").c_str(), 65534, 65534),
+              0);
+    r = s.run({"--restore", "1"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err,
+              "quartermaster: version 1 (game.sv0.qm-backup) of game.sv0 has "
+              "not been read: it belongs to user 65534, neither the save's "
+              "owner nor you\n");
+    EXPECT_TRUE(s.save() == s.original);
+  }
+}
+
+// A save of the same bytes writes nothing and keeps every version.
+TEST(Versions, TheSameValuesWriteNothing) {
+  Slot s;
+  ASSERT_EQ(s.run({"--set", "1", "1.fuel=99"}).status, 0);
+  const FolderState before = snapshot(s.folder.path);
+  const Ran r = s.run({"--set", "1", "1.fuel=99"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_TRUE(snapshot(s.folder.path) == before);
+  EXPECT_TRUE(s.backup() == s.original);
+}
+
+// A slot planted as a symbolic link by another user (in a shared, sticky
+// folder, leading to root's save in a private folder) is never followed by
+// a change: nothing is written, there or in the shared folder, and the
+// refusal says why. --history and --diff refuse it alike.
+TEST(Versions, AnotherUsersLinkIsNeverFollowed) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to plant another's link";
+  GameFolder shared, secret;
+  ASSERT_EQ(chmod(secret.path.c_str(), 0700), 0);
+  build::SaveSpec recipe;
+  recipe.units = build::sampleUnits(3, 0);
+  const std::vector<uint8_t> original = build::buildSave(recipe);
+  secret.put("root.sav", original);
+  ASSERT_EQ(chmod(shared.path.c_str(), 01777), 0);
+  ASSERT_EQ(
+      symlink(secret.file("root.sav").c_str(), shared.file("game.sv0").c_str()),
+      0);
+  ASSERT_EQ(lchown(shared.file("game.sv0").c_str(), 65534, 65534), 0);
+  const std::string why =
+      "game.sv0 is a symbolic link of user 65534's, neither yours nor root's";
+  const Ran set = runCli({"--set", "1", "1.fuel=9", shared.path});
+  EXPECT_EQ(set.status, 1);
+  EXPECT_NE(set.err.find(why), std::string::npos) << set.err;
+  for (const char* mode : {"--history", "--diff", "--restore"}) {
+    const Ran r = runCli({mode, "1", shared.path});
+    EXPECT_EQ(r.status, 1) << mode;
+    EXPECT_NE(r.err.find(why), std::string::npos) << r.err;
+  }
+  EXPECT_TRUE(secret.get("root.sav") == original);
+  EXPECT_EQ(secret.entries(), std::vector<std::string>{"root.sav"});
+  EXPECT_EQ(shared.entries(), std::vector<std::string>{"game.sv0"});
+}
+
+// A --restore whose last step fails (the swap of the new file with the
+// save) says what the save holds and that every version is kept; and so
+// it is: the version restored, the one before and the save's own bytes.
+TEST(Versions, ARestoreThatFailsSaysWhatIsKept) {
+  Slot s;
+  ASSERT_EQ(s.run({"--set", "1", "1.fuel=1"}).status, 0);
+  ASSERT_EQ(s.run({"--set", "1", "1.fuel=2"}).status, 0);
+  const std::vector<uint8_t> now = s.save();
+  const std::vector<uint8_t> one = s.backup();
+  const FaultHook swapFails = [](const Operation& o) {
+    if (o.op == FileOp::Rename && o.phase == Phase::Replace) return Fault::Fail;
+    return Fault::None;
+  };
+  const Ran r =
+      runCli({"--restore", "1", "1", s.folder.path}, false, swapFails);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("game.sv0 is as it was, read back from the disk. Its "
+                       "3 versions are kept."),
+            std::string::npos)
+      << r.err;
+  EXPECT_TRUE(s.save() == now);
+  EXPECT_TRUE(s.backup() == now);
+  EXPECT_TRUE(s.folder.get("game.sv0.qm-backup.2") == one);
+  EXPECT_TRUE(s.folder.get("game.sv0.qm-backup.1") == s.original);
+}
+
+// The oldest version restored is not dropped by the restore that brings it
+// back, even past the number kept; the next save drops it.
+TEST(Versions, TheVersionRestoredStaysPastTheNumberKept) {
+  Slot s;
+  const KeptVersions three("3");
+  for (const char* edit : {"1.fuel=1", "1.fuel=2", "1.fuel=3"})
+    ASSERT_EQ(s.run({"--set", "1", edit}).status, 0);
+  ASSERT_EQ(s.run({"--restore", "1", "1"}).status, 0);
+  EXPECT_TRUE(s.save() == s.original);
+  EXPECT_TRUE(s.folder.get("game.sv0.qm-backup.1") == s.original);
+  EXPECT_EQ(s.history().size(), 4u);
+  ASSERT_EQ(s.run({"--set", "1", "1.fuel=4"}).status, 0);
+  const json kept = s.history();
+  ASSERT_EQ(kept.size(), 3u);
+  EXPECT_EQ(kept[0]["version"], 5);
+  EXPECT_EQ(kept[2]["version"], 3);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <string>
@@ -23,13 +24,14 @@ namespace {
 
 // --set 1 1.fuel=77 axis=4000 on the folder, with the interposer and the
 // environment `watch` adds; the exit status (128 + the signal when killed).
-int set(const GameFolder& game, const std::string& watch) {
+int set(const GameFolder& game, const std::string& watch,
+        const std::string& mode = "--set 1 1.fuel=77 axis=4000") {
   // (The sanitizers of a sanitized build are loaded after the interposer.)
   const std::string command =
       "env ASAN_OPTIONS=verify_asan_link_order=0 LD_PRELOAD=" +
       std::string(QM_WATCH_LIBRARY) + " QM_WATCH_FOLDER='" + game.path + "' " +
-      watch + " '" + binaryPath() + "' --set 1 1.fuel=77 axis=4000 '" +
-      game.path + "' >/dev/null 2>&1";
+      watch + " '" + binaryPath() + "' " + mode + " '" + game.path +
+      "' >/dev/null 2>&1";
   const int status = std::system(command.c_str());
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
@@ -66,6 +68,64 @@ TEST(KilledWhileSetting, TheSaveIsTheOriginalOrTheEdit) {
                               (afterIt ? " QM_WATCH_AFTER=1" : "")),
                 128 + SIGKILL);
       expectWholeAfterKill(game, original, edited);
+    }
+  }
+}
+
+// --restore 1 1 killed before and after each of its calls, with two
+// versions there: the save is the edit it held or the version restored,
+// and every version, and the save's own bytes, are still in the folder
+// under a version's name (or, once swapped out, as the save itself).
+TEST(KilledWhileRestoring, NoVersionIsEverLost) {
+  GameFolder tools;
+  build::SaveSpec recipe;
+  recipe.units = build::sampleUnits(3, 0);
+  const std::vector<uint8_t> first = build::buildSave(recipe);
+  recipe.units[0].fuel = 1;
+  const std::vector<uint8_t> second = build::buildSave(recipe);
+  recipe.units[0].fuel = 2;
+  const std::vector<uint8_t> now = build::buildSave(recipe);
+  auto fresh = [&](GameFolder& game) {
+    game.put("game.sv0", now);
+    game.put("game.sv0.qm-backup.1", first);
+    game.put("game.sv0.qm-backup", second);
+  };
+  const std::string log = tools.file("calls.log");
+  std::vector<std::string> calls;
+  {
+    GameFolder game;
+    fresh(game);
+    ASSERT_EQ(set(game, "QM_WATCH_LOG='" + log + "'", "--restore 1 1"), 0);
+    ASSERT_EQ(game.get("game.sv0"), first);
+    calls = readWatchLog(log);
+  }
+  ASSERT_FALSE(calls.empty());
+  for (size_t k = 1; k <= calls.size(); ++k) {
+    for (const bool afterIt : {false, true}) {
+      SCOPED_TRACE(std::string(afterIt ? "killed after " : "killed before ") +
+                   calls[k - 1]);
+      GameFolder game;
+      fresh(game);
+      EXPECT_EQ(set(game,
+                    "QM_WATCH_KILL=" + std::to_string(k) +
+                        (afterIt ? " QM_WATCH_AFTER=1" : ""),
+                    "--restore 1 1"),
+                128 + SIGKILL);
+      const std::vector<uint8_t> save = game.get("game.sv0");
+      EXPECT_TRUE(save == now || save == first);
+      std::vector<std::vector<uint8_t>> kept;
+      for (const std::string& name : game.entries()) {
+        if (name.rfind("game.sv0.qm-backup", 0) == 0) {
+          kept.push_back(game.get(name));
+        } else if (name != "game.sv0") {
+          EXPECT_TRUE(isLeftNewFile(name)) << name;
+        }
+      }
+      for (const auto& bytes : {first, second, now}) {
+        const bool there = save == bytes || std::find(kept.begin(), kept.end(),
+                                                      bytes) != kept.end();
+        EXPECT_TRUE(there) << "a version was lost";
+      }
     }
   }
 }

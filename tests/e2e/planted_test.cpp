@@ -1,6 +1,6 @@
 // The real program in a folder others can write to (a sticky one and a
 // world-writable one), with things planted at every name it uses: slots,
-// the backup's name, the new files' names, old journals' names; planted as
+// the versions' names, the new files' names, old journals' names; planted as
 // symbolic links to files outside the folder, FIFOs, folders, other users'
 // files and huge sparse files. Run as root and as an ordinary user: a start
 // writes nothing (only its own litter goes), nothing outside the folder
@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -128,8 +129,13 @@ struct Planted {
     folder("game.sv2");
     huge("game.sv3", user);
     foreign("game.sv4", save);
-    // The backup's name and the new files' names.
+    // The versions' names and the new files' names.
     link("game.sv5.qm-backup", target);
+    link("game.sv5.qm-backup.3", target);
+    fifo("game.sv5.qm-backup.4");
+    folder("game.sv5.qm-backup.5");
+    foreign("game.sv5.qm-backup.6", save);
+    huge("game.sv5.qm-backup.7", user);
     link(".game.sv5.qm-new.Ab12Cd", target);
     fifo(".game.sv5.qm-backup.qm-new.Ab12Cd");
     folder(".game.sv0.qm-new.Zz99Yy");
@@ -155,13 +161,14 @@ struct Planted {
   }
 
   // Every name planted, but the ones `written`, as it was, and outside too;
-  // only the user's own litter is gone.
-  void expectUnchanged(const std::vector<std::string>& written = {}) const {
+  // only the user's own litter is gone, after a start (`started`).
+  void expectUnchanged(const std::vector<std::string>& written = {},
+                       bool started = true) const {
     for (const auto& [name, was] : before) {
       SCOPED_TRACE(name);
       if (std::find(written.begin(), written.end(), name) != written.end())
         continue;
-      if (name == ours) {
+      if (name == ours && started) {
         EXPECT_FALSE(now(name).exists) << "its own litter stays";
         continue;
       }
@@ -258,10 +265,56 @@ TEST(Planted, ASaveBackWritesOnlyTheSaveAndItsBackup) {
       EXPECT_EQ(backup.bytes, p.save);
       EXPECT_EQ(backup.owner, setting.user);
     }
+    // The planted versions' names are neither read nor renamed nor
+    // deleted (a planted newest is no version: it is replaced, not kept).
     p.expectUnchanged({"game.sv5", "game.sv5.qm-backup"});
     std::vector<std::string> left = p.names;
     std::erase(left, p.ours);
     EXPECT_EQ(p.game.entries(), left);
+  }
+}
+
+// The command line's versions among the planted names: --history names
+// each planted one as not read, and --restore and --diff of any of them
+// (a link, a FIFO, a folder, another user's file, a huge file) read
+// nothing and write nothing.
+TEST(Planted, NoPlantedVersionIsReadOrRestored) {
+  for (const Setting& setting : kSettings) {
+    SCOPED_TRACE(setting.what);
+    if (!canRun(setting)) continue;
+    Planted p(setting.folder, setting.user);
+    auto cli = [&](const std::string& args) {
+      const std::string out = p.tools.file("out.txt");
+      std::string command =
+          "'" + quartermasterBinary() + "' " + args + " '" + p.game.path + "'";
+      if (setting.user != 0)
+        command = "setpriv --reuid=" + std::to_string(setting.user) +
+                  " --regid=" + std::to_string(setting.user) +
+                  " --clear-groups " + command;
+      const int status = std::system((command + " >" + out + " 2>&1").c_str());
+      const std::vector<uint8_t> text = build::readFile(out);
+      return std::make_pair(WEXITSTATUS(status),
+                            std::string(text.begin(), text.end()));
+    };
+    const auto [status, history] = cli("--history 6");
+    EXPECT_EQ(status, 0) << history;
+    for (const char* n :
+         {"8  game.sv5.qm-backup  not read: it is a symbolic",
+          "3  game.sv5.qm-backup.3  not read: it is a symbolic",
+          "4  game.sv5.qm-backup.4  not read: it is no ordinary",
+          "5  game.sv5.qm-backup.5  not read: it is no ordinary",
+          "6  game.sv5.qm-backup.6  not read: it belongs to",
+          "7  game.sv5.qm-backup.7  not read: it holds"})
+      EXPECT_NE(history.find(n), std::string::npos) << n << "\n" << history;
+    for (const char* args :
+         {"--restore 6", "--restore 6 3", "--restore 6 4", "--restore 6 5",
+          "--restore 6 6", "--restore 6 7", "--diff 6 7", "--diff 6 6 3"}) {
+      SCOPED_TRACE(args);
+      const auto [code, said] = cli(args);
+      EXPECT_EQ(code, 1) << said;
+      EXPECT_NE(said.find("has not been read"), std::string::npos) << said;
+    }
+    p.expectUnchanged({}, false);
   }
 }
 

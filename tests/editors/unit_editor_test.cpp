@@ -74,6 +74,12 @@ TEST(UnitEditor, AcceptedValueIsWrittenAloneAndSaved) {
     s.backend.keys(c.keys);
     moments.mark("edited");
     s.backend.keys({key::Q, key::y, key::y});
+    // A value the save already holds: nothing is written, which the
+    // save-back says before the end.
+    const bool same =
+        before[static_cast<size_t>(build::recordOffset(0, 1) + c.field)] ==
+        c.value;
+    if (same) s.backend.keys({key::Enter});
     s.run();
     ASSERT_EQ(s.status, 1);
     EXPECT_TRUE(s.backend.queue.empty());  // the save question was asked
@@ -131,7 +137,9 @@ TEST(UnitEditor, ValuesOutsideTheRangeChirpAndAreNotWritten) {
     moveTo(s, 1, c.column);
     s.backend.keys({key::Enter});
     s.backend.keys(script(c.keys));
-    quitAndRun(s, c.written >= 0, c.chirps);
+    const int at = build::recordOffset(c.layout, 0) + c.field;
+    quitAndRun(s, c.written >= 0, c.chirps,
+               c.written >= 0 && before[static_cast<size_t>(at)] == c.written);
     std::map<int, uint8_t> changed;
     if (c.written >= 0)
       changed[build::recordOffset(c.layout, 0) + c.field] =

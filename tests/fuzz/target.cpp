@@ -13,8 +13,9 @@
 // question was on the screen); then it has the same length and differs from
 // the original only in the fields the editors write (the value fields of
 // kRecordFields of a unit the scan accepted, each within its bounds, and the
-// two prestige words), and the backup beside it holds the original. Nothing
-// else is left in the game folder.
+// two prestige words), and the backup beside it holds the original (unless
+// the save holds the very bytes it held: then nothing was written, and no
+// backup made). Nothing else is left in the game folder.
 #include "target.h"
 
 #include <unistd.h>
@@ -165,7 +166,8 @@ std::string runOne(const uint8_t* data, size_t size, bool* changed,
     }
     problem = "the run left " + left + " in the game folder";
   }
-  if (saved && problem.empty() &&
+  // (A save of the bytes it already holds writes nothing, and keeps none.)
+  if (saved && problem.empty() && build::readFile(name) != save &&
       !std::filesystem::exists(folder() + "/" + backup))
     problem = "a confirmed save kept no backup";
   for (const auto& entry : std::filesystem::directory_iterator(folder()))

@@ -66,4 +66,21 @@ expect "quartermaster --diff 1 --format " "json text"
 expect "quartermaster --apply 1 doc" "document.json"
 expect "quartermaster --apply 1 document.json s" "saves sub"
 expect "quartermaster s" "saves sub"
+expect "quartermaster --hi" "--history"
+expect "quartermaster --history " "0 1 10 2 3 4 5 6 7 8 9"
+# The versions, as --history N --format json gives them (a stand-in for the
+# program here, which says which slot and folder it was asked for).
+quartermaster() {
+  [ "$1 $2 $3" = "--history 4 saves" ] || [ "$1 $2 $3" = "--history 4 ." ] ||
+    return 1
+  printf '[\n  {\n    "version": 12,\n    "file": "game.sv3.qm-backup"\n  },\n'
+  printf '  {\n    "version": 11,\n    "file": "game.sv3.qm-backup.11"\n  }\n]\n'
+}
+expect "quartermaster --restore 4 " "11 12"
+expect "quartermaster --restore 4 1" "11 12"
+expect "quartermaster --restore 4 12 s" "saves sub"
+expect "quartermaster --restore 4 12 " "saves sub"
+expect "quartermaster --diff 4 12 " "11 12"
+expect "quartermaster --diff 4 12 11 " "saves sub"
+expect "quartermaster --restore 4 s" "saves sub"
 exit $failed

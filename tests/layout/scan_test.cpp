@@ -187,7 +187,9 @@ TEST(UnitScan, TheReportCodeIsPrintedOnEveryWayOut) {
   const std::vector<Case> cases = {
       {"no changes", false, {key::Q, key::y}},
       {"changes not saved", true, {key::Q, key::y, key::n}},
-      {"changes saved", true, {key::Q, key::y, key::y}},
+      // (The save already holds those bytes: nothing is written, which
+      // is said before the end.)
+      {"changes saved", true, {key::Q, key::y, key::y, key::Enter}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -7,17 +7,23 @@
 // part of what was written since the last sync, in order or not; and of the
 // folder's entries changed since its last sync, all, none, or some, in
 // order or not). Whatever the crash point and whatever is lost, the save is
-// exactly the original or exactly the edit, the backup is the original
-// whenever the save is the edit, and nothing else is left but new files the
-// next start removes; the next save-back then saves.
+// exactly the original or exactly the edit, no version is lost but the one
+// being dropped (the save's own bytes among them whenever it holds the
+// edit), and nothing else is left but new files the next start removes; the
+// next save-back then saves. The same holds for a restore (a save-back
+// whose new bytes are a version's) and for the rotation past the number of
+// versions kept.
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <map>
 #include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "keptversions.h"
 #include "runs.h"
 #include "savefiles/names.h"
 
@@ -31,7 +37,7 @@ constexpr unsigned kUser = 1000;
 const std::string kFolder = "/sim";
 const std::string kBackup = "game.sv0.qm-backup";
 
-class SimFiles final : public FileSystem {
+class SimFiles : public FileSystem {
  public:
   struct Piece {
     long at;
@@ -253,6 +259,16 @@ class SimFiles final : public FileSystem {
     event("rename " + base(from) + " " + base(to));
     return 0;
   }
+  int exchange(const std::string& a, const std::string& b) override {
+    if (fatLike) return -EINVAL;
+    auto ia = entries_.find(base(a)), ib = entries_.find(base(b));
+    if (ia == entries_.end() || ib == entries_.end()) return -ENOENT;
+    const int inoA = ia->second, inoB = ib->second;
+    change({base(a), inoB, ""});
+    change({base(b), inoA, ""});
+    event("exchange " + base(a) + " " + base(b));
+    return 0;
+  }
   int link(const std::string& existing, const std::string& name) override {
     if (fatLike) return -EPERM;
     auto it = entries_.find(base(existing));
@@ -375,6 +391,7 @@ SaveOutcome saveBack(SimFiles& fs, const std::vector<uint8_t>& edited,
   fs.events = 0;
   fs.log.clear();
   fs.crashAfter = crash;
+  run.backend.keys({key::Enter});  // for a message, should there be one
   e.SaveBack();
   return e.SaveResult;
 }
@@ -419,100 +436,164 @@ struct Saves {
 };
 
 // The events of an uninterrupted save-back, the new files' names as
-// patterns.
-std::vector<std::string> expectedEvents(bool fatLike, size_t length) {
+// patterns: with `older`, a newest version already there, renamed to its
+// number first.
+std::vector<std::string> expectedEvents(bool fatLike, bool older,
+                                        size_t length) {
   const std::string n = std::to_string(length);
-  if (fatLike)
-    return {"create .game.sv0.qm-new.*",
-            "mode of .game.sv0.qm-new.*",
-            "write .game.sv0.qm-new.* 0+" + n,
-            "sync .game.sv0.qm-new.*",
-            "create .game.sv0.qm-backup.qm-new.*",
-            "mode of .game.sv0.qm-backup.qm-new.*",
-            "write .game.sv0.qm-backup.qm-new.* 0+" + n,
-            "sync .game.sv0.qm-backup.qm-new.*",
-            "rename .game.sv0.qm-backup.qm-new.* game.sv0.qm-backup",
-            "sync the folder: refused",
-            "rename .game.sv0.qm-new.* game.sv0",
-            "sync the folder: refused"};
-  return {"create .game.sv0.qm-new.*",
-          "mode of .game.sv0.qm-new.*",
-          "write .game.sv0.qm-new.* 0+" + n,
-          "sync .game.sv0.qm-new.*",
-          "link game.sv0 .game.sv0.qm-backup.qm-new.*",
-          "rename .game.sv0.qm-backup.qm-new.* game.sv0.qm-backup",
-          "sync the folder",
-          "rename .game.sv0.qm-new.* game.sv0",
-          "sync the folder"};
+  std::vector<std::string> events = {
+      "create .game.sv0.qm-new.*", "mode of .game.sv0.qm-new.*",
+      "write .game.sv0.qm-new.* 0+" + n, "sync .game.sv0.qm-new.*"};
+  const std::string syncFolder =
+      fatLike ? "sync the folder: refused" : "sync the folder";
+  if (fatLike) {
+    events.insert(events.end(), {"create .game.sv0.qm-backup.qm-new.*",
+                                 "mode of .game.sv0.qm-backup.qm-new.*",
+                                 "write .game.sv0.qm-backup.qm-new.* 0+" + n,
+                                 "sync .game.sv0.qm-backup.qm-new.*"});
+  } else {
+    events.push_back("link game.sv0 .game.sv0.qm-backup.qm-new.*");
+  }
+  if (older) {
+    events.push_back("rename game.sv0.qm-backup game.sv0.qm-backup.1");
+    events.push_back(syncFolder);
+  }
+  events.push_back("rename .game.sv0.qm-backup.qm-new.* game.sv0.qm-backup");
+  events.push_back(syncFolder);
+  if (fatLike) {
+    events.push_back("rename .game.sv0.qm-new.* game.sv0");
+  } else {
+    events.push_back("exchange .game.sv0.qm-new.* game.sv0");
+    events.push_back("delete .game.sv0.qm-new.*");
+  }
+  events.push_back(syncFolder);
+  return events;
 }
 
-// The whole table: a file system that links and syncs folders and one that
-// does neither; with and without an older backup already there; every
-// crash point of a save-back; every way a crash loses what was done. For
-// each state left: the save, the backup and the litter; the next start's
-// tidying (itself cut short at each of its events); and a save-back after
-// it.
-TEST(Crash, AtEveryPointTheSaveIsTheOriginalOrTheEditAndTheBackupTheOriginal) {
+bool isVersionName(const std::string& name) {
+  const std::string prefix = kBackup + ".";
+  return name == kBackup ||
+         (name.compare(0, prefix.size(), prefix) == 0 &&
+          name.find_first_not_of("0123456789", prefix.size()) ==
+              std::string::npos);
+}
+
+// The bytes of the save and of every version in the folder.
+std::multiset<std::vector<uint8_t>> contents(const SimFiles& fs) {
+  std::multiset<std::vector<uint8_t>> all;
+  for (const std::string& name : fs.names())
+    if (name == "game.sv0" || isVersionName(name)) all.insert(fs.get(name));
+  return all;
+}
+
+// One row of the table: the versions there before, and what the save-back
+// writes.
+struct Scene {
+  std::string what;
+  std::vector<std::vector<uint8_t>> versions;  // oldest first
+  std::vector<uint8_t> bytes;                  // the new bytes
+  // The bytes a version may lose: the oldest, when the rotation drops it.
+  std::vector<uint8_t> dropped;
+};
+
+// Every crash point of a save-back, a restore and a rotation, every way a
+// crash loses what was done, on a file system that links and syncs folders
+// and on one that does neither. For each state left: the save is the
+// original or the new bytes; every version there before, and the save's
+// own bytes, are still among the save and its versions (but the one being
+// dropped); the next start's tidying (itself cut short at each of its
+// events) leaves only the save and its versions; and a save-back after it
+// saves.
+TEST(Crash, AtEveryPointTheSaveIsWholeAndNoVersionIsLost) {
   const Saves saves;
+  const KeptVersions three("3");
+  std::vector<uint8_t> third = saves.original;
+  third[500] ^= 0x33;
+  const std::vector<Scene> scenes = {
+      {"a first save-back", {}, saves.edited, {}},
+      {"a save-back with a version there", {saves.older}, saves.edited, {}},
+      {"a restore of the newest version", {saves.older}, saves.older, {}},
+      {"a restore of an older version",
+       {saves.older, saves.again},
+       saves.older,
+       {}},
+      {"a rotation that drops the oldest",
+       {saves.older, saves.again, third},
+       saves.edited,
+       saves.older},
+  };
   for (bool fatLike : {false, true}) {
-    for (bool olderBackup : {false, true}) {
-      SCOPED_TRACE(std::string(fatLike ? "FAT-like" : "POSIX") +
-                   (olderBackup ? ", an older backup there" : ""));
+    for (const Scene& scene : scenes) {
+      SCOPED_TRACE(std::string(fatLike ? "FAT-like, " : "POSIX, ") +
+                   scene.what);
       auto fresh = [&] {
         SimFiles fs;
         fs.fatLike = fatLike;
         fs.put("game.sv0", saves.original);
-        if (olderBackup) fs.put(kBackup, saves.older);
+        const size_t n = scene.versions.size();
+        for (size_t i = 0; i < n; ++i)
+          fs.put(i + 1 == n ? kBackup : kBackup + "." + std::to_string(i + 1),
+                 scene.versions[i]);
         return fs;
       };
+      const SimFiles start = fresh();
       SimFiles clean = fresh();
-      ASSERT_EQ(saveBack(clean, saves.edited, -1), SaveOutcome::Saved);
+      ASSERT_EQ(saveBack(clean, scene.bytes, -1), SaveOutcome::Saved);
       const std::vector<std::string> points = clean.log;
-      ASSERT_EQ(points, expectedEvents(fatLike, saves.original.size()));
-      ASSERT_EQ(clean.get("game.sv0"), saves.edited);
+      if (scene.versions.size() < 2) {
+        ASSERT_EQ(points, expectedEvents(fatLike, !scene.versions.empty(),
+                                         saves.original.size()));
+      }
+      ASSERT_EQ(clean.get("game.sv0"), scene.bytes);
       ASSERT_EQ(clean.get(kBackup), saves.original);
-      ASSERT_EQ(clean.names(), (std::vector<std::string>{"game.sv0", kBackup}));
+      // Every version stays but the one dropped; the save's old bytes are
+      // the newest.
+      std::multiset<std::vector<uint8_t>> expected = contents(start);
+      expected.insert(scene.bytes);
+      if (!scene.dropped.empty()) expected.erase(expected.find(scene.dropped));
+      EXPECT_EQ(contents(clean), expected);
 
-      int edits = 0, originals = 0, litter = 0;
+      int news = 0, originals = 0, litter = 0;
       for (size_t k = 1; k <= points.size(); ++k) {
         for (const SimFiles::Loss& loss : losses()) {
           SCOPED_TRACE("crash after \"" + points[k - 1] + "\", " + loss.name());
           SimFiles fs = fresh();
-          EXPECT_THROW(saveBack(fs, saves.edited, static_cast<long>(k)), Crash);
+          EXPECT_THROW(saveBack(fs, scene.bytes, static_cast<long>(k)), Crash);
           const SimFiles disk = fs.after(loss);
 
           // What any reader finds, before any start of the editor.
           ASSERT_TRUE(disk.has("game.sv0"));
           const std::vector<uint8_t> save = disk.get("game.sv0");
-          EXPECT_TRUE(save == saves.original || save == saves.edited);
-          (save == saves.edited ? edits : originals)++;
-          // Where the folder can be synced, the backup is on the disk
-          // before the save is replaced. Where it cannot, nothing orders
-          // the two renames on the disk: a power cut may keep the new save
-          // and lose the backup's rename (never a torn file either way).
+          EXPECT_TRUE(save == saves.original || save == scene.bytes);
+          (save == scene.bytes ? news : originals)++;
+          // Where the folder can be synced, every change of its entries is
+          // on the disk before the next: no version is lost but the one
+          // being dropped, and the save's old bytes are kept before it is
+          // replaced. Where it cannot, nothing orders the renames on the
+          // disk: a power cut may lose a version (never tear a file).
           const bool ordered = !fatLike || !loss.power;
-          if (disk.has(kBackup)) {
-            const std::vector<uint8_t> backup = disk.get(kBackup);
-            if ((save == saves.edited && ordered) || !olderBackup) {
-              EXPECT_EQ(backup, saves.original);
-            } else {
-              EXPECT_TRUE(backup == saves.original || backup == saves.older);
+          if (ordered) {
+            std::multiset<std::vector<uint8_t>> now = contents(disk);
+            for (const std::vector<uint8_t>& had : contents(start)) {
+              if (had == scene.dropped) continue;
+              auto it = now.find(had);
+              EXPECT_TRUE(it != now.end()) << "a version was lost";
+              if (it != now.end()) now.erase(it);
             }
-          } else {
-            EXPECT_FALSE(olderBackup);
-            if (ordered) {
-              EXPECT_NE(save, saves.edited) << "replaced with no backup";
+            if (save == scene.bytes) {
+              EXPECT_GT(contents(disk).count(saves.original), 0u)
+                  << "replaced with no version of the save";
             }
           }
           for (const std::string& name : disk.names()) {
-            if (name == "game.sv0" || name == kBackup) continue;
+            if (name == "game.sv0" || isVersionName(name)) continue;
             EXPECT_TRUE(isLeftNewFile(name)) << name;
             ++litter;
           }
 
           // The next start, cut short at each of its events, then whole:
-          // it touches neither the save nor the backup, and leaves nothing
-          // else; then a save-back saves.
+          // it touches neither the save nor the versions, and leaves
+          // nothing else; then a save-back saves.
           SimFiles counted = disk;
           EXPECT_TRUE(tidy(counted).empty());
           for (long j = 0; j <= counted.events; ++j) {
@@ -523,26 +604,58 @@ TEST(Crash, AtEveryPointTheSaveIsTheOriginalOrTheEditAndTheBackupTheOriginal) {
             }
             EXPECT_TRUE(tidy(next).empty());
             EXPECT_EQ(next.get("game.sv0"), save);
-            std::vector<std::string> left = {"game.sv0"};
-            if (disk.has(kBackup)) left.insert(left.begin() + 1, kBackup);
-            EXPECT_EQ(next.names(), left);
+            EXPECT_EQ(contents(next), contents(disk));
+            for (const std::string& name : next.names())
+              EXPECT_TRUE(name == "game.sv0" || isVersionName(name)) << name;
             if (j > 0) continue;
-            std::vector<uint8_t> third = save;
-            third[300] ^= 0x0F;
-            EXPECT_EQ(saveBack(next, third, -1), SaveOutcome::Saved);
-            EXPECT_EQ(next.get("game.sv0"), third);
+            std::vector<uint8_t> later = save;
+            later[300] ^= 0x0F;
+            EXPECT_EQ(saveBack(next, later, -1), SaveOutcome::Saved);
+            EXPECT_EQ(next.get("game.sv0"), later);
             EXPECT_EQ(next.get(kBackup), save);
-            EXPECT_EQ(next.names(),
-                      (std::vector<std::string>{"game.sv0", kBackup}));
           }
         }
       }
       // The table reached every kind of state.
-      EXPECT_GT(edits, 0);
+      EXPECT_GT(news, 0);
       EXPECT_GT(originals, 0);
       EXPECT_GT(litter, 0);
     }
   }
+}
+
+// A save of the same bytes writes nothing and keeps every version.
+TEST(Crash, TheSameBytesWriteNothing) {
+  const Saves saves;
+  SimFiles fs;
+  fs.put("game.sv0", saves.edited);
+  fs.put(kBackup, saves.original);
+  EXPECT_EQ(saveBack(fs, saves.edited, -1), SaveOutcome::Unchanged);
+  EXPECT_TRUE(fs.log.empty());
+  EXPECT_EQ(fs.get(kBackup), saves.original);
+  EXPECT_EQ(fs.names(), (std::vector<std::string>{"game.sv0", kBackup}));
+}
+
+// A file renamed over the save in the last instant before the exchange is
+// swapped back, not lost.
+TEST(Crash, AFileRenamedOverTheSaveAtTheLastInstantIsSwappedBack) {
+  const Saves saves;
+  struct Racing final : SimFiles {
+    std::vector<uint8_t> newer;
+    int exchange(const std::string& a, const std::string& b) override {
+      if (!newer.empty()) {
+        put("game.sv0", newer);  // the game saves, just then
+        newer.clear();
+      }
+      return SimFiles::exchange(a, b);
+    }
+  } fs;
+  fs.put("game.sv0", saves.original);
+  fs.newer = saves.again;
+  EXPECT_EQ(saveBack(fs, saves.edited, -1), SaveOutcome::ChangedElsewhere);
+  EXPECT_EQ(fs.get("game.sv0"), saves.again);
+  EXPECT_EQ(fs.get(kBackup), saves.original);
+  EXPECT_EQ(fs.names(), (std::vector<std::string>{"game.sv0", kBackup}));
 }
 
 // A save another user owns, or whose mode is not the usual: the new file

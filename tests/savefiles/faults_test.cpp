@@ -267,12 +267,31 @@ TEST(Faults, EveryFailingFileOperationLeavesTheSaveWholeAndSaysSo) {
        {{FileOp::Mode, kNew, Phase::Prepare}},
        Outcome::AsItWas,
        {noNew + eio + " (change of mode).", asItWas, again}},
+      // A file system without modes (FAT through FUSE refuses a change of
+      // mode with ENOSYS, the kernel's FAT with EPERM): the new file keeps
+      // what it can hold, and the save goes on.
+      {"new file: no modes (FAT through FUSE)",
+       {{FileOp::Mode, kNew, Phase::Prepare, kAnyByte, K::Fail, ENOSYS}},
+       Outcome::Edited,
+       {},
+       withBackup},
+      {"new file: no modes (the kernel's FAT)",
+       {{FileOp::Mode, kNew, Phase::Prepare, kAnyByte, K::Fail, EPERM}},
+       Outcome::Edited,
+       {},
+       withBackup},
+      {"backup: no second name, and no modes for the copy",
+       {{FileOp::Link, kAnyFile, Phase::Backup, kAnyByte, K::Fail, EPERM},
+        {FileOp::Mode, kBackupNew, Phase::Backup, kAnyByte, K::Fail, ENOSYS}},
+       Outcome::Edited,
+       {},
+       withBackup},
       // Saving: the backup, before the save is touched. When it cannot be
       // made, nothing is written.
-      {"backup: looking at its name",
-       {{FileOp::Status, kBackup, Phase::Backup}},
+      {"backup: listing the versions",
+       {{FileOp::List, kAnyFile, Phase::Backup}},
        Outcome::AsItWas,
-       {noBackup + eio + " (status).", asItWas, again}},
+       {noBackup + eio + " (list).", asItWas, again}},
       {"backup: the save's second name",
        {{FileOp::Link, kAnyFile, Phase::Backup}},
        Outcome::AsItWas,
@@ -361,7 +380,7 @@ TEST(Faults, EveryFailingFileOperationLeavesTheSaveWholeAndSaysSo) {
       {"replace: the rename",
        {{FileOp::Rename, kNew, Phase::Replace}},
        Outcome::AsItWas,
-       {noNew + eio + " (rename).", asItWas, again},
+       {noNew + eio + " (rename).", asItWas, "Its one version is kept.", again},
        withBackup},
       // Saving: the folder's sync after the rename. The save holds the
       // edits; a failed sync is said, one refused is not.

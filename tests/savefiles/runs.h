@@ -2,11 +2,13 @@
 // an ordinary user's identity, and a whole save-back run.
 #pragma once
 
+#include <dirent.h>
 #include <gtest/gtest.h>
 #ifndef _WIN32
 #include <unistd.h>
 #endif
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <optional>
@@ -17,6 +19,19 @@
 #include "harness.h"
 
 namespace qm::test {
+
+// The names in a folder, sorted.
+inline std::vector<std::string> listNames(const std::string& folder) {
+  std::vector<std::string> names;
+  if (DIR* d = opendir(folder.c_str())) {
+    while (dirent* e = readdir(d))
+      if (std::string(e->d_name) != "." && std::string(e->d_name) != "..")
+        names.push_back(e->d_name);
+    closedir(d);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
 
 // The whole screen as text, one line per row.
 inline std::string screenText(const Console& con) {

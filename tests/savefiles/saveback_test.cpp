@@ -17,19 +17,6 @@ namespace {
 
 const uint16_t kAnyKey = 0x3920;  // the space bar
 
-// The names in a folder, sorted.
-std::vector<std::string> listNames(const std::string& folder) {
-  std::vector<std::string> names;
-  if (DIR* d = opendir(folder.c_str())) {
-    while (dirent* e = readdir(d))
-      if (std::string(e->d_name) != "." && std::string(e->d_name) != "..")
-        names.push_back(e->d_name);
-    closedir(d);
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 // The first write of the save fails, cut by a full disk at byte 500: the
 // first save-back fails half-way, a second one can succeed.
 void failTheFirstTry(SaveBackRun& run) {
@@ -248,23 +235,32 @@ TEST(SaveBack, ReplacesTheSaveWhereItsNameLeadsAndKeepsTheBackup) {
     s.run();
     EXPECT_EQ(s.status, 1);
     EXPECT_EQ(s.folder.get("game.sv0"), run.edited);
-    EXPECT_EQ(s.folder.get("game.sv0.qm-backup"), run.before);
+    // The versions are kept beside the file the save's name leads to.
+    const std::string backupName =
+        kind == Link ? "campaign/first.sav.qm-backup" : "game.sv0.qm-backup";
+    EXPECT_EQ(s.folder.get(backupName), run.before);
     // A new file took the save's place; the old one is the backup.
     struct stat now {
     }, backup{};
     ASSERT_EQ(stat(save.c_str(), &now), 0);
-    ASSERT_EQ(lstat(s.folder.file("game.sv0.qm-backup").c_str(), &backup), 0);
+    ASSERT_EQ(lstat(s.folder.file(backupName).c_str(), &backup), 0);
     EXPECT_NE(now.st_ino, before.st_ino);
     EXPECT_EQ(backup.st_ino, before.st_ino);
     std::vector<std::string> left = {"game.sv0", "game.sv0.qm-backup"};
+    if (kind == OlderBackup) {
+      // The older version keeps its bytes under its own number.
+      EXPECT_EQ(s.folder.get("game.sv0.qm-backup.1"),
+                (std::vector<uint8_t>{1, 2, 3}));
+      left.push_back("game.sv0.qm-backup.1");
+    }
     if (kind == Link) {
       struct stat name {};
       ASSERT_EQ(lstat(save.c_str(), &name), 0);
       EXPECT_TRUE(S_ISLNK(name.st_mode));
       EXPECT_EQ(s.folder.get("campaign/first.sav"), run.edited);
-      left.insert(left.begin(), "campaign");
+      left = {"campaign", "game.sv0"};
       EXPECT_EQ(listNames(s.folder.file("campaign")),
-                std::vector<std::string>{"first.sav"});
+                (std::vector<std::string>{"first.sav", "first.sav.qm-backup"}));
     }
     if (kind == SecondName) {
       EXPECT_EQ(s.folder.get("mine.sav"), run.before);
@@ -543,7 +539,8 @@ TEST(SaveBack, WithoutTheScreenTheSaveBackOpensLocksAndSaves) {
   EXPECT_EQ(s.editor.OriginalSave, longer);
   EXPECT_TRUE(s.console.text(20).find_first_not_of(' ') == std::string::npos);
 
-  // The restore, in a fresh editor: the backup's bytes swapped in.
+  // The restore, in a fresh editor: the backup's bytes swapped in; the
+  // save's become the newest version, the one restored keeps its number.
   ScriptedBackend backend;
   Console console(backend);
   Files files(s.folder.path);
@@ -553,8 +550,127 @@ TEST(SaveBack, WithoutTheScreenTheSaveBackOpensLocksAndSaves) {
   EXPECT_EQ(restore.SaveResult, SaveOutcome::Saved);
   EXPECT_EQ(s.folder.get("game.sv3"), before);
   EXPECT_EQ(s.folder.get("game.sv3.qm-backup"), longer);
+  EXPECT_EQ(s.folder.get("game.sv3.qm-backup.1"), before);
   EXPECT_EQ(s.folder.entries(),
-            (std::vector<std::string>{"game.sv3", "game.sv3.qm-backup"}));
+            (std::vector<std::string>{"game.sv3", "game.sv3.qm-backup",
+                                      "game.sv3.qm-backup.1"}));
+}
+
+// Where the file system gives no second name, the version is a copy: given
+// the save's owner, group and mode (run as root, on another user's private
+// save), and locked while it is written, so that a second Quartermaster
+// starting meanwhile never takes it for litter.
+TEST(Versions, ACopyIsTheSavesOwnersAndLockedWhileItIsWritten) {
+  SaveBackRun run;
+  Session& s = run.s;
+  const std::string save = s.folder.file("game.sv0");
+  const bool root = geteuid() == 0;
+  if (root) {
+    ASSERT_EQ(chown(save.c_str(), 65534, 65534), 0);
+  }
+  ASSERT_EQ(chmod(save.c_str(), 0600), 0);
+  bool tidied = false;
+  s.files.fault = [&](const Operation& o) {
+    if (o.op == FileOp::Link && o.phase == Phase::Backup)
+      return Fault::failWith(EPERM);
+    if (!tidied && o.op == FileOp::Write && o.phase == Phase::Backup) {
+      // A second start, while the copy is being written.
+      tidied = true;
+      ScriptedBackend backend;
+      Console console(backend);
+      Files files(s.folder.path);
+      Editor second(console, files);
+      second.TidyFolder();
+    }
+    return Fault::None;
+  };
+  s.run();
+  EXPECT_TRUE(tidied);
+  EXPECT_EQ(s.status, 1);
+  EXPECT_EQ(s.folder.get("game.sv0"), run.edited);
+  EXPECT_EQ(s.folder.get("game.sv0.qm-backup"), run.before);
+  struct stat st {};
+  ASSERT_EQ(stat(s.folder.file("game.sv0.qm-backup").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
+  if (root) {
+    EXPECT_EQ(st.st_uid, 65534u);
+    EXPECT_EQ(st.st_gid, 65534u);
+  }
+  EXPECT_EQ(s.folder.entries(),
+            (std::vector<std::string>{"game.sv0", "game.sv0.qm-backup"}));
+}
+
+// A save written in place (its owner cannot be given to a new file) keeps
+// its bytes as the newest version too, and the versions before it stay.
+TEST(Versions, ASaveWrittenInPlaceKeepsAVersion) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root can give a file away";
+  SaveBackRun run;
+  Session& s = run.s;
+  const std::vector<uint8_t> older = {1, 2, 3};
+  s.folder.put("game.sv0.qm-backup", older);
+  ASSERT_EQ(chown(s.folder.file("game.sv0").c_str(), 65534, 65534), 0);
+  s.files.fault = [&](const Operation& o) {
+    if (o.op == FileOp::Owner && o.phase == Phase::Prepare)
+      return Fault::failWith(EPERM);
+    return Fault::None;
+  };
+  s.backend.keys({key::y});
+  s.run();
+  EXPECT_EQ(s.status, 1);
+  EXPECT_EQ(s.folder.get("game.sv0"), run.edited);
+  EXPECT_EQ(s.folder.get("game.sv0.qm-backup"), run.before);
+  EXPECT_EQ(s.folder.get("game.sv0.qm-backup.1"), older);
+}
+
+// A save of the same bytes writes nothing, keeps every version, and says
+// so before the end.
+TEST(Versions, TheSameBytesWriteNothingAndSaySo) {
+  SaveBackRun run;
+  Session& s = run.s;
+  run.edited = run.before;
+  run.editedAt.clear();
+  s.folder.put("game.sv0.qm-backup", {1, 2, 3});
+  struct stat before {};
+  ASSERT_EQ(stat(s.folder.file("game.sv0").c_str(), &before), 0);
+  s.backend.keys({kAnyKey});
+  s.run();
+  EXPECT_EQ(s.status, 1);
+  EXPECT_TRUE(
+      run.shown("game.sv0 already holds these values: nothing was "
+                "written, and its versions are as they were."));
+  struct stat now {};
+  ASSERT_EQ(stat(s.folder.file("game.sv0").c_str(), &now), 0);
+  EXPECT_EQ(now.st_ino, before.st_ino);
+  EXPECT_EQ(s.folder.get("game.sv0.qm-backup"),
+            (std::vector<uint8_t>{1, 2, 3}));
+  EXPECT_EQ(s.folder.entries(),
+            (std::vector<std::string>{"game.sv0", "game.sv0.qm-backup"}));
+  EXPECT_TRUE(s.backend.queue.empty());
+}
+
+// A save whose name is a symbolic link another user planted (to a file of
+// root's in a private folder) is not followed: nothing is written, neither
+// there nor beside the link, and the message says why.
+TEST(Versions, AnotherUsersLinkIsNotFollowed) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to plant another's link";
+  SaveBackRun run;
+  Session& s = run.s;
+  ASSERT_EQ(mkdir(s.folder.file("private").c_str(), 0700), 0);
+  const std::string target = s.folder.file("private/root.sav");
+  ASSERT_EQ(std::rename(s.folder.file("game.sv0").c_str(), target.c_str()), 0);
+  ASSERT_EQ(symlink(target.c_str(), s.folder.file("game.sv0").c_str()), 0);
+  ASSERT_EQ(lchown(s.folder.file("game.sv0").c_str(), 65534, 65534), 0);
+  s.backend.keys({kAnyKey, key::Q, key::y, key::n});
+  s.run();
+  EXPECT_EQ(s.status, 1);
+  EXPECT_TRUE(
+      run.shown("Nothing was saved: game.sv0 is a symbolic link of "
+                "user 65534's, neither yours nor root's"));
+  EXPECT_EQ(build::readFile(target), run.before);
+  EXPECT_EQ(listNames(s.folder.file("private")),
+            std::vector<std::string>{"root.sav"});
+  EXPECT_EQ(s.folder.entries(),
+            (std::vector<std::string>{"game.sv0", "private"}));
 }
 
 }  // namespace

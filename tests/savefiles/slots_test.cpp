@@ -315,9 +315,10 @@ TEST(SlotMenu, ASaveReachedThroughALinkIsASave) {
   struct stat link {};
   ASSERT_EQ(lstat(s.folder.file("game.sv0").c_str(), &link), 0);
   EXPECT_TRUE(S_ISLNK(link.st_mode));
-  EXPECT_EQ(
-      s.folder.entries(),
-      (std::vector<std::string>{"game.sv0", "game.sv0.qm-backup", "saves"}));
+  // Its versions are kept there too, never beside the link.
+  EXPECT_EQ(build::readFile(target + ".qm-backup"), run.before);
+  EXPECT_EQ(s.folder.entries(),
+            (std::vector<std::string>{"game.sv0", "saves"}));
 }
 
 TEST(SlotMenu, FindsASaveWithAnUpperCaseName) {

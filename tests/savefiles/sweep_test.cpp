@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "runs.h"
+#include "savefiles/names.h"
 
 namespace qm::test {
 namespace {
@@ -136,8 +137,14 @@ TEST(FaultSweep, EveryOperationOfACleanRunFailingLeavesTheSaveWholeAndSaysSo) {
       }
       // Whatever else is left in the folder, the screen named it, or it is
       // the save's backup.
+      // (The one exception: once the save is swapped in, the old file's
+      // last name is deleted; when that fails, it is left for the next
+      // start, which deletes it as the litter of a save-back.)
+      const bool oldName =
+          isEdited && phase == Phase::Replace && clean[i].op == FileOp::Remove;
       for (const std::string& name : run.s.folder.entries()) {
         if (name == "game.sv0" || name == "game.sv0.qm-backup") continue;
+        if (oldName && isLeftNewFile(name)) continue;
         EXPECT_TRUE(run.shown(name)) << name << " left unnamed";
       }
     }

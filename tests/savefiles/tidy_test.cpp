@@ -161,5 +161,35 @@ TEST(Tidy, WhatIsLeftNeverStandsInTheWayOfASave) {
                 "game.sv0", "game.sv0.qm-backup", "game.sv0.qm-journal"}));
 }
 
+// A slot that is a symbolic link is saved beside the file it leads to: what
+// a save-back cut short left there (a new save, a version's copy) is
+// removed by the next start too; the same names beside another file, and
+// anything beside a link of another user's, are left alone.
+TEST(Tidy, AStartTidiesBesideTheFileALinkedSaveLeadsTo) {
+  Session s;
+  ASSERT_EQ(mkdir(s.folder.file("saves").c_str(), 0755), 0);
+  build::SaveSpec recipe;
+  recipe.units = build::sampleUnits(3, recipe.layout);
+  s.folder.put("saves/campaign.sav", build::buildSave(recipe));
+  ASSERT_EQ(symlink("saves/campaign.sav", s.folder.file("game.sv0").c_str()),
+            0);
+  for (const char* name :
+       {".campaign.sav.qm-new.Ab12Cd", ".campaign.sav.qm-backup.qm-new.Ef34Gh",
+        ".other.sav.qm-new.Ab12Cd"})
+    s.folder.put(std::string("saves/") + name, {1, 2, 3});
+  // A second slot linked to a file of the game folder itself.
+  s.folder.put("mine.sav", build::buildSave(recipe));
+  ASSERT_EQ(symlink("mine.sav", s.folder.file("game.sv1").c_str()), 0);
+  s.folder.put(".mine.sav.qm-new.Zz99Yy", {4, 5, 6});
+  s.backend.keys({key::Q});
+  s.run();
+  EXPECT_EQ(
+      listNames(s.folder.file("saves")),
+      (std::vector<std::string>{".other.sav.qm-new.Ab12Cd", "campaign.sav"}));
+  EXPECT_EQ(
+      s.folder.entries(),
+      (std::vector<std::string>{"game.sv0", "game.sv1", "mine.sav", "saves"}));
+}
+
 }  // namespace
 }  // namespace qm::test

@@ -27,9 +27,11 @@ inline std::vector<std::string> readWatchLog(const std::string& path) {
 }
 
 // The one order that keeps slot 1's save whole: the new file made and
-// given the save's mode; the new version written and synced; the backup
-// linked and renamed into place, and the folder synced; the new file
-// renamed over the save; the folder synced.
+// given the save's mode; the new version written and synced; the save's
+// bytes linked and renamed into place as its newest version, and the folder
+// synced; the new file swapped with the save in one step, the old file's
+// last name deleted (renamed over it, where the build has no exchange); the
+// folder synced.
 inline const std::vector<std::string> kSaveBackCalls = {
     "create .game.sv0.qm-new.*",
     "fchmod .game.sv0.qm-new.*",
@@ -38,7 +40,12 @@ inline const std::vector<std::string> kSaveBackCalls = {
     "link game.sv0 .game.sv0.qm-backup.qm-new.*",
     "rename .game.sv0.qm-backup.qm-new.* game.sv0.qm-backup",
     "fsync .",
+#ifdef QM_HAVE_RENAME_EXCHANGE
+    "exchange .game.sv0.qm-new.* game.sv0",
+    "unlink .game.sv0.qm-new.*",
+#else
     "rename .game.sv0.qm-new.* game.sv0",
+#endif
     "fsync .",
 };
 

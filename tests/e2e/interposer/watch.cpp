@@ -14,6 +14,7 @@
 #include <limits.h>
 #include <signal.h>
 #include <stdarg.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
@@ -168,6 +169,18 @@ int rename(const char* from, const char* to) {
   static auto next = real<int (*)(const char*, const char*)>("rename");
   return watched(next, before("rename", inFolder(from), inFolder(to)), from,
                  to);
+}
+
+// The save-back's exchanging rename (renameat2 with RENAME_EXCHANGE), and
+// any other renameat2.
+int renameat2(int fromFd, const char* from, int toFd, const char* to,
+              unsigned flags) {
+  static auto next =
+      real<int (*)(int, const char*, int, const char*, unsigned)>("renameat2");
+  return watched(next,
+                 before((flags & RENAME_EXCHANGE) != 0 ? "exchange" : "rename",
+                        inFolder(from), inFolder(to)),
+                 fromFd, from, toFd, to, flags);
 }
 
 int linkat(int fromFd, const char* from, int toFd, const char* to, int flags) {
