@@ -422,6 +422,11 @@ TEST(Faults, EveryFailingFileOperationLeavesTheSaveWholeAndSaysSo) {
 
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+#ifdef _WIN32
+    // Windows' files have no permission bits to change: a new file has
+    // the save's mode already, and no change of mode is asked for.
+    if (c.faults.back().op == FileOp::Mode) continue;
+#endif
     SaveBackRun run;
     Injector injector{c.faults, static_cast<long>(run.before.size()), {}};
     run.s.files.fault = [&](const Operation& o) { return injector(o); };
