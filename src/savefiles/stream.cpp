@@ -353,7 +353,8 @@ bool Files::exchange(const std::string& a, const std::string& b) {
   if (rc == 0) return true;
   // No such call, or a file system that does not swap (FAT, some network
   // ones): the caller renames instead.
-  if (rc == -ENOSYS || rc == -EINVAL || rc == -EOPNOTSUPP) return false;
+  if (rc == -ENOSYS || rc == -EINVAL || rc == -EOPNOTSUPP || rc == -ENOTSUP)
+    return false;
   throw StreamError{FileOp::Rename, a, -rc};
 }
 
