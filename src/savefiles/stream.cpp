@@ -178,6 +178,10 @@ class PosixFiles final : public FileSystem {
                ? -errno
                : 0;
   }
+#elif defined(QM_HAVE_RENAMEX_SWAP)
+  int exchange(const std::string& a, const std::string& b) override {
+    return renamex_np(a.c_str(), b.c_str(), RENAME_SWAP) != 0 ? -errno : 0;
+  }
 #endif
   int link(const std::string& existing, const std::string& name) override {
     // linkat without AT_SYMLINK_FOLLOW: a name that is a link is never
@@ -215,7 +219,7 @@ class PosixFiles final : public FileSystem {
 
 }  // namespace
 
-// Without renameat2's exchange the save-back renames (and says so in its
+// Without an exchanging rename the save-back renames (and says so in its
 // documentation: a file renamed over the save in the gap is lost).
 int FileSystem::exchange(const std::string&, const std::string&) {
   return -ENOSYS;
