@@ -10,6 +10,10 @@
 
 #include "cli/cli.h"
 
+#if QM_HAVE_NS_EXECUTABLE_PATH
+#include <mach-o/dyld.h>
+#endif
+
 #ifndef QM_DOCDIR
 #define QM_DOCDIR "share/doc/quartermaster"
 #endif
@@ -87,6 +91,14 @@ std::string programFile(const std::string& argv0) {
   char self[PATH_MAX];
   const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
   if (n > 0) return std::string(self, static_cast<size_t>(n));
+#endif
+#if QM_HAVE_NS_EXECUTABLE_PATH
+  char named[PATH_MAX];
+  uint32_t size = sizeof named;
+  char resolved[PATH_MAX];
+  if (_NSGetExecutablePath(named, &size) == 0 &&
+      realpath(named, resolved) != nullptr)
+    return resolved;
 #endif
   return findProgram(argv0, std::getenv("PATH"));
 }
