@@ -8,6 +8,7 @@
 # fresh Debian machine.
 BUILD ?= build
 SANITIZE_BUILD ?= build-sanitize
+PORTABLE_BUILD ?= build-portable
 PREFIX ?= /usr/local
 DESTDIR ?=
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
@@ -17,7 +18,7 @@ ifneq ($(CI),)
 CMAKE_FLAGS += -DQM_WERROR=ON -DQM_REQUIRE_E2E=ON
 endif
 
-.PHONY: all build deps test sanitize demo install uninstall format format-check clean bench fuzz package screenshot windows windows-zip test-windows
+.PHONY: all build deps test test-portable sanitize demo install uninstall format format-check clean bench fuzz package screenshot windows windows-zip test-windows
 
 all: build
 
@@ -46,6 +47,16 @@ test:
 	$(CONFIGURE) >/dev/null
 	cmake --build $(BUILD) -j $(JOBS)
 	cd $(BUILD) && ctest --output-on-failure --no-tests=error -j $(JOBS)
+
+# The whole suite, end-to-end tests included, on the build for systems
+# without Linux's own calls (QM_PORTABLE: every portable way in place of a
+# Linux-only call, as macOS and the BSDs build it), in its own build folder.
+test-portable:
+	@sh tools/install-deps.sh test
+	cmake -S . -B $(PORTABLE_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DQM_PORTABLE=ON -DQM_BENCH=OFF $(CMAKE_FLAGS) >/dev/null
+	cmake --build $(PORTABLE_BUILD) -j $(JOBS)
+	cd $(PORTABLE_BUILD) && ctest --output-on-failure --no-tests=error -j $(JOBS)
 
 # The tests again under AddressSanitizer and UndefinedBehaviorSanitizer.
 sanitize:
@@ -141,4 +152,4 @@ package: build
 	cd $(BUILD) && cpack -G DEB
 
 clean:
-	rm -rf $(BUILD) $(SANITIZE_BUILD) $(WINDOWS_BUILD)
+	rm -rf $(BUILD) $(SANITIZE_BUILD) $(PORTABLE_BUILD) $(WINDOWS_BUILD)

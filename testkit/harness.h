@@ -26,10 +26,12 @@ class GameFolder {
 };
 
 struct Session {
+  // The files through `fs` (the system's, or a test's file system).
+  explicit Session(FileSystem& fs = systemFiles()) : files{folder.path, fs} {}
   GameFolder folder;
   ScriptedBackend backend;
   Console console{backend};
-  Files files{folder.path};
+  Files files;
   Editor editor{console, files};
   int status = -1;  // the exit status; -1 while the program still runs
 

@@ -225,6 +225,7 @@ Command parse(int argc, char** argv) {
   if (help) {
     Command c;
     c.mode = Mode::Help;
+    if (argc > 0 && argv[0] != nullptr) c.program = argv[0];
     return c;
   }
   if (version) {
@@ -361,7 +362,7 @@ int run(const Command& command, Output& output) {
       output.err << "quartermaster: the editor needs a terminal\n";
       return kWrongCommand;
     case Mode::Help:
-      output.out << kUsage << "\nThe user guide: " << guidePath()
+      output.out << kUsage << "\nThe user guide: " << guidePath(command.program)
                  << "\nThe manual: man quartermaster\n";
       break;
     case Mode::Version:
@@ -380,7 +381,9 @@ int run(const Command& command, Output& output) {
                    << "': " << reason << "\n";
         return kWrongCommand;
       }
-      Files files(command.folder);
+      Files files(command.folder, output.fileSystem != nullptr
+                                      ? *output.fileSystem
+                                      : systemFiles());
       files.fault = output.fault;
       switch (command.mode) {
         case Mode::List:

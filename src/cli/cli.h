@@ -61,7 +61,8 @@ struct Command {
   // --restore (at most one), --diff (at most two): the versions named, by
   // the numbers --history gives them.
   std::vector<unsigned> versions;
-  std::string error;  // Mode::Error: what is wrong, one line
+  std::string error;    // Mode::Error: what is wrong, one line
+  std::string program;  // Mode::Help: argv[0], as the program was started
 };
 
 // Reads the arguments (argv[0] is the program's name) in the GNU style.
@@ -79,6 +80,9 @@ struct Output {
   bool terminal = false;
   // Handed to the stream layer the saves are read through (for tests).
   FaultHook fault;
+  // The file system the saves are read through; the system's when null
+  // (a test's, to run the modes on another kind of lock).
+  FileSystem* fileSystem = nullptr;
 };
 
 // The exit statuses of the command-line modes.
@@ -120,8 +124,19 @@ class DescriptorBuffer : public std::streambuf {
 
 // Where the user guide, korvane.txt, is installed: beside the running
 // program when it is installed (PREFIX/bin and PREFIX/share/doc/...), else
-// where make install puts it.
-std::string guidePath();
+// where make install puts it. `argv0` is the program's name as it was
+// started, for the systems that do not say where the program is.
+std::string guidePath(const std::string& argv0);
+// The guide beside the program file `program` (absolute, links resolved).
+std::string guideBeside(const std::string& program);
+// The running program's file, absolute and with every link resolved: as
+// the system says it (Linux's /proc/self/exe), else from `argv0`.
+std::string programFile(const std::string& argv0);
+// The file a program started as `name` was run from: `name` itself when it
+// holds a '/', else the first executable regular file of that name in the
+// folders of `path` (a PATH; nullptr: the system's default), absolute and
+// with every link resolved; "" when there is none.
+std::string findProgram(const std::string& name, const char* path);
 // The program's arguments as UTF-8 (on Windows from its wide command line,
 // whatever the code page).
 std::vector<std::string> programArguments(int argc, char** argv);

@@ -43,7 +43,7 @@ std::vector<std::string> programArguments(int argc, char** argv) {
   return args;
 }
 
-std::string guidePath() {
+std::string guidePath(const std::string& /*argv0*/) {
   std::wstring self(MAX_PATH, L'\0');
   for (;;) {
     const DWORD n = GetModuleFileNameW(nullptr, self.data(),

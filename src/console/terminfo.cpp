@@ -149,7 +149,15 @@ void unloadTerminal() {
 
 std::string fillCap(const std::string& cap, int a, int b) {
   if (cap.empty()) return {};
+#if QM_HAVE_TIPARM
   const char* filled = tiparm(cap.c_str(), a, b);
+#else
+  // An older terminfo (macOS's ncurses 5.7): tparm, with the nine long
+  // parameters of its oldest form and a string it may not take as const.
+  std::string copy = cap;
+  const char* filled =
+      tparm(copy.data(), long{a}, long{b}, 0L, 0L, 0L, 0L, 0L, 0L, 0L);
+#endif
   return filled != nullptr ? std::string(filled) : std::string();
 }
 

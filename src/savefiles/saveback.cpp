@@ -29,6 +29,7 @@
 
 #include "driver/editor.h"
 #include "savefiles/names.h"
+#include "savefiles/platform.h"
 #include "savefiles/versions.h"
 
 namespace qm {
@@ -80,12 +81,6 @@ std::string why(const StreamError& e) {
 // The folder does not let a file be made in it.
 bool folderClosed(int error) {
   return error == EACCES || error == EPERM || error == EROFS;
-}
-
-// The file system cannot sync a folder (some network and FAT-like ones):
-// the rename is then as safe as it makes it, and nothing better can be done.
-bool folderSyncRefused(int error) {
-  return error == EINVAL || error == EOPNOTSUPP || error == ENOSYS;
 }
 
 // How many versions of a save there are after a save-back stopped once it
@@ -454,7 +449,7 @@ void Editor::SyncSaveFolder() {
     files.syncFolder(SaveFolder);
     FolderSynced = 1;
   } catch (const StreamError& e) {
-    if (!folderSyncRefused(e.error)) {
+    if (!platform::folderSyncRefused(e.error)) {
       SaveProblem = why(e);
       SaveResult = SaveOutcome::SavedUnsynced;
       return;
@@ -501,11 +496,16 @@ void Editor::ReadSaveBack() {
   files.phase = Phase::Report;
   const std::string& name = gamefile->name();
   try {
-    StreamPtr now = files.open(name, "rb");
-    if (holds(*now, OriginalSave)) {
+    // The file held is read where the name still leads to it: closing a
+    // second descriptor of it would let a process's lock go (classic
+    // fcntl locks, docs/ARCHITECTURE.md).
+    StreamPtr other;
+    if (!gamefile->stillNamed()) other = files.open(name, "rb");
+    Stream& now = other ? *other : *gamefile;
+    if (holds(now, OriginalSave)) {
       SaveOnDisk = OnDisk::Original;
       SaveOnDiskWords = name + " is as it was, read back from the disk.";
-    } else if (holds(*now, SaveBytes)) {
+    } else if (holds(now, SaveBytes)) {
       SaveOnDisk = OnDisk::New;
       SaveOnDiskWords = name + " holds your edits, read back from the disk.";
     } else {

@@ -5,8 +5,6 @@
 #ifndef _WIN32
 #include <dirent.h>
 #include <fcntl.h>
-#include <sys/file.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -18,6 +16,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <vector>
+
+#include "savefiles/platform.h"
 
 namespace qm {
 
@@ -99,18 +99,7 @@ class PosixFiles final : public FileSystem {
     }
     return fd;
   }
-  int temporary() override {
-    // In memory, so that a full disk can never refuse a write into it; on a
-    // system without memfd_create, an unnamed file in the temporary folder.
-    const int memory = memfd_create("quartermaster working copy", MFD_CLOEXEC);
-    if (memory >= 0) return memory;
-    std::FILE* f = std::tmpfile();
-    if (!f) return -errno;
-    const int fd = fcntl(fileno(f), F_DUPFD_CLOEXEC, 0);
-    const int error = fd < 0 ? errno : 0;
-    std::fclose(f);
-    return fd < 0 ? -error : fd;
-  }
+  int temporary() override { return platform::workingCopyFile(); }
   long pread(int fd, void* buffer, size_t n, long at) override {
     const ssize_t got = ::pread(fd, buffer, n, at);
     return got < 0 ? -errno : got;
@@ -124,24 +113,17 @@ class PosixFiles final : public FileSystem {
     return fstat(fd, &st) != 0 ? -errno : st.st_size;
   }
   int sync(int fd) override {
-    if (fsync(fd) != 0) return -errno;
+    if (const int rc = platform::syncToDisk(fd); rc < 0) return rc;
+#if QM_HAVE_POSIX_FADVISE
     // Once the pages are on the disk they are clean, and dropping them
-    // makes the next read fetch the bytes from the disk itself.
-    const int error = posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
-    return -error;
+    // makes the next read fetch the bytes from the disk itself. (Without
+    // posix_fadvise, as on macOS, the read-back may read them.)
+    return -posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+#else
+    return 0;
+#endif
   }
-  int lock(int fd) override {
-    struct flock l {};
-    l.l_type = F_WRLCK;
-    l.l_whence = SEEK_SET;
-    if (fcntl(fd, F_OFD_SETLK, &l) == 0) return 0;
-    if (errno == EACCES || errno == EAGAIN) return -EAGAIN;
-    if (errno != EINVAL) return -errno;
-    // A system without locks on open file descriptions: flock's lock also
-    // belongs to the open file, not to the process.
-    if (flock(fd, LOCK_EX | LOCK_NB) == 0) return 0;
-    return errno == EWOULDBLOCK ? -EAGAIN : -errno;
-  }
+  int lock(int fd) override { return platform::lockFile(fd); }
   int close(int fd) override { return ::close(fd) != 0 ? -errno : 0; }
   int remove(const std::string& path) override {
     return ::unlink(path.c_str()) != 0 ? -errno : 0;
@@ -149,9 +131,9 @@ class PosixFiles final : public FileSystem {
   int syncFolder(const std::string& folder) override {
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return -errno;
-    const int error = fsync(fd) != 0 ? errno : 0;
+    const int rc = platform::syncToDisk(fd);
     ::close(fd);
-    return -error;
+    return rc;
   }
   int list(const std::string& folder,
            std::vector<std::string>& names) override {
@@ -200,6 +182,10 @@ class PosixFiles final : public FileSystem {
                      RENAME_EXCHANGE) != 0
                ? -errno
                : 0;
+  }
+#elif defined(QM_HAVE_RENAMEX_SWAP)
+  int exchange(const std::string& a, const std::string& b) override {
+    return renamex_np(a.c_str(), b.c_str(), RENAME_SWAP) != 0 ? -errno : 0;
   }
 #endif
   int link(const std::string& existing, const std::string& name) override {
@@ -254,7 +240,7 @@ bool absoluteName(const std::string& name) {
 std::string systemErrorText(int error) { return std::strerror(error); }
 #endif
 
-// Without renameat2's exchange the save-back renames (and says so in its
+// Without an exchanging rename the save-back renames (and says so in its
 // documentation: a file renamed over the save in the gap is lost).
 int FileSystem::exchange(const std::string&, const std::string&) {
   return -ENOSYS;
@@ -383,7 +369,8 @@ bool Files::exchange(const std::string& a, const std::string& b) {
   if (rc == 0) return true;
   // No such call, or a file system that does not swap (FAT, some network
   // ones): the caller renames instead.
-  if (rc == -ENOSYS || rc == -EINVAL || rc == -EOPNOTSUPP) return false;
+  if (rc == -ENOSYS || rc == -EINVAL || rc == -EOPNOTSUPP || rc == -ENOTSUP)
+    return false;
   throw StreamError{FileOp::Rename, a, -rc};
 }
 

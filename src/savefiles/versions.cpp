@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "savefiles/names.h"
+#include "savefiles/platform.h"
 
 namespace qm::versions {
 
@@ -17,12 +18,6 @@ bool isDigits(const std::string& s) {
                      [](char c) { return c >= '0' && c <= '9'; });
 }
 
-// The folder cannot be synced (FAT and some network file systems): nothing
-// better can be done.
-bool folderSyncRefused(int error) {
-  return error == EINVAL || error == EOPNOTSUPP || error == ENOSYS;
-}
-
 void syncFolder(Files& files, const std::string& folder) {
   try {
     if (folder.empty())
@@ -30,19 +25,15 @@ void syncFolder(Files& files, const std::string& folder) {
     else
       files.syncFolder(folder);
   } catch (const StreamError& e) {
-    if (!folderSyncRefused(e.error)) throw;
+    if (!platform::folderSyncRefused(e.error)) throw;
   }
-}
-
-// The file system cannot give a file a second name, or not this one.
-bool linkRefused(int error) {
-  return error == EPERM || error == EXDEV || error == EMLINK ||
-         error == EOPNOTSUPP || error == ENOSYS;
 }
 
 // A file system without modes or owners refuses to set them.
 bool settingRefused(int error) {
-  return error == ENOSYS || error == EOPNOTSUPP || error == EPERM;
+  // ENOTSUP is its own number on macOS and the BSDs.
+  return error == ENOSYS || error == EOPNOTSUPP || error == ENOTSUP ||
+         error == EPERM;
 }
 
 std::vector<uint8_t> readAll(Stream& s) {
@@ -249,7 +240,7 @@ Kept keep(Files& files, const Keep& k) {
         files.link(k.target, temp);
         made = true;
       } catch (const StreamError& e) {
-        if (!linkRefused(e.error)) throw;
+        if (!platform::linkRefused(e.error)) throw;
       }
     }
     if (!made) {

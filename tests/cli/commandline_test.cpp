@@ -6,7 +6,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -29,6 +31,56 @@ std::string joined(const std::vector<std::string>& args) {
   std::string text;
   for (const std::string& a : args) text += (text.empty() ? "" : " ") + a;
   return text;
+}
+
+// Where the system does not say where the running program is, it is found
+// as the shell found it: the name it was started as when that holds a '/',
+// else the first executable regular file of that name along PATH; links
+// resolved, so that the guide is named beside the installed program.
+TEST(CommandLine, TheProgramIsFoundAlongPath) {
+  GameFolder root;
+  const std::string prefix = root.path + "/usr";
+  for (const char* folder : {"/usr", "/usr/bin", "/plain", "/folder",
+                             "/folder/quartermaster", "/links"})
+    ASSERT_EQ(mkdir((root.path + folder).c_str(), 0755), 0) << folder;
+  const std::string installed = prefix + "/bin/quartermaster";
+  std::ofstream(installed) << "#!/bin/sh\n";
+  ASSERT_EQ(chmod(installed.c_str(), 0755), 0);
+  std::ofstream(root.path + "/plain/quartermaster") << "not a program\n";
+  ASSERT_EQ(chmod((root.path + "/plain/quartermaster").c_str(), 0644), 0);
+  ASSERT_EQ(
+      symlink(installed.c_str(), (root.path + "/links/quartermaster").c_str()),
+      0);
+  char real[PATH_MAX];
+  ASSERT_NE(realpath(installed.c_str(), real), nullptr);
+  const std::string program = real;
+  const std::string nowhere =
+      root.path + "/missing:" + root.path + "/folder:" + root.path + "/plain";
+  struct Case {
+    const char* what;
+    std::string name, path, found;
+  };
+  const std::vector<Case> cases = {
+      {"past a missing folder, a folder and a file no one may run",
+       "quartermaster", nowhere + ":" + prefix + "/bin:" + root.path + "/links",
+       program},
+      {"a link along PATH, to the file it leads to", "quartermaster",
+       root.path + "/links", program},
+      {"a name with a slash, PATH not looked at",
+       root.path + "/links/quartermaster", prefix + "/bin", program},
+      {"nowhere along PATH", "quartermaster", nowhere, ""},
+      {"no name", "", prefix + "/bin", ""},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(cli::findProgram(c.name, c.path.c_str()), c.found) << c.what;
+  const std::string bin = "bin/quartermaster";
+  EXPECT_EQ(cli::guideBeside(program),
+            program.substr(0, program.size() - bin.size()) + QM_DOCDIR
+                "/korvane.txt");
+  for (const std::string& elsewhere :
+       {root.path + "/build/quartermaster", std::string()})
+    EXPECT_EQ(cli::guideBeside(elsewhere), QM_FULL_DOCDIR "/korvane.txt")
+        << elsewhere;
 }
 
 TEST(CommandLine, WrongOnesSayWhatIsWrongInOneLine) {
@@ -164,11 +216,11 @@ TEST(CommandLine, HelpAndVersion) {
     // (installed, where it is: tests/install).
     const std::vector<std::string> got = lines(r.out);
     ASSERT_GE(got.size(), 2u);
-    EXPECT_EQ(got[got.size() - 2], "The user guide: " + cli::guidePath());
+    EXPECT_EQ(got[got.size() - 2],
+              "The user guide: " QM_FULL_DOCDIR "/korvane.txt");
     EXPECT_EQ(got.back(), "The manual: man quartermaster");
     for (const std::string& line : got) EXPECT_LE(line.size(), 79u) << line;
   }
-  EXPECT_EQ(cli::guidePath(), QM_FULL_DOCDIR "/korvane.txt");
   // As GNU programs do: the name and version, then the licence.
   for (const auto& args : {std::vector<std::string>{"--version"},
                            std::vector<std::string>{"-V"}}) {

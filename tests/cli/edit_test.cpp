@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "cli/document.h"
+#include "locks.h"
 #include "run.h"
 #ifdef QM_HAVE_PTY
 #include "../e2e/steps.h"
@@ -543,6 +544,36 @@ TEST(Edit, ASaveOpenInAnEditorIsRefused) {
   // --dry-run writes nothing and takes no lock.
   EXPECT_EQ(
       runCli({"--set", "1", "1.fuel=1", "--dry-run", s.folder.path}).status, 0);
+}
+
+// Where the system has only the process's locks (classic fcntl, gone once
+// any descriptor of the file in the process is closed), --set and
+// --restore hold the save from their lock to the save-back: they read it
+// once, through the descriptor they locked, and another process is kept
+// out all along.
+TEST(Edit, AProcessLockIsHeldUntilTheSaveBack) {
+  ClassicLocks classic;
+  for (const char* mode : {"--set", "--restore"}) {
+    SCOPED_TRACE(mode);
+    Slot s;
+    if (std::string(mode) == "--restore") {
+      // A backup to restore.
+      ASSERT_EQ(runCli({"--set", "1", "1.fuel=1", s.folder.path}).status, 0);
+    }
+    int keptOut = -1;
+    const FaultHook hook = [&](const Operation& o) {
+      if (keptOut < 0 && o.phase == Phase::Check)
+        keptOut = anotherProcessCanLock(s.folder.file("game.sv0")) ? 0 : 1;
+      return Fault::None;
+    };
+    const std::vector<std::string> args =
+        std::string(mode) == "--set"
+            ? std::vector<std::string>{mode, "1", "1.fuel=2", s.folder.path}
+            : std::vector<std::string>{mode, "1", s.folder.path};
+    const Ran r = runCli(args, false, hook, &classic);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(keptOut, 1);
+  }
 }
 
 #ifdef QM_HAVE_PTY

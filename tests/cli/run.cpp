@@ -24,11 +24,11 @@ extern char** environ;
 namespace qm::test {
 
 Ran runCli(const std::vector<std::string>& args, bool terminal,
-           const FaultHook& fault) {
+           const FaultHook& fault, FileSystem* fs) {
   std::vector<std::string> argv = {"quartermaster"};
   argv.insert(argv.end(), args.begin(), args.end());
   std::ostringstream out, err;
-  cli::Output output{out, err, terminal, fault};
+  cli::Output output{out, err, terminal, fault, fs};
   Ran r;
   r.status = cli::run(cli::parse(argv), output);
   r.out = out.str();

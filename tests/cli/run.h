@@ -20,9 +20,10 @@ struct Ran {
 };
 
 // The command line `quartermaster ARGS...` through parse and run, with
-// standard output a terminal or not; `fault` goes to the stream layer.
+// standard output a terminal or not; `fault` goes to the stream layer, and
+// the saves are read through `fs` (the system's when null).
 Ran runCli(const std::vector<std::string>& args, bool terminal = false,
-           const FaultHook& fault = {});
+           const FaultHook& fault = {}, FileSystem* fs = nullptr);
 
 struct How {
   // The ordinary user nobody (65534), not root. It runs a copy of the

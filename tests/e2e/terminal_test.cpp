@@ -321,7 +321,14 @@ TEST(Terminal, SignalsEndTheProgramLikeDecliningToSave) {
     Terminal t(in(folder));
     openRoster(t);
     if (HasFatalFailure()) return;
-    if (c.typed) t.send(c.typed);
+    if (c.typed) {
+      // A key that shows, typed after it: once it shows, the program has
+      // read what was typed before it as keys. Until then the terminal
+      // may still be handling the Ctrl-C, and would turn it into a signal
+      // of its own if the program had already given the terminal back.
+      t.send(std::string(c.typed) + "\x1b[B");
+      ASSERT_TRUE(t.waitForText("Unit   2 of  12", 17)) << t.screenText();
+    }
     t.kill(c.signal);
     EXPECT_EQ(t.waitExit(), 1);
     EXPECT_EQ(folder.get("game.sv0"), save);

@@ -248,16 +248,14 @@ TEST(Window, At80x24TheMenuNotesAndTheRefusalsAreInSight) {
     w.put("game.sv1", build::buildSave(recipe(3)));
     w.start();
     ASSERT_TRUE(w.shows("file number to edit", 0, 1));
-    // Slot 1 held by another program: the menu says so below it.
+    // Slot 1 held by another Quartermaster (its lock, whichever kind this
+    // build takes): the menu says so below it.
     const int held = open(w.full.file("game.sv0").c_str(), O_RDWR);
     const int heldToo = open(w.short_.file("game.sv0").c_str(), O_RDWR);
     ASSERT_GE(held, 0);
     ASSERT_GE(heldToo, 0);
-    struct flock whole {};
-    whole.l_type = F_WRLCK;
-    whole.l_whence = SEEK_SET;
-    ASSERT_EQ(fcntl(held, F_OFD_SETLK, &whole), 0);
-    ASSERT_EQ(fcntl(heldToo, F_OFD_SETLK, &whole), 0);
+    ASSERT_EQ(systemFiles().lock(held), 0);
+    ASSERT_EQ(systemFiles().lock(heldToo), 0);
     w.send("1");
     ASSERT_TRUE(w.shows("is open in another Quartermaster", 20, 1));
     close(held);

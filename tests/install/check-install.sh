@@ -69,6 +69,17 @@ guide=$(guideOf "$tmp/root/usr/bin/quartermaster")
 [ "$guide" = "$tmp/root/usr/share/doc/quartermaster/korvane.txt" ] ||
   fail "--help names the user guide as '$guide'"
 cmp -s "$guide" "$source/docs/korvane.txt" || fail "no user guide at $guide"
+# Started by its name along PATH, straight or through a link there, it names
+# the same guide: where the system does not say where the running program
+# is (the portable build), the program finds itself as the shell did.
+mkdir "$tmp/links"
+ln -s "$tmp/root/usr/bin/quartermaster" "$tmp/links/quartermaster"
+for folder in "$tmp/root/usr/bin" "$tmp/links"; do
+  along=$(env PATH="$folder:$PATH" quartermaster --help |
+    sed -n 's/^The user guide: //p')
+  [ "$along" = "$guide" ] ||
+    fail "started along PATH from $folder, --help names the guide as '$along'"
+done
 # The licence: the copyright file names it, with the LICENSE file's terms.
 grep -qx 'License: Expat' "$tmp/root/usr/share/doc/quartermaster/copyright" ||
   fail "the copyright file names no licence"

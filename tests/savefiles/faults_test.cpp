@@ -398,6 +398,26 @@ TEST(Faults, EveryFailingFileOperationLeavesTheSaveWholeAndSaysSo) {
        Outcome::Edited,
        {},
        withBackup},
+      // ... as other systems say it: not supported there (ENOTSUP, its
+      // own number on macOS and the BSDs), or no sync of a folder opened
+      // for reading only (EBADF).
+      {"the folder cannot be synced: not supported",
+       {{FileOp::SyncFolder, kAnyFile, Phase::FolderSync, kAnyByte, K::Fail,
+         ENOTSUP}},
+       Outcome::Edited,
+       {},
+       withBackup},
+      {"the folder cannot be synced: opened for reading only",
+       {{FileOp::SyncFolder, kAnyFile, Phase::FolderSync, kAnyByte, K::Fail,
+         EBADF}},
+       Outcome::Edited,
+       {},
+       withBackup},
+      {"backup: no second name where links are not supported, so a copy",
+       {{FileOp::Link, kAnyFile, Phase::Backup, kAnyByte, K::Fail, ENOTSUP}},
+       Outcome::Edited,
+       {},
+       withBackup},
       // What the report says comes from reading the save back; when that
       // fails too, it says so.
       {"report: the save cannot be read back",

@@ -1,11 +1,15 @@
 // Two editors on one save: the second is refused at opening, at once and in
 // one line, for as long as the first holds the save.
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "locks.h"
 #include "runs.h"
 
 namespace qm::test {
@@ -198,6 +202,72 @@ TEST(Lock, HoldsAgainstAnotherProcess) {
   EXPECT_EQ(WEXITSTATUS(status), 0) << "the child took a held lock";
   close(toChild[1]);
   close(fromChild[0]);
+}
+
+// The lock the save gets is the kind the build chose, as the system lists
+// it: the open file description's on Linux, flock's where the portable ways
+// are built (never one the other kind would not see).
+TEST(Lock, IsTheKindTheBuildChose) {
+  GameFolder folder;
+  folder.put("game.sv0", {1, 2, 3});
+  Files files(folder.path);
+  StreamPtr save = files.open("game.sv0", "r+b");
+  ASSERT_TRUE(save->lock());
+  std::ifstream locks("/proc/locks");
+  if (!locks) GTEST_SKIP() << "no /proc/locks to list the locks";
+  struct stat st {};
+  ASSERT_EQ(stat(folder.file("game.sv0").c_str(), &st), 0);
+  // "1: FLOCK  ADVISORY  WRITE 1234 08:01:5678 0 EOF": its kind, and its
+  // file as device:inode.
+  const std::string inode = ":" + std::to_string(st.st_ino) + " ";
+  std::vector<std::string> kinds;
+  for (std::string line; std::getline(locks, line);) {
+    if (line.find(inode) == std::string::npos) continue;
+    std::istringstream fields(line);
+    std::string number, kind;
+    fields >> number >> kind;
+    kinds.push_back(kind);
+  }
+  EXPECT_EQ(kinds, std::vector<std::string>{QM_HAVE_OFD_LOCKS ? "OFDLCK"
+                                            : QM_HAVE_FLOCK   ? "FLOCK"
+                                                              : "POSIX"});
+}
+
+// Where the system has only the process's locks (classic fcntl, gone once
+// any descriptor of the file in the process is closed), the save is held
+// all along: through a save-back that fails and reads the save back for
+// its report, and on the new file of one that replaces the save. Another
+// process is kept out each time.
+TEST(Lock, AProcessLockIsHeldThroughTheSaveBack) {
+  ClassicLocks classic;
+  {
+    SCOPED_TRACE("a save-back that fails, then reads the save back");
+    SaveBackRun run(classic);
+    bool reported = false;
+    run.s.files.fault = [&](const Operation& o) {
+      if (o.phase == Phase::Report) reported = true;
+      return o.op == FileOp::Write && o.phase == Phase::Write ? Fault::Fail
+                                                              : Fault::None;
+    };
+    run.s.run();
+    EXPECT_TRUE(reported);
+    EXPECT_TRUE(run.shown("is as it was, read back from the disk"));
+    ASSERT_TRUE(run.s.editor.gamefile);
+    EXPECT_FALSE(anotherProcessCanLock(run.s.folder.file("game.sv0")));
+  }
+  {
+    SCOPED_TRACE("a save-back that replaces the save");
+    SaveBackRun run(classic);
+    int keptOut = -1;
+    run.s.files.fault = [&](const Operation& o) {
+      if (keptOut < 0 && o.phase == Phase::FolderSync)
+        keptOut = anotherProcessCanLock(run.s.folder.file("game.sv0")) ? 0 : 1;
+      return Fault::None;
+    };
+    run.s.run();
+    EXPECT_EQ(keptOut, 1);
+    EXPECT_EQ(run.s.folder.get("game.sv0"), run.edited);
+  }
 }
 
 }  // namespace

@@ -130,7 +130,7 @@ struct SaveBackRun {
   std::function<void()> atSaveQuestion;
   bool questionSeen = false;
 
-  SaveBackRun() {
+  explicit SaveBackRun(FileSystem& fs = systemFiles()) : s(fs) {
     build::SaveSpec recipe;
     recipe.units = build::sampleUnits(12, recipe.layout);
     s.putSlot(1, recipe);

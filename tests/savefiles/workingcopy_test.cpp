@@ -1,7 +1,9 @@
 // The working copy: kept in memory, and a value that cannot be written into
 // it refused without losing the session's earlier edits.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -12,12 +14,14 @@
 
 #include "harness.h"
 #include "layout/fields.h"
+#include "savefiles/platform.h"
 
 namespace qm::test {
 namespace {
 
 const char* const kCopy = "the working copy";
 
+#if QM_HAVE_MEMFD_CREATE
 // How many of this process's open files are working copies in memory.
 int workingCopiesInMemory() {
   int n = 0;
@@ -43,6 +47,84 @@ TEST(WorkingCopy, IsAFileInMemoryGoneWhenClosed) {
   copy->close();
   copy.reset();
   EXPECT_EQ(workingCopiesInMemory(), before);
+}
+#endif
+
+// $TMPDIR set to a folder for as long as this lives.
+class TemporaryFolderIs {
+ public:
+  explicit TemporaryFolderIs(const std::string& folder) {
+    if (const char* was = std::getenv("TMPDIR")) was_ = was;
+    setenv("TMPDIR", folder.c_str(), 1);
+  }
+  ~TemporaryFolderIs() {
+    if (was_.empty())
+      unsetenv("TMPDIR");
+    else
+      setenv("TMPDIR", was_.c_str(), 1);
+  }
+  TemporaryFolderIs(const TemporaryFolderIs&) = delete;
+  TemporaryFolderIs& operator=(const TemporaryFolderIs&) = delete;
+
+ private:
+  std::string was_;
+};
+
+// The temporary folder is $TMPDIR only when it names a folder from the
+// root: a relative one would put the working copy wherever the program was
+// started.
+TEST(WorkingCopy, TheTemporaryFolderIsTmpdirWhenItNamesAFolder) {
+  GameFolder folder;
+  const struct {
+    std::string tmpdir, used;
+  } cases[] = {{folder.path, folder.path},
+               {"relative", "/tmp"},
+               {folder.path + "/missing", "/tmp"},
+               {"", "/tmp"}};
+  for (const auto& c : cases) {
+    TemporaryFolderIs tmpdir(c.tmpdir);
+    EXPECT_EQ(platform::temporaryFolder(), c.used) << c.tmpdir;
+  }
+}
+
+// Whichever way the system makes it, the working copy has no name, neither
+// in the game folder nor in the temporary folder, and it holds a whole
+// save.
+TEST(WorkingCopy, HasNoName) {
+  GameFolder folder, temporary;
+  TemporaryFolderIs tmpdir(temporary.path);
+  Files files(folder.path);
+  StreamPtr copy = files.temporary();
+  EXPECT_EQ(copy->status().links, 0u);
+  const std::vector<uint8_t> bytes(40000, 0xA5);
+  copy->put(bytes.data(), bytes.size());
+  std::vector<uint8_t> back(bytes.size());
+  copy->seek(0);
+  copy->get(back.data(), back.size());
+  EXPECT_TRUE(back == bytes);
+  EXPECT_TRUE(folder.entries().empty());
+  EXPECT_TRUE(temporary.entries().empty());
+}
+
+// The working copy where the system keeps no file in memory: a new file
+// that only its owner may read or write, made in a folder of its own
+// (mkdtemp's, which only its owner may enter) and unlinked at once with
+// that folder. A temporary folder that takes no file gives the system's
+// reason.
+TEST(WorkingCopy, OnTheDiskItIsTheOwnersAloneAndUnnamedAtOnce) {
+  GameFolder temporary;
+  const int fd = platform::unnamedFile(temporary.path);
+  ASSERT_GE(fd, 0);
+  struct stat st {};
+  ASSERT_EQ(fstat(fd, &st), 0);
+  EXPECT_TRUE(S_ISREG(st.st_mode));
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
+  EXPECT_EQ(st.st_uid, geteuid());
+  EXPECT_EQ(st.st_nlink, 0u);
+  EXPECT_TRUE(temporary.entries().empty());
+  EXPECT_EQ(fcntl(fd, F_GETFD) & FD_CLOEXEC, FD_CLOEXEC);
+  close(fd);
+  EXPECT_EQ(platform::unnamedFile(temporary.path + "/missing"), -ENOENT);
 }
 
 // A write into the working copy that the system refuses (a file size limit

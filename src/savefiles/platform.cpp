@@ -1,0 +1,132 @@
+#include "savefiles/platform.h"
+
+// The POSIX calls; the Windows build has only the refusals below.
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+#include <cerrno>
+#include <cstdlib>
+#include <vector>
+
+#if QM_HAVE_MEMFD_CREATE
+#include <sys/mman.h>
+#endif
+#if QM_HAVE_FLOCK
+#include <sys/file.h>
+#endif
+
+namespace qm::platform {
+
+#ifndef _WIN32
+std::string temporaryFolder() {
+  const char* tmpdir = std::getenv("TMPDIR");
+  if (tmpdir != nullptr && tmpdir[0] == '/') {
+    struct stat st;
+    if (::stat(tmpdir, &st) == 0 && S_ISDIR(st.st_mode)) return tmpdir;
+  }
+  return "/tmp";
+}
+
+int unnamedFile(const std::string& folder) {
+  std::string pattern =
+      (folder.empty() ? temporaryFolder() : folder) + "/quartermaster.XXXXXX";
+  std::vector<char> own(pattern.begin(), pattern.end());
+  own.push_back('\0');
+  if (mkdtemp(own.data()) == nullptr) return -errno;
+  const std::string name = std::string(own.data()) + "/working copy";
+  int fd = ::open(name.c_str(),
+                  O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  int error = fd < 0 ? errno : 0;
+  if (fd >= 0 && ::unlink(name.c_str()) != 0) {
+    // Never a working copy that keeps a name.
+    error = errno;
+    ::close(fd);
+    fd = -1;
+  }
+  ::rmdir(own.data());
+  return fd < 0 ? -error : fd;
+}
+
+int workingCopyFile() {
+#if QM_HAVE_MEMFD_CREATE
+  // In memory, so that a full disk can never refuse a write into it.
+  const int memory = memfd_create("quartermaster working copy", MFD_CLOEXEC);
+  if (memory >= 0) return memory;
+    // A kernel without it (ENOSYS), or one that forbids it: on the disk.
+#endif
+  return unnamedFile();
+}
+
+int flockFile(int fd) {
+#if QM_HAVE_FLOCK
+  if (flock(fd, LOCK_EX | LOCK_NB) == 0) return 0;
+  return errno == EWOULDBLOCK ? -EAGAIN : -errno;
+#else
+  (void)fd;
+  return -ENOSYS;
+#endif
+}
+
+int classicLockFile(int fd) {
+  struct flock whole {};
+  whole.l_type = F_WRLCK;
+  whole.l_whence = SEEK_SET;
+  if (fcntl(fd, F_SETLK, &whole) == 0) return 0;
+  return errno == EACCES || errno == EAGAIN ? -EAGAIN : -errno;
+}
+
+namespace {
+
+// The file system (not the lock) refuses this kind of lock: another kind
+// may still serve. (ENOTSUP and EOPNOTSUPP are one number on Linux only.)
+bool kindRefused(int error) {
+  return error == EINVAL || error == EOPNOTSUPP || error == ENOTSUP ||
+         error == ENOLCK || error == ENOSYS;
+}
+
+}  // namespace
+
+int lockFile(int fd) {
+#if QM_HAVE_OFD_LOCKS
+  struct flock whole {};
+  whole.l_type = F_WRLCK;
+  whole.l_whence = SEEK_SET;
+  if (fcntl(fd, F_OFD_SETLK, &whole) == 0) return 0;
+  if (errno == EACCES || errno == EAGAIN) return -EAGAIN;
+  // A kernel older than 3.15 has no such locks.
+  if (errno != EINVAL) return -errno;
+#endif
+  const int rc = flockFile(fd);
+  if (rc == 0 || !kindRefused(-rc)) return rc;
+  return classicLockFile(fd);
+}
+
+#endif
+
+bool folderSyncRefused(int error) {
+  return error == EINVAL || error == EOPNOTSUPP || error == ENOTSUP ||
+         error == ENOSYS || error == EBADF;
+}
+
+bool linkRefused(int error) {
+  return error == EPERM || error == EXDEV || error == EMLINK ||
+         error == EOPNOTSUPP || error == ENOTSUP || error == ENOSYS;
+}
+
+#ifndef _WIN32
+int syncToDisk(int fd) {
+#if QM_HAVE_FULLFSYNC
+  if (fcntl(fd, F_FULLFSYNC) == 0) return 0;
+  // A file system that does not take it (some network ones) is synced as
+  // it can be.
+  if (!kindRefused(errno)) return -errno;
+#endif
+  return fsync(fd) != 0 ? -errno : 0;
+}
+
+#endif
+
+}  // namespace qm::platform
