@@ -18,7 +18,7 @@ ifneq ($(CI),)
 CMAKE_FLAGS += -DQM_WERROR=ON -DQM_REQUIRE_E2E=ON
 endif
 
-.PHONY: all build deps test test-portable sanitize demo install uninstall format format-check clean bench fuzz package screenshot
+.PHONY: all build deps test test-portable sanitize demo install uninstall format format-check clean bench fuzz package screenshot windows windows-zip test-windows
 
 all: build
 
@@ -129,8 +129,27 @@ fuzz:
 	  $(FUZZ_BUILD)/corpus $(FUZZ_BUILD)/seeds
 	$(FUZZ_BUILD)/fuzz_save -merge=1 tests/fuzz/corpus $(FUZZ_BUILD)/corpus
 
+# The Windows build: a static quartermaster.exe made with mingw-w64
+# (cmake/mingw-w64-x86_64.cmake), its zip, and its tests run under wine
+# (wine64), in one wine prefix of the build's own (tools/test-windows.sh).
+WINDOWS_BUILD ?= build-windows
+WINDOWS_DEPS = g++-mingw-w64-x86-64-posix wine64
+$(WINDOWS_BUILD)/CMakeCache.txt:
+	@sh tools/install-deps.sh $(WINDOWS_DEPS)
+	cmake -S . -B $(WINDOWS_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake $(CMAKE_FLAGS)
+
+windows: $(WINDOWS_BUILD)/CMakeCache.txt
+	cmake --build $(WINDOWS_BUILD) -j $(JOBS) --target quartermaster
+
+windows-zip: windows
+	cmake --build $(WINDOWS_BUILD) --target windows_zip
+
+test-windows: $(WINDOWS_BUILD)/CMakeCache.txt
+	sh tools/test-windows.sh $(WINDOWS_BUILD) $(JOBS)
+
 package: build
 	cd $(BUILD) && cpack -G DEB
 
 clean:
-	rm -rf $(BUILD) $(SANITIZE_BUILD) $(PORTABLE_BUILD)
+	rm -rf $(BUILD) $(SANITIZE_BUILD) $(PORTABLE_BUILD) $(WINDOWS_BUILD)

@@ -1,11 +1,8 @@
 #include "harness.h"
 
-#include <dirent.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
+#include <random>
 #include <stdexcept>
 
 #include "savefiles/slotname.h"
@@ -13,10 +10,31 @@
 namespace qm::test {
 
 GameFolder::GameFolder() {
-  std::string base = std::filesystem::temp_directory_path().string();
-  std::string templ = base + "/qm-test-XXXXXX";
-  if (!mkdtemp(templ.data())) throw std::runtime_error("mkdtemp");
-  path = templ;
+  // A new folder of the temporary folder's, its owner's only (as mkdtemp
+  // makes it, on every system).
+  namespace fs = std::filesystem;
+  // With '/' between the folders on every system, as the program spells
+  // the absolute names it finds (Files::resolve).
+  const std::string base = fs::temp_directory_path().generic_string();
+  const std::string trimmed = !base.empty() && base.back() == '/'
+                                  ? base.substr(0, base.size() - 1)
+                                  : base;
+  static const char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+  std::random_device random;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string name = trimmed + "/qm-test-";
+    for (int i = 0; i < 6; ++i) name += kLetters[random() % 36];
+    std::error_code ec;
+    if (fs::create_directory(name, ec)) {
+      fs::permissions(name, fs::perms::owner_all, fs::perm_options::replace,
+                      ec);
+      path = name;
+      return;
+    }
+    if (ec && ec != std::errc::file_exists)
+      throw std::runtime_error("temporary folder: " + ec.message());
+  }
+  throw std::runtime_error("temporary folder: no free name");
 }
 
 GameFolder::~GameFolder() {

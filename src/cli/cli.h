@@ -137,6 +137,9 @@ std::string programFile(const std::string& argv0);
 // folders of `path` (a PATH; nullptr: the system's default), absolute and
 // with every link resolved; "" when there is none.
 std::string findProgram(const std::string& name, const char* path);
+// The program's arguments as UTF-8 (on Windows from its wide command line,
+// whatever the code page).
+std::vector<std::string> programArguments(int argc, char** argv);
 
 // One unit as the roster shows it.
 struct UnitRow {

@@ -7,8 +7,13 @@
 #include <climits>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "cli/cli.h"
+
+#if QM_HAVE_NS_EXECUTABLE_PATH
+#include <mach-o/dyld.h>
+#endif
 
 #ifndef QM_DOCDIR
 #define QM_DOCDIR "share/doc/quartermaster"
@@ -30,7 +35,8 @@ bool DescriptorBuffer::drain() {
   const char* from = pbase();
   const char* const to = pptr();
   while (from < to && error_ == 0) {
-    const ssize_t n = ::write(fd_, from, static_cast<size_t>(to - from));
+    // (At most the buffer's 4096 bytes: unsigned, as Windows' write takes.)
+    const auto n = ::write(fd_, from, static_cast<unsigned>(to - from));
     if (n > 0)
       from += n;
     else if (n < 0 && errno != EINTR)
@@ -50,6 +56,12 @@ DescriptorBuffer::int_type DescriptorBuffer::overflow(int_type c) {
 }
 
 int DescriptorBuffer::sync() { return drain() ? 0 : -1; }
+
+// The Windows build's are in self_windows.cpp.
+#ifndef _WIN32
+std::vector<std::string> programArguments(int argc, char** argv) {
+  return std::vector<std::string>(argv, argv + argc);
+}
 
 std::string findProgram(const std::string& name, const char* path) {
   auto resolved = [](const std::string& file) {
@@ -88,6 +100,14 @@ std::string programFile(const std::string& argv0) {
   const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
   if (n > 0) return std::string(self, static_cast<size_t>(n));
 #endif
+#if QM_HAVE_NS_EXECUTABLE_PATH
+  char named[PATH_MAX];
+  uint32_t size = sizeof named;
+  char resolved[PATH_MAX];
+  if (_NSGetExecutablePath(named, &size) == 0 &&
+      realpath(named, resolved) != nullptr)
+    return resolved;
+#endif
   return findProgram(argv0, std::getenv("PATH"));
 }
 
@@ -105,5 +125,6 @@ std::string guideBeside(const std::string& program) {
 std::string guidePath(const std::string& argv0) {
   return guideBeside(programFile(argv0));
 }
+#endif
 
 }  // namespace qm::cli

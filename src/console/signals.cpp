@@ -29,6 +29,14 @@ extern "C" void onSignal(int sig) {
   errno = saved;
 }
 
+constexpr int kSignals[] = {SIGINT,   SIGTERM, SIGHUP, SIGQUIT,
+                            SIGWINCH, SIGTSTP, SIGCONT};
+constexpr int kCount = sizeof kSignals / sizeof kSignals[0];
+// The handlers found, put back when the handlers go (one SignalHandlers
+// lives at a time).
+struct sigaction gSaved[kCount] = {};
+bool gInstalled[kCount] = {};
+
 void forget() {
   gStopSignal = 0;
   gRedraw = 0;
@@ -51,20 +59,23 @@ SignalHandlers::SignalHandlers() {
   for (int i = 0; i < kCount; ++i) {
     struct sigaction old {};
     sigaction(kSignals[i], nullptr, &old);
-    saved_[i] = old;
+    gSaved[i] = old;
     if (old.sa_handler == SIG_IGN && kSignals[i] != SIGTERM) continue;
     struct sigaction sa {};
     sa.sa_handler = onSignal;
     sigemptyset(&sa.sa_mask);
     sa.sa_flags = 0;
     sigaction(kSignals[i], &sa, nullptr);
-    installed_[i] = true;
+    gInstalled[i] = true;
   }
 }
 
 SignalHandlers::~SignalHandlers() {
   for (int i = 0; i < kCount; ++i)
-    if (installed_[i]) sigaction(kSignals[i], &saved_[i], nullptr);
+    if (gInstalled[i]) {
+      sigaction(kSignals[i], &gSaved[i], nullptr);
+      gInstalled[i] = false;
+    }
   gWakeFd = -1;
   forget();
   for (int fd : fds_)

@@ -19,6 +19,9 @@ namespace qm {
 // puts back the handlers it found. A signal the shell has the program
 // ignore (nohup, no job control) stays ignored, SIGTERM excepted. Noted
 // signals are forgotten when it is made and when it goes.
+// (On Windows, signals_windows.cpp: the console's control handler, which
+// notes a closed window, a logoff or a shutdown as SIGTERM and Ctrl-Break
+// as a key, and wakes the back end through console/signals_windows.h.)
 class SignalHandlers {
  public:
   SignalHandlers();
@@ -32,12 +35,7 @@ class SignalHandlers {
   int wakeFd() const { return fds_[0]; }
 
  private:
-  static constexpr int kSignals[] = {SIGINT,   SIGTERM, SIGHUP, SIGQUIT,
-                                     SIGWINCH, SIGTSTP, SIGCONT};
-  static constexpr int kCount = sizeof kSignals / sizeof kSignals[0];
   int fds_[2] = {-1, -1};
-  struct sigaction saved_[kCount] = {};
-  bool installed_[kCount] = {};
 };
 
 namespace signals {

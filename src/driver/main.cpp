@@ -10,7 +10,8 @@
 #include "driver/editor.h"
 
 int main(int argc, char** argv) {
-  const qm::cli::Command command = qm::cli::parse(argc, argv);
+  const qm::cli::Command command =
+      qm::cli::parse(qm::cli::programArguments(argc, argv));
   if (command.mode != qm::cli::Mode::Editor) {
     // Standard output through write(2), so that a failure has its reason.
     qm::cli::DescriptorBuffer buffer(STDOUT_FILENO);

@@ -57,7 +57,7 @@ class SpanSource final : public ByteSource {
   explicit SpanSource(std::span<const uint8_t> bytes) : bytes_(bytes) {}
   void seek(uint16_t offset) override { at_ = offset; }
   void skip(int count) override {
-    at_ = static_cast<size_t>(static_cast<long>(at_) + count);
+    at_ = static_cast<size_t>(static_cast<std::ptrdiff_t>(at_) + count);
   }
   // Throws std::out_of_range past the last byte (the readers never go
   // there in a save of its layout's length).

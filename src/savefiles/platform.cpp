@@ -1,8 +1,11 @@
 #include "savefiles/platform.h"
 
+// The POSIX calls; the Windows build has only the refusals below.
+#ifndef _WIN32
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <cerrno>
 #include <cstdlib>
@@ -17,6 +20,7 @@
 
 namespace qm::platform {
 
+#ifndef _WIN32
 std::string temporaryFolder() {
   const char* tmpdir = std::getenv("TMPDIR");
   if (tmpdir != nullptr && tmpdir[0] == '/') {
@@ -100,6 +104,8 @@ int lockFile(int fd) {
   return classicLockFile(fd);
 }
 
+#endif
+
 bool folderSyncRefused(int error) {
   return error == EINVAL || error == EOPNOTSUPP || error == ENOTSUP ||
          error == ENOSYS || error == EBADF;
@@ -110,6 +116,7 @@ bool linkRefused(int error) {
          error == EOPNOTSUPP || error == ENOTSUP || error == ENOSYS;
 }
 
+#ifndef _WIN32
 int syncToDisk(int fd) {
 #if QM_HAVE_FULLFSYNC
   if (fcntl(fd, F_FULLFSYNC) == 0) return 0;
@@ -119,5 +126,7 @@ int syncToDisk(int fd) {
 #endif
   return fsync(fd) != 0 ? -errno : 0;
 }
+
+#endif
 
 }  // namespace qm::platform

@@ -1,10 +1,14 @@
 #include "savefiles/stream.h"
 
+// The POSIX file system; the Windows build has its own
+// (stream_windows.cpp) and only the streams of this file.
+#ifndef _WIN32
 #include <dirent.h>
 #include <fcntl.h>
-#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
+#include <strings.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -63,11 +67,12 @@ const char* opName(FileOp op) {
 
 std::string StreamError::reason() const {
   if (error == 0) return "unexpected end of file";
-  return std::strerror(error);
+  return systemErrorText(error);
 }
 
 // ---- The system's calls ----
 
+#ifndef _WIN32
 namespace {
 
 class PosixFiles final : public FileSystem {
@@ -178,6 +183,10 @@ class PosixFiles final : public FileSystem {
                ? -errno
                : 0;
   }
+#elif defined(QM_HAVE_RENAMEX_SWAP)
+  int exchange(const std::string& a, const std::string& b) override {
+    return renamex_np(a.c_str(), b.c_str(), RENAME_SWAP) != 0 ? -errno : 0;
+  }
 #endif
   int link(const std::string& existing, const std::string& name) override {
     // linkat without AT_SYMLINK_FOLLOW: a name that is a link is never
@@ -215,12 +224,6 @@ class PosixFiles final : public FileSystem {
 
 }  // namespace
 
-// Without renameat2's exchange the save-back renames (and says so in its
-// documentation: a file renamed over the save in the gap is lost).
-int FileSystem::exchange(const std::string&, const std::string&) {
-  return -ENOSYS;
-}
-
 int FileSystem::mayList(const std::string& folder) {
   return access(folder.c_str(), R_OK | X_OK) != 0 ? -errno : 0;
 }
@@ -228,6 +231,19 @@ int FileSystem::mayList(const std::string& folder) {
 FileSystem& systemFiles() {
   static PosixFiles posix;
   return posix;
+}
+
+bool absoluteName(const std::string& name) {
+  return !name.empty() && name[0] == '/';
+}
+
+std::string systemErrorText(int error) { return std::strerror(error); }
+#endif
+
+// Without an exchanging rename the save-back renames (and says so in its
+// documentation: a file renamed over the save in the gap is lost).
+int FileSystem::exchange(const std::string&, const std::string&) {
+  return -ENOSYS;
 }
 
 // ---- Files ----
@@ -238,7 +254,7 @@ Fault Files::ask(FileOp op, const std::string& name, long offset, long length) {
 }
 
 std::string Files::path(const std::string& name) const {
-  if (!name.empty() && name[0] == '/') return name;
+  if (absoluteName(name)) return name;
   return folder_ + "/" + name;
 }
 
@@ -353,7 +369,8 @@ bool Files::exchange(const std::string& a, const std::string& b) {
   if (rc == 0) return true;
   // No such call, or a file system that does not swap (FAT, some network
   // ones): the caller renames instead.
-  if (rc == -ENOSYS || rc == -EINVAL || rc == -EOPNOTSUPP) return false;
+  if (rc == -ENOSYS || rc == -EINVAL || rc == -EOPNOTSUPP || rc == -ENOTSUP)
+    return false;
   throw StreamError{FileOp::Rename, a, -rc};
 }
 

@@ -131,7 +131,7 @@ class FileSystem {
     unsigned group = 0;       // its group
     unsigned long links = 0;  // how many names it has
     long size = 0;
-    unsigned long device = 0, inode = 0;  // which file it is
+    uint64_t device = 0, inode = 0;  // which file it is
     long long modified = 0;  // when its bytes were last written (seconds)
     bool same(const Status& o) const {
       return device == o.device && inode == o.inode;
@@ -186,8 +186,14 @@ class FileSystem {
   virtual int mayList(const std::string& folder);
 };
 
-// The real one: POSIX calls.
+// The real one: POSIX calls (stream.cpp), or Windows' (stream_windows.cpp).
 FileSystem& systemFiles();
+// Whether a name is absolute on this system ('/...'; on Windows also
+// 'C:/...', 'C:\...' and '\\server\...'), so used as it is.
+bool absoluteName(const std::string& name);
+// The system's words for an errno (strerror, and on Windows the words for
+// the failures its own errors are made into).
+std::string systemErrorText(int error);
 
 class Files;
 
@@ -257,8 +263,8 @@ class Files {
   // The user this program runs as.
   unsigned user() const { return fs_.user(); }
 
-  // Every name below is a name in the folder, or an absolute one (starting
-  // with '/'), used as it is.
+  // Every name below is a name in the folder, or an absolute one
+  // (absoluteName), used as it is.
   //
   // mode: "rb" or "r+b". Throws StreamError when the file cannot be opened
   // or is not a regular file. A symbolic link is followed.

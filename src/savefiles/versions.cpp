@@ -31,7 +31,9 @@ void syncFolder(Files& files, const std::string& folder) {
 
 // A file system without modes or owners refuses to set them.
 bool settingRefused(int error) {
-  return error == ENOSYS || error == EOPNOTSUPP || error == EPERM;
+  // ENOTSUP is its own number on macOS and the BSDs.
+  return error == ENOSYS || error == EOPNOTSUPP || error == ENOTSUP ||
+         error == EPERM;
 }
 
 std::vector<uint8_t> readAll(Stream& s) {

@@ -1,5 +1,7 @@
 #include "run.h"
 
+// The real binary run on POSIX systems; on Windows, run_windows.cpp.
+#ifndef _WIN32
 #include <fcntl.h>
 #include <grp.h>
 #include <poll.h>
@@ -7,6 +9,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <chrono>
 #include <cstdlib>
@@ -14,7 +17,9 @@
 #include <sstream>
 #include <stdexcept>
 
+#ifndef _WIN32
 extern char** environ;
+#endif
 
 namespace qm::test {
 
@@ -33,6 +38,7 @@ Ran runCli(const std::vector<std::string>& args, bool terminal,
 
 std::string binaryPath() { return QM_BINARY; }
 
+#ifndef _WIN32
 namespace {
 
 constexpr uid_t kNobody = 65534;
@@ -205,6 +211,7 @@ FolderState snapshot(const std::string& folder) {
         stateOf(entry.path().string());
   return s;
 }
+#endif
 
 std::vector<std::string> lines(const std::string& text) {
   std::vector<std::string> result = split(text, '\n');

@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "driver/editor.h"
+#include "harness.h"
 #include "layout/facts.h"
 #include "layout/fields.h"
 #include "savebuilder.h"
@@ -38,19 +39,7 @@ namespace qm::fuzz {
 namespace {
 
 // One game folder for the whole process, removed at its end.
-struct Folder {
-  Folder() {
-    std::string templ =
-        (std::filesystem::temp_directory_path() / "qm-fuzz-XXXXXX").string();
-    if (!mkdtemp(templ.data())) std::abort();
-    path = templ;
-  }
-  ~Folder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path, ignored);
-  }
-  std::string path;
-};
+using Folder = test::GameFolder;
 
 const std::string& folder() {
   static const Folder f;

@@ -442,6 +442,11 @@ TEST(Faults, EveryFailingFileOperationLeavesTheSaveWholeAndSaysSo) {
 
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+#ifdef _WIN32
+    // Windows' files have no permission bits to change: a new file has
+    // the save's mode already, and no change of mode is asked for.
+    if (c.faults.back().op == FileOp::Mode) continue;
+#endif
     SaveBackRun run;
     Injector injector{c.faults, static_cast<long>(run.before.size()), {}};
     run.s.files.fault = [&](const Operation& o) { return injector(o); };
@@ -527,6 +532,9 @@ TEST(Faults, AFailedSaveBackLeavesThePreviousBackupAsItWas) {
   }
 }
 
+// Stop signals are POSIX signals raised in the process; Windows has none
+// (its console's control handler stands in, in the console back end).
+#ifndef _WIN32
 // SIGINT, SIGTERM or SIGHUP at any step of the save-back: the save-back
 // goes on to its end, then the program ends as it does after saving.
 TEST(Faults, AStopSignalDuringTheSaveBackWaitsUntilTheSaveIsComplete) {
@@ -621,6 +629,7 @@ TEST(Faults, AStopSignalOutsideTheSaveBackEndsTheProgramAtTheNextKey) {
     EXPECT_FALSE(run.s.backend.queue.empty()) << "every key was taken";
   }
 }
+#endif  // _WIN32
 
 }  // namespace
 }  // namespace qm::test

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -248,6 +249,10 @@ TEST(SlotListing, TheFileSystemSeamStandsInForWhatTheFolderAllows) {
     folder.put("game.sv0", build::buildSave(labelled("Here")));
     folder.put(c.capitals ? c.capitals : "game.sv2",
                build::buildSave(labelled("Hidden")));
+    // Where the file system ignores case (Windows), the slot's own name
+    // finds the save in capitals without a listing: nothing to show here.
+    if (c.capitals && std::filesystem::exists(folder.file("game.sv2")))
+      continue;
     Refusing seam;
     if (c.refusedName) seam.refusedName = c.refusedName;
     seam.refuseList = c.refuseList;

@@ -4,7 +4,9 @@
 
 #include <dirent.h>
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cstdio>
@@ -66,6 +68,13 @@ inline std::vector<uint8_t> workingCopy(Editor& editor) {
 // an ordinary user's identity for as long as this lives (the real user
 // stays root, so it can be given back); ok() is false when that cannot be
 // done and the test is to be skipped.
+#ifdef _WIN32
+// Windows has no such identities: the tests that need one skip.
+class AsOrdinaryUser {
+ public:
+  bool ok() const { return false; }
+};
+#else
 class AsOrdinaryUser {
  public:
   AsOrdinaryUser() {
@@ -93,6 +102,7 @@ class AsOrdinaryUser {
   bool ok_ = true;
   bool switched_ = false;
 };
+#endif
 
 // Takes an ordinary user's identity into `user` for one case of a table;
 // false (the case to be skipped, and said so) where that cannot be done.

@@ -1,0 +1,392 @@
+// The console back end on Windows: the same program on the Windows console,
+// drawn by our screen writer (console/writer.h) with the console's built-in
+// profile (terminfo_windows.cpp), as the terminal back end draws on a
+// terminal.
+//
+// Choices made here, where they differ from the terminal's (terminal.cpp):
+// - The console must understand the writer's escape sequences: virtual
+//   terminal processing is switched on, and where it cannot be (consoles
+//   before Windows 10 1607) the program says so in one line and ends with
+//   kCannotStart before anything is drawn. A line feed that only moves down
+//   and writing the last column without moving on (DISABLE_NEWLINE_AUTO_
+//   RETURN) are asked for too; without them the writer never writes the
+//   bottom right cell.
+// - Keys come as the console's key events (ReadConsoleInputW), made into
+//   the terminal decoder's key codes by ConsoleKeys (console/consolekeys.h).
+//   Input is read without processed input, so Ctrl-C is a key; Ctrl-Break,
+//   which the console always reports to the control handler, is a key too.
+//   The back end sleeps in WaitForMultipleObjects on the console's input and
+//   the control handler's event: no key loop spins.
+// - A new window size comes as an input event: the grid, or the message
+//   for a window too small, is drawn again in full.
+// - A closed window, a logoff or a shutdown (console/signals_windows.cpp)
+//   end the program where it next polls or waits for a key, as a hang-up
+//   does on a terminal; a save-back in progress is finished first.
+// - Tones: a tone sounds with Beep() for as long as the program waits with
+//   it on, at its frequency. Under wine, whose Beep only rings the bell,
+//   tones become bells as on a terminal (console/speaker.h).
+// - The glyphs are written as UTF-16 (WriteConsoleW), so whatever the
+//   console's code page is, it stays as it was found.
+// - At the end the console is given back as it was found: its input and
+//   output modes and its cursor, the normal screen, and the last grid drawn
+//   again from the top with the program's standard output below.
+#include <windows.h>
+
+#include <chrono>
+#include <cstdio>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "console/consolekeys.h"
+#include "console/signals.h"
+#include "console/signals_windows.h"
+#include "console/speaker.h"
+#include "console/terminal.h"
+#include "console/terminfo.h"
+#include "console/utf16_windows.h"
+#include "console/viewport.h"
+#include "console/wrap.h"
+#include "console/writer.h"
+
+namespace qm {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+// Wine's Beep writes a bell and returns at once; it has no speaker.
+bool underWine() {
+  HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+  return ntdll != nullptr &&
+         GetProcAddress(ntdll, "wine_get_version") != nullptr;
+}
+
+class ConsoleBackend final : public Backend {
+ public:
+  ConsoleBackend(const TermCaps& caps, HANDLE in, HANDLE out, DWORD inMode,
+                 DWORD outMode, bool lineFeedDown)
+      : writer_(caps, true),
+        in_(in),
+        out_(out),
+        foundIn_(inMode),
+        foundOut_(outMode),
+        beeps_(!underWine()) {
+    cursorKnown_ = GetConsoleCursorInfo(out_, &foundCursor_) != 0;
+    writer_.setLineFeedMovesDown(lineFeedDown);
+    takeScreen();
+    updateSize();
+  }
+  ~ConsoleBackend() override { leave(); }
+  ConsoleBackend(const ConsoleBackend&) = delete;
+  ConsoleBackend& operator=(const ConsoleBackend&) = delete;
+
+  void present(const Console& console) override {
+    shown_ = &console;
+    if (!active_) return;
+    if (tooSmall_) {
+      if (mayLeave() != tooSmallLeave_) showTooSmall();
+      return;
+    }
+    writer_.setTop(shownTop(console, height_));
+    writer_.frame(console);
+    flush();
+  }
+
+  bool keyWaiting() override {
+    stopIfAsked();
+    if (!ready()) {
+      pump(0);
+      stopIfAsked();
+    }
+    return ready();
+  }
+
+  void waitForKey(const Console& console) override {
+    present(console);
+    for (;;) {
+      stopIfAsked();
+      if (ready()) return;
+      pump(INFINITE);
+    }
+  }
+
+  uint16_t takeKey() override {
+    if (keys_.empty()) return 0;
+    const uint16_t code = keys_.front();
+    keys_.pop_front();
+    return code;
+  }
+
+  void toneOn(int hz) override {
+    if (beeps_) {
+      tone_ = hz;
+      return;
+    }
+    if (speaker_.toneOn(Clock::now())) beepNow();
+  }
+
+  void toneOff() override {
+    tone_ = 0;
+    speaker_.toneOff(Clock::now());
+  }
+
+  void bell() override { beepNow(); }
+
+  void sleepMs(int ms) override {
+    const auto deadline = Clock::now() + milliseconds(ms);
+    // Beep sounds the tone and returns when it has sounded; the rest of
+    // the time, if any, is slept as without a tone.
+    if (tone_ >= 37 && tone_ <= 32767 && active_ && ms > 0 &&
+        !Beep(static_cast<DWORD>(tone_), static_cast<DWORD>(ms))) {
+      beeps_ = false;  // no sound device: bells from now on
+      if (speaker_.toneOn(Clock::now())) beepNow();
+    }
+    for (;;) {
+      const auto now = Clock::now();
+      if (now >= deadline) break;
+      pump(static_cast<DWORD>(
+          std::chrono::ceil<milliseconds>(deadline - now).count()));
+    }
+  }
+
+  // Gives the console back as it was found.
+  void leave() {
+    if (!active_) return;
+    active_ = false;
+    writer_.leave();
+    flush();
+    restoreModes();
+  }
+
+  // As the terminal back end's finish: the last grid from the top of the
+  // cleared normal screen, unless a stop ended the program, then its
+  // standard output; written while the console still takes the escape
+  // sequences, and then the modes put back.
+  void finish(const Console& console) {
+    if (!active_) return;
+    active_ = false;
+    writer_.leave();
+    writer_.clearForExit();
+    if (!interrupted_ && signals::stopSignal() == 0)
+      writer_.lastScreen(console);
+    send(writer_.take() + console.standardOutput());
+    restoreModes();
+  }
+
+ private:
+  bool ready() const { return !tooSmall_ && !keys_.empty(); }
+
+  void restoreModes() {
+    SetConsoleMode(in_, foundIn_);
+    SetConsoleMode(out_, foundOut_);
+    if (cursorKnown_) SetConsoleCursorInfo(out_, &foundCursor_);
+  }
+
+  void send(const std::string& bytes) {
+    const std::wstring text = wide(bytes);
+    size_t done = 0;
+    while (done < text.size()) {
+      DWORD n = 0;
+      const DWORD want =
+          static_cast<DWORD>(std::min<size_t>(text.size() - done, 16384));
+      if (!WriteConsoleW(out_, text.data() + done, want, &n, nullptr) || n == 0)
+        return;  // the console has gone; input sees it end
+      done += n;
+    }
+  }
+
+  void flush() { send(writer_.take()); }
+
+  void stopIfAsked() {
+    if (signals::stopSignal() != 0 || inputClosed_ || leaveAsked_) {
+      interrupted_ = true;
+      throw ProgramExit{1};
+    }
+  }
+
+  void beepNow() {
+    if (!active_) return;
+    writer_.bell();
+    flush();
+  }
+
+  bool mayLeave() const {
+    if (shown_ == nullptr) return true;
+    return shown_->nothingToLose && shown_->nothingToLose();
+  }
+
+  // Key events as they come, window sizes, no Ctrl-C processing, no line
+  // editing or echo; on output, the escape sequences.
+  void takeScreen() {
+    SetConsoleMode(in_, ENABLE_WINDOW_INPUT | ENABLE_EXTENDED_FLAGS |
+                            (foundIn_ & ENABLE_QUICK_EDIT_MODE));
+    writer_.enter();
+  }
+
+  void push(uint16_t code) {
+    if (!tooSmall_)
+      keys_.push_back(code);
+    else if (leavesWhenTooSmall(code, mayLeave()))
+      leaveAsked_ = true;  // ends the program where it next waits
+  }
+
+  // Sleeps up to timeoutMs (INFINITE: without limit) until input or the
+  // control handler's event comes, then takes in the input.
+  void pump(DWORD timeoutMs) {
+    HANDLE waits[2] = {static_cast<HANDLE>(signals::wakeEvent()), in_};
+    const DWORD count = inputClosed_ ? 1 : 2;
+    const DWORD r = WaitForMultipleObjects(count, waits, FALSE, timeoutMs);
+    if (r == WAIT_FAILED) inputClosed_ = true;  // rather than spin
+    for (int n = signals::takeBreaks(); n > 0; --n) push(key::Other);
+    if (!inputClosed_) readInput();
+    if (resized_) {
+      resized_ = false;
+      updateSize();
+    }
+  }
+
+  void readInput() {
+    DWORD waiting = 0;
+    if (!GetNumberOfConsoleInputEvents(in_, &waiting)) {
+      inputClosed_ = true;
+      return;
+    }
+    while (waiting > 0) {
+      INPUT_RECORD records[64];
+      DWORD got = 0;
+      if (!ReadConsoleInputW(in_, records, 64, &got) || got == 0) {
+        inputClosed_ = true;
+        return;
+      }
+      std::vector<uint16_t> codes;
+      for (DWORD i = 0; i < got; ++i) {
+        const INPUT_RECORD& r = records[i];
+        if (r.EventType == WINDOW_BUFFER_SIZE_EVENT) {
+          resized_ = true;
+        } else if (r.EventType == KEY_EVENT) {
+          const KEY_EVENT_RECORD& k = r.Event.KeyEvent;
+          ConsoleKeyEvent e;
+          e.down = k.bKeyDown != 0;
+          e.repeat = k.wRepeatCount;
+          e.virtualKey = k.wVirtualKeyCode;
+          e.character = static_cast<char16_t>(k.uChar.UnicodeChar);
+          e.modifiers = k.dwControlKeyState;
+          decoder_.take(e, codes);
+        }
+      }
+      for (uint16_t code : codes) push(code);
+      if (!GetNumberOfConsoleInputEvents(in_, &waiting)) waiting = 0;
+    }
+  }
+
+  // Takes the window's size and draws everything again.
+  void updateSize() {
+    if (!active_) return;
+    CONSOLE_SCREEN_BUFFER_INFO info;
+    if (GetConsoleScreenBufferInfo(out_, &info)) {
+      const int w = info.srWindow.Right - info.srWindow.Left + 1;
+      const int h = info.srWindow.Bottom - info.srWindow.Top + 1;
+      if (w > 0 && h > 0) {
+        width_ = w;
+        height_ = h;
+      }
+    }
+    writer_.setSize(width_, height_);
+    writer_.forget();
+    tooSmall_ = !fitsGrid(width_, height_);
+    if (tooSmall_) {
+      showTooSmall();
+    } else if (shown_ != nullptr) {
+      present(*shown_);
+    }
+  }
+
+  void showTooSmall() {
+    tooSmallLeave_ = mayLeave();
+    const std::string message =
+        tooSmallMessage(width_, height_, tooSmallLeave_);
+    writer_.showText(wrapText({message}, width_, height_));
+    flush();
+  }
+
+  ScreenWriter writer_;
+  HANDLE in_, out_;
+  DWORD foundIn_, foundOut_;  // the modes the program found
+  CONSOLE_CURSOR_INFO foundCursor_{};
+  bool cursorKnown_ = false;
+  bool active_ = true;
+  int width_ = kColumns, height_ = kRows;
+
+  ConsoleKeys decoder_;
+  std::deque<uint16_t> keys_;
+  bool inputClosed_ = false;
+  bool interrupted_ = false;
+  bool resized_ = false;
+
+  const Console* shown_ = nullptr;
+  bool tooSmall_ = false;
+  bool tooSmallLeave_ = false;
+  bool leaveAsked_ = false;
+
+  bool beeps_;    // tones with Beep()
+  int tone_ = 0;  // the tone on, in Hz; 0: silence
+  ToneBells speaker_;
+};
+
+}  // namespace
+
+int runOnTerminal(const std::function<int(Console&)>& program) {
+  HANDLE in = GetStdHandle(STD_INPUT_HANDLE);
+  HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+  DWORD inMode = 0, outMode = 0;
+  if (!GetConsoleMode(in, &inMode) || !GetConsoleMode(out, &outMode)) {
+    std::fprintf(stderr,
+                 "quartermaster: standard input and output must be a "
+                 "console window\n");
+    return kCannotStart;
+  }
+  const DWORD vt =
+      outMode | ENABLE_PROCESSED_OUTPUT | ENABLE_VIRTUAL_TERMINAL_PROCESSING;
+  bool plainLineFeed = true;
+  if (!SetConsoleMode(out, vt | DISABLE_NEWLINE_AUTO_RETURN)) {
+    plainLineFeed = false;
+    if (!SetConsoleMode(out, vt)) {
+      std::fprintf(stderr,
+                   "quartermaster: this console cannot show the editor (it "
+                   "has no virtual terminal processing); run it on Windows "
+                   "10 or later, or in Windows Terminal\n");
+      return kCannotStart;
+    }
+  }
+  TermCaps caps;
+  const std::string problem = loadTerminal(caps);
+  // Without the delayed move on, writing the last column moves on at once.
+  caps.xenl = plainLineFeed;
+  SignalHandlers signals;
+  if (!problem.empty() || !signals.ok()) {
+    SetConsoleMode(out, outMode);
+    std::fprintf(stderr, "quartermaster: %s\n",
+                 problem.empty() ? "the console's control handler cannot be "
+                                   "installed"
+                                 : problem.c_str());
+    return kCannotStart;
+  }
+  int status = 1;
+  {
+    ConsoleBackend backend(caps, in, out, inMode, outMode, plainLineFeed);
+    Console console(backend);
+    try {
+      status = program(console);
+    } catch (const ProgramExit& e) {
+      status = e.status;
+    } catch (...) {
+      backend.leave();  // the console is put back whatever went wrong
+      throw;
+    }
+    backend.finish(console);
+  }
+  return status;
+}
+
+}  // namespace qm

@@ -1,0 +1,144 @@
+// What only Windows has, through the real quartermaster.exe: a game folder
+// whose name holds a space and letters outside ASCII, saves named in
+// capitals, standard output in binary mode, and a save that another program
+// holds open (the game) or that is read-only.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "run.h"
+#include "savebuilder.h"
+
+namespace qm::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path utf8Path(const std::string& s) {
+  return fs::path(std::u8string(s.begin(), s.end()));
+}
+
+void put(const fs::path& file, const std::vector<uint8_t>& bytes) {
+  std::ofstream out(file, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
+}
+
+std::vector<uint8_t> get(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+std::vector<std::string> names(const fs::path& folder) {
+  std::vector<std::string> found;
+  for (const auto& e : fs::directory_iterator(folder)) {
+    const std::u8string n = e.path().filename().u8string();
+    found.emplace_back(n.begin(), n.end());
+  }
+  std::sort(found.begin(), found.end());
+  return found;
+}
+
+// A game folder "Général 2" inside a temporary one, with one save.
+struct GameFolderWithAName {
+  GameFolder base;
+  std::string name = base.path + "/G\xc3\xa9n\xc3\xa9ral 2";
+  fs::path folder = utf8Path(name);
+  std::vector<uint8_t> original;
+  explicit GameFolderWithAName(const std::string& save = "game.sv0") {
+    fs::create_directory(folder);
+    build::SaveSpec recipe;
+    recipe.units = build::sampleUnits(6, 0);
+    original = build::buildSave(recipe);
+    put(folder / save, original);
+  }
+};
+
+TEST(Windows, AFolderNamedOutsideAsciiIsListedAndSaved) {
+  GameFolderWithAName g;
+  const Ran list = runBinary({"--list", g.name});
+  EXPECT_EQ(list.status, 0) << list.err;
+  EXPECT_NE(list.out.find("game.sv0"), std::string::npos) << list.out;
+
+  const Ran set = runBinary({"--set", "1", g.name, "1.fuel=5"});
+  EXPECT_EQ(set.status, 0) << set.err;
+  EXPECT_NE(get(g.folder / "game.sv0"), g.original);
+  EXPECT_EQ(get(g.folder / "game.sv0.qm-backup"), g.original);
+  EXPECT_EQ(names(g.folder),
+            (std::vector<std::string>{"game.sv0", "game.sv0.qm-backup"}));
+}
+
+TEST(Windows, StandardOutputIsBinary) {
+  GameFolderWithAName g;
+  for (const char* format : {"text", "json", "csv"}) {
+    SCOPED_TRACE(format);
+    const Ran show = runBinary({"--show", "1", g.name, "--format", format});
+    EXPECT_EQ(show.status, 0) << show.err;
+    ASSERT_NE(show.out.find('\n'), std::string::npos);
+    // CSV's records end in CR LF of their own; nothing adds a CR.
+    EXPECT_EQ(show.out.find("\r\r"), std::string::npos);
+    if (std::string(format) != "csv") {
+      EXPECT_EQ(show.out.find('\r'), std::string::npos);
+    }
+  }
+}
+
+TEST(Windows, ASaveInCapitalsIsOneSlot) {
+  GameFolderWithAName g("GAME.SV0");
+  const Ran list = runBinary({"--list", "--format", "tsv", g.name});
+  EXPECT_EQ(list.status, 0) << list.err;
+  const std::vector<std::string> rows = lines(list.out);
+  ASSERT_EQ(rows.size(), 10u) << list.out;
+  EXPECT_EQ(split(rows[0], '\t').at(1), "game.sv0") << rows[0];
+  EXPECT_NE(rows[0].find("Poland"), std::string::npos) << rows[0];
+  const Ran set = runBinary({"--set", "1", g.name, "1.fuel=5"});
+  EXPECT_EQ(set.status, 0) << set.err;
+  EXPECT_NE(get(g.folder / "GAME.SV0"), g.original);
+}
+
+// The game keeps its save open, sharing reading and writing but not its
+// deletion: the save cannot be replaced, and it is not.
+TEST(Windows, ASaveHeldOpenByAnotherProgramIsNotWritten) {
+  GameFolderWithAName g;
+  HANDLE game = CreateFileW(
+      (g.folder / "game.sv0").c_str(), GENERIC_READ | GENERIC_WRITE,
+      FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(game, INVALID_HANDLE_VALUE);
+  const Ran set = runBinary({"--set", "1", g.name, "1.fuel=5"});
+  CloseHandle(game);
+  EXPECT_EQ(set.status, 1);
+  EXPECT_NE(set.err.find("held open by another program"), std::string::npos)
+      << set.err;
+  EXPECT_EQ(get(g.folder / "game.sv0"), g.original);
+  for (const std::string& n : names(g.folder))
+    EXPECT_EQ(n.find(".qm-new."), std::string::npos) << n;
+}
+
+TEST(Windows, AReadOnlySaveIsNotWritten) {
+  GameFolderWithAName g;
+  const fs::path save = g.folder / "game.sv0";
+  ASSERT_TRUE(SetFileAttributesW(save.c_str(), FILE_ATTRIBUTE_READONLY));
+  // Under wine the attribute is the file's mode, which binds no root.
+  HANDLE h = CreateFileW(save.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                         OPEN_EXISTING, 0, nullptr);
+  if (h != INVALID_HANDLE_VALUE) {
+    CloseHandle(h);
+    SetFileAttributesW(save.c_str(), FILE_ATTRIBUTE_NORMAL);
+    GTEST_SKIP() << "the read-only attribute does not bind this user (root "
+                    "under wine)";
+  }
+  const Ran set = runBinary({"--set", "1", g.name, "1.fuel=5"});
+  SetFileAttributesW(save.c_str(), FILE_ATTRIBUTE_NORMAL);
+  EXPECT_EQ(set.status, 1) << set.err;
+  EXPECT_NE(set.err.find("Permission denied"), std::string::npos) << set.err;
+  EXPECT_EQ(get(save), g.original);
+  EXPECT_EQ(names(g.folder), (std::vector<std::string>{"game.sv0"}));
+}
+
+}  // namespace
+}  // namespace qm::test

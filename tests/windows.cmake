@@ -1,0 +1,33 @@
+# The tests the Windows build leaves out, each with why. Everything else runs
+# under wine (make test-windows).
+set(QM_NOT_ON_WINDOWS
+  # POSIX signals sent with kill() and raise(); Windows has none (its
+  # console's control handler stands in).
+  console/signals_test.cpp
+  # The screen writer at the terminal types of terminfo entries, which
+  # Windows has not; the writer is the same code, and its Windows profile is
+  # tested in console/capfill_test.cpp.
+  console/writer_test.cpp
+  # A second process holding the lock: fork().
+  savefiles/lock_test.cpp
+  # A file size limit (setrlimit) for a full disk's working copy.
+  savefiles/workingcopy_test.cpp
+  # Symbolic links, FIFOs, devices, owners and permission bits planted in
+  # the game folder: POSIX file kinds and modes.
+  savefiles/slots_test.cpp savefiles/stream_test.cpp savefiles/tidy_test.cpp
+  savefiles/saveback_test.cpp
+)
+list(APPEND QM_NOT_ON_WINDOWS
+  # The real binary as the user nobody, in a pseudo-terminal, killed with
+  # signals and watched by an LD_PRELOAD library; flock and fcntl locks of
+  # the test's own; symbolic links, FIFOs and files of 64 GiB made with
+  # truncate: POSIX all. The Windows binary's own cases are in
+  # cli/windows_test.cpp.
+  cli/backup_test.cpp cli/commandline_test.cpp cli/edit_test.cpp
+  cli/kill_test.cpp cli/list_test.cpp
+)
+# Not built for Windows at all (tests/CMakeLists.txt): the fuzz corpus,
+# which replays every kept input as a whole run and takes six minutes under
+# wine, where each file call goes through the wine server (the sweeps and
+# the crash tests above run the same save-back through every fault); the
+# installation and the terminal types (tests/install, tests/e2e).
