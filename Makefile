@@ -135,7 +135,7 @@ fuzz:
 WINDOWS_BUILD ?= build-windows
 WINDOWS_DEPS = g++-mingw-w64-x86-64-posix wine64
 $(WINDOWS_BUILD)/CMakeCache.txt:
-	@sh tools/install-deps.sh $(WINDOWS_DEPS)
+	@sh tools/install-deps.sh demo $(WINDOWS_DEPS)
 	cmake -S . -B $(WINDOWS_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake $(CMAKE_FLAGS)
 
