@@ -21,6 +21,8 @@ WINEPREFIX="$(cd "$build" && pwd)/wine"
 WINEDEBUG=-all
 export WINEPREFIX WINEDEBUG
 cmake --build "$build" -j "$jobs" --target quartermaster
+# The server starts in the prefix's folder, which wine fills at its first run.
+mkdir -p "$WINEPREFIX"
 "$server" -p
 trap '"$server" -k' EXIT
 "$wine" "$build/quartermaster.exe" --version >/dev/null
