@@ -27,6 +27,16 @@
 //   tones become bells as on a terminal (console/speaker.h).
 // - The glyphs are written as UTF-16 (WriteConsoleW), so whatever the
 //   console's code page is, it stays as it was found.
+// - A console can take the virtual terminal mode and still not act on the
+//   escape sequences: wine's console writes their bytes into its cells as
+//   characters (and shows those on its own terminal with motions of its
+//   own, so the screen comes out torn). A hidden screen buffer is asked
+//   first whether a cursor motion moves its cursor; where it does not, the
+//   writer's bytes go to a CellScreen (console/cellscreen.h) instead, and
+//   the cells they change are written with WriteConsoleOutputW, the cursor
+//   placed and shown with the console's own calls, the bell rung with
+//   Beep. Without an alternate screen there, the program draws on the one
+//   screen buffer, as on a terminal without one.
 // - At the end the console is given back as it was found: its input and
 //   output modes and its cursor, the normal screen, and the last grid drawn
 //   again from the top with the program's standard output below.
@@ -35,9 +45,11 @@
 #include <chrono>
 #include <cstdio>
 #include <deque>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "console/cellscreen.h"
 #include "console/consolekeys.h"
 #include "console/signals.h"
 #include "console/signals_windows.h"
@@ -62,10 +74,31 @@ bool underWine() {
          GetProcAddress(ntdll, "wine_get_version") != nullptr;
 }
 
+// Whether the console acts on the escape sequences it is given: a cursor
+// motion written to a screen buffer of its own, never shown, moves that
+// buffer's cursor there, and is written as four characters where the
+// console only takes the mode.
+bool actsOnEscapes() {
+  HANDLE probe = CreateConsoleScreenBuffer(
+      GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+      CONSOLE_TEXTMODE_BUFFER, nullptr);
+  if (probe == INVALID_HANDLE_VALUE) return true;
+  bool acts = true;
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  DWORD n = 0;
+  if (SetConsoleMode(probe, ENABLE_PROCESSED_OUTPUT |
+                                ENABLE_VIRTUAL_TERMINAL_PROCESSING) &&
+      WriteConsoleW(probe, L"\x1b[5C", 4, &n, nullptr) &&
+      GetConsoleScreenBufferInfo(probe, &info))
+    acts = info.dwCursorPosition.X == 5;
+  CloseHandle(probe);
+  return acts;
+}
+
 class ConsoleBackend final : public Backend {
  public:
   ConsoleBackend(const TermCaps& caps, HANDLE in, HANDLE out, DWORD inMode,
-                 DWORD outMode, bool lineFeedDown)
+                 DWORD outMode, bool lineFeedDown, bool byCells)
       : writer_(caps, true),
         in_(in),
         out_(out),
@@ -73,6 +106,12 @@ class ConsoleBackend final : public Backend {
         foundOut_(outMode),
         beeps_(!underWine()) {
     cursorKnown_ = GetConsoleCursorInfo(out_, &foundCursor_) != 0;
+    if (byCells) {
+      CONSOLE_SCREEN_BUFFER_INFO info;
+      WORD found = 0x07;
+      if (GetConsoleScreenBufferInfo(out_, &info)) found = info.wAttributes;
+      cells_.emplace(kColumns, kRows, found & 0x0F, (found >> 4) & 0x0F);
+    }
     writer_.setLineFeedMovesDown(lineFeedDown);
     takeScreen();
     updateSize();
@@ -184,6 +223,11 @@ class ConsoleBackend final : public Backend {
   }
 
   void send(const std::string& bytes) {
+    if (cells_) {
+      cells_->write(bytes);
+      drawCells();
+      return;
+    }
     const std::wstring text = wide(bytes);
     size_t done = 0;
     while (done < text.size()) {
@@ -197,6 +241,41 @@ class ConsoleBackend final : public Backend {
   }
 
   void flush() { send(writer_.take()); }
+
+  // The cells the last bytes changed, into the console's window, then the
+  // cursor and the bells.
+  void drawCells() {
+    CellScreen& screen = *cells_;
+    const CellScreen::Rect r = screen.takeChanged();
+    if (!r.empty()) {
+      const int w = r.right - r.left + 1, h = r.bottom - r.top + 1;
+      std::vector<CHAR_INFO> block(static_cast<size_t>(w) * h);
+      for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+          const CellScreen::Cell& c = screen.at(r.left + x, r.top + y);
+          CHAR_INFO& out = block[static_cast<size_t>(y) * w + x];
+          out.Char.UnicodeChar = static_cast<WCHAR>(c.ch);
+          out.Attributes = static_cast<WORD>(c.fg | c.bg << 4);
+        }
+      SMALL_RECT region{static_cast<SHORT>(left_ + r.left),
+                        static_cast<SHORT>(top_ + r.top),
+                        static_cast<SHORT>(left_ + r.right),
+                        static_cast<SHORT>(top_ + r.bottom)};
+      WriteConsoleOutputW(out_, block.data(),
+                          COORD{static_cast<SHORT>(w), static_cast<SHORT>(h)},
+                          COORD{0, 0}, &region);
+    }
+    SetConsoleCursorPosition(
+        out_, COORD{static_cast<SHORT>(left_ + screen.cursorX()),
+                    static_cast<SHORT>(top_ + screen.cursorY())});
+    if (screen.cursorVisible() != cellCursorShown_) {
+      cellCursorShown_ = screen.cursorVisible();
+      CONSOLE_CURSOR_INFO cursor{cursorKnown_ ? foundCursor_.dwSize : 25,
+                                 cellCursorShown_ ? TRUE : FALSE};
+      SetConsoleCursorInfo(out_, &cursor);
+    }
+    for (int n = screen.takeBells(); n > 0; --n) Beep(750, 100);
+  }
 
   void stopIfAsked() {
     if (signals::stopSignal() != 0 || inputClosed_ || leaveAsked_) {
@@ -290,8 +369,11 @@ class ConsoleBackend final : public Backend {
       if (w > 0 && h > 0) {
         width_ = w;
         height_ = h;
+        left_ = info.srWindow.Left;
+        top_ = info.srWindow.Top;
       }
     }
+    if (cells_) cells_->resize(width_, height_);
     writer_.setSize(width_, height_);
     writer_.forget();
     tooSmall_ = !fitsGrid(width_, height_);
@@ -317,6 +399,10 @@ class ConsoleBackend final : public Backend {
   bool cursorKnown_ = false;
   bool active_ = true;
   int width_ = kColumns, height_ = kRows;
+  int left_ = 0, top_ = 0;  // the window's place in the screen buffer
+  // Drawn cell by cell (the console does not act on escape sequences).
+  std::optional<CellScreen> cells_;
+  bool cellCursorShown_ = true;
 
   ConsoleKeys decoder_;
   std::deque<uint16_t> keys_;
@@ -363,6 +449,12 @@ int runOnTerminal(const std::function<int(Console&)>& program) {
   const std::string problem = loadTerminal(caps);
   // Without the delayed move on, writing the last column moves on at once.
   caps.xenl = plainLineFeed;
+  const bool byCells = !actsOnEscapes();
+  if (byCells) {
+    caps = cellScreenCaps(caps);
+    plainLineFeed = false;
+    SetConsoleMode(out, outMode | ENABLE_PROCESSED_OUTPUT);
+  }
   SignalHandlers signals;
   if (!problem.empty() || !signals.ok()) {
     SetConsoleMode(out, outMode);
@@ -374,7 +466,8 @@ int runOnTerminal(const std::function<int(Console&)>& program) {
   }
   int status = 1;
   {
-    ConsoleBackend backend(caps, in, out, inMode, outMode, plainLineFeed);
+    ConsoleBackend backend(caps, in, out, inMode, outMode, plainLineFeed,
+                           byCells);
     Console console(backend);
     try {
       status = program(console);
