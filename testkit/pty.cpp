@@ -38,9 +38,36 @@ bool startsWith(const char* s, const char* prefix) {
 
 }  // namespace
 
-std::string quartermasterBinary() { return QM_BINARY; }
+std::string quartermasterBinary() {
+  const char* program = std::getenv("QM_E2E_PROGRAM");
+  return program != nullptr && *program != '\0' ? program : QM_BINARY;
+}
+
+namespace {
+
+std::string wineLoader() {
+  const char* wine = std::getenv("QM_E2E_WINE");
+  return wine != nullptr ? wine : "";
+}
+
+}  // namespace
+
+bool underWine() { return !wineLoader().empty(); }
+
+int waitScale() {
+  const char* scale = std::getenv("QM_E2E_WAIT_SCALE");
+  const int n = scale != nullptr ? std::atoi(scale) : 1;
+  return n > 0 ? n : 1;
+}
 
 ShownLook shownLook(const Cell& c, const std::string& term, bool inactiveUnit) {
+  static constexpr int kAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+  // Wine's console draws its cells with sixteen colours, whatever TERM says
+  // (and the libvterm side reads its default colours back as light grey
+  // and black: see below).
+  if (underWine())
+    return {kAnsi[c.fg & 7] + (c.fg >= 8 ? 8 : 0), kAnsi[c.bg & 7], false,
+            false};
   struct Type {
     const char* term;
     int colours;
@@ -67,7 +94,6 @@ ShownLook shownLook(const Cell& c, const std::string& term, bool inactiveUnit) {
   if (rule == nullptr)
     throw std::runtime_error("no rule for the terminal type " + term);
   const int colours = rule->colours;
-  static constexpr int kAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
   const bool bright = c.fg >= 8;
   if (colours == 24) {
     // The console's colours as RGB; black is the palette's.
@@ -104,8 +130,16 @@ ShownLook shownLook(const VTermScreenCell& c) {
       return kRgbLook | v.rgb.red << 16 | v.rgb.green << 8 | v.rgb.blue;
     return VTERM_COLOR_IS_INDEXED(&v) ? v.indexed.idx : -1;
   };
-  return {index(c.fg), index(c.bg), static_cast<bool>(c.attrs.bold),
-          static_cast<bool>(c.attrs.reverse), c.attrs.underline != 0};
+  ShownLook look{index(c.fg), index(c.bg), static_cast<bool>(c.attrs.bold),
+                 static_cast<bool>(c.attrs.reverse), c.attrs.underline != 0};
+  // Wine's console writes a cell of the console's light grey (and one of
+  // its black, unless the cell before had another background) in the
+  // terminal's default colours: reset, not set.
+  if (underWine()) {
+    if (look.fg == -1) look.fg = 7;
+    if (look.bg == -1) look.bg = 0;
+  }
+  return look;
 }
 
 std::string defaultTerm() {
@@ -164,7 +198,10 @@ Terminal::Terminal(const Options& options)
   for (std::string& s : env) envp.push_back(s.data());
   envp.push_back(nullptr);
   std::string program = options.program;
-  char* argv[] = {program.data(), nullptr};
+  std::string wine = wineLoader();
+  char* plain[] = {program.data(), nullptr};
+  char* withWine[] = {wine.data(), program.data(), nullptr};
+  char** argv = wine.empty() ? plain : withWine;
   const std::string folder = options.folder;
 
   winsize ws{};
@@ -320,7 +357,7 @@ bool Terminal::pump(int timeoutMs) {
 
 bool Terminal::waitUntil(const std::function<bool()>& condition,
                          std::chrono::milliseconds deadline) {
-  const auto end = Clock::now() + deadline;
+  const auto end = Clock::now() + deadline * waitScale();
   for (;;) {
     if (condition()) return true;
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(

@@ -41,6 +41,8 @@ struct ShownLook {
 ShownLook shownLook(const Cell& c, const std::string& term,
                     bool inactiveUnit = false);
 std::ostream& operator<<(std::ostream& os, const ShownLook& look);
+// Under wine (underWine()) both give the console's sixteen colours, the
+// terminal's default ones read as light grey on black.
 // The same as libvterm holds it for a cell on the screen.
 ShownLook shownLook(const VTermScreenCell& c);
 
@@ -48,13 +50,24 @@ ShownLook shownLook(const VTermScreenCell& c);
 // the build sets to run the end-to-end tests at each type, or
 // xterm-256color.
 std::string defaultTerm();
-// The path of the quartermaster binary of this build.
+// The path of the quartermaster binary of this build, or the one
+// QM_E2E_PROGRAM names: the Windows build's quartermaster.exe, run with wine
+// (QM_E2E_WINE, the path of wine's loader) in its place.
 std::string quartermasterBinary();
+// Whether the runs start the program with wine (QM_E2E_WINE is set): then it
+// is the Windows build on wine's console, which draws the console onto the
+// pseudo-terminal with escape sequences of its own.
+bool underWine();
+// How many times longer the waits are than their deadlines say
+// (QM_E2E_WAIT_SCALE, 1 unless set): wine takes seconds to start a program
+// and passes every key and every screen through its console.
+int waitScale();
 
 class Terminal {
  public:
   struct Options {
-    std::string program = quartermasterBinary();  // run with no arguments
+    // Run with no arguments (with wine, under wine: underWine()).
+    std::string program = quartermasterBinary();
     std::string folder;  // the program's working directory
     std::optional<std::string> term = defaultTerm();  // none: TERM unset
     std::string lang = "C.UTF-8";                     // LANG and LC_ALL
@@ -94,7 +107,7 @@ class Terminal {
   // them.
   void writeFromOutside(const std::string& bytes);
   // Reads the program's output until the condition holds or the deadline
-  // passes; true when it holds.
+  // (times waitScale()) passes; true when it holds.
   bool waitUntil(const std::function<bool()>& condition,
                  std::chrono::milliseconds deadline = kDeadline);
   // Until `text` shows on row y (1-based), or anywhere when y is 0.

@@ -17,6 +17,7 @@
 #include "console/viewport.h"
 #include "harness.h"
 #include "pty.h"
+#include "steps.h"
 
 namespace qm::e2e {
 namespace {
@@ -143,6 +144,9 @@ class EachTerminal : public testing::TestWithParam<std::string> {};
 
 TEST_P(EachTerminal, RandomSessionsShowTheGridAfterEveryKey) {
   const std::string term = GetParam();
+  if (term != "xterm-256color") {
+    QM_SKIP_UNDER_WINE(kOneProfile);
+  }
   if (!haveTerminfo(term))
     GTEST_SKIP() << "no terminfo entry for " << term << " on this machine";
   build::SaveSpec recipe;
@@ -190,8 +194,7 @@ TEST_P(EachTerminal, RandomSessionsShowTheGridAfterEveryKey) {
           << "): " << difference(t, grids[i + 2], term) << "\n"
           << t.screenText();
     }
-    t.kill(SIGTERM);
-    EXPECT_EQ(t.waitExit(), 1);
+    endWithSigterm(t);
   }
 }
 
@@ -264,13 +267,15 @@ TEST(StalledTerminal, ANonBlockingTerminalStillGetsEveryByte) {
   std::this_thread::sleep_for(std::chrono::seconds(1));
   EXPECT_TRUE(shows(grids.back())) << difference(t, grids.back(), term) << "\n"
                                    << t.screenText();
-  t.kill(SIGTERM);
-  EXPECT_EQ(t.waitExit(), 1);
+  endWithSigterm(t);
 }
 
 // The roster moved by one unit (Down on the page's last row, Up on its
 // first) is scrolled: a fraction of the bytes of a new page.
 TEST(OneUnitMove, ThePageIsScrolledNotDrawnAgain) {
+  QM_SKIP_UNDER_WINE(
+      "the bytes are wine's console's, which writes the cells the program "
+      "changes with motions of its own and never scrolls");
   const SlotOne slot(60);
   for (const char* term : {"xterm-256color", "vt220", "tmux-256color"}) {
     SCOPED_TRACE(term);
@@ -304,6 +309,7 @@ TEST(OneUnitMove, ThePageIsScrolledNotDrawnAgain) {
 // The program on vt100, whose entry asks for delays but has XON/XOFF flow
 // control: at the speed of a pseudo-terminal no pad character goes out.
 TEST(Padding, NoPadCharacterGoesOutOnATerminalWithFlowControl) {
+  QM_SKIP_UNDER_WINE("terminfo's padding, which the Windows build has not");
   if (!haveTerminfo("vt100")) GTEST_SKIP() << "no terminfo entry for vt100";
   const SlotOne slot(40);
   Terminal t(slot.in("vt100"));
@@ -322,6 +328,9 @@ TEST(Padding, NoPadCharacterGoesOutOnATerminalWithFlowControl) {
 // the roster's 24th row (the inactive-units note) on the last one and
 // addresses no row below it.
 TEST(UnknownWindowSize, TheEnvironmentThenTerminfoGiveTheSize) {
+  QM_SKIP_UNDER_WINE(
+      "the size comes from LINES, COLUMNS and terminfo on a terminal only; "
+      "wine's console takes the terminal driver's size once, at its start");
   struct Case {
     const char* what;
     const char* term;
@@ -352,6 +361,9 @@ TEST(UnknownWindowSize, TheEnvironmentThenTerminfoGiveTheSize) {
 // On 80 x 24 terminals that move on at once after the last column (am
 // without xenl), the bottom right cell of the roster's note is filled too.
 TEST(LastCell, TheBottomRightCellIsFilled) {
+  QM_SKIP_UNDER_WINE(
+      "terminal types that move on after the last column; the Windows "
+      "console's cells are written whole");
   const SlotOne slot(12);
   for (const char* term : {"ansi", "cons25", "cygwin"}) {
     SCOPED_TRACE(term);

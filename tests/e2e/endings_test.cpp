@@ -213,6 +213,10 @@ TEST(Endings, BellsRingOncePerChirpAndThriceForAFaultyRecord) {
 // Ctrl-C and Ctrl-\ typed at the keyboard are keys without a meaning on the
 // roster: the program goes on and keeps the edit, which Q y y then saves.
 TEST(Endings, CtrlCAndCtrlBackslashTypedAreIgnoredKeys) {
+  QM_SKIP_UNDER_WINE(
+      "wine's console leaves the terminal's signal characters on (ISIG): "
+      "the terminal driver makes Ctrl-C and Ctrl-\\ signals that end wine's "
+      "process before the console could give them to the program as keys");
   GameFolder folder;
   build::SaveSpec recipe = units(12);
   recipe.units[0].strength = 9;
@@ -257,6 +261,7 @@ TEST(Endings, CtrlCAndCtrlBackslashTypedAreIgnoredKeys) {
 // terminal besides, and no save opened (a save that is a FIFO would hang
 // the program that opened it).
 TEST(Endings, ATerminalThatCannotShowTheProgramIsToldSo) {
+  QM_SKIP_UNDER_WINE("TERM and terminfo, which the Windows build has not");
   struct Case {
     const char* what;
     std::optional<std::string> term;
@@ -303,6 +308,7 @@ TEST(Endings, ATerminalThatCannotShowTheProgramIsToldSo) {
 // Ctrl-Z under a job-control shell stops the program with the terminal put
 // back; when it goes on, the screen is drawn again exactly as it was.
 TEST(Endings, CtrlZStopsAndTheScreenComesBackExactly) {
+  QM_SKIP_UNDER_WINE("job control (SIGTSTP, SIGCONT), which Windows has not");
   GameFolder folder;
   folder.put("game.sv0", build::buildSave(units(12)));
   Terminal::Options o;

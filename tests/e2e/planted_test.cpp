@@ -22,6 +22,7 @@
 #include "harness.h"
 #include "layout/layout.h"
 #include "pty.h"
+#include "steps.h"
 
 namespace qm::e2e {
 namespace {
@@ -198,7 +199,14 @@ bool canRun(const Setting& setting) {
   return false;
 }
 
+// Why the planted folders are not tried under wine.
+constexpr const char* kPosixPlanting =
+    "symbolic links, FIFOs, other users' files and permission bits "
+    "planted in the folder, the program run as another user: POSIX; the "
+    "Windows build's planted files are tried in cli/windows_test.cpp";
+
 TEST(Planted, AStartWritesNothingAndChangesNothingOutside) {
+  QM_SKIP_UNDER_WINE(kPosixPlanting);
   for (const Setting& setting : kSettings) {
     SCOPED_TRACE(setting.what);
     if (!canRun(setting)) continue;
@@ -217,6 +225,7 @@ TEST(Planted, AStartWritesNothingAndChangesNothingOutside) {
 }
 
 TEST(Planted, ASaveBackWritesOnlyTheSaveAndItsBackup) {
+  QM_SKIP_UNDER_WINE(kPosixPlanting);
   for (const Setting& setting : kSettings) {
     SCOPED_TRACE(setting.what);
     if (!canRun(setting)) continue;
@@ -279,6 +288,7 @@ TEST(Planted, ASaveBackWritesOnlyTheSaveAndItsBackup) {
 // (a link, a FIFO, a folder, another user's file, a huge file) read
 // nothing and write nothing.
 TEST(Planted, NoPlantedVersionIsReadOrRestored) {
+  QM_SKIP_UNDER_WINE(kPosixPlanting);
   for (const Setting& setting : kSettings) {
     SCOPED_TRACE(setting.what);
     if (!canRun(setting)) continue;

@@ -64,6 +64,10 @@ int editAndSave(const GameFolder& game, const GameFolder& tools,
 }
 
 TEST(KilledWhileSaving, TheSaveIsWholeAtOnceAndANewerSaveIsNeverTouched) {
+  QM_SKIP_UNDER_WINE(
+      "the program is killed by an LD_PRELOAD library of its calls, which a "
+      "Windows program does not load; the Windows build is killed at each "
+      "of its file-changing calls in cli/windows_test.cpp");
   GameFolder tools;
   build::SaveSpec recipe;
   recipe.units = build::sampleUnits(3, recipe.layout);

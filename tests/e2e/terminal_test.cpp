@@ -9,6 +9,7 @@
 
 #include "harness.h"
 #include "pty.h"
+#include "steps.h"
 
 namespace qm::e2e {
 namespace {
@@ -73,10 +74,6 @@ bool screenBlank(const Terminal& t) {
   return true;
 }
 
-int index(const VTermColor& c) {
-  return VTERM_COLOR_IS_INDEXED(&c) ? c.indexed.idx : -1;
-}
-
 TEST(Terminal, SlotMenuShowsLabelsAndEmptySlotsAndQLeavesAClearScreen) {
   GameFolder folder;
   folder.put("game.sv0", build::buildSave(twelveUnits()));
@@ -110,8 +107,10 @@ struct Look {
 };
 
 void expectLook(const VTermScreenCell& c, const Look& want) {
-  EXPECT_EQ(index(c.fg), want.fg);
-  EXPECT_EQ(index(c.bg), want.bg);
+  // Indexed or default colours, as shownLook reads them (under wine the
+  // default ones are the console's light grey and black).
+  EXPECT_EQ(shownLook(c).fg, want.fg);
+  EXPECT_EQ(shownLook(c).bg, want.bg);
   EXPECT_EQ(static_cast<bool>(c.attrs.bold), want.bold);
   EXPECT_EQ(static_cast<bool>(c.attrs.reverse), want.reverse);
 }
@@ -129,6 +128,9 @@ class EachTerminalType : public testing::TestWithParam<TerminalType> {};
 
 TEST_P(EachTerminalType, OpenMoveAndQuit) {
   const TerminalType& c = GetParam();
+  if (c.term != "xterm-256color") {
+    QM_SKIP_UNDER_WINE(kOneProfile);
+  }
   if (!haveTerminfo(c.term))
     GTEST_SKIP() << "no terminfo entry for " << c.term
                  << " on this machine (Debian: ncurses-base, ncurses-term)";
@@ -214,6 +216,8 @@ TEST(Terminal, TheNoSavesMessageStaysOnTheScreenAfterExit) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.term);
+    // One console profile under wine, whatever TERM says.
+    if (underWine() && c.term != defaultTerm()) continue;
     GameFolder folder;
     Terminal t(in(folder, c.term));
     EXPECT_EQ(t.waitExit(), 1);
@@ -230,6 +234,7 @@ TEST(Terminal, TheNoSavesMessageStaysOnTheScreenAfterExit) {
 }
 
 TEST(Terminal, TooSmallAWindowShowsTheSizesAndTheScreenComesBackWhole) {
+  QM_SKIP_UNDER_WINE(kNoResize);
   GameFolder folder;
   folder.put("game.sv0", build::buildSave(twelveUnits()));
   Terminal t(in(folder));
@@ -265,6 +270,9 @@ TEST(Terminal, TooSmallAWindowShowsTheSizesAndTheScreenComesBackWhole) {
 }
 
 TEST(Terminal, PlainAsciiStandInsOutsideUtf8) {
+  QM_SKIP_UNDER_WINE(
+      "the Windows build writes UTF-16 whatever LANG says; wine's console "
+      "turns it into the terminal's character set itself");
   GameFolder folder;
   folder.put("game.sv0", build::buildSave(twelveUnits()));
   Terminal t(in(folder, defaultTerm(), "C"));
@@ -301,6 +309,9 @@ TEST(Terminal, AltKeysAreIgnoredAndABurstIsKeptWhole) {
 }
 
 TEST(Terminal, SignalsEndTheProgramLikeDecliningToSave) {
+  QM_SKIP_UNDER_WINE(
+      "POSIX signals, which end a Windows program under wine from "
+      "outside it");
   struct Case {
     const char* what;
     int signal;         // sent with kill

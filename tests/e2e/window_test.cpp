@@ -307,6 +307,7 @@ const std::string kNeeds =
 // changes) the message offers Q, which leaves at once; other keys do
 // nothing there.
 TEST(Window, TooSmallQLeavesWhereNothingCanBeLost) {
+  QM_SKIP_UNDER_WINE(kNoResize);
   struct Case {
     const char* what;
     bool openRoster;
@@ -358,6 +359,7 @@ TEST(Window, TooSmallQLeavesWhereNothingCanBeLost) {
 // save or drop it, and no key ends the program; made larger, the roster is
 // back with the change, and quitting asks to save it.
 TEST(Window, TooSmallWithChangesNoKeyLeaves) {
+  QM_SKIP_UNDER_WINE(kNoResize);
   GameFolder folder;
   const std::vector<uint8_t> save = build::buildSave(recipe(12));
   folder.put("game.sv0", save);
@@ -399,6 +401,9 @@ TEST(Window, TooSmallWithChangesNoKeyLeaves) {
 // underlined (neither has dim), active ones bold as before, and the legend
 // says so; the other screens are as they were.
 TEST(Window, WithoutColoursInactiveUnitsStandOut) {
+  QM_SKIP_UNDER_WINE(
+      "terminal types without colours, which the Windows "
+      "console is not");
   for (const char* term : {"vt100", "vt220"}) {
     SCOPED_TRACE(term);
     if (!haveTerminfo(term)) GTEST_SKIP() << "no terminfo entry for " << term;
@@ -520,6 +525,10 @@ struct Scrolled : TwoWindows {
 };
 
 TEST(Window, CtrlLRedrawsTheScreenWhereverAKeyIsRead) {
+  QM_SKIP_UNDER_WINE(
+      "text written onto the terminal from outside the program, which on "
+      "Windows reaches no console's cells; under wine the terminal is wine's "
+      "console's, which the program cannot redraw");
   Scrolled w;
   w.put("game.sv0", build::buildSave(recipe(14)));
   w.start();
