@@ -131,7 +131,8 @@ fuzz:
 
 # The Windows build: a static quartermaster.exe made with mingw-w64
 # (cmake/mingw-w64-x86_64.cmake), its zip, and its tests run under wine
-# (wine64), in one wine prefix of the build's own (tools/test-windows.sh).
+# (wine64), in one wine prefix of the build's own (tools/test-windows.sh),
+# the end-to-end tests among them.
 WINDOWS_BUILD ?= build-windows
 WINDOWS_DEPS = g++-mingw-w64-x86-64-posix wine64
 $(WINDOWS_BUILD)/CMakeCache.txt:
@@ -145,8 +146,12 @@ windows: $(WINDOWS_BUILD)/CMakeCache.txt
 windows-zip: windows
 	cmake --build $(WINDOWS_BUILD) --target windows_zip
 
+# The end-to-end tests run from the Linux build's test_e2e, configured
+# again as for make test, with the Windows exe under wine in the terminal.
 test-windows: $(WINDOWS_BUILD)/CMakeCache.txt
-	sh tools/test-windows.sh $(WINDOWS_BUILD) $(JOBS)
+	@sh tools/install-deps.sh test $(WINDOWS_DEPS)
+	$(CONFIGURE) >/dev/null
+	sh tools/test-windows.sh $(WINDOWS_BUILD) $(JOBS) $(BUILD)
 
 package: build
 	cd $(BUILD) && cpack -G DEB

@@ -1,7 +1,10 @@
 #!/bin/sh
 # Builds the Windows build's tests and runs them under wine (make
-# test-windows):
-#   tools/test-windows.sh BUILD-FOLDER JOBS
+# test-windows), then the end-to-end tests of the Linux build HOST-FOLDER
+# (its test_e2e, which runs the program in a pseudo-terminal) with the
+# Windows build's quartermaster.exe started by wine in place of the Linux
+# program (testkit/pty.h):
+#   tools/test-windows.sh BUILD-FOLDER JOBS HOST-FOLDER
 # One wine prefix in the build folder, and one wine server for the whole run:
 # a server started afresh for a test's first call now and then stalls wine's
 # start for a minute while its own services come up. The program runs once
@@ -10,6 +13,7 @@
 set -eu
 build=$1
 jobs=$2
+host=$3
 wine=$(sed -n 's/^QM_WINE:FILEPATH=//p' "$build/CMakeCache.txt")
 if [ -z "$wine" ] || [ ! -x "$wine" ]; then
   echo "test-windows: wine64 not found (Debian: wine64)" >&2
@@ -27,5 +31,44 @@ mkdir -p "$WINEPREFIX"
 trap '"$server" -k' EXIT
 "$wine" "$build/quartermaster.exe" --version >/dev/null
 cmake --build "$build" -j "$jobs"
-cd "$build"
-ctest --output-on-failure -j "$jobs"
+(cd "$build" && ctest --output-on-failure -j "$jobs")
+
+# The end-to-end tests in JOBS shards at once, each shard's log shown when
+# it fails. Wine starts each program in a second or two, so the waits are
+# given three times their time.
+cmake --build "$host" -j "$jobs" --target test_e2e || {
+  echo "test-windows: the end-to-end tests need the Linux build's test_e2e" \
+    "(libvterm; Debian: libvterm-dev)" >&2
+  exit 1
+}
+QM_E2E_WINE=$wine
+QM_E2E_PROGRAM="$(cd "$build" && pwd)/quartermaster.exe"
+QM_E2E_WAIT_SCALE=3
+GTEST_TOTAL_SHARDS=$jobs
+export QM_E2E_WINE QM_E2E_PROGRAM QM_E2E_WAIT_SCALE GTEST_TOTAL_SHARDS
+logs="$build/e2e-logs"
+rm -rf "$logs"
+mkdir -p "$logs"
+pids=""
+shard=0
+while [ "$shard" -lt "$jobs" ]; do
+  (cd "$host/tests/e2e" &&
+    GTEST_SHARD_INDEX=$shard ./test_e2e >"$logs/shard$shard.txt" 2>&1) &
+  pids="$pids $!"
+  shard=$((shard + 1))
+done
+failed=0
+shard=0
+for pid in $pids; do
+  if wait "$pid"; then
+    passed=$(grep -c '^\[       OK \]' "$logs/shard$shard.txt" || true)
+    skipped=$(grep -c '^\[  SKIPPED \]' "$logs/shard$shard.txt" || true)
+    echo "end-to-end tests under wine, shard $shard: $passed passed," \
+      "$skipped skipped"
+  else
+    failed=1
+    cat "$logs/shard$shard.txt"
+  fi
+  shard=$((shard + 1))
+done
+exit "$failed"

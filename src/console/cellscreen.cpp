@@ -14,7 +14,7 @@ constexpr uint8_t kConsoleOfAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 std::vector<int> numbers(const std::string& params) {
   std::vector<int> out;
   std::string p = params;
-  if (!p.empty() && p[0] == '?') p.erase(0, 1);
+  if (!p.empty() && p[0] >= '<' && p[0] <= '?') p.erase(0, 1);
   size_t start = 0;
   for (;;) {
     const size_t end = p.find(';', start);
@@ -181,9 +181,9 @@ void CellScreen::lineFeed() {
 
 void CellScreen::sequence(char final, const std::string& params) {
   const std::vector<int> n = numbers(params);
-  const bool priv = !params.empty() && params[0] == '?';
-  if (priv) {
-    if ((final == 'h' || final == 'l') &&
+  // Private parameters (< = > ?): only the cursor's ?25 is acted on.
+  if (!params.empty() && params[0] >= '<' && params[0] <= '?') {
+    if (params[0] == '?' && (final == 'h' || final == 'l') &&
         std::find(n.begin(), n.end(), 25) != n.end())
       visible_ = final == 'h';
     return;
