@@ -30,4 +30,6 @@ list(APPEND QM_NOT_ON_WINDOWS
 # which replays every kept input as a whole run and takes six minutes under
 # wine, where each file call goes through the wine server (the sweeps and
 # the crash tests above run the same save-back through every fault); the
-# installation and the terminal types (tests/install, tests/e2e).
+# installation (tests/install); the end-to-end tests (tests/e2e), which are
+# a Linux program of their own: tools/test-windows.sh runs the Linux build's
+# test_e2e with this build's exe under wine in the pseudo-terminal.
