@@ -303,6 +303,17 @@ bool Terminal::stopped() const {
 }
 
 void Terminal::send(const std::string& bytes) {
+  // Wine's console takes the terminal's input (raw, without echo) from a
+  // thread of its own, which starts as the program first asks for input:
+  // keys typed before then would be echoed onto the screen by the
+  // terminal's driver. They wait for it, as no user types that fast; the
+  // modes change without output, so they are looked at every 10 ms.
+  if (underWine() && !inputTaken_) {
+    const auto end = Clock::now() + kDeadline * waitScale();
+    while (!(inputTaken_ = (lineModes().c_lflag & ECHO) == 0) &&
+           Clock::now() < end && pump(10)) {
+    }
+  }
   size_t done = 0;
   while (done < bytes.size()) {
     const ssize_t n = write(master_, bytes.data() + done, bytes.size() - done);

@@ -99,7 +99,8 @@ class Terminal {
   Terminal(const Terminal&) = delete;
   Terminal& operator=(const Terminal&) = delete;
 
-  // Types bytes, as one write.
+  // Types bytes, as one write (under wine, once wine's console has taken
+  // the terminal's input).
   void send(const std::string& bytes);
   // Bytes another program writes to the same terminal (a background job,
   // a message to all users): written to the terminal's own device, they
@@ -186,7 +187,8 @@ class Terminal {
   bool altScreen_ = false;
   bool cursorVisible_ = true;
   int bells_ = 0;
-  bool capture_ = false;  // keep the emulator's replies instead of sending
+  bool inputTaken_ = false;  // under wine: its console has the input
+  bool capture_ = false;     // keep the emulator's replies instead of sending
   std::string captured_;
   std::string output_;
 };

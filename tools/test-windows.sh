@@ -46,7 +46,7 @@ QM_E2E_PROGRAM="$(cd "$build" && pwd)/quartermaster.exe"
 QM_E2E_WAIT_SCALE=3
 GTEST_TOTAL_SHARDS=$jobs
 export QM_E2E_WINE QM_E2E_PROGRAM QM_E2E_WAIT_SCALE GTEST_TOTAL_SHARDS
-logs="$build/e2e-logs"
+logs="$(cd "$build" && pwd)/e2e-logs"
 rm -rf "$logs"
 mkdir -p "$logs"
 pids=""

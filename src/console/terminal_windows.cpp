@@ -297,9 +297,15 @@ class ConsoleBackend final : public Backend {
 
   // Key events as they come, window sizes, no Ctrl-C processing, no line
   // editing or echo; on output, the escape sequences.
+  // The input is asked for once before anything is drawn: wine's console
+  // on a terminal only takes the terminal's input (raw, without its echo)
+  // from the first such call, and a key typed as soon as the first screen
+  // shows would be echoed onto it by the terminal until then.
   void takeScreen() {
     SetConsoleMode(in_, ENABLE_WINDOW_INPUT | ENABLE_EXTENDED_FLAGS |
                             (foundIn_ & ENABLE_QUICK_EDIT_MODE));
+    DWORD waiting = 0;
+    GetNumberOfConsoleInputEvents(in_, &waiting);
     writer_.enter();
   }
 
