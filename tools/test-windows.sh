@@ -27,7 +27,8 @@ export WINEPREFIX WINEDEBUG
 cmake --build "$build" -j "$jobs" --target quartermaster
 # The server starts in the prefix's folder, which wine fills at its first run.
 mkdir -p "$WINEPREFIX"
-"$server" -p
+# (One already running for the prefix, from a run cut short, is taken.)
+"$server" -p || [ $? -eq 2 ]
 trap '"$server" -k' EXIT
 "$wine" "$build/quartermaster.exe" --version >/dev/null
 cmake --build "$build" -j "$jobs"
