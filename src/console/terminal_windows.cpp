@@ -296,11 +296,11 @@ class ConsoleBackend final : public Backend {
   }
 
   // Key events as they come, window sizes, no Ctrl-C processing, no line
-  // editing or echo; on output, the escape sequences.
-  // The input is asked for once before anything is drawn: wine's console
-  // on a terminal only takes the terminal's input (raw, without its echo)
-  // from the first such call, and a key typed as soon as the first screen
-  // shows would be echoed onto it by the terminal until then.
+  // editing or echo; on output, the escape sequences. The input is asked
+  // for once before anything is drawn: wine's console on a terminal starts
+  // taking the terminal's input (raw, without its echo) at the first such
+  // call, and until it has, a key typed is echoed onto the screen by the
+  // terminal.
   void takeScreen() {
     SetConsoleMode(in_, ENABLE_WINDOW_INPUT | ENABLE_EXTENDED_FLAGS |
                             (foundIn_ & ENABLE_QUICK_EDIT_MODE));
