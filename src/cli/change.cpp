@@ -51,7 +51,7 @@ std::string whyNot(const SlotReport& r) {
       return "is not available: " + r.reason;
     case SlotState::UnknownLayout:
       return "has a layout the editor does not know (" +
-             std::to_string(r.length) + " bytes)";
+             std::to_string(r.length()) + " bytes)";
     case SlotState::Known:
       break;
   }
@@ -80,7 +80,7 @@ std::string openAndRead(Files& files, int slot, bool changing, Target& t) {
     long length = 0;
     if (!readWhole(*t.save, t.bytes, length)) {
       t.report.state = SlotState::UnknownLayout;
-      t.report.length = length;
+      t.report.facts.length = length;
       return whyNot(t.report);
     }
   } catch (const StreamError& e) {
@@ -104,13 +104,13 @@ int openTarget(Files& files, int slot, Use use, Output& output, Target& t) {
   if (const std::string why = openAndRead(files, slot, use == Use::Change, t);
       !why.empty())
     return refuse(why);
-  if (use != Use::Look && t.report.pbem)
+  if (use != Use::Look && t.report.pbem())
     return refuse("is a play-by-e-mail save, which the editor does not change");
-  if (use != Use::Look && t.report.units < 1)
+  if (use != Use::Look && t.report.units() < 1)
     return refuse("holds no unit the editor accepts, so it refuses the save" +
-                  (t.report.report.empty()
+                  (t.report.report().empty()
                        ? std::string()
-                       : " (report code " + t.report.report + ")"));
+                       : " (report code " + t.report.report() + ")"));
   return -1;
 }
 
@@ -491,7 +491,7 @@ Summary summarise(const SlotReport& save, const std::vector<uint8_t>& before,
                   const std::vector<uint8_t>& after) {
   Summary s;
   if (before.size() != after.size() ||
-      static_cast<long>(before.size()) != save.length) {
+      static_cast<long>(before.size()) != save.length()) {
     s.sameLength = false;
     return s;
   }
