@@ -1,9 +1,9 @@
-// The command line: the full-screen editor on a folder, the modes that only
-// look at the saves (--list, --show, --diff, --help, --version) and those that
-// change one (--set, --apply, --restore). Every mode reads a save's bytes once
-// and takes its facts from them with the editor's own recognition, scan and
-// record reader (readSave, layout/facts.h), and needs no terminal; the
-// looking modes open the saves for reading only and write nothing.
+// The command line: the full-screen editor on a folder, and the modes that
+// look at the saves or change one (the table of them: cli/options.h). Every
+// mode reads a save's bytes once and takes its facts from them with the
+// editor's own recognition, scan and record reader (readSave,
+// layout/facts.h), and needs no terminal; the looking modes open the saves
+// for reading only and write nothing.
 #pragma once
 
 #include <array>
@@ -61,8 +61,9 @@ struct Command {
   // --restore (at most one), --diff (at most two): the versions named, by
   // the numbers --history gives them.
   std::vector<unsigned> versions;
-  std::string error;    // Mode::Error: what is wrong, one line
-  std::string program;  // Mode::Help: argv[0], as the program was started
+  std::string error;  // Mode::Error: what is wrong, one line
+  // argv[0], as the program was started (--help names the guide beside it).
+  std::string program;
 };
 
 // Reads the arguments (argv[0] is the program's name) in the GNU style.
