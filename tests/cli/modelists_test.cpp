@@ -279,6 +279,27 @@ TEST(ModeLists, ManPage) {
   for (const Option& o : cli::options()) table.push_back(longName(o));
   EXPECT_EQ(tagged, table) << file << ": the options";
 
+  // The modes that only read, and those that may write a save.
+  auto named = [&](const std::string& from, const std::string& to) {
+    Names found;
+    const std::string text = between(man, ".SH OPTIONS", from, to);
+    for (std::sregex_iterator m(text.begin(), text.end(), name), end; m != end;
+         ++m)
+      found.insert(std::regex_replace(m->str(), std::regex(R"(\\-)"), "-"));
+    return found;
+  };
+  auto modesThat = [](bool changing) {
+    return namesOf(
+        [&](const Option& o) {
+          return o.role == Option::Role::Mode && o.changes == changing;
+        },
+        false);
+  };
+  EXPECT_EQ(named("ends the options.\n", "only read:"), modesThat(false))
+      << file << ": the modes that only read";
+  EXPECT_EQ(named("in pipes and scripts.\n", "keep the editor's"),
+            modesThat(true))
+      << file << ": the modes that change a save";
   runsOnlyOptions(file, man, "\\-\\-");
 }
 
