@@ -35,8 +35,6 @@ int slotNumber(const std::string& text) {
   return text[0] == '0' ? 10 : text[0] - '0';
 }
 
-std::string longName(const Option& o) { return "--" + std::string(o.name); }
-
 // What the options ask for, before the operands are read.
 struct Asked {
   const Option* mode = nullptr;   // the first mode given
@@ -53,8 +51,9 @@ struct Asked {
 // and its row's index when it has none.
 struct GetoptTable {
   std::vector<option> longs;
-  std::string letters =
-      ":";  // a missing argument is ':'; every message is ours
+  // The letters; ':' first: a missing argument is ':' (every message is
+  // our own).
+  std::string letters = ":";
 };
 
 GetoptTable getoptTable() {
@@ -85,10 +84,10 @@ const Option& rowOf(int value) {
 // The words for option `o` given as `given` without its argument.
 std::string missingArgument(const Option& o, const std::string& given) {
   if (o.argument == Argument::Format)
-    return "option '" + longName(o) + "' needs a format";
+    return "option '" + o.longName() + "' needs a format";
   // A long option is named as it was given; one with a letter by its name.
   const std::string name =
-      o.letter != 0 ? longName(o) : given.substr(0, given.find('='));
+      o.letter != 0 ? o.longName() : given.substr(0, given.find('='));
   return "option '" + name + "' needs a slot number";
 }
 
@@ -173,7 +172,7 @@ bool takeHow(const Asked& asked, Command& c, std::string& error) {
   if (asked.dryRun) {
     std::vector<std::string> takers;
     for (const Option& o : options())
-      if (o.dryRun) takers.push_back(longName(o));
+      if (o.dryRun) takers.push_back(o.longName());
     if (mode == nullptr || !mode->dryRun) {
       error = "--dry-run goes with " + listed(takers, ", ", " or ");
       return false;
@@ -192,7 +191,7 @@ bool takeHow(const Asked& asked, Command& c, std::string& error) {
   if (std::find(mode->formats.begin(), mode->formats.end(), c.format) !=
       mode->formats.end())
     return true;
-  error = longName(*mode) + " writes " +
+  error = mode->longName() + " writes " +
           listed(formatNames(*mode), ", ", " or ") + ", not '" +
           asked.formatText + "'";
   return false;
@@ -223,7 +222,7 @@ Command parse(int argc, char** argv) {
     return c;
   }
   if (asked.clash != nullptr)
-    return failed(longName(*asked.mode) + " and " + longName(*asked.clash) +
+    return failed(asked.mode->longName() + " and " + asked.clash->longName() +
                   " cannot be used together");
   if (asked.mode != nullptr) c.mode = asked.mode->mode;
   std::string error;

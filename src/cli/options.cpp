@@ -24,8 +24,6 @@ constexpr struct {
                 {"json", Format::Json},
                 {"csv", Format::Csv}};
 
-std::string longName(const Option& o) { return "--" + std::string(o.name); }
-
 // --set: the operands holding "=" are its edits, and the one without is the
 // folder, as make tells variables from targets.
 bool editsAndFolder(const Option& mode, std::vector<std::string>& operands,
@@ -42,7 +40,7 @@ bool editsAndFolder(const Option& mode, std::vector<std::string>& operands,
   }
   operands = folders;
   if (c.edits.empty())
-    error = longName(mode) +
+    error = mode.longName() +
             " needs at least one edit, such as 3.fuel=255 or axis=2000";
   return !c.edits.empty();
 }
@@ -51,7 +49,7 @@ bool editsAndFolder(const Option& mode, std::vector<std::string>& operands,
 bool documentAndFolder(const Option& mode, std::vector<std::string>& operands,
                        Command& c, std::string& error) {
   if (operands.empty()) {
-    error = longName(mode) + " needs a document ('-' for standard input)";
+    error = mode.longName() + " needs a document ('-' for standard input)";
     return false;
   }
   c.document = operands.front();
@@ -74,7 +72,7 @@ bool versionsAndFolder(const Option& mode, std::vector<std::string>& operands,
   static_assert(most == 1 || most == 2);
   while (!operands.empty() && versionNumber(operands.front())) {
     if (c.versions.size() == most) {
-      error = longName(mode) + " takes " +
+      error = mode.longName() + " takes " +
               (most == 1 ? "one VERSION" : "at most two VERSIONs") + " ('" +
               operands.front() + "' is one more)";
       return false;
@@ -302,7 +300,7 @@ std::string wrapped(const std::string& text, size_t width) {
 
 // A mode's usage: "--show N [DIR] [--format text|json|csv]".
 std::string synopsis(const Option& o) {
-  std::string line = longName(o);
+  std::string line = o.longName();
   if (o.argument == Argument::Slot) line += " N";
   if (*o.operands != '\0') line += " " + std::string(o.operands);
   if (o.takesFormat())
@@ -317,7 +315,7 @@ std::string usageLines() {
   for (const Option& o : kTable) {
     if (o.role == Role::Mode)
       text += "       quartermaster " + synopsis(o) + "\n";
-    if (o.role == Role::Alone) alone.push_back(longName(o));
+    if (o.role == Role::Alone) alone.push_back(o.longName());
   }
   return text + "       quartermaster " + listed(alone, " | ", " | ") + "\n";
 }
@@ -327,7 +325,7 @@ std::string usageLines() {
 std::string optionLines(const Option& o) {
   std::string text =
       o.letter != 0 ? std::string("  -") + o.letter + ", " : "      ";
-  text += longName(o);
+  text += o.longName();
   if (*o.argumentWords != '\0') text += " " + std::string(o.argumentWords);
   text.append(text.size() + 2 <= kHelpColumn ? kHelpColumn - text.size() : 2,
               ' ');
@@ -344,7 +342,7 @@ std::vector<std::string> modesThat(bool changing) {
   std::vector<std::string> names;
   for (const Option& o : kTable)
     if (o.role == Role::Mode && o.changes == changing)
-      names.push_back(longName(o));
+      names.push_back(o.longName());
   return names;
 }
 

@@ -58,6 +58,7 @@ struct Option {
   bool changes = false;  // it may write a save (the others only read)
   Runner run = nullptr;
 
+  std::string longName() const { return "--" + std::string(name); }  // "--list"
   constexpr bool takesFormat() const { return formats[0] != Format::Default; }
   // It names a mode (Mode, Alone), not a way a mode works.
   constexpr bool asksForMode() const {

@@ -22,8 +22,6 @@ namespace {
 using cli::Option;
 using Names = std::set<std::string>;
 
-std::string longName(const Option& o) { return "--" + std::string(o.name); }
-
 // The options' names, short and long (`letters`) or long only, of the rows
 // `which` takes.
 template <typename Which>
@@ -31,7 +29,7 @@ Names namesOf(Which which, bool letters) {
   Names names;
   for (const Option& o : cli::options()) {
     if (!which(o)) continue;
-    names.insert(longName(o));
+    names.insert(o.longName());
     if (letters && o.letter != 0) names.insert(std::string("-") + o.letter);
   }
   return names;
@@ -114,10 +112,10 @@ std::vector<std::string> usageLines() {
 
 // The usage line of mode `o`.
 std::string usageOf(const std::vector<std::string>& usage, const Option& o) {
-  const std::string lead = "quartermaster " + longName(o) + " ";
+  const std::string lead = "quartermaster " + o.longName() + " ";
   for (const std::string& line : usage)
     if (line.rfind(lead, 0) == 0) return line;
-  ADD_FAILURE() << "--help has no usage line for " << longName(o);
+  ADD_FAILURE() << "--help has no usage line for " << o.longName();
   return "";
 }
 
@@ -171,7 +169,7 @@ TEST(ModeLists, BashCompletion) {
     }
     EXPECT_EQ(named != formats.end() ? named->second : fallback,
               cli::listed(cli::formatNames(o), " ", " "))
-        << file << ": the formats of " << longName(o);
+        << file << ": the formats of " << o.longName();
   }
 }
 
@@ -188,7 +186,7 @@ TEST(ModeLists, ZshCompletion) {
       options.insert(name);
       if ((*m)[5].matched) slots.insert(name);
       for (const Option& o : cli::options())
-        if (name == longName(o) && (*m)[2].matched)
+        if (name == o.longName() && (*m)[2].matched)
           EXPECT_EQ((*m)[2], std::string(1, o.letter))
               << file << ": " << m->str();
     }
@@ -208,10 +206,10 @@ TEST(ModeLists, ZshCompletion) {
   offered(none, first, firstSlots);
   for (const Option& o : cli::options()) {
     if (!o.asksForMode()) continue;
-    EXPECT_EQ(first.count(longName(o)), 1u) << file << ": " << longName(o);
+    EXPECT_EQ(first.count(o.longName()), 1u) << file << ": " << o.longName();
     if (o.letter != 0)
       EXPECT_NE(
-          none.find(std::string("{-") + o.letter + "," + longName(o) + "}"),
+          none.find(std::string("{-") + o.letter + "," + o.longName() + "}"),
           std::string::npos)
           << file << ": -" << o.letter;
   }
@@ -276,7 +274,7 @@ TEST(ModeLists, ManPage) {
     if (std::regex_search(line, m, name))
       tagged.push_back(std::regex_replace(m.str(), std::regex(R"(\\-)"), "-"));
   }
-  for (const Option& o : cli::options()) table.push_back(longName(o));
+  for (const Option& o : cli::options()) table.push_back(o.longName());
   EXPECT_EQ(tagged, table) << file << ": the options";
 
   // The modes that only read, and those that may write a save.
@@ -314,9 +312,9 @@ TEST(ModeLists, GuideAndReadme) {
     const std::string line = usageOf(usage, o);
     EXPECT_NE(guide.find("\n    " + line + "\n"), std::string::npos)
         << "docs/korvane.txt has not the usage\n    " << line;
-    EXPECT_NE(readme.find("quartermaster " + longName(o) + " "),
+    EXPECT_NE(readme.find("quartermaster " + o.longName() + " "),
               std::string::npos)
-        << "README.md runs no quartermaster " << longName(o);
+        << "README.md runs no quartermaster " << o.longName();
   }
   runsOnlyOptions("docs/korvane.txt", guide, "--");
   runsOnlyOptions("README.md", readme, "--");
