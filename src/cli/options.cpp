@@ -234,7 +234,7 @@ constexpr bool everyModeHasItsRow() {
   }
   return true;
 }
-static_assert(everyModeHasItsRow(), "a mode without its row in kTable");
+static_assert(everyModeHasItsRow(), "each Mode has one row in kTable, no more");
 
 // `words` names the option `name` ("--name", then a comma, a blank or the
 // end).
