@@ -43,7 +43,7 @@ void text(std::ostream& out, const SlotReport& r) {
     out << printed("%4u", static_cast<unsigned>(u.number)) << "  "
         << rosterRow(u) << (u.inactive() ? "  inactive" : "") << "\n";
   }
-  char line[160];
+  char line[256];
   std::snprintf(line, sizeof line,
                 "\nUnits:            %d\n"
                 "Allied prestige:  %u\n"

@@ -137,9 +137,10 @@ TEST(ModeLists, BashCompletion) {
     modeNames.insert("--" + m[3].str());
     EXPECT_EQ(m[3], m[4]) << file << ": " << line;
     for (const Option& o : cli::options())
-      if (m[3] == o.name)
+      if (m[3] == o.name) {
         EXPECT_EQ(m[2], o.letter != 0 ? std::string(1, o.letter) : "")
             << file << ": " << line;
+      }
   }
   EXPECT_EQ(modeNames, namesOf(modes, false)) << file << ": the modes";
 
@@ -186,9 +187,10 @@ TEST(ModeLists, ZshCompletion) {
       options.insert(name);
       if ((*m)[5].matched) slots.insert(name);
       for (const Option& o : cli::options())
-        if (name == o.longName() && (*m)[2].matched)
+        if (name == o.longName() && (*m)[2].matched) {
           EXPECT_EQ((*m)[2], std::string(1, o.letter))
               << file << ": " << m->str();
+        }
     }
   };
   Names options, slots;
@@ -207,11 +209,12 @@ TEST(ModeLists, ZshCompletion) {
   for (const Option& o : cli::options()) {
     if (!o.asksForMode()) continue;
     EXPECT_EQ(first.count(o.longName()), 1u) << file << ": " << o.longName();
-    if (o.letter != 0)
+    if (o.letter != 0) {
       EXPECT_NE(
           none.find(std::string("{-") + o.letter + "," + o.longName() + "}"),
           std::string::npos)
           << file << ": -" << o.letter;
+    }
   }
   Names formats;
   for (const Option& o : cli::options())
