@@ -81,8 +81,16 @@ const Option& rowOf(int value) {
   throw std::logic_error("getopt_long gave an option of no row");
 }
 
-// The words for option `o` given as `given` without its argument.
-std::string missingArgument(const Option& o, const std::string& given) {
+// The words for `given`, a long option that takes no argument, given one.
+std::string takesNoArgument(const std::string& given) {
+  return "option '" + given.substr(0, given.find('=')) + "' takes no argument";
+}
+
+// The words for option `o`, given as `given`, whose argument getopt_long
+// refused with ':': a missing one, or (in the BSD getopt_long that mingw-w64
+// has too) one given to an option that takes none.
+std::string wrongArgument(const Option& o, const std::string& given) {
+  if (o.argument == Argument::None) return takesNoArgument(given);
   if (o.argument == Argument::Format)
     return "option '" + o.longName() + "' needs a format";
   // A long option is named as it was given; one with a letter by its name.
@@ -91,14 +99,13 @@ std::string missingArgument(const Option& o, const std::string& given) {
   return "option '" + name + "' needs a slot number";
 }
 
-// The words for `given`, which getopt_long refused (`optopt` as it left it).
+// The words for `given`, which getopt_long refused with '?' (`optopt` as it
+// left it).
 std::string refusedOption(const std::string& given, int optopt) {
   if (given.rfind("--", 0) != 0)
     return std::string("unknown option '-") + static_cast<char>(optopt) + "'";
   // A known long option with an argument it does not take.
-  if (optopt != 0)
-    return "option '" + given.substr(0, given.find('=')) +
-           "' takes no argument";
+  if (optopt != 0) return takesNoArgument(given);
   return "unknown option '" + given + "'";
 }
 
@@ -134,7 +141,7 @@ std::string readOptions(int argc, std::vector<char*>& args, Asked& asked) {
   int value;
   while ((value = getopt_long(argc, args.data(), table.letters.c_str(),
                               table.longs.data(), nullptr)) != -1) {
-    if (value == ':') return missingArgument(rowOf(optopt), args[optind - 1]);
+    if (value == ':') return wrongArgument(rowOf(optopt), args[optind - 1]);
     if (value == '?') return refusedOption(args[optind - 1], optopt);
     take(rowOf(value), optarg, asked);
   }
