@@ -255,7 +255,7 @@ void makeVersionFile(Files& files, const Keep& k, const std::string& temp,
 // the disk (the folder synced) before the new one takes its name; returns
 // that name.
 std::string renumberNewest(Files& files, const Site& site, const Version& top) {
-  const std::string older = site.older(top.number);
+  std::string older = site.older(top.number);
   bool taken = true;
   try {
     files.lookAt(older);
