@@ -38,6 +38,7 @@
 #include "runs.h"
 #include "savebackcalls.h"
 #include "savefiles/names.h"
+#include "savefiles/saveback.h"
 
 namespace qm::test {
 namespace {
@@ -89,6 +90,9 @@ class SimFiles : public FileSystem {
   // A file system like FAT: no second names, no exchange, no sync of a
   // folder.
   bool fatLike = false;
+  // A folder that takes no new file (EACCES): the save is written in
+  // place.
+  bool closed = false;
 
   // ---- set-up and inspection ----
   void put(const std::string& name, const std::vector<uint8_t>& bytes,
@@ -161,7 +165,7 @@ class SimFiles : public FileSystem {
     return disk;
   }
   // What the next start finds: the names `entries`, each file holding
-  // `bytes(ino)`, all of it on the disk.
+  // `bytes(ino)`, all of it on the disk (in a folder that takes new files).
   SimFiles restarted(
       const std::map<std::string, int>& entries,
       const std::function<std::vector<uint8_t>(int)>& bytes) const {
@@ -212,6 +216,7 @@ class SimFiles : public FileSystem {
     const std::string name = base(path);
     auto it = entries_.find(name);
     if (mode == Mode::CreateNew) {
+      if (closed) return -EACCES;
       if (it != entries_.end()) return -EEXIST;
       const int ino = nextIno_++;
       files_[ino] = File{};
@@ -333,8 +338,9 @@ class SimFiles : public FileSystem {
     if (ia == entries_.end() || ib == entries_.end()) return -ENOENT;
     const int inoA = ia->second, inoB = ib->second;
     const std::string call = shown("exchange " + base(a) + " " + base(b));
-    change({base(a), inoB, "", call});
-    made({base(b), inoA, "", call});
+    change({base(a), inoB, "", call + ", for " + shown(base(a))});
+    change({base(b), inoA, "", call + ", for " + base(b)});
+    event(call);
     return 0;
   }
   int link(const std::string& existing, const std::string& name) override {
@@ -446,6 +452,10 @@ SaveOutcome saveBack(SimFiles& fs, const std::vector<uint8_t>& edited,
   e.SlotFile[1] = kSave;
   e.FileEdited = 1;
   e.OpenChosenSave();
+  if (!e.tempfile) {
+    ADD_FAILURE() << "game.sv0 did not open";
+    return SaveOutcome::Going;
+  }
   e.tempfile->seek(0);
   e.tempfile->put(edited.data(), edited.size());
   e.changes = 1;
@@ -522,7 +532,8 @@ struct Promise {
   std::multiset<int> had;         // the save's and the versions' before
   int dropped = -1;               // the version a rotation drops, or -1
   std::set<int> whole;            // had, and the new bytes
-  bool saved = false;             // the save-back said it saved
+  // What the save-back said the save holds, once it said it, or -1.
+  int reported = -1;
   // The folder's entries reach the disk in order: it can be synced.
   bool ordered = true;
 };
@@ -556,9 +567,11 @@ std::string faultIn(const State& state, const Promise& p, bool ordered) {
   if (save != p.original && save != p.bytes)
     return "the save holds neither its old bytes nor the new ones";
   if (!ordered) return "";
-  if (p.saved && save != p.bytes)
-    return "the save said to be saved holds its old bytes";
-  if (save == p.bytes && save != p.original && kept.count(p.original) == 0)
+  if (p.reported != -1 && save != p.reported)
+    return save == p.bytes ? "the save holds the new bytes, not what was said"
+                           : "the save holds its old bytes, not what was said";
+  if (!p.had.empty() && save == p.bytes && save != p.original &&
+      kept.count(p.original) == 0)
     return "the save was replaced with no version of its old bytes";
   for (const int had : p.had) {
     if (had == p.dropped) continue;
@@ -790,7 +803,7 @@ TEST(Crash, AtEveryPointTheSaveIsWholeAndNoVersionIsLost) {
       }
       // Said to be saved, the save is the new bytes whatever crash comes.
       SCOPED_TRACE("a crash once the save-back said it saved");
-      promise.saved = true;
+      promise.reported = promise.bytes;
       everyCut(clean, promise, numbers, tally);
       if (HasFailure()) return;
     }
@@ -803,6 +816,55 @@ TEST(Crash, AtEveryPointTheSaveIsWholeAndNoVersionIsLost) {
   RecordProperty("states", static_cast<int>(tally.states));
   RecordProperty("startedFrom", static_cast<int>(tally.started));
   RecordProperty("mostPending", static_cast<int>(tally.mostPending));
+}
+
+// A save written in place (its folder takes no new file, and the user
+// agreed) is what the save-back said once it has said it, whatever a crash
+// then loses: the new bytes when it saved; the old ones when the write was
+// found wrong on reading it back and the old bytes were put back. (Before
+// that, a crash can tear a save written in place: that is why it is asked.)
+TEST(Crash, WrittenInPlaceTheSaveIsWhatTheSaveBackSaid) {
+  const Saves saves;
+  struct Case {
+    const char* what;
+    bool readBackFails;
+    SaveOutcome outcome;
+    OnDisk onDisk;
+  };
+  for (const Case& c :
+       {Case{"saved", false, SaveOutcome::Saved, OnDisk::Unknown},
+        Case{"put back", true, SaveOutcome::InPlaceFailed, OnDisk::Original}}) {
+    SCOPED_TRACE(c.what);
+    SimFiles fs;
+    fs.put(kSave, saves.original);
+    fs.closed = true;
+    Files files(kFolder, fs);
+    bool failed = false;
+    if (c.readBackFails)
+      files.fault = [&](const Operation& o) {
+        if (failed || o.phase != Phase::ReadBack || o.op != FileOp::Read)
+          return Fault::None;
+        failed = true;
+        return Fault::Short;
+      };
+    StreamPtr save = files.open(kSave, "r+b");
+    ASSERT_TRUE(save->lock());
+    const saveback::Result r = saveback::saveBack(
+        files, save, {saves.original, saves.edited, true, false, 3});
+    ASSERT_EQ(r.outcome, c.outcome);
+    ASSERT_EQ(r.onDisk.what, c.onDisk);
+    ASSERT_EQ(fs.get(kSave), c.readBackFails ? saves.original : saves.edited);
+    save.reset();
+
+    Contents numbers;
+    Promise promise;
+    promise.original = numbers.id(saves.original);
+    promise.bytes = numbers.id(saves.edited);
+    promise.whole = {promise.original, promise.bytes};
+    promise.reported = c.readBackFails ? promise.original : promise.bytes;
+    Tally tally;
+    everyCut(fs, promise, numbers, tally);
+  }
 }
 
 // A save of the same bytes writes nothing and keeps every version.
