@@ -6,8 +6,9 @@
 // of them. What a crash leaves on the disk: everything synced; of the
 // blocks written since their file's last sync, any subset; of the changes
 // of the folder's entries since its last sync, any subset, reaching the
-// disk in the order made or the reverse. A kill (the process dies, the
-// system lives on) is the state in which all of both reached it, in order.
+// disk in any order (a rename is one change, from its old name to its new
+// one; an exchange is two). A kill (the process dies, the system lives on)
+// is the state in which all of both reached it, in order.
 //
 // Every one of those states is tried at every crash point of a save-back, a
 // restore (a save-back whose new bytes are a version's) and a rotation past
@@ -24,11 +25,12 @@
 // then bring back the old save, or lose a version, but never tears a file.
 #include <gtest/gtest.h>
 
-#include <bit>
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <functional>
 #include <map>
+#include <numeric>
 #include <regex>
 #include <set>
 #include <string>
@@ -128,15 +130,13 @@ class SimFiles : public FileSystem {
         for (size_t i = 0; i < f.pending.size(); ++i) all.push_back({ino, i});
     return all;
   }
-  // The disk's entries once the pending changes `kept` (bit i: the i-th)
-  // reached it, in the order made or the reverse.
-  std::map<std::string, int> entriesAfter(uint64_t kept, bool reversed) const {
+  // The disk's entries once the pending changes `reached` (indices into
+  // pendingEntries()) reached it, in that order.
+  std::map<std::string, int> entriesAfter(
+      const std::vector<size_t>& reached) const {
     std::map<std::string, int> entries = durableEntries_;
-    const size_t n = pendingEntries_.size();
-    for (size_t k = 0; k < n; ++k) {
-      const size_t i = reversed ? n - 1 - k : k;
-      if (((kept >> i) & 1) == 0) continue;
-      const Entry& e = pendingEntries_[i];
+    for (const size_t i : reached) {
+      const Entry& e = pendingEntries_.at(i);
       if (!e.from.empty()) {
         // A rename of a name the disk does not have does nothing.
         auto it = entries.find(e.from);
@@ -189,16 +189,14 @@ class SimFiles : public FileSystem {
     return restarted(entries_, [&](int ino) { return files_.at(ino).now; });
   }
   // A state a power cut leaves, in words.
-  std::string cutWords(uint64_t keptEntries, bool reversed, uint64_t keptBlocks,
+  std::string cutWords(const std::vector<size_t>& reached, uint64_t keptBlocks,
                        const std::vector<Block>& blocks) const {
     std::string words = "power cut; of the changes of the folder's entries";
     std::string kept;
-    for (size_t i = 0; i < pendingEntries_.size(); ++i)
-      if ((keptEntries >> i) & 1)
-        kept +=
-            (kept.empty() ? " \"" : ", \"") + pendingEntries_[i].call + "\"";
+    for (const size_t i : reached)
+      kept += (kept.empty() ? " \"" : ", then \"") +
+              pendingEntries_.at(i).call + "\"";
     words += kept.empty() ? " none" : kept;
-    if (reversed) words += " (in the reverse order)";
     words += " reached the disk; of the blocks written since their file's sync";
     kept.clear();
     for (size_t i = 0; i < blocks.size(); ++i)
@@ -619,14 +617,16 @@ void expectNextStartThenSave(const SimFiles& disk) {
 // Every state: whether it kept the save new or old, and left litter.
 struct Tally {
   int news = 0, originals = 0, litter = 0;
-  size_t states = 0, started = 0, mostPending = 0;
+  size_t states = 0, started = 0, mostPending = 0, mostChanges = 0;
 };
 
-// Exhaustive up to this many changes and blocks pending together: 2^n
-// states and their reverse orders. A save-back here leaves at most nine
-// (on FAT, the copy's seven blocks with the two files made); more stops
-// the sweep rather than try only some.
+// Exhaustive up to this many changes and blocks pending together (2^n
+// subsets), and this many changes (every order of each subset). A save-back
+// here leaves at most nine pending (on FAT, the copy's seven blocks with
+// the two files made), and six changes (on FAT, where none is ever synced);
+// more stops the sweep rather than try only some.
 constexpr size_t kMostPending = 16;
+constexpr size_t kMostChanges = 7;
 
 // Every state a crash of `fs` can leave on the disk (see the top), each
 // checked against `p`. Only the blocks of files with a name in the state
@@ -640,11 +640,15 @@ void everyCut(const SimFiles& fs, const Promise& p, Contents& contents,
   const std::vector<SimFiles::Block> blocks = fs.pendingBlocks();
   const size_t pending = changes.size() + blocks.size();
   tally.mostPending = std::max(tally.mostPending, pending);
+  tally.mostChanges = std::max(tally.mostChanges, changes.size());
+  ASSERT_LE(changes.size(), kMostChanges) << "too many to try every order";
   ASSERT_LE(pending, kMostPending) << "too many to try every subset";
   const uint64_t allChanges = (uint64_t{1} << changes.size()) - 1;
   const uint64_t allBlocks = (uint64_t{1} << blocks.size()) - 1;
   // A kill: everything stays, in order.
-  ASSERT_EQ(fs.entriesAfter(allChanges, false), fs.entries());
+  std::vector<size_t> inOrder(changes.size());
+  std::iota(inOrder.begin(), inOrder.end(), size_t{0});
+  ASSERT_EQ(fs.entriesAfter(inOrder), fs.entries());
 
   std::map<std::pair<int, uint64_t>, int> bytesOf;  // (file, blocks kept)
   std::set<State> seen, started;
@@ -696,9 +700,11 @@ void everyCut(const SimFiles& fs, const Promise& p, Contents& contents,
   if (!visit(fs.entries(), allBlocks, true, [] { return std::string("kill"); }))
     return;
   for (uint64_t kept = 0; kept <= allChanges; ++kept) {
-    for (const bool reversed : {false, true}) {
-      if (reversed && std::popcount(kept) < 2) continue;
-      const std::map<std::string, int> names = fs.entriesAfter(kept, reversed);
+    std::vector<size_t> reached;  // in every order
+    for (size_t i = 0; i < changes.size(); ++i)
+      if ((kept >> i) & 1) reached.push_back(i);
+    do {
+      const std::map<std::string, int> names = fs.entriesAfter(reached);
       std::vector<size_t> named;  // the blocks of the files named
       for (size_t i = 0; i < blocks.size(); ++i)
         for (const auto& [name, ino] : names)
@@ -710,12 +716,11 @@ void everyCut(const SimFiles& fs, const Promise& p, Contents& contents,
         uint64_t keptBlocks = 0;
         for (size_t b = 0; b < named.size(); ++b)
           if ((some >> b) & 1) keptBlocks |= uint64_t{1} << named[b];
-        if (!visit(names, keptBlocks, p.ordered, [&] {
-              return fs.cutWords(kept, reversed, keptBlocks, blocks);
-            }))
+        if (!visit(names, keptBlocks, p.ordered,
+                   [&] { return fs.cutWords(reached, keptBlocks, blocks); }))
           return;
       }
-    }
+    } while (std::next_permutation(reached.begin(), reached.end()));
   }
 }
 
@@ -816,6 +821,7 @@ TEST(Crash, AtEveryPointTheSaveIsWholeAndNoVersionIsLost) {
   RecordProperty("states", static_cast<int>(tally.states));
   RecordProperty("startedFrom", static_cast<int>(tally.started));
   RecordProperty("mostPending", static_cast<int>(tally.mostPending));
+  RecordProperty("mostChanges", static_cast<int>(tally.mostChanges));
 }
 
 // A save written in place (its folder takes no new file, and the user
