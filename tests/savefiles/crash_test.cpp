@@ -532,7 +532,8 @@ struct Promise {
   std::set<int> whole;            // had, and the new bytes
   // What the save-back said the save holds, once it said it, or -1.
   int reported = -1;
-  // The folder's entries reach the disk in order: it can be synced.
+  // The folder can be synced: its changes reach the disk in the order of
+  // its syncs (those between two syncs in any order).
   bool ordered = true;
 };
 
@@ -547,8 +548,9 @@ struct Named {
 };
 using State = std::vector<Named>;
 
-// What is wrong with a state a crash left, or "". `ordered`: the state
-// keeps the folder's changes in order (or the folder can be synced).
+// What is wrong with a state a crash left, or "". `ordered`: the folder's
+// syncs ordered its changes on the disk, or nothing was lost (a kill); only
+// then are the versions, and the save once said saved, promised.
 std::string faultIn(const State& state, const Promise& p, bool ordered) {
   std::multiset<int> kept;  // under the save's and the versions' names
   int save = -1;
@@ -614,7 +616,9 @@ void expectNextStartThenSave(const SimFiles& disk) {
   }
 }
 
-// Every state: whether it kept the save new or old, and left litter.
+// What the sweep went through: the states with the save new, old, and
+// with litter; how many states, how many started from, and the most
+// pending at once.
 struct Tally {
   int news = 0, originals = 0, litter = 0;
   size_t states = 0, started = 0, mostPending = 0, mostChanges = 0;
