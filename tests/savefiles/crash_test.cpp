@@ -92,9 +92,11 @@ class SimFiles : public FileSystem {
   // A file system like FAT: no second names, no exchange, no sync of a
   // folder.
   bool fatLike = false;
-  // A folder that takes no new file (EACCES): the save is written in
+  // A folder that takes no new file (EACCES), and one that keeps owners
+  // but gives this user's files no other (EPERM): the save is written in
   // place.
   bool closed = false;
+  bool ownersRefused = false;
 
   // ---- set-up and inspection ----
   void put(const std::string& name, const std::vector<uint8_t>& bytes,
@@ -165,7 +167,8 @@ class SimFiles : public FileSystem {
     return disk;
   }
   // What the next start finds: the names `entries`, each file holding
-  // `bytes(ino)`, all of it on the disk (in a folder that takes new files).
+  // `bytes(ino)`, all of it on the disk (in a folder that takes new files
+  // and gives them owners).
   SimFiles restarted(
       const std::map<std::string, int>& entries,
       const std::function<std::vector<uint8_t>(int)>& bytes) const {
@@ -314,9 +317,9 @@ class SimFiles : public FileSystem {
     return 0;
   }
   int setOwner(int fd, unsigned owner, unsigned) override {
-    file(fd).owner = owner;
+    if (!ownersRefused) file(fd).owner = owner;
     event(shown("fchown " + nameOf(fd)));
-    return 0;
+    return ownersRefused ? -EPERM : 0;
   }
   int setMode(int fd, unsigned mode) override {
     file(fd).mode = mode;
@@ -532,6 +535,9 @@ struct Promise {
   std::set<int> whole;            // had, and the new bytes
   // What the save-back said the save holds, once it said it, or -1.
   int reported = -1;
+  // The save is written in place: it may be torn, but only with its old
+  // bytes kept as a version (`had`).
+  bool tearable = false;
   // The folder can be synced: its changes reach the disk in the order of
   // its syncs (those between two syncs in any order).
   bool ordered = true;
@@ -556,7 +562,8 @@ std::string faultIn(const State& state, const Promise& p, bool ordered) {
   int save = -1;
   for (const Named& n : state) {
     if (n.name == kSave || isVersionName(n.name)) {
-      if (!p.whole.count(n.bytes)) return n.name + " is torn";
+      if (!p.whole.count(n.bytes) && !(p.tearable && n.name == kSave))
+        return n.name + " is torn";
       kept.insert(n.bytes);
       if (n.name == kSave) save = n.bytes;
     } else if (!isLeftNewFile(n.name)) {
@@ -564,8 +571,12 @@ std::string faultIn(const State& state, const Promise& p, bool ordered) {
     }
   }
   if (save == -1) return "the save is gone";
-  if (save != p.original && save != p.bytes)
-    return "the save holds neither its old bytes nor the new ones";
+  if (save != p.original && save != p.bytes) {
+    if (!p.tearable)
+      return "the save holds neither its old bytes nor the new ones";
+    if (kept.count(p.original) == 0)
+      return "the save is torn, and no version holds its old bytes";
+  }
   if (!ordered) return "";
   if (p.reported != -1 && save != p.reported)
     return save == p.bytes ? "the save holds the new bytes, not what was said"
@@ -828,52 +839,92 @@ TEST(Crash, AtEveryPointTheSaveIsWholeAndNoVersionIsLost) {
   RecordProperty("mostChanges", static_cast<int>(tally.mostChanges));
 }
 
-// A save written in place (its folder takes no new file, and the user
-// agreed) is what the save-back said once it has said it, whatever a crash
-// then loses: the new bytes when it saved; the old ones when the write was
-// found wrong on reading it back and the old bytes were put back. (Before
-// that, a crash can tear a save written in place: that is why it is asked.)
+// The save-back through the save core, writing in place where only that
+// serves (as though the user agreed); a crash ends it early.
+saveback::Result saveBackInPlace(SimFiles& fs, const Saves& saves, long crash,
+                                 const FaultHook& fault = {}) {
+  Files files(kFolder, fs);
+  files.fault = fault;
+  StreamPtr save = files.open(kSave, "r+b");
+  EXPECT_TRUE(save->lock());
+  fs.events = 0;
+  fs.log.clear();
+  fs.crashAfter = crash;
+  return saveback::saveBack(files, save,
+                            {saves.original, saves.edited, true, false, 3});
+}
+
+// A save written in place, where a new file cannot be made or cannot be
+// given the save's owner: once the save-back has said what the save holds,
+// it holds that whatever a crash then loses (the new bytes when it saved;
+// the old ones when the write read back wrong and they were put back). A
+// crash before can tear the save (that is why the user is asked), but
+// where a version can be kept, only once it holds the old bytes.
 TEST(Crash, WrittenInPlaceTheSaveIsWhatTheSaveBackSaid) {
   const Saves saves;
   struct Case {
     const char* what;
-    bool readBackFails;
-    SaveOutcome outcome;
-    OnDisk onDisk;
+    bool closed;          // the folder takes no new file: no version
+    bool readBackFails;   // the write reads back wrong once
+    SaveOutcome outcome;  // and so it ends
   };
-  for (const Case& c :
-       {Case{"saved", false, SaveOutcome::Saved, OnDisk::Unknown},
-        Case{"put back", true, SaveOutcome::InPlaceFailed, OnDisk::Original}}) {
+  for (const Case& c : {
+           Case{"a folder that takes no new file", true, false,
+                SaveOutcome::Saved},
+           Case{"a folder that takes no new file, the write read back wrong",
+                true, true, SaveOutcome::InPlaceFailed},
+           Case{"a save whose owner a new file cannot be given", false, false,
+                SaveOutcome::Saved},
+       }) {
     SCOPED_TRACE(c.what);
-    SimFiles fs;
-    fs.put(kSave, saves.original);
-    fs.closed = true;
-    Files files(kFolder, fs);
+    auto fresh = [&] {
+      SimFiles fs;
+      fs.put(kSave, saves.original, kUser + 1);
+      fs.closed = c.closed;
+      fs.ownersRefused = true;
+      return fs;
+    };
     bool failed = false;
-    if (c.readBackFails)
-      files.fault = [&](const Operation& o) {
-        if (failed || o.phase != Phase::ReadBack || o.op != FileOp::Read)
-          return Fault::None;
-        failed = true;
-        return Fault::Short;
-      };
-    StreamPtr save = files.open(kSave, "r+b");
-    ASSERT_TRUE(save->lock());
-    const saveback::Result r = saveback::saveBack(
-        files, save, {saves.original, saves.edited, true, false, 3});
+    const FaultHook fault = [&](const Operation& o) {
+      if (!c.readBackFails || failed || o.phase != Phase::ReadBack ||
+          o.op != FileOp::Read)
+        return Fault::None;
+      failed = true;
+      return Fault::Short;
+    };
+    SimFiles clean = fresh();
+    const saveback::Result r = saveBackInPlace(clean, saves, -1, fault);
     ASSERT_EQ(r.outcome, c.outcome);
-    ASSERT_EQ(r.onDisk.what, c.onDisk);
-    ASSERT_EQ(fs.get(kSave), c.readBackFails ? saves.original : saves.edited);
-    save.reset();
+    ASSERT_NE(r.inPlaceWhy, InPlaceWhy::None);
+    const bool putBack = c.outcome != SaveOutcome::Saved;
+    if (putBack) {
+      ASSERT_EQ(r.onDisk.what, OnDisk::Original);
+    }
+    ASSERT_EQ(clean.get(kSave), putBack ? saves.original : saves.edited);
+    ASSERT_EQ(clean.has(kBackup), !c.closed);
 
     Contents numbers;
     Promise promise;
     promise.original = numbers.id(saves.original);
     promise.bytes = numbers.id(saves.edited);
     promise.whole = {promise.original, promise.bytes};
-    promise.reported = c.readBackFails ? promise.original : promise.bytes;
+    if (!c.closed) promise.had = {promise.original};
+    promise.tearable = true;
     Tally tally;
-    everyCut(fs, promise, numbers, tally);
+    if (!c.closed) {
+      const std::vector<std::string> points = clean.log;
+      for (size_t k = 1; k <= points.size(); ++k) {
+        SCOPED_TRACE("crash after \"" + points[k - 1] + "\"");
+        SimFiles fs = fresh();
+        ASSERT_THROW(saveBackInPlace(fs, saves, static_cast<long>(k)), Crash);
+        everyCut(fs, promise, numbers, tally);
+        if (HasFailure()) return;
+      }
+    }
+    SCOPED_TRACE("a crash once the save-back said what the save holds");
+    promise.reported = putBack ? promise.original : promise.bytes;
+    everyCut(clean, promise, numbers, tally);
+    if (HasFailure()) return;
   }
 }
 
