@@ -26,6 +26,20 @@ std::vector<int> numbers(const std::string& params) {
   return out;
 }
 
+// An SGR colour parameter from `base` (30: foreground, 40: background):
+// base to base + 7, base + 60 to base + 67 bright, base + 9 the default.
+bool sgrColour(int p, int base, int& colour) {
+  if (p >= base && p <= base + 7)
+    colour = kConsoleOfAnsi[p - base];
+  else if (p >= base + 60 && p <= base + 67)
+    colour = kConsoleOfAnsi[p - base - 60] + 8;
+  else if (p == base + 9)
+    colour = -1;
+  else
+    return false;
+  return true;
+}
+
 // A count parameter: missing or 0 is 1.
 int count(const std::vector<int>& n, size_t i) {
   return i < n.size() && n[i] > 0 ? n[i] : 1;
@@ -252,18 +266,8 @@ void CellScreen::sgr(const std::string& params) {
       reverse_ = true;
     } else if (p == 27) {
       reverse_ = false;
-    } else if (p >= 30 && p <= 37) {
-      fg_ = kConsoleOfAnsi[p - 30];
-    } else if (p >= 90 && p <= 97) {
-      fg_ = kConsoleOfAnsi[p - 90] + 8;
-    } else if (p == 39) {
-      fg_ = -1;
-    } else if (p >= 40 && p <= 47) {
-      bg_ = kConsoleOfAnsi[p - 40];
-    } else if (p >= 100 && p <= 107) {
-      bg_ = kConsoleOfAnsi[p - 100] + 8;
-    } else if (p == 49) {
-      bg_ = -1;
+    } else if (sgrColour(p, 30, fg_) || sgrColour(p, 40, bg_)) {
+      // a foreground or a background
     } else if ((p == 38 || p == 48) && i + 2 < n.size() && n[i + 1] == 5) {
       const int c = n[i + 2];
       if (c >= 0 && c < 16) {
@@ -276,18 +280,13 @@ void CellScreen::sgr(const std::string& params) {
   }
 }
 
-uint8_t CellScreen::fgNow() const {
+CellScreen::Cell CellScreen::pen(char16_t ch) const {
   int fg = fg_ < 0 ? defaultFg_ : fg_;
   if (bold_ && fg < 8) fg += 8;
   const int bg = bg_ < 0 ? defaultBg_ : bg_;
-  return static_cast<uint8_t>(reverse_ ? bg : fg);
-}
-
-uint8_t CellScreen::bgNow() const {
-  int fg = fg_ < 0 ? defaultFg_ : fg_;
-  if (bold_ && fg < 8) fg += 8;
-  const int bg = bg_ < 0 ? defaultBg_ : bg_;
-  return static_cast<uint8_t>(reverse_ ? fg : bg);
+  const auto f = static_cast<uint8_t>(reverse_ ? bg : fg);
+  const auto b = static_cast<uint8_t>(reverse_ ? fg : bg);
+  return Cell{ch, f, b};
 }
 
 void CellScreen::put(char32_t c) {
@@ -297,7 +296,7 @@ void CellScreen::put(char32_t c) {
     lineFeed();
   }
   Cell& cell = cells_[static_cast<size_t>(y_) * width_ + x_];
-  cell = Cell{c <= 0xFFFF ? static_cast<char16_t>(c) : u'?', fgNow(), bgNow()};
+  cell = pen(c <= 0xFFFF ? static_cast<char16_t>(c) : u'?');
   touch(x_, y_);
   if (x_ + 1 < width_)
     ++x_;
@@ -309,8 +308,7 @@ void CellScreen::put(char32_t c) {
 // profile says (bce).
 void CellScreen::erase(int x, int y, int n) {
   for (int i = 0; i < n && x + i < width_; ++i) {
-    cells_[static_cast<size_t>(y) * width_ + x + i] =
-        Cell{u' ', fg_ < 0 ? defaultFg_ : static_cast<uint8_t>(fg_), bgNow()};
+    cells_[static_cast<size_t>(y) * width_ + x + i] = pen(u' ');
     touch(x + i, y);
   }
 }

@@ -72,8 +72,8 @@ class CellScreen {
   void erase(int x, int y, int count);
   void lineFeed();
   void touch(int x, int y);
-  uint8_t fgNow() const;
-  uint8_t bgNow() const;
+  // A cell of the character in the pen's colours (reversed, bright).
+  Cell pen(char16_t ch) const;
 
   int width_, height_;
   uint8_t defaultFg_, defaultBg_;
