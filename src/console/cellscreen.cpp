@@ -63,16 +63,16 @@ CellScreen::CellScreen(int width, int height, uint8_t fg, uint8_t bg)
       height_(std::max(height, 1)),
       defaultFg_(fg),
       defaultBg_(bg),
-      cells_(static_cast<size_t>(width_) * height_, Cell{u' ', fg, bg}) {}
+      cells_(index(0, height_, width_), Cell{u' ', fg, bg}) {}
 
 void CellScreen::resize(int width, int height) {
   width = std::max(width, 1);
   height = std::max(height, 1);
-  std::vector<Cell> cells(static_cast<size_t>(width) * height,
+  std::vector<Cell> cells(index(0, height, width),
                           Cell{u' ', defaultFg_, defaultBg_});
   for (int y = 0; y < std::min(height, height_); ++y)
     for (int x = 0; x < std::min(width, width_); ++x)
-      cells[static_cast<size_t>(y) * width + x] = at(x, y);
+      cells[index(x, y, width)] = at(x, y);
   cells_.swap(cells);
   width_ = width;
   height_ = height;
@@ -295,7 +295,7 @@ void CellScreen::put(char32_t c) {
     x_ = 0;
     lineFeed();
   }
-  Cell& cell = cells_[static_cast<size_t>(y_) * width_ + x_];
+  Cell& cell = cells_[index(x_, y_, width_)];
   cell = pen(c <= 0xFFFF ? static_cast<char16_t>(c) : u'?');
   touch(x_, y_);
   if (x_ + 1 < width_)
@@ -308,7 +308,7 @@ void CellScreen::put(char32_t c) {
 // profile says (bce).
 void CellScreen::erase(int x, int y, int n) {
   for (int i = 0; i < n && x + i < width_; ++i) {
-    cells_[static_cast<size_t>(y) * width_ + x + i] = pen(u' ');
+    cells_[index(x + i, y, width_)] = pen(u' ');
     touch(x + i, y);
   }
 }

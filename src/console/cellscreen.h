@@ -17,6 +17,7 @@
 // the writer's profile says (xenl).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -55,7 +56,7 @@ class CellScreen {
 
   int width() const { return width_; }
   int height() const { return height_; }
-  const Cell& at(int x, int y) const { return cells_[y * width_ + x]; }
+  const Cell& at(int x, int y) const { return cells_[index(x, y, width_)]; }
   int cursorX() const { return x_; }
   int cursorY() const { return y_; }
   bool cursorVisible() const { return visible_; }
@@ -64,6 +65,11 @@ class CellScreen {
   int takeBells();
 
  private:
+  // The place of cell (x, y) in a screen `width` cells wide.
+  static size_t index(int x, int y, int width) {
+    return static_cast<size_t>(y) * static_cast<size_t>(width) +
+           static_cast<size_t>(x);
+  }
   void act(char32_t c);
   void control(char c);
   void sequence(char final, const std::string& params);

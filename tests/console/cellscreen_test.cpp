@@ -65,7 +65,9 @@ TEST(CellScreen, EveryFrameTheWriterSendsComesOutAsTheGrid) {
   CellScreen screen(kColumns, kRows, colour::LightGrey, colour::Black);
   writer.enter();
   std::mt19937 random(7);
-  auto pick = [&](int n) { return static_cast<int>(random() % n); };
+  auto pick = [&](int n) {
+    return static_cast<int>(random() % static_cast<unsigned>(n));
+  };
   for (int frame = 0; frame < 60; ++frame) {
     SCOPED_TRACE("frame " + std::to_string(frame));
     // The first frame all new; then a few runs changed, now and then the
