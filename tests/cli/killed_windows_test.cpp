@@ -1,0 +1,200 @@
+// The Windows program killed at each Windows call that changes a file in the
+// game folder, through quartermaster_watch.exe (cli/watch/watch_windows.cpp:
+// the program with those calls watched in its import table, ended there by
+// TerminateProcess): a --set and a --restore, each ended just before and
+// just after every call of an uninterrupted run. Without any program started
+// again, the save is then exactly what it held or exactly the new bytes,
+// every version it had and its own old bytes are still in the folder (as
+// the save or under a version's name, none torn), and nothing else is left
+// but new files of the save-back's pattern, which the next start removes.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "console/utf16_windows.h"
+#include "run.h"
+#include "savefiles/names.h"
+#include "watched.h"
+
+namespace qm::test {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+constexpr int kKilled = 137;  // what the watcher ends the program with
+
+// The environment the watcher reads, set for the programs this test starts
+// and taken away again.
+class WatchEnvironment {
+ public:
+  WatchEnvironment(const std::string& folder, const std::string& log,
+                   size_t kill, bool afterIt) {
+    set("QM_WATCH_FOLDER", folder);
+    set("QM_WATCH_LOG", log);
+    set("QM_WATCH_KILL", kill == 0 ? "" : std::to_string(kill));
+    set("QM_WATCH_AFTER", afterIt ? "1" : "");
+  }
+  ~WatchEnvironment() {
+    for (const char* name :
+         {"QM_WATCH_FOLDER", "QM_WATCH_LOG", "QM_WATCH_KILL", "QM_WATCH_AFTER"})
+      set(name, "");
+  }
+  WatchEnvironment(const WatchEnvironment&) = delete;
+  WatchEnvironment& operator=(const WatchEnvironment&) = delete;
+
+ private:
+  static void set(const char* name, const std::string& value) {
+    SetEnvironmentVariableW(wide(name).c_str(),
+                            value.empty() ? nullptr : wide(value).c_str());
+  }
+};
+
+// The watched program on the folder.
+Ran watchedRun(const GameFolder& game, const std::vector<std::string>& args,
+               const std::string& log, size_t kill = 0, bool afterIt = false) {
+  const WatchEnvironment environment(game.path, log, kill, afterIt);
+  How how;
+  how.program = QM_WATCH_BINARY;
+  return runBinary(args, how);
+}
+
+bool underWine() {
+  return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") !=
+         nullptr;
+}
+
+// One run's start: the files in the folder, the command, and the bytes the
+// save holds once it has succeeded.
+struct Case {
+  const char* what;
+  std::vector<std::pair<std::string, Bytes>> files;
+  std::vector<std::string> args;  // the folder comes last
+  Bytes result;
+};
+
+// What a kill may leave: the save its old or its new bytes; each version
+// whole (one of the bytes the folder held, or the save's old ones); every
+// version there was, and the save's old bytes, still somewhere; nothing else
+// but new files of the save-back's pattern.
+void expectNothingLost(const GameFolder& game, const Case& c) {
+  const Bytes before = c.files.front().second;
+  const std::vector<std::string> names = game.entries();
+  if (std::find(names.begin(), names.end(), "game.sv0") == names.end()) {
+    ADD_FAILURE() << "the save is gone";
+    return;
+  }
+  const Bytes save = game.get("game.sv0");
+  EXPECT_TRUE(save == before || save == c.result) << "the save is torn";
+  std::vector<Bytes> known;
+  for (const auto& [name, bytes] : c.files) known.push_back(bytes);
+  std::vector<Bytes> kept;
+  for (const std::string& name : names) {
+    if (name == "game.sv0") continue;
+    if (name.rfind("game.sv0.qm-backup", 0) == 0) {
+      kept.push_back(game.get(name));
+      EXPECT_NE(std::find(known.begin(), known.end(), kept.back()), known.end())
+          << name << " is torn";
+    } else {
+      EXPECT_TRUE(isLeftNewFile(name)) << name;
+    }
+  }
+  for (const Bytes& bytes : known) {
+    EXPECT_TRUE(save == bytes ||
+                std::find(kept.begin(), kept.end(), bytes) != kept.end())
+        << "a version was lost";
+  }
+}
+
+// The calls of an uninterrupted --set under wine: the new file made (with
+// the save's attributes already: no read-only one to give it), written and
+// flushed; the save's bytes given a second name
+// and moved into place as the newest version; the new file moved over the
+// save. Wine has no rename with POSIX semantics, and will not move over a
+// file that is open, so the save's handle is closed for the second move.
+// (Windows has no sync of a folder: nothing stands for the Linux fsync of
+// it.)
+const std::vector<std::string> kWineSetCalls = {
+    "CreateFileW .game.sv0.qm-new.*",
+    "WriteFile .game.sv0.qm-new.*",
+    "FlushFileBuffers .game.sv0.qm-new.*",
+    "CreateHardLinkW game.sv0 .game.sv0.qm-backup.qm-new.*",
+    "MoveFileExW .game.sv0.qm-backup.qm-new.* game.sv0.qm-backup",
+    "MoveFileExW .game.sv0.qm-new.* game.sv0",
+    "SetFileInformationByHandle(FileRenameInfo) .game.sv0.qm-new.* game.sv0",
+    "MoveFileExW .game.sv0.qm-new.* game.sv0",
+};
+
+TEST(KilledOnWindows, TheSaveIsWholeAndNoVersionIsLost) {
+  build::SaveSpec recipe;
+  recipe.units = build::sampleUnits(3, 0);
+  const Bytes original = build::buildSave(recipe);
+  recipe.units[0].fuel = 1;
+  const Bytes older = build::buildSave(recipe);
+  recipe.units[0].fuel = 2;
+  const Bytes newest = build::buildSave(recipe);
+  recipe.units[0].fuel = 77;
+  recipe.axisPrestige = 4000;
+  const Bytes edited = build::buildSave(recipe);
+  const std::vector<std::pair<std::string, Bytes>> versions = {
+      {"game.sv0", original},
+      {"game.sv0.qm-backup.1", older},
+      {"game.sv0.qm-backup", newest}};
+  const std::vector<Case> cases = {
+      {"--set, no version yet",
+       {{"game.sv0", original}},
+       {"--set", "1", "1.fuel=77", "axis=4000"},
+       edited},
+      {"--set, the newest version renamed to its number first",
+       versions,
+       {"--set", "1", "1.fuel=77", "axis=4000"},
+       edited},
+      {"--restore of the oldest version",
+       versions,
+       {"--restore", "1", "1"},
+       older},
+  };
+
+  GameFolder tools;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto fresh = [&](const GameFolder& game) {
+      for (const auto& [name, bytes] : c.files) game.put(name, bytes);
+    };
+    std::vector<std::string> args = c.args;
+    std::vector<std::string> calls;
+    {
+      GameFolder game;
+      fresh(game);
+      args.push_back(game.path);
+      const std::string log = tools.file("calls.log");
+      DeleteFileW(wide(log).c_str());
+      const Ran ran = watchedRun(game, args, log);
+      ASSERT_EQ(ran.status, 0) << ran.err;
+      ASSERT_EQ(game.get("game.sv0"), c.result);
+      calls = readWatchLog(log);
+    }
+    ASSERT_FALSE(calls.empty());
+    if (underWine() && c.files.size() == 1) {
+      EXPECT_EQ(calls, kWineSetCalls);
+    }
+    for (size_t k = 1; k <= calls.size(); ++k) {
+      for (const bool afterIt : {false, true}) {
+        SCOPED_TRACE(std::string(afterIt ? "killed after " : "killed before ") +
+                     calls[k - 1]);
+        GameFolder game;
+        fresh(game);
+        args.back() = game.path;
+        const Ran ran = watchedRun(game, args, "", k, afterIt);
+        EXPECT_EQ(ran.status, kKilled) << ran.err;
+        expectNothingLost(game, c);
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace qm::test
