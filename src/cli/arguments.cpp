@@ -362,8 +362,7 @@ int run(const Command& command, Output& output) {
       output.err << "quartermaster: the editor needs a terminal\n";
       return kWrongCommand;
     case Mode::Help:
-      output.out << kUsage << "\nThe user guide: " << guidePath(command.program)
-                 << "\nThe manual: man quartermaster\n";
+      output.out << kUsage << "\n" << furtherHelp(command.program);
       break;
     case Mode::Version:
       output.out << "quartermaster " << QM_VERSION << "\n" << kVersion;

@@ -34,11 +34,11 @@
 
 #include <chrono>
 #include <cstdio>
-#include <deque>
 #include <string>
 #include <vector>
 
 #include "console/consolekeys.h"
+#include "console/screenbackend.h"
 #include "console/signals.h"
 #include "console/signals_windows.h"
 #include "console/speaker.h"
@@ -46,7 +46,6 @@
 #include "console/terminfo.h"
 #include "console/utf16_windows.h"
 #include "console/viewport.h"
-#include "console/wrap.h"
 #include "console/writer.h"
 
 namespace qm {
@@ -62,11 +61,11 @@ bool underWine() {
          GetProcAddress(ntdll, "wine_get_version") != nullptr;
 }
 
-class ConsoleBackend final : public Backend {
+class ConsoleBackend final : public ScreenBackend {
  public:
   ConsoleBackend(const TermCaps& caps, HANDLE in, HANDLE out, DWORD inMode,
                  DWORD outMode, bool lineFeedDown)
-      : writer_(caps, true),
+      : ScreenBackend(caps, true),
         in_(in),
         out_(out),
         foundIn_(inMode),
@@ -81,43 +80,6 @@ class ConsoleBackend final : public Backend {
   ConsoleBackend(const ConsoleBackend&) = delete;
   ConsoleBackend& operator=(const ConsoleBackend&) = delete;
 
-  void present(const Console& console) override {
-    shown_ = &console;
-    if (!active_) return;
-    if (tooSmall_) {
-      if (mayLeave() != tooSmallLeave_) showTooSmall();
-      return;
-    }
-    writer_.setTop(shownTop(console, height_));
-    writer_.frame(console);
-    flush();
-  }
-
-  bool keyWaiting() override {
-    stopIfAsked();
-    if (!ready()) {
-      pump(0);
-      stopIfAsked();
-    }
-    return ready();
-  }
-
-  void waitForKey(const Console& console) override {
-    present(console);
-    for (;;) {
-      stopIfAsked();
-      if (ready()) return;
-      pump(INFINITE);
-    }
-  }
-
-  uint16_t takeKey() override {
-    if (keys_.empty()) return 0;
-    const uint16_t code = keys_.front();
-    keys_.pop_front();
-    return code;
-  }
-
   void toneOn(int hz) override {
     if (beeps_) {
       tone_ = hz;
@@ -130,8 +92,6 @@ class ConsoleBackend final : public Backend {
     tone_ = 0;
     speaker_.toneOff(Clock::now());
   }
-
-  void bell() override { beepNow(); }
 
   void sleepMs(int ms) override {
     const auto deadline = Clock::now() + milliseconds(ms);
@@ -175,15 +135,13 @@ class ConsoleBackend final : public Backend {
   }
 
  private:
-  bool ready() const { return !tooSmall_ && !keys_.empty(); }
-
   void restoreModes() {
     SetConsoleMode(in_, foundIn_);
     SetConsoleMode(out_, foundOut_);
     if (cursorKnown_) SetConsoleCursorInfo(out_, &foundCursor_);
   }
 
-  void send(const std::string& bytes) {
+  void send(const std::string& bytes) override {
     const std::wstring text = wide(bytes);
     size_t done = 0;
     while (done < text.size()) {
@@ -196,24 +154,8 @@ class ConsoleBackend final : public Backend {
     }
   }
 
-  void flush() { send(writer_.take()); }
-
-  void stopIfAsked() {
-    if (signals::stopSignal() != 0 || inputClosed_ || leaveAsked_) {
-      interrupted_ = true;
-      throw ProgramExit{1};
-    }
-  }
-
-  void beepNow() {
-    if (!active_) return;
-    writer_.bell();
-    flush();
-  }
-
-  bool mayLeave() const {
-    if (shown_ == nullptr) return true;
-    return shown_->nothingToLose && shown_->nothingToLose();
+  void takeInput(int waitMs) override {
+    pump(waitMs < 0 ? INFINITE : static_cast<DWORD>(waitMs));
   }
 
   // Key events as they come, window sizes, no Ctrl-C processing, no line
@@ -224,13 +166,6 @@ class ConsoleBackend final : public Backend {
     writer_.enter();
   }
 
-  void push(uint16_t code) {
-    if (!tooSmall_)
-      keys_.push_back(code);
-    else if (leavesWhenTooSmall(code, mayLeave()))
-      leaveAsked_ = true;  // ends the program where it next waits
-  }
-
   // Sleeps up to timeoutMs (INFINITE: without limit) until input or the
   // control handler's event comes, then takes in the input.
   void pump(DWORD timeoutMs) {
@@ -238,7 +173,7 @@ class ConsoleBackend final : public Backend {
     const DWORD count = inputClosed_ ? 1 : 2;
     const DWORD r = WaitForMultipleObjects(count, waits, FALSE, timeoutMs);
     if (r == WAIT_FAILED) inputClosed_ = true;  // rather than spin
-    for (int n = signals::takeBreaks(); n > 0; --n) push(key::Other);
+    for (int n = signals::takeBreaks(); n > 0; --n) take(key::Other);
     if (!inputClosed_) readInput();
     if (resized_) {
       resized_ = false;
@@ -275,7 +210,7 @@ class ConsoleBackend final : public Backend {
           decoder_.take(e, codes);
         }
       }
-      for (uint16_t code : codes) push(code);
+      for (uint16_t code : codes) take(code);
       if (!GetNumberOfConsoleInputEvents(in_, &waiting)) waiting = 0;
     }
   }
@@ -292,46 +227,19 @@ class ConsoleBackend final : public Backend {
         height_ = h;
       }
     }
-    writer_.setSize(width_, height_);
-    writer_.forget();
-    tooSmall_ = !fitsGrid(width_, height_);
-    if (tooSmall_) {
-      showTooSmall();
-    } else if (shown_ != nullptr) {
-      present(*shown_);
-    }
+    resized(width_, height_);
   }
 
-  void showTooSmall() {
-    tooSmallLeave_ = mayLeave();
-    const std::string message =
-        tooSmallMessage(width_, height_, tooSmallLeave_);
-    writer_.showText(wrapText({message}, width_, height_));
-    flush();
-  }
-
-  ScreenWriter writer_;
   HANDLE in_, out_;
   DWORD foundIn_, foundOut_;  // the modes the program found
   CONSOLE_CURSOR_INFO foundCursor_{};
   bool cursorKnown_ = false;
-  bool active_ = true;
-  int width_ = kColumns, height_ = kRows;
 
   ConsoleKeys decoder_;
-  std::deque<uint16_t> keys_;
-  bool inputClosed_ = false;
-  bool interrupted_ = false;
   bool resized_ = false;
-
-  const Console* shown_ = nullptr;
-  bool tooSmall_ = false;
-  bool tooSmallLeave_ = false;
-  bool leaveAsked_ = false;
 
   bool beeps_;    // tones with Beep()
   int tone_ = 0;  // the tone on, in Hz; 0: silence
-  ToneBells speaker_;
 };
 
 }  // namespace

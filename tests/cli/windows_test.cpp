@@ -119,6 +119,23 @@ TEST(Windows, ASaveHeldOpenByAnotherProgramIsNotWritten) {
     EXPECT_EQ(n.find(".qm-new."), std::string::npos) << n;
 }
 
+// Windows has no manual pages: --help ends with the guide beside the exe,
+// where the zip puts it, and names no man page.
+TEST(Windows, HelpPointsToTheGuideBesideTheProgram) {
+  const Ran help = runBinary({"--help"});
+  EXPECT_EQ(help.status, 0) << help.err;
+  EXPECT_EQ(help.out.find("man quartermaster"), std::string::npos) << help.out;
+  const std::vector<std::string> rows = lines(help.out);
+  ASSERT_FALSE(rows.empty());
+  const std::string prefix = "The user guide: ";
+  ASSERT_EQ(rows.back().rfind(prefix, 0), 0u) << rows.back();
+  const fs::path guide = utf8Path(rows.back().substr(prefix.size()));
+  EXPECT_EQ(guide.filename(), "korvane.txt");
+  EXPECT_TRUE(
+      fs::equivalent(guide.parent_path(), fs::path(binaryPath()).parent_path()))
+      << guide;
+}
+
 TEST(Windows, AReadOnlySaveIsNotWritten) {
   GameFolderWithAName g;
   const fs::path save = g.folder / "game.sv0";
