@@ -130,7 +130,7 @@ class FileSystem {
     unsigned owner = 0;       // its user
     unsigned group = 0;       // its group
     unsigned long links = 0;  // how many names it has
-    long size = 0;
+    long long size = 0;  // (a long is 32 bits on Windows)
     uint64_t device = 0, inode = 0;  // which file it is
     long long modified = 0;  // when its bytes were last written (seconds)
     bool same(const Status& o) const {
