@@ -32,15 +32,16 @@ constexpr int kKilled = 137;  // what the watcher ends the program with
 class WatchEnvironment {
  public:
   WatchEnvironment(const std::string& folder, const std::string& log,
-                   size_t kill, bool afterIt) {
+                   size_t kill, bool afterIt, bool noLinks) {
     set("QM_WATCH_FOLDER", folder);
     set("QM_WATCH_LOG", log);
     set("QM_WATCH_KILL", kill == 0 ? "" : std::to_string(kill));
     set("QM_WATCH_AFTER", afterIt ? "1" : "");
+    set("QM_WATCH_NO_LINKS", noLinks ? "1" : "");
   }
   ~WatchEnvironment() {
-    for (const char* name :
-         {"QM_WATCH_FOLDER", "QM_WATCH_LOG", "QM_WATCH_KILL", "QM_WATCH_AFTER"})
+    for (const char* name : {"QM_WATCH_FOLDER", "QM_WATCH_LOG", "QM_WATCH_KILL",
+                             "QM_WATCH_AFTER", "QM_WATCH_NO_LINKS"})
       set(name, "");
   }
   WatchEnvironment(const WatchEnvironment&) = delete;
@@ -55,8 +56,9 @@ class WatchEnvironment {
 
 // The watched program on the folder.
 Ran watchedRun(const GameFolder& game, const std::vector<std::string>& args,
-               const std::string& log, size_t kill = 0, bool afterIt = false) {
-  const WatchEnvironment environment(game.path, log, kill, afterIt);
+               const std::string& log, bool noLinks, size_t kill = 0,
+               bool afterIt = false) {
+  const WatchEnvironment environment(game.path, log, kill, afterIt, noLinks);
   How how;
   how.program = QM_WATCH_BINARY;
   return runBinary(args, how);
@@ -74,6 +76,7 @@ struct Case {
   std::vector<std::pair<std::string, Bytes>> files;
   std::vector<std::string> args;  // the folder comes last
   Bytes result;
+  bool noLinks = false;  // the file system has no hard links (FAT)
 };
 
 // What a kill may leave: the save its old or its new bytes; each version
@@ -156,6 +159,11 @@ TEST(KilledOnWindows, TheSaveIsWholeAndNoVersionIsLost) {
        versions,
        {"--restore", "1", "1"},
        older},
+      {"--set where no file has a second name (FAT): the backup a copy",
+       versions,
+       {"--set", "1", "1.fuel=77", "axis=4000"},
+       edited,
+       true},
   };
 
   GameFolder tools;
@@ -172,7 +180,7 @@ TEST(KilledOnWindows, TheSaveIsWholeAndNoVersionIsLost) {
       args.push_back(game.path);
       const std::string log = tools.file("calls.log");
       DeleteFileW(wide(log).c_str());
-      const Ran ran = watchedRun(game, args, log);
+      const Ran ran = watchedRun(game, args, log, c.noLinks);
       ASSERT_EQ(ran.status, 0) << ran.err;
       ASSERT_EQ(game.get("game.sv0"), c.result);
       calls = readWatchLog(log);
@@ -181,6 +189,23 @@ TEST(KilledOnWindows, TheSaveIsWholeAndNoVersionIsLost) {
     if (underWine() && c.files.size() == 1) {
       EXPECT_EQ(calls, kWineSetCalls);
     }
+    if (c.noLinks) {
+      // The copy made, written and flushed before the save is replaced,
+      // in this order.
+      const std::string copy = ".game.sv0.qm-backup.qm-new.*";
+      size_t at = 0;
+      for (const std::string& call :
+           {"CreateHardLinkW game.sv0 " + copy, "CreateFileW " + copy,
+            "WriteFile " + copy, "FlushFileBuffers " + copy,
+            "MoveFileExW " + copy + " game.sv0.qm-backup",
+            std::string("MoveFileExW .game.sv0.qm-new.* game.sv0")}) {
+        const auto found =
+            std::find(calls.begin() + static_cast<long>(at), calls.end(), call);
+        EXPECT_NE(found, calls.end()) << call << " in its order";
+        if (found != calls.end())
+          at = static_cast<size_t>(found - calls.begin());
+      }
+    }
     for (size_t k = 1; k <= calls.size(); ++k) {
       for (const bool afterIt : {false, true}) {
         SCOPED_TRACE(std::string(afterIt ? "killed after " : "killed before ") +
@@ -188,7 +213,7 @@ TEST(KilledOnWindows, TheSaveIsWholeAndNoVersionIsLost) {
         GameFolder game;
         fresh(game);
         args.back() = game.path;
-        const Ran ran = watchedRun(game, args, "", k, afterIt);
+        const Ran ran = watchedRun(game, args, "", c.noLinks, k, afterIt);
         EXPECT_EQ(ran.status, kKilled) << ran.err;
         expectNothingLost(game, c);
       }

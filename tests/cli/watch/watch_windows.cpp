@@ -12,6 +12,8 @@
 //                    names relative to the folder, '/' between folders
 //   QM_WATCH_KILL    n: end the program at the nth call logged (from 1)
 //   QM_WATCH_AFTER   set: end it after that call, not before it
+//   QM_WATCH_NO_LINKS  set: CreateHardLinkW in the folder fails as on FAT
+//                    (ERROR_INVALID_FUNCTION), so that the backup is a copy
 //
 // The calls watched: CreateFileW making a file (any disposition but
 // OPEN_EXISTING), WriteFile, FlushFileBuffers, SetFileInformationByHandle
@@ -220,6 +222,11 @@ BOOL WINAPI watchedHardLink(LPCWSTR name, LPCWSTR existing,
                             LPSECURITY_ATTRIBUTES security) {
   const bool logged =
       before("CreateHardLinkW", inFolder(existing), inFolder(name));
+  if (logged && !environment(L"QM_WATCH_NO_LINKS").empty()) {
+    after(logged);
+    SetLastError(ERROR_INVALID_FUNCTION);  // what FAT says
+    return FALSE;
+  }
   const BOOL ok = realHardLink(name, existing, security);
   after(logged);
   return ok;
