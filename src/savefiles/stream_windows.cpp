@@ -409,10 +409,10 @@ class WindowsFiles final : public FileSystem {
     if (n == 0 && GetLastError() == ERROR_MORE_DATA) {
       const std::wstring given = systemName(path);
       full.assign(GetFullPathNameW(given.c_str(), 0, nullptr, nullptr), L'\0');
-      n = full.empty() ? 0
-                       : GetFullPathNameW(given.c_str(),
-                                          static_cast<DWORD>(full.size()),
-                                          full.data(), nullptr);
+      n = full.empty()
+              ? 0
+              : GetFullPathNameW(given.c_str(), static_cast<DWORD>(full.size()),
+                                 full.data(), nullptr);
       if (n >= full.size()) n = 0;
     }
     const int error = n == 0 ? lastError() : 0;
