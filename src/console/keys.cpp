@@ -108,6 +108,19 @@ bool parseParameters(const std::string& text, int (&out)[2], int& count) {
   return true;
 }
 
+// The key of a whole ESC [ sequence with these parameters and final byte
+// and no intermediate bytes; key::Other for any the editor has no code for.
+uint16_t csiKey(const std::string& parameters, uint8_t final) {
+  int p[2];
+  int count;
+  if (!parseParameters(parameters, p, count)) return key::Other;
+  const int first = p[0] == 0 ? 1 : p[0];
+  const int modifier = count >= 2 ? p[1] : 1;
+  if (final == '~') return withModifier(tildeKey(first), modifier);
+  if (first == 1) return withModifier(letterKey(final), modifier);
+  return key::Other;
+}
+
 }  // namespace
 
 void KeyDecoder::feed(const uint8_t* data, size_t size) {
@@ -205,18 +218,8 @@ size_t KeyDecoder::csi(size_t start, bool final, uint16_t& code) const {
   if (i == size) return final ? size - start : 0;
   const uint8_t f = at(i);
   if (!isFinal(f)) return i - start;  // broken off
-  int p[2];
-  int count;
-  if (i == paramsTo &&  // no intermediate bytes
-      parseParameters(pending_.substr(start + 2, paramsTo - start - 2), p,
-                      count)) {
-    const int first = p[0] == 0 ? 1 : p[0];
-    const int modifier = count >= 2 ? p[1] : 1;
-    if (f == '~')
-      code = withModifier(tildeKey(first), modifier);
-    else if (first == 1)
-      code = withModifier(letterKey(f), modifier);
-  }
+  if (i == paramsTo)                  // no intermediate bytes
+    code = csiKey(pending_.substr(start + 2, paramsTo - start - 2), f);
   return i + 1 - start;
 }
 

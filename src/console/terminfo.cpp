@@ -43,6 +43,100 @@ int baudOf(speed_t speed) {
   return 0;
 }
 
+// A delay in a capability string: $<, milliseconds (with one decimal), *
+// and / in any order, >.
+struct Delay {
+  size_t end = 0;          // the index of its >; 0: no delay starts here
+  long tenths = 0;         // tenths of a millisecond
+  bool mandatory = false;  // marked with /
+};
+
+// The delay that starts at cap[i], if one does.
+Delay readDelay(const std::string& cap, size_t i) {
+  const auto isDigit = [&cap](size_t j) {
+    return j < cap.size() && cap[j] >= '0' && cap[j] <= '9';
+  };
+  Delay delay;
+  if (cap[i] != '$' || i + 1 >= cap.size() || cap[i + 1] != '<') return delay;
+  size_t j = i + 2;
+  bool digits = false;
+  while (isDigit(j)) {
+    delay.tenths = delay.tenths * 10 + (cap[j++] - '0');
+    digits = true;
+  }
+  delay.tenths *= 10;
+  if (j < cap.size() && cap[j] == '.') {
+    ++j;
+    if (isDigit(j)) {
+      delay.tenths += cap[j++] - '0';
+      digits = true;
+    }
+    while (isDigit(j)) ++j;
+  }
+  while (j < cap.size() && (cap[j] == '*' || cap[j] == '/'))
+    if (cap[j++] == '/') delay.mandatory = true;
+  if (digits && j < cap.size() && cap[j] == '>') delay.end = j;
+  return delay;
+}
+
+// The string capabilities, each under its terminfo name.
+constexpr struct {
+  const char* name;
+  std::string TermCaps::*field;
+} kStringCaps[] = {{"cup", &TermCaps::cup},     {"hpa", &TermCaps::hpa},
+                   {"vpa", &TermCaps::vpa},     {"cuf", &TermCaps::cuf},
+                   {"cuf1", &TermCaps::cuf1},   {"cub", &TermCaps::cub},
+                   {"cub1", &TermCaps::cub1},   {"cuu", &TermCaps::cuu},
+                   {"cuu1", &TermCaps::cuu1},   {"cud", &TermCaps::cud},
+                   {"cud1", &TermCaps::cud1},   {"cr", &TermCaps::cr},
+                   {"clear", &TermCaps::clear}, {"ech", &TermCaps::ech},
+                   {"el", &TermCaps::el},       {"csr", &TermCaps::csr},
+                   {"ind", &TermCaps::ind},     {"ri", &TermCaps::ri},
+                   {"il1", &TermCaps::il1},     {"dl1", &TermCaps::dl1},
+                   {"ich", &TermCaps::ich},     {"ich1", &TermCaps::ich1},
+                   {"smir", &TermCaps::smir},   {"rmir", &TermCaps::rmir},
+                   {"rmam", &TermCaps::rmam},   {"smam", &TermCaps::smam},
+                   {"smcup", &TermCaps::smcup}, {"rmcup", &TermCaps::rmcup},
+                   {"civis", &TermCaps::civis}, {"cnorm", &TermCaps::cnorm},
+                   {"rmkx", &TermCaps::rmkx},   {"bel", &TermCaps::bel},
+                   {"flash", &TermCaps::flash}, {"sgr0", &TermCaps::sgr0},
+                   {"bold", &TermCaps::bold},   {"dim", &TermCaps::dim},
+                   {"smul", &TermCaps::smul},   {"rev", &TermCaps::rev},
+                   {"setaf", &TermCaps::setaf}, {"setab", &TermCaps::setab},
+                   {"setf", &TermCaps::setf},   {"setb", &TermCaps::setb}};
+
+// The number and flag capabilities, and the padding the entry asks for.
+void readNumbersAndFlags(TermCaps& caps) {
+  caps.colors = number("colors");
+  // Direct colour, as curses tells it: the RGB flag, or 2^24 colours.
+  caps.rgb = flag("RGB") || caps.colors >= 0x1000000;
+  caps.ncv = std::max(number("ncv"), 0);
+  caps.entryLines = number("lines");
+  caps.entryColumns = number("cols");
+  caps.padding.xon = flag("xon");
+  caps.padding.pb = number("pb");
+  caps.padding.npc = flag("npc");
+  if (const std::string pad = text("pad"); !pad.empty())
+    caps.padding.pad = pad[0];
+  caps.xmc = number("xmc");
+  caps.msgr = flag("msgr");
+  caps.bce = flag("bce");
+  caps.am = flag("am");
+  caps.xenl = flag("xenl");
+}
+
+// Why setupterm could not load the entry for `name`, from its error code.
+std::string setupProblem(const std::string& name, int error) {
+  if (error == 1)
+    return "the terminal type \"" + name +
+           "\" is a printing terminal; run the program in a terminal "
+           "with a screen, such as xterm";
+  return "the terminal type \"" + name +
+         "\" (TERM) is not known on this system; set TERM to the type of "
+         "this terminal, or install its terminfo entry (Debian: "
+         "ncurses-term)";
+}
+
 }  // namespace
 
 std::string loadTerminal(TermCaps& caps) {
@@ -60,76 +154,12 @@ std::string loadTerminal(TermCaps& caps) {
 std::string loadTerminal(const std::string& name, TermCaps& caps) {
   unloadTerminal();
   int error = 0;
-  if (setupterm(name.c_str(), 1, &error) != OK) {
-    if (error == 1)
-      return "the terminal type \"" + name +
-             "\" is a printing terminal; run the program in a terminal "
-             "with a screen, such as xterm";
-    return "the terminal type \"" + name +
-           "\" (TERM) is not known on this system; set TERM to the type of "
-           "this terminal, or install its terminfo entry (Debian: "
-           "ncurses-term)";
-  }
+  if (setupterm(name.c_str(), 1, &error) != OK)
+    return setupProblem(name, error);
   caps = TermCaps{};
   caps.name = name;
-  caps.cup = text("cup");
-  caps.hpa = text("hpa");
-  caps.vpa = text("vpa");
-  caps.cuf = text("cuf");
-  caps.cuf1 = text("cuf1");
-  caps.cub = text("cub");
-  caps.cub1 = text("cub1");
-  caps.cuu = text("cuu");
-  caps.cuu1 = text("cuu1");
-  caps.cud = text("cud");
-  caps.cud1 = text("cud1");
-  caps.cr = text("cr");
-  caps.clear = text("clear");
-  caps.ech = text("ech");
-  caps.el = text("el");
-  caps.csr = text("csr");
-  caps.ind = text("ind");
-  caps.ri = text("ri");
-  caps.il1 = text("il1");
-  caps.dl1 = text("dl1");
-  caps.ich = text("ich");
-  caps.ich1 = text("ich1");
-  caps.smir = text("smir");
-  caps.rmir = text("rmir");
-  caps.rmam = text("rmam");
-  caps.smam = text("smam");
-  caps.smcup = text("smcup");
-  caps.rmcup = text("rmcup");
-  caps.civis = text("civis");
-  caps.cnorm = text("cnorm");
-  caps.rmkx = text("rmkx");
-  caps.bel = text("bel");
-  caps.flash = text("flash");
-  caps.sgr0 = text("sgr0");
-  caps.bold = text("bold");
-  caps.dim = text("dim");
-  caps.smul = text("smul");
-  caps.rev = text("rev");
-  caps.setaf = text("setaf");
-  caps.setab = text("setab");
-  caps.setf = text("setf");
-  caps.setb = text("setb");
-  caps.colors = number("colors");
-  // Direct colour, as curses tells it: the RGB flag, or 2^24 colours.
-  caps.rgb = flag("RGB") || caps.colors >= 0x1000000;
-  caps.ncv = std::max(number("ncv"), 0);
-  caps.entryLines = number("lines");
-  caps.entryColumns = number("cols");
-  caps.padding.xon = flag("xon");
-  caps.padding.pb = number("pb");
-  caps.padding.npc = flag("npc");
-  if (const std::string pad = text("pad"); !pad.empty())
-    caps.padding.pad = pad[0];
-  caps.xmc = number("xmc");
-  caps.msgr = flag("msgr");
-  caps.bce = flag("bce");
-  caps.am = flag("am");
-  caps.xenl = flag("xenl");
+  for (const auto& cap : kStringCaps) caps.*cap.field = text(cap.name);
+  readNumbersAndFlags(caps);
   // What the screen is drawn with: the cursor placed anywhere, the screen
   // cleared.
   if (caps.cup.empty() || caps.clear.empty()) {
@@ -165,34 +195,13 @@ void putCap(std::string& out, const std::string& cap, const Padding& padding) {
   const bool padded =
       !padding.xon && (padding.pb < 0 || padding.baud >= padding.pb);
   for (size_t i = 0; i < cap.size(); ++i) {
-    // A delay: $<, milliseconds (with one decimal), * and / in any order, >.
-    if (cap[i] == '$' && i + 1 < cap.size() && cap[i + 1] == '<') {
-      size_t j = i + 2;
-      long tenths = 0;
-      bool digits = false, mandatory = false;
-      while (j < cap.size() && cap[j] >= '0' && cap[j] <= '9') {
-        tenths = tenths * 10 + (cap[j++] - '0');
-        digits = true;
+    if (const Delay delay = readDelay(cap, i); delay.end != 0) {
+      if ((padded || delay.mandatory) && !padding.npc) {
+        const long count = delay.tenths * padding.baud / (kBitsPerChar * 10000);
+        out.append(static_cast<size_t>(count), padding.pad);
       }
-      tenths *= 10;
-      if (j < cap.size() && cap[j] == '.') {
-        ++j;
-        if (j < cap.size() && cap[j] >= '0' && cap[j] <= '9') {
-          tenths += cap[j++] - '0';
-          digits = true;
-        }
-        while (j < cap.size() && cap[j] >= '0' && cap[j] <= '9') ++j;
-      }
-      while (j < cap.size() && (cap[j] == '*' || cap[j] == '/'))
-        if (cap[j++] == '/') mandatory = true;
-      if (digits && j < cap.size() && cap[j] == '>') {
-        if ((padded || mandatory) && !padding.npc) {
-          const long count = tenths * padding.baud / (kBitsPerChar * 10000);
-          out.append(static_cast<size_t>(count), padding.pad);
-        }
-        i = j;
-        continue;
-      }
+      i = delay.end;
+      continue;
     }
     out += cap[i];
   }

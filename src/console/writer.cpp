@@ -247,18 +247,7 @@ std::string ScreenWriter::along(int y, int from, int to, bool gap) const {
   if (n > 0) {
     if (n == 1) consider(caps_.cuf1);
     consider(fill(caps_.cuf, n));
-    // The cells on the way written again, as they are, when that is
-    // shorter and the pen already has their look.
-    if (gap && penKnown_ && n <= 16) {
-      std::string cells;
-      bool same = true;
-      for (int x = from; x < to && same; ++x) {
-        const Shown& s = shown_[y][x];
-        same = s.look == pen_;
-        cells += glyph_[s.ch];
-      }
-      if (same) consider(cells);
-    }
+    if (gap && penKnown_ && n <= 16) consider(rewritten(y, from, to));
   } else {
     std::string back;
     if (!caps_.cub1.empty() && -n <= 8)
@@ -267,17 +256,28 @@ std::string ScreenWriter::along(int y, int from, int to, bool gap) const {
     consider(fill(caps_.cub, -n));
   }
   consider(fill(caps_.hpa, to));
-  if (!caps_.cr.empty()) {
-    std::string cr;
-    putCapTo(cr, caps_.cr);
-    if (to == 0) {
-      consider(cr);
-    } else if (from != 0) {
-      const std::string rest = along(y, 0, to, gap);
-      if (!rest.empty()) consider(cr + rest);
-    }
-  }
+  consider(byReturn(y, from, to, gap));
   return best;
+}
+
+std::string ScreenWriter::rewritten(int y, int from, int to) const {
+  std::string cells;
+  for (int x = from; x < to; ++x) {
+    const Shown& s = shown_[y][x];
+    if (!(s.look == pen_)) return {};
+    cells += glyph_[s.ch];
+  }
+  return cells;
+}
+
+std::string ScreenWriter::byReturn(int y, int from, int to, bool gap) const {
+  if (caps_.cr.empty()) return {};
+  std::string cr;
+  putCapTo(cr, caps_.cr);
+  if (to == 0) return cr;
+  if (from == 0) return {};
+  const std::string rest = along(y, 0, to, gap);
+  return rest.empty() ? std::string() : cr + rest;
 }
 
 std::string ScreenWriter::vertical(int from, int to) const {
@@ -416,94 +416,109 @@ int ScreenWriter::wanted(const Console& console,
   return rows;
 }
 
-void ScreenWriter::scrollIfCheaper(const Shown (&want)[kRows][kColumns],
-                                   int rows) {
-  const bool region =
-      !caps_.csr.empty() && !caps_.ind.empty() && !caps_.ri.empty();
-  const bool lines = !caps_.il1.empty() && !caps_.dl1.empty();
-  if ((!region && !lines) || rows < 2) return;
+ScreenWriter::Shown ScreenWriter::scrolledInBlank(bool resets) const {
   // The row scrolled in is blank in the pen's colours where the terminal
   // fills with them, else in its default ones, and without attributes.
   // Where that is not sure, the row is taken as unknown and drawn whole:
   // when the pen has attributes (some emulators fill with them too) or, on
   // a terminal of the latter kind, colours (which emulators fill with all
   // the same). Without msgr the pen is reset before moving anyway.
-  const bool resets = !caps_.msgr && !(penKnown_ && pen_ == Look{});
   const Look pen = resets ? Look{} : pen_;
   const bool penBlank =
       (resets || penKnown_) && pen.attrs == 0 && (bceColours_ || pen == Look{});
   const Shown unknown{0, Look{-2, -2, 0}};
-  const Shown blank =
-      penBlank ? Shown{' ', bceColours_ ? Look{pen.fg, pen.bg, 0} : Look{}}
-               : unknown;
-  // Per row, the cells that differ as it is, with the row below (or above)
-  // moved there, and with a blank row.
-  int now[kRows] = {}, below[kRows] = {}, above[kRows] = {},
-      blanked[kRows] = {};
+  return penBlank ? Shown{' ', bceColours_ ? Look{pen.fg, pen.bg, 0} : Look{}}
+                  : unknown;
+}
+
+ScreenWriter::RowDiffs ScreenWriter::rowDiffs(
+    const Shown (&want)[kRows][kColumns], int rows, const Shown& blank) const {
+  RowDiffs d;
   for (int y = 0; y < rows; ++y)
     for (int x = 0; x < kColumns; ++x) {
       const Shown& w = want[y][x];
-      now[y] += shown_[y][x] == w ? 0 : 1;
-      if (y + 1 < rows) below[y] += shown_[y + 1][x] == w ? 0 : 1;
-      if (y > 0) above[y] += shown_[y - 1][x] == w ? 0 : 1;
-      blanked[y] += blank == w ? 0 : 1;
+      d.now[y] += shown_[y][x] == w ? 0 : 1;
+      if (y + 1 < rows) d.below[y] += shown_[y + 1][x] == w ? 0 : 1;
+      if (y > 0) d.above[y] += shown_[y - 1][x] == w ? 0 : 1;
+      d.blanked[y] += blank == w ? 0 : 1;
     }
-  // The region and direction that spare the most cells.
-  int best = 0, top = 0, bottom = 0;
-  bool up = true;
-  // Of regions that spare as much, the smallest.
-  auto consider = [&](int gain, int a, int b, bool isUp) {
-    if (gain > best || (gain == best && best > 0 && b - a < bottom - top)) {
-      best = gain;
-      top = a;
-      bottom = b;
-      up = isUp;
-    }
+  return d;
+}
+
+ScreenWriter::Scroll ScreenWriter::bestScroll(const RowDiffs& d, int rows) {
+  // The region and direction that spare the most cells; of regions that
+  // spare as much, the smallest.
+  Scroll best;
+  auto consider = [&best](int gain, int a, int b, bool isUp) {
+    if (gain > best.gain ||
+        (gain == best.gain && best.gain > 0 && b - a < best.bottom - best.top))
+      best = Scroll{gain, a, b, isUp};
   };
   for (int a = 0; a < rows; ++a) {
     int upGain = 0;    // rows a..b-1 taking the row below
     int downGain = 0;  // rows a+1..b taking the row above
     for (int b = a + 1; b < rows; ++b) {
-      upGain += now[b - 1] - below[b - 1];
-      downGain += now[b] - above[b];
-      consider(upGain + now[b] - blanked[b], a, b, true);
-      consider(downGain + now[a] - blanked[a], a, b, false);
+      upGain += d.now[b - 1] - d.below[b - 1];
+      downGain += d.now[b] - d.above[b];
+      consider(upGain + d.now[b] - d.blanked[b], a, b, true);
+      consider(downGain + d.now[a] - d.blanked[a], a, b, false);
     }
   }
-  if (best == 0) return;
-  // The cheaper way: a scrolling region with index or reverse index (after
-  // which the cursor is anywhere), or a line deleted and one inserted.
+  return best;
+}
+
+std::string ScreenWriter::scrollBytes(const Scroll& scroll, bool region,
+                                      bool lines, bool& useLines) const {
+  // A scrolling region with index or reverse index (after which the cursor
+  // is anywhere), or a line deleted and one inserted: the shorter.
+  const int top = scroll.top, bottom = scroll.bottom;
   std::string byRegion, byLines;
   if (region) {
-    byRegion =
-        fill(caps_.csr, top, bottom) + fill(caps_.cup, up ? bottom : top, 0);
-    putCapTo(byRegion, up ? caps_.ind : caps_.ri);
+    byRegion = fill(caps_.csr, top, bottom) +
+               fill(caps_.cup, scroll.up ? bottom : top, 0);
+    putCapTo(byRegion, scroll.up ? caps_.ind : caps_.ri);
     byRegion += fill(caps_.csr, 0, lines_ - 1);
   }
-  const int from = up ? top : bottom, to = up ? bottom : top;
   if (lines) {
-    byLines = motion(cursorKnown_, x_, y_, 0, from);
+    byLines = motion(cursorKnown_, x_, y_, 0, scroll.from());
     putCapTo(byLines, caps_.dl1);
-    byLines += motion(true, 0, from, 0, to);
+    byLines += motion(true, 0, scroll.from(), 0, scroll.to());
     putCapTo(byLines, caps_.il1);
   }
-  const bool useLines = lines && (!region || byLines.size() <= byRegion.size());
-  const std::string& bytes = useLines ? byLines : byRegion;
-  // A cell costs a byte at least.
-  if (static_cast<size_t>(best) <= bytes.size()) return;
-  if (resets) resetPen();
-  out_ += bytes;
-  if (up) {
-    for (int y = top; y < bottom; ++y)
+  useLines = lines && (!region || byLines.size() <= byRegion.size());
+  return useLines ? byLines : byRegion;
+}
+
+void ScreenWriter::scrollShown(const Scroll& scroll, const Shown& blank) {
+  if (scroll.up) {
+    for (int y = scroll.top; y < scroll.bottom; ++y)
       std::copy(shown_[y + 1], shown_[y + 1] + kColumns, shown_[y]);
   } else {
-    for (int y = bottom; y > top; --y)
+    for (int y = scroll.bottom; y > scroll.top; --y)
       std::copy(shown_[y - 1], shown_[y - 1] + kColumns, shown_[y]);
   }
-  std::fill(shown_[up ? bottom : top], shown_[up ? bottom : top] + kColumns,
-            blank);
+  std::fill(shown_[scroll.to()], shown_[scroll.to()] + kColumns, blank);
+}
+
+void ScreenWriter::scrollIfCheaper(const Shown (&want)[kRows][kColumns],
+                                   int rows) {
+  const bool region =
+      !caps_.csr.empty() && !caps_.ind.empty() && !caps_.ri.empty();
+  const bool lines = !caps_.il1.empty() && !caps_.dl1.empty();
+  if ((!region && !lines) || rows < 2) return;
+  const bool resets = !caps_.msgr && !(penKnown_ && pen_ == Look{});
+  const Shown blank = scrolledInBlank(resets);
+  const Scroll scroll = bestScroll(rowDiffs(want, rows, blank), rows);
+  if (scroll.gain == 0) return;
+  bool useLines = false;
+  const std::string bytes = scrollBytes(scroll, region, lines, useLines);
+  // A cell costs a byte at least.
+  if (static_cast<size_t>(scroll.gain) <= bytes.size()) return;
+  if (resets) resetPen();
+  out_ += bytes;
+  scrollShown(scroll, blank);
   x_ = 0;
-  y_ = to;
+  y_ = scroll.to();
   cursorKnown_ = useLines;
 }
 
@@ -544,52 +559,53 @@ bool ScreenWriter::fillLastCell(int x, int y, const Shown& want) {
   return true;
 }
 
-void ScreenWriter::frame(const Console& console) {
-  Shown want[kRows][kColumns];
-  const int rows = wanted(console, want);
+bool ScreenWriter::clearsFirst(const Shown (&want)[kRows][kColumns],
+                               int rows) const {
+  if (!screenKnown_) return true;
   // A blank screen is cleared rather than erased cell by cell.
-  bool blank = screenKnown_;
   const Shown cleared{' ', bceColours_ ? lookOf(Cell{}) : Look{}};
   bool changed = false;
-  for (int y = 0; y < rows && blank; ++y)
-    for (int x = 0; x < kColumns && blank; ++x) {
-      blank = want[y][x] == cleared;
+  for (int y = 0; y < rows; ++y)
+    for (int x = 0; x < kColumns; ++x) {
+      if (!(want[y][x] == cleared)) return false;
       changed = changed || !(shown_[y][x] == cleared);
     }
-  if (!screenKnown_ || (blank && changed))
-    clearScreen();
-  else
-    scrollIfCheaper(want, rows);
-  for (int y = 0; y < rows; ++y) {
-    const int gy = y + top_;
-    for (int x = 0; x < kColumns; ++x) {
-      const Shown& w = want[y][x];
-      Shown& shown = shown_[y][x];
-      if (shown == w) continue;
-      // The last cell of the screen on a terminal that moves on at once
-      // after it would scroll the whole screen: never written there, but
-      // pushed in from the cell before where the terminal can insert.
-      if (caps_.am && !caps_.xenl && x == columns_ - 1 && y == lines_ - 1) {
-        fillLastCell(x, y, w);
-        continue;
-      }
-      moveTo(x, y);
-      setLook(w.look);
-      // A stretch of blanks is erased where the terminal does that right
-      // and it is shorter; the cursor stays.
-      std::string how;
-      if (const int n = erasable(console, gy, x, y, w.look, how); n > 0) {
-        out_ += how;
-        for (int i = 0; i < n; ++i) shown_[y][x + i] = w;
-        x += n - 1;
-        continue;
-      }
-      out_ += glyph_[w.ch];
-      shown = w;
-      // After the last column, where the cursor is depends on the terminal.
-      if (++x_ >= columns_) cursorKnown_ = false;
+  return changed;
+}
+
+void ScreenWriter::drawRow(const Console& console,
+                           const Shown (&want)[kColumns], int y) {
+  const int gy = y + top_;
+  for (int x = 0; x < kColumns; ++x) {
+    const Shown& w = want[x];
+    Shown& shown = shown_[y][x];
+    if (shown == w) continue;
+    // The last cell of the screen on a terminal that moves on at once
+    // after it would scroll the whole screen: never written there, but
+    // pushed in from the cell before where the terminal can insert.
+    if (caps_.am && !caps_.xenl && x == columns_ - 1 && y == lines_ - 1) {
+      fillLastCell(x, y, w);
+      continue;
     }
+    moveTo(x, y);
+    setLook(w.look);
+    // A stretch of blanks is erased where the terminal does that right
+    // and it is shorter; the cursor stays.
+    std::string how;
+    if (const int n = erasable(console, gy, x, y, w.look, how); n > 0) {
+      out_ += how;
+      for (int i = 0; i < n; ++i) shown_[y][x + i] = w;
+      x += n - 1;
+      continue;
+    }
+    out_ += glyph_[w.ch];
+    shown = w;
+    // After the last column, where the cursor is depends on the terminal.
+    if (++x_ >= columns_) cursorKnown_ = false;
   }
+}
+
+void ScreenWriter::placeCursor(const Console& console) {
   const int shownNow = console.cursorShown() ? 1 : 0;
   if (cursorPlaced(console)) {
     // A cursor above the rows shown waits on the top one.
@@ -600,6 +616,17 @@ void ScreenWriter::frame(const Console& console) {
     put(shownNow ? caps_.cnorm : caps_.civis);
     cursorShown_ = shownNow;
   }
+}
+
+void ScreenWriter::frame(const Console& console) {
+  Shown want[kRows][kColumns];
+  const int rows = wanted(console, want);
+  if (clearsFirst(want, rows))
+    clearScreen();
+  else
+    scrollIfCheaper(want, rows);
+  for (int y = 0; y < rows; ++y) drawRow(console, want[y], y);
+  placeCursor(console);
 }
 
 void ScreenWriter::showText(const std::vector<std::string>& rows) {

@@ -105,7 +105,30 @@ class ScreenWriter {
     bool operator==(const Shown&) const = default;
   };
 
+  // Per terminal row, how many of its cells differ from the wanted ones:
+  // as it is, with the row below or the row above moved there, and blank.
+  struct RowDiffs {
+    int now[kRows] = {}, below[kRows] = {}, above[kRows] = {},
+        blanked[kRows] = {};
+  };
+  // Rows top..bottom scrolled one row up (or down), and the cells that
+  // spares.
+  struct Scroll {
+    int gain = 0, top = 0, bottom = 0;
+    bool up = true;
+    int from() const { return up ? top : bottom; }  // the row that goes
+    int to() const { return up ? bottom : top; }    // the row scrolled in
+  };
+
   void clearScreen();
+  // Whether this frame starts from a cleared screen: the screen is unknown,
+  // or all of it is to be blank and some of it is not.
+  bool clearsFirst(const Shown (&want)[kRows][kColumns], int rows) const;
+  // Writes the cells of terminal row y that differ from `want`.
+  void drawRow(const Console& console, const Shown (&want)[kColumns], int y);
+  // The cursor at the end of a frame: placed where it shows, then shown or
+  // hidden.
+  void placeCursor(const Console& console);
   // Where the cursor goes at the end of a frame: where it shows, and where
   // it cannot be hidden (no civis), at the program's cursor.
   bool cursorPlaced(const Console& console) const;
@@ -115,6 +138,19 @@ class ScreenWriter {
   // Moves part of the screen one row up or down with the terminal's
   // scrolling, where that costs fewer bytes than drawing its rows again.
   void scrollIfCheaper(const Shown (&want)[kRows][kColumns], int rows);
+  // What a row scrolled in shows (a cell no grid has where that is not
+  // sure); `resets`: the pen is reset before the scroll.
+  Shown scrolledInBlank(bool resets) const;
+  RowDiffs rowDiffs(const Shown (&want)[kRows][kColumns], int rows,
+                    const Shown& blank) const;
+  // The scroll that spares the most cells (gain 0: none spares any).
+  static Scroll bestScroll(const RowDiffs& diffs, int rows);
+  // The bytes of the cheaper way to make `scroll`; `useLines`: by deleting
+  // and inserting a line, after which the cursor is known.
+  std::string scrollBytes(const Scroll& scroll, bool region, bool lines,
+                          bool& useLines) const;
+  // The screen as known after `scroll`, the row scrolled in `blank`.
+  void scrollShown(const Scroll& scroll, const Shown& blank);
   // Fills the last cell of a screen that moves on after it (am without
   // xenl): the cell written before it and pushed there by inserting one.
   // False when the terminal cannot.
@@ -141,6 +177,12 @@ class ScreenWriter {
   // The cheapest way along row y from column `from` to `to` ("" when they
   // are equal); `gap`: rewriting the cells between is allowed.
   std::string along(int y, int from, int to, bool gap) const;
+  // The cells of row y from `from` to before `to` as they are, when the pen
+  // has all their looks; else "".
+  std::string rewritten(int y, int from, int to) const;
+  // A carriage return and the way along from column 0, "" where that
+  // cannot be.
+  std::string byReturn(int y, int from, int to, bool gap) const;
   std::string vertical(int from, int to) const;
   std::string colour(bool foreground, int c) const;
   void put(const std::string& cap) { putCap(out_, cap, caps_.padding); }

@@ -129,6 +129,8 @@ struct SaveLabels {
   std::array<uint8_t, kLabel2Length> label2{};
 };
 SaveLabels readLabels(std::span<const uint8_t> save);
+// The bytes from the start of a save through the end of the labels.
+constexpr size_t kLabelsEnd = kLabel2Offset + kLabel2Length;
 
 // Everything the editor reads of a save before it shows the roster, from
 // the save's bytes.

@@ -6,15 +6,20 @@
 // variables its messages read.
 //
 // Its steps, in order, each skipped once an earlier one has stopped it:
-// the save checked to be the file opened, holding what it held then; a new
-// file made beside it; the whole new version written into it, synced and
-// read back; the bytes the save holds kept as its newest version; the new
+// the save checked to be the file opened, holding what it held then (a
+// symbolic link of another user's refused first), and a save of the very
+// bytes it holds left alone there (Unchanged); a new file made beside it,
+// locked, given the save's owner, group and mode; the whole new version
+// written into it, synced and read back; after one more look at the save,
+// the bytes it holds kept as its newest version; after a last look, the new
 // file swapped in (renamed over the save where the system cannot swap);
 // the folder synced. Where only writing in place can save, and that was
-// agreed, the newest version is kept and then the save written in place
-// instead of the last four. After anything but success, what the save on
-// disk holds is read back; after success, the oldest versions beyond those
-// kept are dropped.
+// agreed, the newest version is kept (where the folder takes a new file)
+// and then the save written in place instead of the last four, its old
+// bytes put back after a failure. Then a new file that never became the
+// save is removed; after anything but Saved, what the save on disk holds is
+// read back; after Saved or SavedUnsynced with the newest version kept, the
+// oldest versions beyond those kept are dropped.
 #pragma once
 
 #include <cstdint>

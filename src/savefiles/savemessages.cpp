@@ -20,22 +20,61 @@ std::string goingBack(const Editor& e) {
   return e.QuitFromPrestige != 0 ? "the prestige panel" : "the roster";
 }
 
+// The pieces the save-back's reports share.
+struct MessageWords {
+  std::string name;      // the save's name
+  std::string pressKey;  // the last line of a failure that goes back
+  std::string kept;      // the changes can still be saved
+  std::string lost;      // the changes can no longer be saved
+  std::string backup;    // where the previous version is kept, if it is
+  std::string words;     // what the save on disk holds
+};
+
+MessageWords messageWords(const Editor& e) {
+  MessageWords w;
+  w.name = saveName(e);
+  w.pressKey = " Press any key to go back to " + goingBack(e) + ".";
+  w.kept =
+      " Your changes are still in the editor: save again, or quit without "
+      "saving.";
+  w.lost =
+      " Your changes are still in the editor, but this session cannot save "
+      "them.";
+  w.backup = e.BackupKept != 0
+                 ? " Its previous version is kept in " + e.BackupFile + "."
+                 : "";
+  w.words = " " + e.SaveOnDiskWords;
+  return w;
+}
+
+// The report of writing in place that failed, by what the save on disk
+// holds after putting its old bytes back was tried.
+std::vector<std::string> inPlaceFailedLines(const MessageWords& w,
+                                            const std::string& problem,
+                                            OnDisk onDisk) {
+  if (onDisk == OnDisk::Original)
+    return {" Saving failed: " + problem + ".",
+            " " + w.name +
+                " has been put back exactly as it was, read back from the "
+                "disk.",
+            w.kept, w.pressKey};
+  if (onDisk == OnDisk::New)
+    return {" Saving reported a failure: " + problem +
+                ", and putting back the old bytes failed, but" + w.words,
+            " To be sure they are kept, save again, or quit without saving.",
+            w.pressKey};
+  return {" Saving failed: " + problem +
+              ", and putting back the old bytes failed too." + w.words,
+          !w.backup.empty() ? w.backup
+                            : " No copy of its previous version could be "
+                              "kept in its folder.",
+          w.lost, w.pressKey};
+}
+
 }  // namespace
 
 void Editor::SaveMessage() {
-  const std::string name = saveName(*this);
-  const std::string back = goingBack(*this);
-  const std::string pressKey = " Press any key to go back to " + back + ".";
-  const std::string kept =
-      " Your changes are still in the editor: save again, or quit without "
-      "saving.";
-  const std::string lost =
-      " Your changes are still in the editor, but this session cannot save "
-      "them.";
-  const std::string backup =
-      BackupKept != 0 ? " Its previous version is kept in " + BackupFile + "."
-                      : "";
-  const std::string words = " " + SaveOnDiskWords;
+  const MessageWords w = messageWords(*this);
   switch (SaveResult) {
     case SaveOutcome::Going:
     case SaveOutcome::Saved:
@@ -43,87 +82,67 @@ void Editor::SaveMessage() {
       return;
     case SaveOutcome::SavedUnsynced:
       MessageLines = {
-          " " + name + " has been saved, but the sync of its folder failed: " +
+          " " + w.name +
+              " has been saved, but the sync of its folder failed: " +
               SaveProblem + ".",
-          words + " A power cut now could still bring back the previous one.",
+          w.words + " A power cut now could still bring back the previous one.",
           " Press any key to end."};
       return;
     case SaveOutcome::Unchanged:
-      MessageLines = {" " + name +
+      MessageLines = {" " + w.name +
                           " already holds these values: nothing was written, "
                           "and its versions are as they were.",
                       " Press any key to end."};
       return;
     case SaveOutcome::ForeignLink:
-      MessageLines = {" Nothing was saved: " + SaveProblem + ".", lost,
-                      pressKey};
+      MessageLines = {" Nothing was saved: " + SaveProblem + ".", w.lost,
+                      w.pressKey};
       return;
     case SaveOutcome::ChangedElsewhere:
       MessageLines = {
-          " Nothing was saved: " + name +
+          " Nothing was saved: " + w.name +
               " has been changed by another program since it was opened (is "
               "the game running?).",
-          words,
+          w.words,
           " This session can no longer save it: that would undo those "
           "changes.",
-          pressKey};
+          w.pressKey};
       return;
     case SaveOutcome::Locked:
-      MessageLines = {
-          " Nothing was saved: " + name + " is open in another Quartermaster.",
-          pressKey};
+      MessageLines = {" Nothing was saved: " + w.name +
+                          " is open in another Quartermaster.",
+                      w.pressKey};
       return;
     case SaveOutcome::Unreadable:
-      MessageLines = {" Nothing was saved: " + name +
+      MessageLines = {" Nothing was saved: " + w.name +
                           " cannot be read to check it: " + SaveProblem + ".",
-                      words, kept, pressKey};
+                      w.words, w.kept, w.pressKey};
       return;
     case SaveOutcome::NoBytes:
       MessageLines = {" Nothing was saved: the working copy cannot be read: " +
                           SaveProblem + ".",
-                      words, kept, pressKey};
+                      w.words, w.kept, w.pressKey};
       return;
     case SaveOutcome::BackupFailed:
       MessageLines = {" Nothing was saved: the backup " + BackupFile +
                           " cannot be made: " + SaveProblem + ".",
-                      words, kept, pressKey};
+                      w.words, w.kept, w.pressKey};
       return;
     case SaveOutcome::NotWritten:
-      MessageLines = {" Nothing was saved: the new version of " + name +
+      MessageLines = {" Nothing was saved: the new version of " + w.name +
                           " cannot be written: " + SaveProblem + ".",
-                      words, kept, pressKey};
+                      w.words, w.kept, w.pressKey};
       return;
     case SaveOutcome::InPlaceNeeded:
-      MessageLines = {" Nothing was saved." + words, kept, pressKey};
+      MessageLines = {" Nothing was saved." + w.words, w.kept, w.pressKey};
       return;
     case SaveOutcome::InPlaceFailed:
-      if (SaveOnDisk == OnDisk::Original) {
-        MessageLines = {
-            " Saving failed: " + SaveProblem + ".",
-            " " + name +
-                " has been put back exactly as it was, read back from the "
-                "disk.",
-            kept, pressKey};
-      } else if (SaveOnDisk == OnDisk::New) {
-        MessageLines = {
-            " Saving reported a failure: " + SaveProblem +
-                ", and putting back the old bytes failed, but" + words,
-            " To be sure they are kept, save again, or quit without saving.",
-            pressKey};
-      } else {
-        MessageLines = {
-            " Saving failed: " + SaveProblem +
-                ", and putting back the old bytes failed too." + words,
-            BackupKept != 0 ? backup
-                            : " No copy of its previous version could be kept "
-                              "in its folder.",
-            lost, pressKey};
-      }
+      MessageLines = inPlaceFailedLines(w, SaveProblem, SaveOnDisk);
       return;
     case SaveOutcome::Damaged:
-      MessageLines = {" Nothing was saved: the last save left " + name +
-                          " neither as it was nor with your edits." + backup,
-                      lost, " Quit without saving.", pressKey};
+      MessageLines = {" Nothing was saved: the last save left " + w.name +
+                          " neither as it was nor with your edits." + w.backup,
+                      w.lost, " Quit without saving.", w.pressKey};
       return;
   }
 }

@@ -54,6 +54,106 @@ std::vector<std::string> listingNotes(const Files& files, int folderError,
 // The menu's text starts in column 18; so do the notes about it.
 const std::string kNoteMargin(17, ' ');
 
+// Each line shown as a note below the menu, after `margin`.
+void showNotes(Editor& e, const std::vector<std::string>& lines,
+               const std::string& margin = "") {
+  for (const std::string& line : lines) {
+    e.NoteText = margin + line;
+    e.ShowMenuNote();
+  }
+}
+
+// Looks slot FileNumber's file up and, where it is a file that can be read,
+// opens it as tempfile; notes in SlotError why it cannot be looked at or
+// opened.
+void probeSlot(Editor& e,
+               const std::optional<std::vector<std::string>>& entries) {
+  const int n = e.FileNumber;
+  const std::string name = slotFileName(n);
+  e.SlotFile[n] =
+      entries ? e.files.findName(name, *entries) : e.files.findName(name);
+  e.SlotError[n] = 0;
+  e.tempfile.reset();
+  // Only a regular file (or a link to one) is opened: a folder, a device,
+  // a FIFO (whose open could wait for a writer) or a link that leads
+  // nowhere is listed as not available, and so is a file that cannot be
+  // opened for reading; a file the folder does not let us look at or
+  // read is noted with the reason below the menu.
+  const std::string looked = e.SlotFile[n].empty() ? name : e.SlotFile[n];
+  const int lookError = e.files.lookError(looked);
+  if (lookError != 0) {
+    // Not available; the folder's note covers a folder that cannot be
+    // searched.
+    e.SlotFile[n] = looked;
+    if (lookError != e.FolderError)
+      e.SlotError[n] = static_cast<int16_t>(lookError);
+  } else if (e.files.kind(e.SlotFile[n]) == EntryKind::Regular) {
+    try {
+      e.OpenSlotToRead();
+    } catch (const StreamError& err) {
+      e.tempfile.reset();
+      e.SlotError[n] = static_cast<int16_t>(err.error > 0 ? err.error : -1);
+    }
+  }
+}
+
+// The menu with no save to choose: what stands in the way, or "no saves",
+// and the notices; then the program ends.
+void endWithoutSaves(Editor& e, const std::vector<std::string>& unread) {
+  if (!unread.empty()) {
+    // Not "no saves": what stands in the way is said instead.
+    e.NoteRow = 18;
+    showNotes(e, unread, kNoteMargin);
+    showNotes(e, e.Notices);
+    e.LeaveBelowNotes();
+  } else if (!e.Notices.empty()) {
+    e.ShowNoSaves();
+    e.NoteRow = 20;
+    showNotes(e, e.Notices);
+    e.LeaveBelowNotes();
+  } else {
+    e.ShowNoSaves();
+  }
+  e.con.exit(1);
+}
+
+// Opens the save in the slot chosen (FileEdited) and leaves the menu; one
+// open in another Quartermaster is said on the row after the notes.
+void openChosenSlot(Editor& e, int slot) {
+  e.FileEdited = static_cast<int16_t>(slot);
+  e.OpenChosenSave();
+  if (e.gamefile) {
+    e.ExitMenu = 1;
+    return;
+  }
+  const int16_t row = e.NoteRow;
+  e.NoteText = " " + e.SlotFile[slot] + " is open in another Quartermaster.";
+  e.ShowMenuNote();
+  e.NoteRow = row;
+  e.chirp();
+}
+
+// The menu's keys until a save is open: a listed slot's digit opens it, q
+// ends the program.
+void chooseSlot(Editor& e) {
+  while (e.ExitMenu == 0) {
+    e.WaitForKey();
+    const auto selection = static_cast<uint16_t>(e.con.bioskey(0));
+    const int digit = key::digitOf(selection);
+    if (digit >= 0) {
+      const int slot = digit == 0 ? 10 : digit;
+      if (e.FileSlot[slot] == 0)
+        e.chirp();
+      else
+        openChosenSlot(e, slot);
+    } else if (selection == key::q || selection == key::Q) {
+      e.PlainColours();
+      e.LastScreen();  // nothing was scanned: no report line
+      e.con.exit(1);
+    }
+  }
+}
+
 }  // namespace
 
 void Editor::GetActiveFiles() {
@@ -64,106 +164,19 @@ void Editor::GetActiveFiles() {
   FolderError = static_cast<int16_t>(files.folderError());
   const auto entries = folderEntries(files);
   while (FileNumber <= 10) {
-    const int n = FileNumber;
-    const std::string name = slotFileName(n);
-    SlotFile[n] =
-        entries ? files.findName(name, *entries) : files.findName(name);
-    SlotError[n] = 0;
-    tempfile.reset();
-    // Only a regular file (or a link to one) is opened: a folder, a device,
-    // a FIFO (whose open could wait for a writer) or a link that leads
-    // nowhere is listed as not available, and so is a file that cannot be
-    // opened for reading; a file the folder does not let us look at or
-    // read is noted with the reason below the menu.
-    const std::string looked = SlotFile[n].empty() ? name : SlotFile[n];
-    const int lookError = files.lookError(looked);
-    if (lookError != 0) {
-      // Not available; the folder's note covers a folder that cannot be
-      // searched.
-      SlotFile[n] = looked;
-      if (lookError != FolderError)
-        SlotError[n] = static_cast<int16_t>(lookError);
-    } else if (files.kind(SlotFile[n]) == EntryKind::Regular) {
-      try {
-        OpenSlotToRead();
-      } catch (const StreamError& e) {
-        tempfile.reset();
-        SlotError[n] = static_cast<int16_t>(e.error > 0 ? e.error : -1);
-      }
-    }
+    probeSlot(*this, entries);
     FileSelectMenu();
     tempfile.reset();  // the probe is only read, so closing it cannot fail
   }
-
   const std::vector<std::string> unread =
       listingNotes(files, FolderError, SlotError, SlotFile);
-  if (FileExists == 0) {
-    if (!unread.empty()) {
-      // Not "no saves": what stands in the way is said instead.
-      NoteRow = 18;
-      for (const std::string& note : unread) {
-        NoteText = kNoteMargin + note;
-        ShowMenuNote();
-      }
-      for (const std::string& notice : Notices) {
-        NoteText = notice;
-        ShowMenuNote();
-      }
-      LeaveBelowNotes();
-    } else if (!Notices.empty()) {
-      ShowNoSaves();
-      NoteRow = 20;
-      for (const std::string& notice : Notices) {
-        NoteText = notice;
-        ShowMenuNote();
-      }
-      LeaveBelowNotes();
-    } else {
-      ShowNoSaves();
-    }
-    con.exit(1);
-  }
+  if (FileExists == 0) endWithoutSaves(*this, unread);
   DrawMenuPrompt();
-  for (const std::string& notice : Notices) {
-    NoteText = notice;
-    ShowMenuNote();
-  }
+  showNotes(*this, Notices);
   NoteColour = colour::LightRed;
-  for (const std::string& note : unread) {
-    NoteText = kNoteMargin + note;
-    ShowMenuNote();
-  }
+  showNotes(*this, unread, kNoteMargin);
   NoteColour = colour::Yellow;
-
-  while (ExitMenu == 0) {
-    WaitForKey();
-    const auto selection = static_cast<uint16_t>(con.bioskey(0));
-    const int digit = key::digitOf(selection);
-    if (digit >= 0) {
-      const int slot = digit == 0 ? 10 : digit;
-      if (FileSlot[slot] == 0) {
-        chirp();
-      } else {
-        FileEdited = static_cast<int16_t>(slot);
-        OpenChosenSave();
-        if (gamefile) {
-          ExitMenu = 1;
-        } else {
-          // Open in another Quartermaster: said on the row after the notes.
-          const int16_t row = NoteRow;
-          NoteText =
-              " " + SlotFile[slot] + " is open in another Quartermaster.";
-          ShowMenuNote();
-          NoteRow = row;
-          chirp();
-        }
-      }
-    } else if (selection == key::q || selection == key::Q) {
-      PlainColours();
-      LastScreen();  // nothing was scanned: no report line
-      con.exit(1);
-    }
-  }
+  chooseSlot(*this);
 }
 
 // Reads slot FileNumber's labels from tempfile, when it is open, and has its
@@ -199,20 +212,23 @@ void Editor::OpenSlotToRead() {
   tempfile = files.open(SlotFile[FileNumber], "rb");
 }
 
-// The labels of the file tempfile holds into FileLabel1 and FileLabel2. A
-// file shorter than the label fields gives what it has; the rest of each
-// label stays zero.
+// The labels of the file tempfile holds into FileLabel1 and FileLabel2, as
+// the save core reads them from the save's first bytes (a file shorter than
+// the label fields gives what it has; the rest of each label is zero). Of
+// those bytes only the labels' are read, each label's in one read.
 void Editor::ReadLabels() {
-  std::fill(FileLabel1, FileLabel1 + kLabel1Length, 0);
-  std::fill(FileLabel2, FileLabel2 + kLabel2Length, 0);
-  const long length = tempfile->length();
+  const auto length = static_cast<size_t>(std::max(tempfile->length(), 0L));
+  std::vector<uint8_t> head(std::min(length, kLabelsEnd));
+  const auto readLabel = [&](size_t offset, size_t size) {
+    if (head.size() > offset)
+      tempfile->get(head.data() + offset, std::min(size, head.size() - offset));
+  };
   tempfile->seek(kLabel1Offset);
-  const long label1 =
-      std::clamp(length - kLabel1Offset, 0L, long{kLabel1Length});
-  const long label2 =
-      std::clamp(length - kLabel2Offset, 0L, long{kLabel2Length});
-  if (label1 > 0) tempfile->get(FileLabel1, static_cast<size_t>(label1));
-  if (label2 > 0) tempfile->get(FileLabel2, static_cast<size_t>(label2));
+  readLabel(kLabel1Offset, kLabel1Length);
+  readLabel(kLabel2Offset, kLabel2Length);
+  const SaveLabels labels = readLabels(head);
+  std::copy(labels.label1.begin(), labels.label1.end(), FileLabel1);
+  std::copy(labels.label2.begin(), labels.label2.end(), FileLabel2);
 }
 
 void Editor::OpenChosenSave() {

@@ -17,6 +17,85 @@
 
 namespace qm {
 
+namespace {
+
+void addName(std::string& list, const std::string& name) {
+  list += (list.empty() ? "" : ", ") + name;
+}
+
+// A new file left by a save-back cut short, removed; or why it is left
+// alone ("" when it was removed, or is still held by a save-back).
+std::string tidyLeftNewFile(Files& files, const std::string& name) {
+  try {
+    const FileSystem::Status st = files.lookAt(name);
+    if (st.type != FileSystem::Type::Regular || st.owner != files.user())
+      return "not regular files of yours";
+    // Held locked by a save-back under way in another Quartermaster: not
+    // litter, not yet. (One this user cannot open for writing was never a
+    // save-back's: it could not have written it.)
+    try {
+      StreamPtr f = files.openOwn(name);
+      if (!f->status().same(st)) return "";  // changed meanwhile
+      if (!f->lock()) return "";
+    } catch (const StreamError& e) {
+      if (e.error != EACCES) throw;
+    }
+    files.remove(name);
+    return "";
+  } catch (const StreamError& e) {
+    return "they cannot be deleted: " + e.reason();
+  }
+}
+
+// What is named, by why it is left: one note each, so that the menu's few
+// free rows hold them.
+struct Leftovers {
+  std::string journals;
+  std::map<std::string, std::string> left;  // the names, by why
+  std::vector<std::string> reasons;         // each why, in the order found
+
+  void tidy(Files& files, const std::string& name) {
+    const std::string why = tidyLeftNewFile(files, name);
+    if (why.empty()) return;
+    if (!left.count(why)) reasons.push_back(why);
+    addName(left[why], name);
+  }
+
+  void addNotices(std::vector<std::string>& notices) {
+    if (!journals.empty())
+      notices.push_back(
+          " Left by an older Quartermaster, needed by nothing, yours to "
+          "delete: " +
+          journals + ".");
+    for (const std::string& why : reasons)
+      notices.push_back(" Left by saves cut short, and left alone (" + why +
+                        "): " + left[why] + ".");
+  }
+};
+
+// A slot that is a symbolic link (of this user's or root's: no other is
+// followed) is saved beside the file it leads to: what a save-back cut
+// short left there is tidied too, named by its full name.
+void tidyBesideLink(Files& files, const std::vector<std::string>& names,
+                    const std::string& slot, Leftovers& leftovers) {
+  try {
+    if (files.lookAt(slot).type != FileSystem::Type::Link ||
+        !versions::linkRefusal(files, slot).empty())
+      return;
+    const versions::Site site = versions::siteOf(files, files.resolve(slot));
+    const bool here = site.folder.empty();
+    for (const std::string& there : here ? names : files.list(site.folder))
+      // (In the game folder, a slot's own were tidied already.)
+      if (isLeftNewFileOf(there, site.save) && !(here && isLeftNewFile(there)))
+        leftovers.tidy(files, site.in(there));
+  } catch (const StreamError&) {
+    // A link that leads nowhere, a folder that cannot be listed: nothing
+    // of ours can be there.
+  }
+}
+
+}  // namespace
+
 void Editor::TidyFolder() {
   files.phase = Phase::Tidy;
   std::vector<std::string> names;
@@ -26,76 +105,16 @@ void Editor::TidyFolder() {
     files.phase = Phase::Listing;
     return;  // the slot menu says why the folder cannot be read
   }
-  // What is named, by why it is left: one note each, so that the menu's
-  // few free rows hold them.
-  std::string journals;
-  std::map<std::string, std::string> left;
-  std::vector<std::string> reasons;
-  auto add = [](std::string& list, const std::string& name) {
-    list += (list.empty() ? "" : ", ") + name;
-  };
-  // A new file left by a save-back cut short: removed, or named with why it
-  // is left alone.
-  auto tidy = [&](const std::string& name) {
-    std::string why = "not regular files of yours";
-    try {
-      const FileSystem::Status st = files.lookAt(name);
-      if (st.type == FileSystem::Type::Regular && st.owner == files.user()) {
-        // Held locked by a save-back under way in another Quartermaster:
-        // not litter, not yet. (One this user cannot open for writing was
-        // never a save-back's: it could not have written it.)
-        try {
-          StreamPtr f = files.openOwn(name);
-          if (!f->status().same(st)) return;  // changed meanwhile
-          if (!f->lock()) return;
-        } catch (const StreamError& e) {
-          if (e.error != EACCES) throw;
-        }
-        files.remove(name);
-        return;
-      }
-    } catch (const StreamError& e) {
-      why = "they cannot be deleted: " + e.reason();
-    }
-    if (!left.count(why)) reasons.push_back(why);
-    add(left[why], name);
-  };
+  Leftovers leftovers;
   for (const std::string& name : names) {
-    if (isOldJournal(name)) {
-      add(journals, name);
-      continue;
-    }
-    if (isLeftNewFile(name)) tidy(name);
+    if (isOldJournal(name))
+      addName(leftovers.journals, name);
+    else if (isLeftNewFile(name))
+      leftovers.tidy(files, name);
   }
-  // A slot that is a symbolic link (of this user's or root's: no other is
-  // followed) is saved beside the file it leads to: what a save-back cut
-  // short left there is tidied too, named by its full name.
-  for (const std::string& name : names) {
-    if (!isSlotName(name)) continue;
-    try {
-      if (files.lookAt(name).type != FileSystem::Type::Link ||
-          !versions::linkRefusal(files, name).empty())
-        continue;
-      const versions::Site site = versions::siteOf(files, files.resolve(name));
-      const bool here = site.folder.empty();
-      for (const std::string& there : here ? names : files.list(site.folder))
-        // (In the game folder, a slot's own were tidied above.)
-        if (isLeftNewFileOf(there, site.save) &&
-            !(here && isLeftNewFile(there)))
-          tidy(site.in(there));
-    } catch (const StreamError&) {
-      // A link that leads nowhere, a folder that cannot be listed: nothing
-      // of ours can be there.
-    }
-  }
-  if (!journals.empty())
-    Notices.push_back(
-        " Left by an older Quartermaster, needed by nothing, yours to "
-        "delete: " +
-        journals + ".");
-  for (const std::string& why : reasons)
-    Notices.push_back(" Left by saves cut short, and left alone (" + why +
-                      "): " + left[why] + ".");
+  for (const std::string& name : names)
+    if (isSlotName(name)) tidyBesideLink(files, names, name, leftovers);
+  leftovers.addNotices(Notices);
   files.phase = Phase::Listing;
 }
 

@@ -210,71 +210,87 @@ bool giveOwnerAndMode(Stream& file, const FileSystem::Status& want) {
   return true;
 }
 
+namespace {
+
+// Whether the newest version `top` (trusted) already holds what keep would
+// keep: it is the save's own file (a save-back cut short after keeping it),
+// or it holds the same bytes.
+bool alreadyKept(Files& files, const Keep& k, const Version& top) {
+  if (k.ownFile && top.status.same(k.status)) return true;
+  std::vector<uint8_t> bytes;
+  std::string why;
+  return read(
+             files, top, k.status.owner, static_cast<long>(k.bytes.size()),
+             false, [](long) { return true; }, bytes, why) &&
+         bytes == k.bytes;
+}
+
+// The new version under the temporary name `temp`: a second name of the
+// save's own file where k.ownFile and the file system allow, otherwise a
+// copy of its bytes, locked while it is written (a second Quartermaster
+// starting meanwhile never takes it for litter), given the save's owner,
+// group and mode, synced and read back. `made`: `temp` is there (and must
+// go again if keep fails).
+void makeVersionFile(Files& files, const Keep& k, const std::string& temp,
+                     bool& made) {
+  if (k.ownFile) {
+    try {
+      files.link(k.target, temp);
+      made = true;
+      return;
+    } catch (const StreamError& e) {
+      if (!platform::linkRefused(e.error)) throw;
+    }
+  }
+  StreamPtr copy = files.create(temp);
+  made = true;
+  if (!copy->lock()) throw StreamError{FileOp::Lock, temp, EAGAIN};
+  giveOwnerAndMode(*copy, k.status);
+  copy->seek(0);
+  if (!k.bytes.empty()) copy->put(k.bytes.data(), k.bytes.size());
+  copy->sync();
+  if (readAll(*copy) != k.bytes)
+    throw StreamError{FileOp::Read, k.site.newest(), EIO};
+}
+
+// The previous newest `top` under its own number, a name nothing has, on
+// the disk (the folder synced) before the new one takes its name; returns
+// that name.
+std::string renumberNewest(Files& files, const Site& site, const Version& top) {
+  std::string older = site.older(top.number);
+  bool taken = true;
+  try {
+    files.lookAt(older);
+  } catch (const StreamError& e) {
+    if (e.error != ENOENT) throw;
+    taken = false;
+  }
+  if (taken) throw StreamError{FileOp::Rename, older, EEXIST};
+  files.rename(site.newest(), older);
+  syncFolder(files, site.folder);
+  return older;
+}
+
+}  // namespace
+
 Kept keep(Files& files, const Keep& k) {
   Kept result;
-  const std::string newest = k.site.newest();
-  std::vector<Version> all = list(files, k.site, k.status.owner);
-  const Version* top =
-      !all.empty() && all.front().name == backupName(k.site.save) ? &all.front()
-                                                                  : nullptr;
-  if (top != nullptr && top->trusted) {
-    // Already the save's own file (a save-back cut short after keeping
-    // it), or the same bytes: not kept twice.
-    if (k.ownFile && top->status.same(k.status)) {
-      result.kept = true;
-      return result;
-    }
-    std::vector<uint8_t> bytes;
-    std::string why;
-    if (read(
-            files, *top, k.status.owner, static_cast<long>(k.bytes.size()),
-            false, [](long) { return true; }, bytes, why) &&
-        bytes == k.bytes) {
-      result.kept = true;
-      return result;
-    }
+  const std::vector<Version> all = list(files, k.site, k.status.owner);
+  const Version* top = !all.empty() &&
+                               all.front().name == backupName(k.site.save) &&
+                               all.front().trusted
+                           ? &all.front()
+                           : nullptr;
+  if (top != nullptr && alreadyKept(files, k, *top)) {
+    result.kept = true;
+    return result;
   }
   const std::string temp = k.site.in(newFileName(backupName(k.site.save)));
   bool made = false;
   try {
-    if (k.ownFile) {
-      try {
-        files.link(k.target, temp);
-        made = true;
-      } catch (const StreamError& e) {
-        if (!platform::linkRefused(e.error)) throw;
-      }
-    }
-    if (!made) {
-      StreamPtr copy = files.create(temp);
-      made = true;
-      // Locked while it is written: a second Quartermaster starting
-      // meanwhile never takes it for litter.
-      if (!copy->lock()) throw StreamError{FileOp::Lock, temp, EAGAIN};
-      giveOwnerAndMode(*copy, k.status);
-      copy->seek(0);
-      if (!k.bytes.empty()) copy->put(k.bytes.data(), k.bytes.size());
-      copy->sync();
-      if (readAll(*copy) != k.bytes)
-        throw StreamError{FileOp::Read, newest, EIO};
-    }
-    if (top != nullptr && top->trusted) {
-      // The previous newest under its own number, a name nothing has, on
-      // the disk before the new one takes its name.
-      const std::string older = k.site.older(top->number);
-      bool taken = true;
-      try {
-        files.lookAt(older);
-      } catch (const StreamError& e) {
-        if (e.error != ENOENT) throw;
-        taken = false;
-      }
-      if (taken) throw StreamError{FileOp::Rename, older, EEXIST};
-      files.rename(newest, older);
-      result.olderName = older;
-      syncFolder(files, k.site.folder);
-    }
-    files.rename(temp, newest);
+    makeVersionFile(files, k, temp, made);
+    if (top != nullptr) result.olderName = renumberNewest(files, k.site, *top);
+    files.rename(temp, k.site.newest());
     made = false;
     syncFolder(files, k.site.folder);
   } catch (const StreamError&) {

@@ -56,7 +56,7 @@ TEST(KilledWhileSetting, TheSaveIsTheOriginalOrTheEdit) {
     ASSERT_EQ(game.get("game.sv0.qm-backup"), original);
     calls = readWatchLog(log);
   }
-  ASSERT_EQ(calls, kSaveBackCalls);
+  ASSERT_EQ(calls, saveBackCalls());
 
   for (size_t k = 1; k <= calls.size(); ++k) {
     for (const bool afterIt : {false, true}) {
@@ -99,7 +99,9 @@ TEST(KilledWhileRestoring, NoVersionIsEverLost) {
     ASSERT_EQ(game.get("game.sv0"), first);
     calls = readWatchLog(log);
   }
-  ASSERT_FALSE(calls.empty());
+  SaveBackWay restore;
+  restore.renumbered = 2;  // the newest there goes to its number first
+  ASSERT_EQ(calls, saveBackCalls(restore));
   for (size_t k = 1; k <= calls.size(); ++k) {
     for (const bool afterIt : {false, true}) {
       SCOPED_TRACE(std::string(afterIt ? "killed after " : "killed before ") +

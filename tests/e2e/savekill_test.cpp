@@ -28,8 +28,8 @@ namespace {
 
 using test::expectWholeAfterKill;
 using test::GameFolder;
-using test::kSaveBackCalls;
 using test::readWatchLog;
+using test::saveBackCalls;
 
 // Runs the program in the game folder with the interposer, the environment
 // `watch` adds, opens slot 1, sets the first unit's fuel to 77 and saves.
@@ -75,7 +75,7 @@ TEST(KilledWhileSaving, TheSaveIsWholeAtOnceAndANewerSaveIsNeverTouched) {
   newer[40] ^= 0x01;
 
   // One save-back, uninterrupted, its calls logged: the one order that
-  // keeps the save whole (kSaveBackCalls).
+  // keeps the save whole (saveBackCalls).
   const std::string log = tools.file("calls.log");
   std::vector<std::string> calls;
   {
@@ -86,7 +86,7 @@ TEST(KilledWhileSaving, TheSaveIsWholeAtOnceAndANewerSaveIsNeverTouched) {
     ASSERT_EQ(game.get("game.sv0.qm-backup"), original);
     calls = readWatchLog(log);
   }
-  ASSERT_EQ(calls, kSaveBackCalls);
+  ASSERT_EQ(calls, saveBackCalls());
 
   for (size_t k = 1; k <= calls.size(); ++k) {
     for (bool afterIt : {false, true}) {

@@ -1,23 +1,36 @@
 // Crashes in the manner of SQLite's crash tests. Under the stream layer, a
 // simulated file system records every write, sync, change of a file's
-// owner or mode, and every change of the folder's entries (a file made,
-// linked, renamed or deleted) and the folder's syncs, and can crash after
-// any one of them: the process is killed (all that was done stays, as the
-// system had it), or the power goes (only what was synced stays, with any
-// part of what was written since the last sync, in order or not; and of the
-// folder's entries changed since its last sync, all, none, or some, in
-// order or not). Whatever the crash point and whatever is lost, the save is
-// exactly the original or exactly the edit, no version is lost but the one
-// being dropped (the save's own bytes among them whenever it holds the
-// edit), and nothing else is left but new files the next start removes; the
-// next save-back then saves. The same holds for a restore (a save-back
-// whose new bytes are a version's) and for the rotation past the number of
-// versions kept.
+// owner or mode, every change of the folder's entries (a file made, linked,
+// renamed or deleted) and the folder's syncs, in the words of the one list
+// of the save-back's calls (savebackcalls.h), and can crash after any one
+// of them. What a crash leaves on the disk: everything synced; of the
+// blocks written since their file's last sync, any subset; of the changes
+// of the folder's entries since its last sync, any subset, reaching the
+// disk in any order (a rename is one change, from its old name to its new
+// one; an exchange is two). A kill (the process dies, the system lives on)
+// is the state in which all of both reached it, in order.
+//
+// Every one of those states is tried at every crash point of a save-back, a
+// restore (a save-back whose new bytes are a version's) and a rotation past
+// the number of versions kept, on a file system that links and syncs
+// folders and on one that does neither; and again once each has run to its
+// end. In each state: the save is exactly the original or exactly the new
+// bytes, and the new bytes once the save-back said it saved; no file under
+// the save's or a version's name is torn; no version is lost but the one
+// being dropped (the save's own bytes among them whenever it holds the new
+// bytes); nothing else is left but new files the next start removes; that
+// start, itself cut short at each of its events, leaves only the save and
+// its versions; and the next save-back saves. Where the folder cannot be
+// synced (FAT), nothing orders its entries on the disk: a power cut may
+// then bring back the old save, or lose a version, but never tears a file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <functional>
 #include <map>
+#include <numeric>
 #include <regex>
 #include <set>
 #include <string>
@@ -25,16 +38,23 @@
 
 #include "keptversions.h"
 #include "runs.h"
+#include "savebackcalls.h"
 #include "savefiles/names.h"
+#include "savefiles/saveback.h"
 
 namespace qm::test {
 namespace {
 
 struct Crash {};
 
-constexpr long kSector = 512;
+// The disk takes a write a block at a time: each block written since the
+// file's last sync reaches it or not, on its own. (A block torn within
+// leaves its file as torn as a block missing: every check here compares
+// whole files, so none could tell the two apart.)
+constexpr long kBlock = 4096;
 constexpr unsigned kUser = 1000;
 const std::string kFolder = "/sim";
+const std::string kSave = "game.sv0";
 const std::string kBackup = "game.sv0.qm-backup";
 
 class SimFiles : public FileSystem {
@@ -46,38 +66,37 @@ class SimFiles : public FileSystem {
   struct File {
     std::vector<uint8_t> now;      // as the system has it
     std::vector<uint8_t> durable;  // as the disk has it
-    std::vector<Piece> pending;    // written since the last sync, by sector
+    std::vector<Piece> pending;    // written since the last sync, by block
     unsigned mode = 0644;
     unsigned owner = kUser;
   };
   // A change of the folder's entries: `name` now leads to file `ino`, or
-  // (ino 0) to nothing; a rename is two of them, `from` going.
+  // (ino 0) to nothing; a rename is one, `from` going in the same step; an
+  // exchange is two. `call` is the call that made it, as logged.
   struct Entry {
     std::string name;
     int ino;
     std::string from;  // a rename's old name
+    std::string call;
   };
-  // What a crash keeps of what was done since the last sync.
-  enum class Keep { All, None, FirstHalf, LastHalf, EveryOther, AllReversed };
-  struct Loss {
-    bool power;    // false: the process is killed, the system lives on
-    Keep data;     // with power lost: which pending pieces reach the disk
-    Keep entries;  // and which changes of the folder's entries
-    std::string name() const {
-      if (!power) return "kill";
-      const char* k[] = {"all",       "none",        "first half",
-                         "last half", "every other", "all, reversed"};
-      return std::string("power loss, keeping ") + k[static_cast<int>(data)] +
-             " of the data, " + k[static_cast<int>(entries)] +
-             " of the new entries";
-    }
+  // A block written since its file's last sync: the file, and which of its
+  // pending pieces.
+  struct Block {
+    int ino;
+    size_t piece;
   };
 
   long crashAfter = -1;  // crash after this event (1-based); -1: never
   long events = 0;
   std::vector<std::string> log;
-  // A file system like FAT: no second names, no sync of a folder.
+  // A file system like FAT: no second names, no exchange, no sync of a
+  // folder.
   bool fatLike = false;
+  // A folder that takes no new file (EACCES), and one that keeps owners
+  // but gives this user's files no other (EPERM): the save is written in
+  // place.
+  bool closed = false;
+  bool ownersRefused = false;
 
   // ---- set-up and inspection ----
   void put(const std::string& name, const std::vector<uint8_t>& bytes,
@@ -96,43 +115,101 @@ class SimFiles : public FileSystem {
     for (const auto& [name, ino] : entries_) all.push_back(name);
     return all;
   }
-  // The disk after a crash, as the next start finds it.
-  SimFiles after(const Loss& loss) const {
+  const std::map<std::string, int>& entries() const { return entries_; }
+
+  // ---- what a crash leaves on the disk ----
+  // The changes of the folder's entries since its last sync, in order.
+  const std::vector<Entry>& pendingEntries() const { return pendingEntries_; }
+  // The blocks written since their file's last sync, of every file with a
+  // name on the disk or in a change pending.
+  std::vector<Block> pendingBlocks() const {
+    std::set<int> named;
+    for (const auto& [name, ino] : durableEntries_) named.insert(ino);
+    for (const Entry& e : pendingEntries_) named.insert(e.ino);
+    std::vector<Block> all;
+    for (const auto& [ino, f] : files_)
+      if (named.count(ino))
+        for (size_t i = 0; i < f.pending.size(); ++i) all.push_back({ino, i});
+    return all;
+  }
+  // The disk's entries once the pending changes `reached` (indices into
+  // pendingEntries()) reached it, in that order.
+  std::map<std::string, int> entriesAfter(
+      const std::vector<size_t>& reached) const {
+    std::map<std::string, int> entries = durableEntries_;
+    for (const size_t i : reached) {
+      const Entry& e = pendingEntries_.at(i);
+      if (!e.from.empty()) {
+        // A rename of a name the disk does not have does nothing.
+        auto it = entries.find(e.from);
+        if (it == entries.end() || it->second != e.ino) continue;
+        entries.erase(it);
+      }
+      if (e.ino == 0)
+        entries.erase(e.name);
+      else
+        entries[e.name] = e.ino;
+    }
+    return entries;
+  }
+  // A file's bytes on the disk once the blocks `kept` (bit i: its i-th
+  // pending piece) reached it.
+  std::vector<uint8_t> bytesAfter(int ino, uint64_t kept) const {
+    const File& f = files_.at(ino);
+    std::vector<uint8_t> disk = f.durable;
+    for (size_t i = 0; i < f.pending.size(); ++i) {
+      if (((kept >> i) & 1) == 0) continue;
+      const Piece& p = f.pending[i];
+      const size_t end = static_cast<size_t>(p.at) + p.bytes.size();
+      if (disk.size() < end) disk.resize(end);
+      std::copy(p.bytes.begin(), p.bytes.end(), disk.begin() + p.at);
+    }
+    return disk;
+  }
+  // What the next start finds: the names `entries`, each file holding
+  // `bytes(ino)`, all of it on the disk (in a folder that takes new files
+  // and gives them owners).
+  SimFiles restarted(
+      const std::map<std::string, int>& entries,
+      const std::function<std::vector<uint8_t>(int)>& bytes) const {
     SimFiles next;
     next.fatLike = fatLike;
-    std::map<std::string, int> entries = entries_;
-    if (loss.power) {
-      entries = durableEntries_;
-      for (const Entry* e : kept(pendingEntries_, loss.entries)) {
-        if (!e->from.empty()) {
-          // A rename of a name the disk does not have does nothing.
-          auto it = entries.find(e->from);
-          if (it == entries.end() || it->second != e->ino) continue;
-          entries.erase(it);
-        }
-        if (e->ino == 0)
-          entries.erase(e->name);
-        else
-          entries[e->name] = e->ino;
-      }
-    }
     std::map<int, int> made;  // one file under several names stays one
     for (const auto& [name, ino] : entries) {
-      const File& f = files_.at(ino);
       if (!made.count(ino)) {
         made[ino] = next.nextIno_++;
-        next.files_[made[ino]] =
-            File{loss.power ? survivor(f, loss.data) : f.now,
-                 {},
-                 {},
-                 f.mode,
-                 f.owner};
-        next.files_[made[ino]].durable = next.files_[made[ino]].now;
+        const File& f = files_.at(ino);
+        const std::vector<uint8_t> now = bytes(ino);
+        next.files_[made[ino]] = File{now, now, {}, f.mode, f.owner};
       }
       next.entries_[name] = made[ino];
       next.durableEntries_[name] = made[ino];
     }
     return next;
+  }
+  // After a kill: all that was done stays.
+  SimFiles killed() const {
+    return restarted(entries_, [&](int ino) { return files_.at(ino).now; });
+  }
+  // A state a power cut leaves, in words.
+  std::string cutWords(const std::vector<size_t>& reached, uint64_t keptBlocks,
+                       const std::vector<Block>& blocks) const {
+    std::string words = "power cut; of the changes of the folder's entries";
+    std::string kept;
+    for (const size_t i : reached)
+      kept += (kept.empty() ? " \"" : ", then \"") +
+              pendingEntries_.at(i).call + "\"";
+    words += kept.empty() ? " none" : kept;
+    words += " reached the disk; of the blocks written since their file's sync";
+    kept.clear();
+    for (size_t i = 0; i < blocks.size(); ++i)
+      if ((keptBlocks >> i) & 1)
+        kept += (kept.empty() ? " " : ", ") + std::string("block ") +
+                std::to_string(blocks[i].piece) + " of " +
+                fileName(blocks[i].ino);
+    words += kept.empty() ? " none" : kept;
+    return words + " (" + std::to_string(pendingEntries_.size()) +
+           " changes and " + std::to_string(blocks.size()) + " blocks pending)";
   }
 
   // ---- the system's calls ----
@@ -140,12 +217,12 @@ class SimFiles : public FileSystem {
     const std::string name = base(path);
     auto it = entries_.find(name);
     if (mode == Mode::CreateNew) {
+      if (closed) return -EACCES;
       if (it != entries_.end()) return -EEXIST;
       const int ino = nextIno_++;
       files_[ino] = File{};
       files_[ino].mode = 0600;
-      change({name, ino, ""});
-      event("create " + name);
+      made({name, ino, "", shown("create " + name)});
       return descriptor(ino);
     }
     if (it == entries_.end()) return -ENOENT;
@@ -172,16 +249,13 @@ class SimFiles : public FileSystem {
     if (static_cast<long>(f.now.size()) < end)
       f.now.resize(static_cast<size_t>(end));
     std::copy(b, b + n, f.now.begin() + at);
-    // The disk takes a write a sector at a time.
     for (long p = at; p < end;) {
-      const long next = std::min(end, (p / kSector + 1) * kSector);
+      const long next = std::min(end, (p / kBlock + 1) * kBlock);
       f.pending.push_back(
           {p, std::vector<uint8_t>(b + (p - at), b + (next - at))});
       p = next;
     }
-    if (isNamed(fd))
-      event("write " + nameOf(fd) + " " + std::to_string(at) + "+" +
-            std::to_string(n));
+    if (isNamed(fd)) event(shown("pwrite " + nameOf(fd)));
     return static_cast<long>(n);
   }
   long size(int fd) override { return static_cast<long>(file(fd).now.size()); }
@@ -189,7 +263,7 @@ class SimFiles : public FileSystem {
     File& f = file(fd);
     f.durable = f.now;
     f.pending.clear();
-    if (isNamed(fd)) event("sync " + nameOf(fd));
+    if (isNamed(fd)) event(shown("fsync " + nameOf(fd)));
     return 0;
   }
   int lock(int fd) override {
@@ -207,20 +281,20 @@ class SimFiles : public FileSystem {
   int remove(const std::string& path) override {
     const std::string name = base(path);
     if (!entries_.count(name)) return -ENOENT;
-    change({name, 0, ""});
-    event("delete " + name);
+    made({name, 0, "", shown("unlink " + name)});
     return 0;
   }
   int syncFolder(const std::string&) override {
+    // The call is made either way; FAT refuses it.
     if (fatLike) {
-      event("sync the folder: refused");
+      event("fsync .");
       return -EINVAL;
     }
     durableEntries_ = entries_;
     pendingEntries_.clear();
     // A file's data reaches the disk only by its own sync; its entry does
     // by the folder's.
-    event("sync the folder");
+    event("fsync .");
     return 0;
   }
   int list(const std::string&, std::vector<std::string>& names) override {
@@ -243,20 +317,20 @@ class SimFiles : public FileSystem {
     return 0;
   }
   int setOwner(int fd, unsigned owner, unsigned) override {
-    file(fd).owner = owner;
-    event("owner of " + nameOf(fd));
-    return 0;
+    if (!ownersRefused) file(fd).owner = owner;
+    event(shown("fchown " + nameOf(fd)));
+    return ownersRefused ? -EPERM : 0;
   }
   int setMode(int fd, unsigned mode) override {
     file(fd).mode = mode;
-    event("mode of " + nameOf(fd));
+    event(shown("fchmod " + nameOf(fd)));
     return 0;
   }
   int rename(const std::string& from, const std::string& to) override {
     auto it = entries_.find(base(from));
     if (it == entries_.end()) return -ENOENT;
-    change({base(to), it->second, base(from)});
-    event("rename " + base(from) + " " + base(to));
+    made({base(to), it->second, base(from),
+          shown("rename " + base(from) + " " + base(to))});
     return 0;
   }
   int exchange(const std::string& a, const std::string& b) override {
@@ -264,9 +338,10 @@ class SimFiles : public FileSystem {
     auto ia = entries_.find(base(a)), ib = entries_.find(base(b));
     if (ia == entries_.end() || ib == entries_.end()) return -ENOENT;
     const int inoA = ia->second, inoB = ib->second;
-    change({base(a), inoB, ""});
-    change({base(b), inoA, ""});
-    event("exchange " + base(a) + " " + base(b));
+    const std::string call = shown("exchange " + base(a) + " " + base(b));
+    change({base(a), inoB, "", call + ", for " + shown(base(a))});
+    change({base(b), inoA, "", call + ", for " + base(b)});
+    event(call);
     return 0;
   }
   int link(const std::string& existing, const std::string& name) override {
@@ -274,8 +349,8 @@ class SimFiles : public FileSystem {
     auto it = entries_.find(base(existing));
     if (it == entries_.end()) return -ENOENT;
     if (entries_.count(base(name))) return -EEXIST;
-    change({base(name), it->second, ""});
-    event("link " + base(existing) + " " + base(name));
+    made({base(name), it->second, "",
+          shown("link " + base(existing) + " " + base(name))});
     return 0;
   }
   int resolve(const std::string& path, std::string& target) override {
@@ -289,28 +364,10 @@ class SimFiles : public FileSystem {
   static std::string base(const std::string& path) {
     return path.substr(path.rfind('/') + 1);
   }
-  template <typename T>
-  static std::vector<const T*> kept(const std::vector<T>& all, Keep keep) {
-    std::vector<const T*> out;
-    const size_t n = all.size();
-    for (size_t i = 0; i < n; ++i) {
-      const bool take = keep == Keep::All || keep == Keep::AllReversed ||
-                        (keep == Keep::FirstHalf && i < n / 2) ||
-                        (keep == Keep::LastHalf && i >= n / 2) ||
-                        (keep == Keep::EveryOther && i % 2 == 0);
-      if (take) out.push_back(&all[i]);
-    }
-    if (keep == Keep::AllReversed) std::reverse(out.begin(), out.end());
-    return out;
-  }
-  static std::vector<uint8_t> survivor(const File& f, Keep keep) {
-    std::vector<uint8_t> disk = f.durable;
-    for (const Piece* p : kept(f.pending, keep)) {
-      const size_t end = static_cast<size_t>(p->at) + p->bytes.size();
-      if (disk.size() < end) disk.resize(end);
-      std::copy(p->bytes.begin(), p->bytes.end(), disk.begin() + p->at);
-    }
-    return disk;
+  // A call as logged: the new files' random suffixes as one pattern.
+  static std::string shown(const std::string& call) {
+    static const std::regex suffix("qm-new\\.[A-Za-z0-9]{6}");
+    return std::regex_replace(call, suffix, "qm-new.*");
   }
   Status statusOf(int ino) const {
     const File& f = files_.at(ino);
@@ -334,12 +391,25 @@ class SimFiles : public FileSystem {
       entries_[e.name] = e.ino;
     pendingEntries_.push_back(e);
   }
+  // The last change a call makes, then the call's event.
+  void made(const Entry& e) {
+    change(e);
+    event(e.call);
+  }
   int descriptor(int ino) {
     const int fd = nextFd_++;
     fds_[fd] = ino;
     return fd;
   }
   File& file(int fd) { return files_.at(fds_.at(fd)); }
+  // A name the file has, or had in a change since the folder's sync.
+  std::string fileName(int ino) const {
+    for (const auto& [name, i] : entries_)
+      if (i == ino) return name;
+    for (const Entry& e : pendingEntries_)
+      if (e.ino == ino) return e.name;
+    return "an unnamed file";
+  }
   bool isNamed(int fd) const {
     for (const auto& [name, ino] : entries_)
       if (ino == fds_.at(fd)) return true;
@@ -351,9 +421,7 @@ class SimFiles : public FileSystem {
     return "(deleted)";
   }
   void event(const std::string& what) {
-    // The new files' random suffixes, as one pattern.
-    static const std::regex suffix("qm-new\\.[A-Za-z0-9]{6}");
-    log.push_back(std::regex_replace(what, suffix, "qm-new.*"));
+    log.push_back(what);
     if (++events == crashAfter) throw Crash{};
   }
 
@@ -382,9 +450,13 @@ SaveOutcome saveBack(SimFiles& fs, const std::vector<uint8_t>& edited,
                      long crash) {
   SimRun run(fs);
   Editor& e = run.editor;
-  e.SlotFile[1] = "game.sv0";
+  e.SlotFile[1] = kSave;
   e.FileEdited = 1;
   e.OpenChosenSave();
+  if (!e.tempfile) {
+    ADD_FAILURE() << "game.sv0 did not open";
+    return SaveOutcome::Going;
+  }
   e.tempfile->seek(0);
   e.tempfile->put(edited.data(), edited.size());
   e.changes = 1;
@@ -407,17 +479,6 @@ std::vector<std::string> tidy(SimFiles& fs, long crash = -1) {
   return run.editor.Notices;
 }
 
-std::vector<SimFiles::Loss> losses() {
-  using K = SimFiles::Keep;
-  std::vector<SimFiles::Loss> all = {{false, K::All, K::All}};
-  for (K entries : {K::All, K::None, K::FirstHalf, K::LastHalf, K::EveryOther,
-                    K::AllReversed})
-    for (K data : {K::All, K::None, K::FirstHalf, K::LastHalf, K::EveryOther,
-                   K::AllReversed})
-      all.push_back({true, data, entries});
-  return all;
-}
-
 struct Saves {
   std::vector<uint8_t> older, original, edited, again;
   Saves() {
@@ -435,41 +496,6 @@ struct Saves {
   }
 };
 
-// The events of an uninterrupted save-back, the new files' names as
-// patterns: with `older`, a newest version already there, renamed to its
-// number first.
-std::vector<std::string> expectedEvents(bool fatLike, bool older,
-                                        size_t length) {
-  const std::string n = std::to_string(length);
-  std::vector<std::string> events = {
-      "create .game.sv0.qm-new.*", "mode of .game.sv0.qm-new.*",
-      "write .game.sv0.qm-new.* 0+" + n, "sync .game.sv0.qm-new.*"};
-  const std::string syncFolder =
-      fatLike ? "sync the folder: refused" : "sync the folder";
-  if (fatLike) {
-    events.insert(events.end(), {"create .game.sv0.qm-backup.qm-new.*",
-                                 "mode of .game.sv0.qm-backup.qm-new.*",
-                                 "write .game.sv0.qm-backup.qm-new.* 0+" + n,
-                                 "sync .game.sv0.qm-backup.qm-new.*"});
-  } else {
-    events.push_back("link game.sv0 .game.sv0.qm-backup.qm-new.*");
-  }
-  if (older) {
-    events.push_back("rename game.sv0.qm-backup game.sv0.qm-backup.1");
-    events.push_back(syncFolder);
-  }
-  events.push_back("rename .game.sv0.qm-backup.qm-new.* game.sv0.qm-backup");
-  events.push_back(syncFolder);
-  if (fatLike) {
-    events.push_back("rename .game.sv0.qm-new.* game.sv0");
-  } else {
-    events.push_back("exchange .game.sv0.qm-new.* game.sv0");
-    events.push_back("delete .game.sv0.qm-new.*");
-  }
-  events.push_back(syncFolder);
-  return events;
-}
-
 bool isVersionName(const std::string& name) {
   const std::string prefix = kBackup + ".";
   return name == kBackup ||
@@ -482,8 +508,235 @@ bool isVersionName(const std::string& name) {
 std::multiset<std::vector<uint8_t>> contents(const SimFiles& fs) {
   std::multiset<std::vector<uint8_t>> all;
   for (const std::string& name : fs.names())
-    if (name == "game.sv0" || isVersionName(name)) all.insert(fs.get(name));
+    if (name == kSave || isVersionName(name)) all.insert(fs.get(name));
   return all;
+}
+
+// The bytes of the files a crash leaves, each given a number once.
+class Contents {
+ public:
+  int id(const std::vector<uint8_t>& bytes) {
+    auto [it, added] = ids_.emplace(bytes, static_cast<int>(all_.size()));
+    if (added) all_.push_back(&it->first);
+    return it->second;
+  }
+  const std::vector<uint8_t>& bytes(int id) const { return *all_.at(id); }
+
+ private:
+  std::map<std::vector<uint8_t>, int> ids_;
+  std::vector<const std::vector<uint8_t>*> all_;
+};
+
+// What every state a crash leaves must hold, in Contents' numbers.
+struct Promise {
+  int original = -1, bytes = -1;  // the save's bytes before, and the new
+  std::multiset<int> had;         // the save's and the versions' before
+  int dropped = -1;               // the version a rotation drops, or -1
+  std::set<int> whole;            // had, and the new bytes
+  // What the save-back said the save holds, once it said it, or -1.
+  int reported = -1;
+  // The save is written in place: it may be torn, but only with its old
+  // bytes kept as a version (`had`).
+  bool tearable = false;
+  // The folder can be synced: its changes reach the disk in the order of
+  // its syncs (those between two syncs in any order).
+  bool ordered = true;
+};
+
+// A state of the disk as the checks see it: each name, the file it leads
+// to (numbered as first met, so that two names of one file share it), and
+// that file's bytes (Contents' number).
+struct Named {
+  std::string name;
+  int file;
+  int bytes;
+  auto operator<=>(const Named&) const = default;
+};
+using State = std::vector<Named>;
+
+// What is wrong with a state a crash left, or "". `ordered`: the folder's
+// syncs ordered its changes on the disk, or nothing was lost (a kill); only
+// then are the versions, and the save once said saved, promised.
+std::string faultIn(const State& state, const Promise& p, bool ordered) {
+  std::multiset<int> kept;  // under the save's and the versions' names
+  int save = -1;
+  for (const Named& n : state) {
+    if (n.name == kSave || isVersionName(n.name)) {
+      if (!p.whole.count(n.bytes) && !(p.tearable && n.name == kSave))
+        return n.name + " is torn";
+      kept.insert(n.bytes);
+      if (n.name == kSave) save = n.bytes;
+    } else if (!isLeftNewFile(n.name)) {
+      return n.name + " is left, and is no new file's name";
+    }
+  }
+  if (save == -1) return "the save is gone";
+  if (save != p.original && save != p.bytes) {
+    if (!p.tearable)
+      return "the save holds neither its old bytes nor the new ones";
+    if (kept.count(p.original) == 0)
+      return "the save is torn, and no version holds its old bytes";
+  }
+  if (!ordered) return "";
+  if (p.reported != -1 && save != p.reported)
+    return save == p.bytes ? "the save holds the new bytes, not what was said"
+                           : "the save holds its old bytes, not what was said";
+  if (!p.had.empty() && save == p.bytes && save != p.original &&
+      kept.count(p.original) == 0)
+    return "the save was replaced with no version of its old bytes";
+  for (const int had : p.had) {
+    if (had == p.dropped) continue;
+    auto it = kept.find(had);
+    if (it == kept.end()) return "a version was lost";
+    kept.erase(it);
+  }
+  return "";
+}
+
+// The next start on what a crash left, cut short at each of its events (a
+// kill), then whole: it touches neither the save nor the versions, and
+// leaves nothing else; then a save-back saves.
+void expectNextStartThenSave(const SimFiles& disk) {
+  ASSERT_TRUE(disk.has(kSave));
+  const std::vector<uint8_t> save = disk.get(kSave);
+  SimFiles counted = disk;
+  ASSERT_TRUE(tidy(counted).empty());
+  for (long j = 0; j <= counted.events; ++j) {
+    SCOPED_TRACE(j == 0 ? std::string("the next start")
+                        : "the next start, killed after \"" +
+                              counted.log[static_cast<size_t>(j - 1)] + "\"");
+    SimFiles next = disk;
+    if (j > 0) {
+      ASSERT_THROW(tidy(next, j), Crash);
+      next = next.killed();
+    }
+    ASSERT_TRUE(tidy(next).empty());
+    ASSERT_TRUE(next.has(kSave));
+    ASSERT_EQ(next.get(kSave), save);
+    ASSERT_EQ(contents(next), contents(disk));
+    for (const std::string& name : next.names())
+      ASSERT_TRUE(name == kSave || isVersionName(name)) << name;
+    if (j > 0) continue;
+    ASSERT_GT(save.size(), 300u);
+    std::vector<uint8_t> later = save;
+    later[300] ^= 0x0F;
+    ASSERT_EQ(saveBack(next, later, -1), SaveOutcome::Saved);
+    ASSERT_EQ(next.get(kSave), later);
+    ASSERT_TRUE(next.has(kBackup));
+    ASSERT_EQ(next.get(kBackup), save);
+  }
+}
+
+// What the sweep went through: the states with the save new, old, and
+// with litter; how many states, how many started from, and the most
+// pending at once.
+struct Tally {
+  int news = 0, originals = 0, litter = 0;
+  size_t states = 0, started = 0, mostPending = 0, mostChanges = 0;
+};
+
+// Exhaustive up to this many changes and blocks pending together (2^n
+// subsets), and this many changes (every order of each subset). A save-back
+// here leaves at most nine pending (on FAT, the copy's seven blocks with
+// the two files made), and six changes (on FAT, where none is ever synced);
+// more stops the sweep rather than try only some.
+constexpr size_t kMostPending = 16;
+constexpr size_t kMostChanges = 7;
+
+// Every state a crash of `fs` can leave on the disk (see the top), each
+// checked against `p`. Only the blocks of files with a name in the state
+// are tried (the others are gone). From each state that differs from those
+// seen in more than which blocks of a torn file (one under no save's or
+// version's name, so never read) reached the disk, the next start and
+// save-back are run too. A fault stops the sweep.
+void everyCut(const SimFiles& fs, const Promise& p, Contents& contents,
+              Tally& tally) {
+  const std::vector<SimFiles::Entry>& changes = fs.pendingEntries();
+  const std::vector<SimFiles::Block> blocks = fs.pendingBlocks();
+  const size_t pending = changes.size() + blocks.size();
+  tally.mostPending = std::max(tally.mostPending, pending);
+  tally.mostChanges = std::max(tally.mostChanges, changes.size());
+  ASSERT_LE(changes.size(), kMostChanges) << "too many to try every order";
+  ASSERT_LE(pending, kMostPending) << "too many to try every subset";
+  const uint64_t allChanges = (uint64_t{1} << changes.size()) - 1;
+  const uint64_t allBlocks = (uint64_t{1} << blocks.size()) - 1;
+  // A kill: everything stays, in order.
+  std::vector<size_t> inOrder(changes.size());
+  std::iota(inOrder.begin(), inOrder.end(), size_t{0});
+  ASSERT_EQ(fs.entriesAfter(inOrder), fs.entries());
+
+  std::map<std::pair<int, uint64_t>, int> bytesOf;  // (file, blocks kept)
+  std::set<State> seen, started;
+  // Returns false once a fault is found.
+  auto visit = [&](const std::map<std::string, int>& names, uint64_t keptBlocks,
+                   bool ordered, const std::function<std::string()>& words) {
+    std::map<int, int> fileNumber, fileBytes;
+    State state, shape;
+    for (const auto& [name, ino] : names) {
+      uint64_t own = 0;  // of the file's own pending pieces
+      for (size_t i = 0; i < blocks.size(); ++i)
+        if (blocks[i].ino == ino && ((keptBlocks >> i) & 1))
+          own |= uint64_t{1} << blocks[i].piece;
+      auto cached = bytesOf.find({ino, own});
+      if (cached == bytesOf.end())
+        cached = bytesOf
+                     .emplace(std::pair{ino, own},
+                              contents.id(fs.bytesAfter(ino, own)))
+                     .first;
+      fileBytes[ino] = cached->second;
+      const int file =
+          fileNumber.emplace(ino, static_cast<int>(fileNumber.size()))
+              .first->second;
+      state.push_back({name, file, cached->second});
+      shape.push_back(
+          {name, file, p.whole.count(cached->second) ? cached->second : -1});
+    }
+    if (!seen.insert(state).second) return true;
+    ++tally.states;
+    bool litter = false;
+    for (const Named& n : state) {
+      if (n.name == kSave)
+        (n.bytes == p.bytes ? tally.news : tally.originals)++;
+      if (n.name != kSave && !isVersionName(n.name)) litter = true;
+    }
+    if (litter) ++tally.litter;
+    if (const std::string fault = faultIn(state, p, ordered); !fault.empty()) {
+      ADD_FAILURE() << words() << ": " << fault;
+      return false;
+    }
+    if (!started.insert(shape).second) return true;
+    ++tally.started;
+    SCOPED_TRACE(words());
+    expectNextStartThenSave(fs.restarted(
+        names, [&](int ino) { return contents.bytes(fileBytes.at(ino)); }));
+    return !::testing::Test::HasFailure();
+  };
+
+  if (!visit(fs.entries(), allBlocks, true, [] { return std::string("kill"); }))
+    return;
+  for (uint64_t kept = 0; kept <= allChanges; ++kept) {
+    std::vector<size_t> reached;  // in every order
+    for (size_t i = 0; i < changes.size(); ++i)
+      if ((kept >> i) & 1) reached.push_back(i);
+    do {
+      const std::map<std::string, int> names = fs.entriesAfter(reached);
+      std::vector<size_t> named;  // the blocks of the files named
+      for (size_t i = 0; i < blocks.size(); ++i)
+        for (const auto& [name, ino] : names)
+          if (ino == blocks[i].ino) {
+            named.push_back(i);
+            break;
+          }
+      for (uint64_t some = 0; some < (uint64_t{1} << named.size()); ++some) {
+        uint64_t keptBlocks = 0;
+        for (size_t b = 0; b < named.size(); ++b)
+          if ((some >> b) & 1) keptBlocks |= uint64_t{1} << named[b];
+        if (!visit(names, keptBlocks, p.ordered,
+                   [&] { return fs.cutWords(reached, keptBlocks, blocks); }))
+          return;
+      }
+    } while (std::next_permutation(reached.begin(), reached.end()));
+  }
 }
 
 // One row of the table: the versions there before, and what the save-back
@@ -496,14 +749,9 @@ struct Scene {
   std::vector<uint8_t> dropped;
 };
 
-// Every crash point of a save-back, a restore and a rotation, every way a
-// crash loses what was done, on a file system that links and syncs folders
-// and on one that does neither. For each state left: the save is the
-// original or the new bytes; every version there before, and the save's
-// own bytes, are still among the save and its versions (but the one being
-// dropped); the next start's tidying (itself cut short at each of its
-// events) leaves only the save and its versions; and a save-back after it
-// saves.
+// Every crash point of a save-back, a restore and a rotation, and the end
+// of each, with every state a crash can leave (see the top), on a file
+// system that links and syncs folders and on one that does neither.
 TEST(Crash, AtEveryPointTheSaveIsWholeAndNoVersionIsLost) {
   const Saves saves;
   const KeptVersions three("3");
@@ -522,14 +770,15 @@ TEST(Crash, AtEveryPointTheSaveIsWholeAndNoVersionIsLost) {
        saves.edited,
        saves.older},
   };
-  for (bool fatLike : {false, true}) {
+  Tally tally;
+  for (const bool fatLike : {false, true}) {
     for (const Scene& scene : scenes) {
       SCOPED_TRACE(std::string(fatLike ? "FAT-like, " : "POSIX, ") +
                    scene.what);
       auto fresh = [&] {
         SimFiles fs;
         fs.fatLike = fatLike;
-        fs.put("game.sv0", saves.original);
+        fs.put(kSave, saves.original);
         const size_t n = scene.versions.size();
         for (size_t i = 0; i < n; ++i)
           fs.put(i + 1 == n ? kBackup : kBackup + "." + std::to_string(i + 1),
@@ -539,88 +788,143 @@ TEST(Crash, AtEveryPointTheSaveIsWholeAndNoVersionIsLost) {
       const SimFiles start = fresh();
       SimFiles clean = fresh();
       ASSERT_EQ(saveBack(clean, scene.bytes, -1), SaveOutcome::Saved);
+      SaveBackWay way;
+      way.links = way.exchanges = !fatLike;
+      way.renumbered = static_cast<unsigned>(scene.versions.size());
+      way.dropped = scene.dropped.empty() ? 0 : 1;
       const std::vector<std::string> points = clean.log;
-      if (scene.versions.size() < 2) {
-        ASSERT_EQ(points, expectedEvents(fatLike, !scene.versions.empty(),
-                                         saves.original.size()));
-      }
-      ASSERT_EQ(clean.get("game.sv0"), scene.bytes);
+      ASSERT_EQ(points, saveBackCalls(way));
+      ASSERT_EQ(clean.get(kSave), scene.bytes);
       ASSERT_EQ(clean.get(kBackup), saves.original);
       // Every version stays but the one dropped; the save's old bytes are
       // the newest.
       std::multiset<std::vector<uint8_t>> expected = contents(start);
       expected.insert(scene.bytes);
       if (!scene.dropped.empty()) expected.erase(expected.find(scene.dropped));
-      EXPECT_EQ(contents(clean), expected);
+      ASSERT_EQ(contents(clean), expected);
 
-      int news = 0, originals = 0, litter = 0;
+      Contents numbers;
+      Promise promise;
+      promise.original = numbers.id(saves.original);
+      promise.bytes = numbers.id(scene.bytes);
+      for (const std::vector<uint8_t>& had : contents(start))
+        promise.had.insert(numbers.id(had));
+      if (!scene.dropped.empty()) promise.dropped = numbers.id(scene.dropped);
+      promise.whole = {promise.had.begin(), promise.had.end()};
+      promise.whole.insert(promise.bytes);
+      promise.ordered = !fatLike;
+
       for (size_t k = 1; k <= points.size(); ++k) {
-        for (const SimFiles::Loss& loss : losses()) {
-          SCOPED_TRACE("crash after \"" + points[k - 1] + "\", " + loss.name());
-          SimFiles fs = fresh();
-          EXPECT_THROW(saveBack(fs, scene.bytes, static_cast<long>(k)), Crash);
-          const SimFiles disk = fs.after(loss);
-
-          // What any reader finds, before any start of the editor.
-          ASSERT_TRUE(disk.has("game.sv0"));
-          const std::vector<uint8_t> save = disk.get("game.sv0");
-          EXPECT_TRUE(save == saves.original || save == scene.bytes);
-          (save == scene.bytes ? news : originals)++;
-          // Where the folder can be synced, every change of its entries is
-          // on the disk before the next: no version is lost but the one
-          // being dropped, and the save's old bytes are kept before it is
-          // replaced. Where it cannot, nothing orders the renames on the
-          // disk: a power cut may lose a version (never tear a file).
-          const bool ordered = !fatLike || !loss.power;
-          if (ordered) {
-            std::multiset<std::vector<uint8_t>> now = contents(disk);
-            for (const std::vector<uint8_t>& had : contents(start)) {
-              if (had == scene.dropped) continue;
-              auto it = now.find(had);
-              EXPECT_TRUE(it != now.end()) << "a version was lost";
-              if (it != now.end()) now.erase(it);
-            }
-            if (save == scene.bytes) {
-              EXPECT_GT(contents(disk).count(saves.original), 0u)
-                  << "replaced with no version of the save";
-            }
-          }
-          for (const std::string& name : disk.names()) {
-            if (name == "game.sv0" || isVersionName(name)) continue;
-            EXPECT_TRUE(isLeftNewFile(name)) << name;
-            ++litter;
-          }
-
-          // The next start, cut short at each of its events, then whole:
-          // it touches neither the save nor the versions, and leaves
-          // nothing else; then a save-back saves.
-          SimFiles counted = disk;
-          EXPECT_TRUE(tidy(counted).empty());
-          for (long j = 0; j <= counted.events; ++j) {
-            SimFiles next = disk;
-            if (j > 0) {
-              EXPECT_THROW(tidy(next, j), Crash);
-              next = next.after(losses()[0]);
-            }
-            EXPECT_TRUE(tidy(next).empty());
-            EXPECT_EQ(next.get("game.sv0"), save);
-            EXPECT_EQ(contents(next), contents(disk));
-            for (const std::string& name : next.names())
-              EXPECT_TRUE(name == "game.sv0" || isVersionName(name)) << name;
-            if (j > 0) continue;
-            std::vector<uint8_t> later = save;
-            later[300] ^= 0x0F;
-            EXPECT_EQ(saveBack(next, later, -1), SaveOutcome::Saved);
-            EXPECT_EQ(next.get("game.sv0"), later);
-            EXPECT_EQ(next.get(kBackup), save);
-          }
-        }
+        SCOPED_TRACE("crash after \"" + points[k - 1] + "\"");
+        SimFiles fs = fresh();
+        ASSERT_THROW(saveBack(fs, scene.bytes, static_cast<long>(k)), Crash);
+        everyCut(fs, promise, numbers, tally);
+        if (HasFailure()) return;
       }
-      // The table reached every kind of state.
-      EXPECT_GT(news, 0);
-      EXPECT_GT(originals, 0);
-      EXPECT_GT(litter, 0);
+      // Said to be saved, the save is the new bytes whatever crash comes.
+      SCOPED_TRACE("a crash once the save-back said it saved");
+      promise.reported = promise.bytes;
+      everyCut(clean, promise, numbers, tally);
+      if (HasFailure()) return;
     }
+  }
+  // The sweep reached every kind of state.
+  EXPECT_GT(tally.news, 0);
+  EXPECT_GT(tally.originals, 0);
+  EXPECT_GT(tally.litter, 0);
+  // How far it went, in the test's XML report.
+  RecordProperty("states", static_cast<int>(tally.states));
+  RecordProperty("startedFrom", static_cast<int>(tally.started));
+  RecordProperty("mostPending", static_cast<int>(tally.mostPending));
+  RecordProperty("mostChanges", static_cast<int>(tally.mostChanges));
+}
+
+// The save-back through the save core, writing in place where only that
+// serves (as though the user agreed); a crash ends it early.
+saveback::Result saveBackInPlace(SimFiles& fs, const Saves& saves, long crash,
+                                 const FaultHook& fault = {}) {
+  Files files(kFolder, fs);
+  files.fault = fault;
+  StreamPtr save = files.open(kSave, "r+b");
+  EXPECT_TRUE(save->lock());
+  fs.events = 0;
+  fs.log.clear();
+  fs.crashAfter = crash;
+  return saveback::saveBack(files, save,
+                            {saves.original, saves.edited, true, false, 3});
+}
+
+// A save written in place, where a new file cannot be made or cannot be
+// given the save's owner: once the save-back has said what the save holds,
+// it holds that whatever a crash then loses (the new bytes when it saved;
+// the old ones when the write read back wrong and they were put back). A
+// crash before can tear the save (that is why the user is asked), but
+// where a version can be kept, only once it holds the old bytes.
+TEST(Crash, WrittenInPlaceTheSaveIsWhatTheSaveBackSaid) {
+  const Saves saves;
+  struct Case {
+    const char* what;
+    bool closed;          // the folder takes no new file: no version
+    bool readBackFails;   // the write reads back wrong once
+    SaveOutcome outcome;  // and so it ends
+  };
+  for (const Case& c : {
+           Case{"a folder that takes no new file", true, false,
+                SaveOutcome::Saved},
+           Case{"a folder that takes no new file, the write read back wrong",
+                true, true, SaveOutcome::InPlaceFailed},
+           Case{"a save whose owner a new file cannot be given", false, false,
+                SaveOutcome::Saved},
+       }) {
+    SCOPED_TRACE(c.what);
+    auto fresh = [&] {
+      SimFiles fs;
+      fs.put(kSave, saves.original, kUser + 1);
+      fs.closed = c.closed;
+      fs.ownersRefused = true;
+      return fs;
+    };
+    bool failed = false;
+    const FaultHook fault = [&](const Operation& o) {
+      if (!c.readBackFails || failed || o.phase != Phase::ReadBack ||
+          o.op != FileOp::Read)
+        return Fault::None;
+      failed = true;
+      return Fault::Short;
+    };
+    SimFiles clean = fresh();
+    const saveback::Result r = saveBackInPlace(clean, saves, -1, fault);
+    ASSERT_EQ(r.outcome, c.outcome);
+    ASSERT_NE(r.inPlaceWhy, InPlaceWhy::None);
+    const bool putBack = c.outcome != SaveOutcome::Saved;
+    if (putBack) {
+      ASSERT_EQ(r.onDisk.what, OnDisk::Original);
+    }
+    ASSERT_EQ(clean.get(kSave), putBack ? saves.original : saves.edited);
+    ASSERT_EQ(clean.has(kBackup), !c.closed);
+
+    Contents numbers;
+    Promise promise;
+    promise.original = numbers.id(saves.original);
+    promise.bytes = numbers.id(saves.edited);
+    promise.whole = {promise.original, promise.bytes};
+    if (!c.closed) promise.had = {promise.original};
+    promise.tearable = true;
+    Tally tally;
+    if (!c.closed) {
+      const std::vector<std::string> points = clean.log;
+      for (size_t k = 1; k <= points.size(); ++k) {
+        SCOPED_TRACE("crash after \"" + points[k - 1] + "\"");
+        SimFiles fs = fresh();
+        ASSERT_THROW(saveBackInPlace(fs, saves, static_cast<long>(k)), Crash);
+        everyCut(fs, promise, numbers, tally);
+        if (HasFailure()) return;
+      }
+    }
+    SCOPED_TRACE("a crash once the save-back said what the save holds");
+    promise.reported = putBack ? promise.original : promise.bytes;
+    everyCut(clean, promise, numbers, tally);
+    if (HasFailure()) return;
   }
 }
 

@@ -1,6 +1,7 @@
 // What the interposed library (tests/e2e/interposer/watch.cpp) shows of a
 // save-back, shared by the kill tests of the full-screen editor and of the
-// edit modes, which make the same calls in the same order.
+// edit modes, which make the same calls in the same order
+// (saveBackCalls, savebackcalls.h).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "harness.h"
+#include "savebackcalls.h"
 #include "savefiles/names.h"
 
 namespace qm::test {
@@ -25,29 +27,6 @@ inline std::vector<std::string> readWatchLog(const std::string& path) {
     calls.push_back(std::regex_replace(line, suffix, "qm-new.*"));
   return calls;
 }
-
-// The one order that keeps slot 1's save whole: the new file made and
-// given the save's mode; the new version written and synced; the save's
-// bytes linked and renamed into place as its newest version, and the folder
-// synced; the new file swapped with the save in one step, the old file's
-// last name deleted (renamed over it, where the build has no exchange); the
-// folder synced.
-inline const std::vector<std::string> kSaveBackCalls = {
-    "create .game.sv0.qm-new.*",
-    "fchmod .game.sv0.qm-new.*",
-    "pwrite .game.sv0.qm-new.*",
-    "fsync .game.sv0.qm-new.*",
-    "link game.sv0 .game.sv0.qm-backup.qm-new.*",
-    "rename .game.sv0.qm-backup.qm-new.* game.sv0.qm-backup",
-    "fsync .",
-#ifdef QM_HAVE_RENAME_EXCHANGE
-    "exchange .game.sv0.qm-new.* game.sv0",
-    "unlink .game.sv0.qm-new.*",
-#else
-    "rename .game.sv0.qm-new.* game.sv0",
-#endif
-    "fsync .",
-};
 
 // After a save-back of game.sv0 was killed: the save is exactly the
 // original or exactly the edit, the backup (when there is one, and always

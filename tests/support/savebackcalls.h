@@ -1,0 +1,72 @@
+// The calls a save-back of game.sv0 makes in its folder, in order: the one
+// list of them. The interposed library (tests/e2e/interposer/watch.cpp)
+// logs the real program's calls in these words, and the crash tests'
+// simulated file system (tests/savefiles/crash_test.cpp) records its own
+// in the same words; the kill tests and the crash sweep compare what they
+// saw with this. A new file's random suffix is written as "*".
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace qm::test {
+
+// What the file system lets the save-back do, and what is there before.
+struct SaveBackWay {
+  // A file can be given a second name; where it cannot (FAT), the newest
+  // version is a copy, written and synced.
+  bool links = true;
+  // Two names can be swapped in one step; where they cannot (a build
+  // without the call, FAT), the new file is renamed over the save.
+#ifdef QM_HAVE_RENAME_EXCHANGE
+  bool exchanges = true;
+#else
+  bool exchanges = false;
+#endif
+  // The number the newest version there before is renamed to; 0: there is
+  // none.
+  unsigned renumbered = 0;
+  // The number of the oldest version dropped once the save is saved; 0:
+  // none is.
+  unsigned dropped = 0;
+};
+
+// The new file made and given the save's mode; the new version written and
+// synced; the save's bytes made its newest version (a second name of its
+// file, or a synced copy), the newest there before renamed to its number
+// first and the folder synced, the new one renamed into the newest's name
+// and the folder synced; the new file swapped with the save in one step and
+// the old file's last name deleted (or the new file renamed over the save);
+// the folder synced; the oldest version beyond those kept deleted.
+inline std::vector<std::string> saveBackCalls(const SaveBackWay& way = {}) {
+  const std::string save = "game.sv0", newest = "game.sv0.qm-backup";
+  const std::string made = ".game.sv0.qm-new.*";
+  const std::string version = ".game.sv0.qm-backup.qm-new.*";
+  std::vector<std::string> calls = {"create " + made, "fchmod " + made,
+                                    "pwrite " + made, "fsync " + made};
+  if (way.links) {
+    calls.push_back("link " + save + " " + version);
+  } else {
+    calls.insert(calls.end(), {"create " + version, "fchmod " + version,
+                               "pwrite " + version, "fsync " + version});
+  }
+  if (way.renumbered != 0) {
+    calls.push_back("rename " + newest + " " + newest + "." +
+                    std::to_string(way.renumbered));
+    calls.push_back("fsync .");
+  }
+  calls.push_back("rename " + version + " " + newest);
+  calls.push_back("fsync .");
+  if (way.exchanges) {
+    calls.push_back("exchange " + made + " " + save);
+    calls.push_back("unlink " + made);
+  } else {
+    calls.push_back("rename " + made + " " + save);
+  }
+  calls.push_back("fsync .");
+  if (way.dropped != 0)
+    calls.push_back("unlink " + newest + "." + std::to_string(way.dropped));
+  return calls;
+}
+
+}  // namespace qm::test
