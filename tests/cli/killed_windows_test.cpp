@@ -206,18 +206,14 @@ TEST(KilledOnWindows, TheSaveIsWholeAndNoVersionIsLost) {
           at = static_cast<size_t>(found - calls.begin());
       }
     }
-    for (size_t k = 1; k <= calls.size(); ++k) {
-      for (const bool afterIt : {false, true}) {
-        SCOPED_TRACE(std::string(afterIt ? "killed after " : "killed before ") +
-                     calls[k - 1]);
-        GameFolder game;
-        fresh(game);
-        args.back() = game.path;
-        const Ran ran = watchedRun(game, args, "", c.noLinks, k, afterIt);
-        EXPECT_EQ(ran.status, kKilled) << ran.err;
-        expectNothingLost(game, c);
-      }
-    }
+    eachKill(calls, [&](size_t k, bool afterIt) {
+      GameFolder game;
+      fresh(game);
+      args.back() = game.path;
+      const Ran ran = watchedRun(game, args, "", c.noLinks, k, afterIt);
+      EXPECT_EQ(ran.status, kKilled) << ran.err;
+      expectNothingLost(game, c);
+    });
   }
 }
 

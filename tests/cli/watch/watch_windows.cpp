@@ -25,6 +25,7 @@
 #include <cwctype>
 #include <map>
 #include <string>
+#include <type_traits>
 
 namespace {
 
@@ -150,6 +151,15 @@ void after(bool logged) {
   SetLastError(error);
 }
 
+// The system's call, made once before() has logged it (or not), then
+// after().
+template <typename R, typename... A>
+R passOn(R (*next)(A...), bool logged, std::type_identity_t<A>... args) {
+  const R result = next(args...);
+  after(logged);
+  return result;
+}
+
 HANDLE WINAPI watchedCreateFile(LPCWSTR name, DWORD access, DWORD share,
                                 LPSECURITY_ATTRIBUTES security,
                                 DWORD disposition, DWORD flags,
@@ -172,17 +182,12 @@ HANDLE WINAPI watchedCreateFile(LPCWSTR name, DWORD access, DWORD share,
 
 BOOL WINAPI watchedWriteFile(HANDLE h, LPCVOID buffer, DWORD n, LPDWORD put,
                              LPOVERLAPPED where) {
-  const bool logged = before("WriteFile", ofHandle(h));
-  const BOOL ok = realWriteFile(h, buffer, n, put, where);
-  after(logged);
-  return ok;
+  return passOn(realWriteFile, before("WriteFile", ofHandle(h)), h, buffer, n,
+                put, where);
 }
 
 BOOL WINAPI watchedFlush(HANDLE h) {
-  const bool logged = before("FlushFileBuffers", ofHandle(h));
-  const BOOL ok = realFlush(h);
-  after(logged);
-  return ok;
+  return passOn(realFlush, before("FlushFileBuffers", ofHandle(h)), h);
 }
 
 BOOL WINAPI watchedSetInformation(HANDLE h, FILE_INFO_BY_HANDLE_CLASS kind,
@@ -213,9 +218,7 @@ BOOL WINAPI watchedSetInformation(HANDLE h, FILE_INFO_BY_HANDLE_CLASS kind,
     default:
       break;
   }
-  const BOOL ok = realSetInformation(h, kind, info, size);
-  after(logged);
-  return ok;
+  return passOn(realSetInformation, logged, h, kind, info, size);
 }
 
 BOOL WINAPI watchedHardLink(LPCWSTR name, LPCWSTR existing,
@@ -227,23 +230,16 @@ BOOL WINAPI watchedHardLink(LPCWSTR name, LPCWSTR existing,
     SetLastError(ERROR_INVALID_FUNCTION);  // what FAT says
     return FALSE;
   }
-  const BOOL ok = realHardLink(name, existing, security);
-  after(logged);
-  return ok;
+  return passOn(realHardLink, logged, name, existing, security);
 }
 
 BOOL WINAPI watchedMove(LPCWSTR from, LPCWSTR to, DWORD flags) {
-  const bool logged = before("MoveFileExW", inFolder(from), inFolder(to));
-  const BOOL ok = realMove(from, to, flags);
-  after(logged);
-  return ok;
+  return passOn(realMove, before("MoveFileExW", inFolder(from), inFolder(to)),
+                from, to, flags);
 }
 
 BOOL WINAPI watchedDelete(LPCWSTR name) {
-  const bool logged = before("DeleteFileW", inFolder(name));
-  const BOOL ok = realDelete(name);
-  after(logged);
-  return ok;
+  return passOn(realDelete, before("DeleteFileW", inFolder(name)), name);
 }
 
 BOOL WINAPI watchedClose(HANDLE h) {
