@@ -1,7 +1,9 @@
 // The Windows program killed at each Windows call that changes a file in the
 // game folder, through quartermaster_watch.exe (cli/watch/watch_windows.cpp:
 // the program with those calls watched in its import table, ended there by
-// TerminateProcess): a --set and a --restore, each ended just before and
+// TerminateProcess): --set, --restore, --set with the backup a copy (hard
+// links refused as on FAT), and the full-screen editor's save-back (its
+// keys scripted, cli/watch/editor_windows.cpp), each ended just before and
 // just after every call of an uninterrupted run. Without any program started
 // again, the save is then exactly what it held or exactly the new bytes,
 // every version it had and its own old bytes are still in the folder (as
@@ -16,6 +18,7 @@
 #include <vector>
 
 #include "console/utf16_windows.h"
+#include "layout/layout.h"
 #include "run.h"
 #include "savefiles/names.h"
 #include "watched.h"
@@ -55,12 +58,12 @@ class WatchEnvironment {
 };
 
 // The watched program on the folder.
-Ran watchedRun(const GameFolder& game, const std::vector<std::string>& args,
-               const std::string& log, bool noLinks, size_t kill = 0,
-               bool afterIt = false) {
+Ran watchedRun(const GameFolder& game, const std::string& program,
+               const std::vector<std::string>& args, const std::string& log,
+               bool noLinks, size_t kill = 0, bool afterIt = false) {
   const WatchEnvironment environment(game.path, log, kill, afterIt, noLinks);
   How how;
-  how.program = QM_WATCH_BINARY;
+  how.program = program;
   return runBinary(args, how);
 }
 
@@ -77,6 +80,10 @@ struct Case {
   std::vector<std::string> args;  // the folder comes last
   Bytes result;
   bool noLinks = false;  // the file system has no hard links (FAT)
+  // The command line, or the full-screen editor with its keys scripted
+  // (cli/watch/editor_windows.cpp), which ends with 1.
+  std::string program = QM_WATCH_BINARY;
+  int status = 0;
 };
 
 // What a kill may leave: the save its old or its new bytes; each version
@@ -112,7 +119,8 @@ void expectNothingLost(const GameFolder& game, const Case& c) {
   }
 }
 
-// The calls of an uninterrupted --set under wine: the new file made (with
+// The calls of an uninterrupted --set under wine (and of the editor's
+// save-back, the same function): the new file made (with
 // the save's attributes already: no read-only one to give it), written and
 // flushed; the save's bytes given a second name
 // and moved into place as the newest version; the new file moved over the
@@ -131,90 +139,120 @@ const std::vector<std::string> kWineSetCalls = {
     "MoveFileExW .game.sv0.qm-new.* game.sv0",
 };
 
-TEST(KilledOnWindows, TheSaveIsWholeAndNoVersionIsLost) {
-  build::SaveSpec recipe;
-  recipe.units = build::sampleUnits(3, 0);
-  const Bytes original = build::buildSave(recipe);
-  recipe.units[0].fuel = 1;
-  const Bytes older = build::buildSave(recipe);
-  recipe.units[0].fuel = 2;
-  const Bytes newest = build::buildSave(recipe);
-  recipe.units[0].fuel = 77;
-  recipe.axisPrestige = 4000;
-  const Bytes edited = build::buildSave(recipe);
-  const std::vector<std::pair<std::string, Bytes>> versions = {
-      {"game.sv0", original},
-      {"game.sv0.qm-backup.1", older},
-      {"game.sv0.qm-backup", newest}};
-  const std::vector<Case> cases = {
-      {"--set, no version yet",
-       {{"game.sv0", original}},
-       {"--set", "1", "1.fuel=77", "axis=4000"},
-       edited},
-      {"--set, the newest version renamed to its number first",
-       versions,
-       {"--set", "1", "1.fuel=77", "axis=4000"},
-       edited},
-      {"--restore of the oldest version",
-       versions,
-       {"--restore", "1", "1"},
-       older},
-      {"--set where no file has a second name (FAT): the backup a copy",
-       versions,
-       {"--set", "1", "1.fuel=77", "axis=4000"},
-       edited,
-       true},
-  };
-
-  GameFolder tools;
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    auto fresh = [&](const GameFolder& game) {
-      for (const auto& [name, bytes] : c.files) game.put(name, bytes);
-    };
-    std::vector<std::string> args = c.args;
-    std::vector<std::string> calls;
-    {
-      GameFolder game;
-      fresh(game);
-      args.push_back(game.path);
-      const std::string log = tools.file("calls.log");
-      DeleteFileW(wide(log).c_str());
-      const Ran ran = watchedRun(game, args, log, c.noLinks);
-      ASSERT_EQ(ran.status, 0) << ran.err;
-      ASSERT_EQ(game.get("game.sv0"), c.result);
-      calls = readWatchLog(log);
-    }
-    ASSERT_FALSE(calls.empty());
-    if (underWine() && c.files.size() == 1) {
-      EXPECT_EQ(calls, kWineSetCalls);
-    }
-    if (c.noLinks) {
-      // The copy made, written and flushed before the save is replaced,
-      // in this order.
-      const std::string copy = ".game.sv0.qm-backup.qm-new.*";
-      size_t at = 0;
-      for (const std::string& call :
-           {"CreateHardLinkW game.sv0 " + copy, "CreateFileW " + copy,
-            "WriteFile " + copy, "FlushFileBuffers " + copy,
-            "MoveFileExW " + copy + " game.sv0.qm-backup",
-            std::string("MoveFileExW .game.sv0.qm-new.* game.sv0")}) {
-        const auto found =
-            std::find(calls.begin() + static_cast<long>(at), calls.end(), call);
-        EXPECT_NE(found, calls.end()) << call << " in its order";
-        if (found != calls.end())
-          at = static_cast<size_t>(found - calls.begin());
-      }
-    }
-    eachKill(calls, [&](size_t k, bool afterIt) {
-      GameFolder game;
-      fresh(game);
-      args.back() = game.path;
-      const Ran ran = watchedRun(game, args, "", c.noLinks, k, afterIt);
-      EXPECT_EQ(ran.status, kKilled) << ran.err;
-      expectNothingLost(game, c);
-    });
+// The bytes the cases start from and end with.
+struct Saves {
+  Bytes original, older, newest, edited;
+  Bytes typed;  // the editor's keys' edit: the first unit's fuel 77
+  std::vector<std::pair<std::string, Bytes>> versions;
+  Saves() {
+    build::SaveSpec recipe;
+    recipe.units = build::sampleUnits(3, 0);
+    original = build::buildSave(recipe);
+    recipe.units[0].fuel = 1;
+    older = build::buildSave(recipe);
+    recipe.units[0].fuel = 2;
+    newest = build::buildSave(recipe);
+    recipe.units[0].fuel = 77;
+    recipe.axisPrestige = 4000;
+    edited = build::buildSave(recipe);
+    typed = original;
+    typed[kKnownLayouts[0].minUnitOffset + field::Fuel] = 77;
+    versions = {{"game.sv0", original},
+                {"game.sv0.qm-backup.1", older},
+                {"game.sv0.qm-backup", newest}};
   }
+};
+
+// The calls of an uninterrupted run logged, then the program killed just
+// before and just after each.
+void killAtEveryCall(const Case& c) {
+  SCOPED_TRACE(c.what);
+  GameFolder tools;
+  auto fresh = [&](const GameFolder& game) {
+    for (const auto& [name, bytes] : c.files) game.put(name, bytes);
+  };
+  std::vector<std::string> args = c.args;
+  std::vector<std::string> calls;
+  {
+    GameFolder game;
+    fresh(game);
+    args.push_back(game.path);
+    const std::string log = tools.file("calls.log");
+    const Ran ran = watchedRun(game, c.program, args, log, c.noLinks);
+    ASSERT_EQ(ran.status, c.status) << ran.err;
+    ASSERT_EQ(game.get("game.sv0"), c.result);
+    calls = readWatchLog(log);
+  }
+  ASSERT_FALSE(calls.empty());
+  if (underWine() && c.files.size() == 1) {
+    EXPECT_EQ(calls, kWineSetCalls);
+  }
+  if (c.noLinks) {
+    // The copy made, written and flushed before the save is replaced, in
+    // this order.
+    const std::string copy = ".game.sv0.qm-backup.qm-new.*";
+    size_t at = 0;
+    for (const std::string& call :
+         {"CreateHardLinkW game.sv0 " + copy, "CreateFileW " + copy,
+          "WriteFile " + copy, "FlushFileBuffers " + copy,
+          "MoveFileExW " + copy + " game.sv0.qm-backup",
+          std::string("MoveFileExW .game.sv0.qm-new.* game.sv0")}) {
+      const auto found =
+          std::find(calls.begin() + static_cast<long>(at), calls.end(), call);
+      EXPECT_NE(found, calls.end()) << call << " in its order";
+      if (found != calls.end()) at = static_cast<size_t>(found - calls.begin());
+    }
+  }
+  eachKill(calls, [&](size_t k, bool afterIt) {
+    GameFolder game;
+    fresh(game);
+    args.back() = game.path;
+    const Ran ran =
+        watchedRun(game, c.program, args, "", c.noLinks, k, afterIt);
+    EXPECT_EQ(ran.status, kKilled) << ran.err;
+    expectNothingLost(game, c);
+  });
+}
+
+TEST(KilledOnWindows, SettingLeavesTheSaveWhole) {
+  const Saves v;
+  killAtEveryCall({"--set, no version yet",
+                   {{"game.sv0", v.original}},
+                   {"--set", "1", "1.fuel=77", "axis=4000"},
+                   v.edited});
+  killAtEveryCall({"--set, the newest version renamed to its number first",
+                   v.versions,
+                   {"--set", "1", "1.fuel=77", "axis=4000"},
+                   v.edited});
+}
+
+TEST(KilledOnWindows, RestoringLosesNoVersion) {
+  const Saves v;
+  killAtEveryCall({"--restore of the oldest version",
+                   v.versions,
+                   {"--restore", "1", "1"},
+                   v.older});
+}
+
+// Where no file may have a second name (FAT, exFAT), the backup is a copy.
+TEST(KilledOnWindows, WithoutHardLinksTheCopyIsWholeFirst) {
+  const Saves v;
+  killAtEveryCall({"--set, CreateHardLinkW refused",
+                   v.versions,
+                   {"--set", "1", "1.fuel=77", "axis=4000"},
+                   v.edited,
+                   true});
+}
+
+TEST(KilledOnWindows, TheEditorsSaveBackLeavesTheSaveWhole) {
+  const Saves v;
+  killAtEveryCall({"the full-screen editor's save-back",
+                   {{"game.sv0", v.original}},
+                   {},
+                   v.typed,
+                   false,
+                   QM_WATCH_EDITOR,
+                   1});
 }
 
 }  // namespace
