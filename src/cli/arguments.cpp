@@ -1,95 +1,24 @@
-// The command line in the GNU style (getopt_long), --help and --version,
-// and the dispatch to the modes.
+// The command line in the GNU style (getopt_long), read by the table of its
+// options (cli/options.h), and the dispatch to the modes.
 #include <getopt.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
-#include <iterator>
+#include <span>
+#include <stdexcept>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "cli/cli.h"
-#include "cli/edits.h"
-#include "cli/modes.h"
+#include "cli/options.h"
 
 namespace qm::cli {
 namespace {
 
-constexpr const char* kUsage = R"usage(Usage: quartermaster [DIR]
-       quartermaster --list [DIR] [--format text|tsv|json]
-       quartermaster --show N [DIR] [--format text|json|csv]
-       quartermaster --set N [DIR] EDIT... [--dry-run]
-       quartermaster --apply N FILE|- [DIR] [--dry-run]
-       quartermaster --history N [DIR] [--format text|json]
-       quartermaster --restore N [VERSION] [DIR]
-       quartermaster --diff N [VERSION [VERSION]] [DIR] [--format text|json]
-       quartermaster --help | --version
-
-Without an option: the full-screen editor of the Panzer General saves
-game.sv0 ... game.sv9 in DIR (the current folder when DIR is left out).
-
-  -l, --list           one line per save slot: the slot as the menu shows it,
-                       the file, then "empty", "not available (why)",
-                       "unknown layout (LENGTH bytes)", or the layout, both
-                       labels, the units, Axis and Allied prestige, "PBEM"
-                       and the report code of a faulty record
-  -s, --show N         the units of slot N (1 to 10; 0 is the tenth too, as
-                       on the menu) as the roster shows them, then
-                       prestige, layout, map bounds, PBEM flag and report
-                       code
-      --set N          change values of slot N's save and save it; each EDIT
-                       is UNITS.FIELD=VALUE, axis=VALUE or allied=VALUE:
-                       UNITS a unit number as --show numbers them, a range
-                       such as 3-7, or all; FIELD experience, strength,
-                       fuel, ammunition, entrenchment, moves, x or y; VALUE
-                       a decimal number, min or max. An argument holding
-                       "=" is an EDIT, the one without is DIR; a later EDIT
-                       of a value wins
-      --apply N FILE   give slot N's save the values of FILE, a document
-                       that --show N --format json wrote (- for standard
-                       input), changed by hand or by a script; a key
-                       --show does not write is refused, and so is a
-                       document of more than 1 MiB or 16 levels of nesting
-      --dry-run        --set, --apply: say what would change, write nothing
-      --history N      the versions of slot N's save, newest first: each
-                       save-back keeps the bytes it replaces (the newest in
-                       game.svN.qm-backup, older ones game.svN.qm-backup.K;
-                       the last 10, or QM_KEEP_VERSIONS): its number, when
-                       it was made, its length and what differs from the
-                       next newer one (the newest: from the save)
-      --restore N      put back the newest version of slot N's save, or
-                       the VERSION named; the bytes it replaces become a
-                       version too, and the one restored stays
-      --diff N         what differs between slot N's save and its newest
-                       version; with a VERSION, between it and the save;
-                       with two, from the first to the second
-  -f, --format FORMAT  --list: text (aligned columns; the default on a
-                       terminal), tsv (tab-separated; the default
-                       otherwise) or json; --show: text (the default), json
-                       or csv; --diff, --history: text (the default) or json
-  -h, --help           this help
-  -V, --version        the program's name, version and licence
-
---list, --show, --history and --diff only read: they open the saves for
-reading only, write nothing and need no terminal. --set, --apply and
---restore keep every limit of the full-screen editor and its refusals,
-change nothing unless every edit fits, and print each value that changes,
-then the file saved. A save of the same bytes writes nothing. VERSION is a
-number --history gives; a folder named by a number is given as ./3.
-Exit status: 0 done (also when nothing needed to change); 1 slot N holds no
-save that can be shown or changed, has no such version, or could not be
-saved; 2 a wrong command line, folder, edit or document;
-3 standard output could not
-be written. The editor ends with status 1, and with 2 when it cannot start
-on the terminal.
-)usage";
-
-constexpr const char* kVersion =
-    R"version(Copyright (C) 2026 The Quartermaster developers.
-License: MIT (Expat) <https://spdx.org/licenses/MIT.html>.
-This is free software: you are free to change and redistribute it.
-There is NO WARRANTY, to the extent permitted by law.
-)version";
+using Role = Option::Role;
+using Argument = Option::Argument;
 
 Command failed(std::string what) {
   Command c;
@@ -98,28 +27,181 @@ Command failed(std::string what) {
   return c;
 }
 
-bool formatNamed(const std::string& name, Format& format) {
-  static const struct {
-    const char* name;
-    Format format;
-  } kFormats[] = {{"text", Format::Text},
-                  {"tsv", Format::Tsv},
-                  {"json", Format::Json},
-                  {"csv", Format::Csv}};
-  for (const auto& f : kFormats)
-    if (name == f.name) {
-      format = f.format;
-      return true;
-    }
-  return false;
-}
-
 // The slot N names: 1 to 10, and 0 for the tenth as the menu shows it
 // (game.sv9); 0 for any other text.
 int slotNumber(const std::string& text) {
   if (text == "10") return 10;
   if (text.size() != 1 || text[0] < '0' || text[0] > '9') return 0;
   return text[0] == '0' ? 10 : text[0] - '0';
+}
+
+// What the options ask for, before the operands are read.
+struct Asked {
+  const Option* mode = nullptr;   // the first mode given
+  const Option* clash = nullptr;  // the first other mode given after it
+  // --help or --version: of those given, the one first in the table.
+  const Option* alone = nullptr;
+  std::string slotText;  // the last mode's N
+  bool formatGiven = false;
+  std::string formatText;
+  bool dryRun = false;
+};
+
+// The table as getopt_long takes it: each option by its letter, or by 256
+// and its row's index when it has none.
+struct GetoptTable {
+  std::vector<option> longs;
+  // The letters; ':' first: a missing argument is ':' (every message is
+  // our own).
+  std::string letters = ":";
+};
+
+GetoptTable getoptTable() {
+  GetoptTable t;
+  const std::span<const Option> all = options();
+  for (size_t i = 0; i < all.size(); ++i) {
+    const Option& o = all[i];
+    const int has =
+        o.argument == Argument::None ? no_argument : required_argument;
+    t.longs.push_back({o.name, has, nullptr,
+                       o.letter != 0 ? o.letter : 256 + static_cast<int>(i)});
+    if (o.letter != 0)
+      t.letters += std::string(1, o.letter) + (has == no_argument ? "" : ":");
+  }
+  t.longs.push_back({nullptr, 0, nullptr, 0});
+  return t;
+}
+
+// The row getopt_long's `value` stands for.
+const Option& rowOf(int value) {
+  const std::span<const Option> all = options();
+  for (size_t i = 0; i < all.size(); ++i)
+    if (all[i].letter == value || 256 + static_cast<int>(i) == value)
+      return all[i];
+  throw std::logic_error("getopt_long gave an option of no row");
+}
+
+// The words for `given`, a long option that takes no argument, given one.
+std::string takesNoArgument(const std::string& given) {
+  return "option '" + given.substr(0, given.find('=')) + "' takes no argument";
+}
+
+// The words for option `o`, given as `given`, whose argument getopt_long
+// refused with ':': a missing one, or (in the BSD getopt_long that mingw-w64
+// has too) one given to an option that takes none.
+std::string wrongArgument(const Option& o, const std::string& given) {
+  if (o.argument == Argument::None) return takesNoArgument(given);
+  if (o.argument == Argument::Format)
+    return "option '" + o.longName() + "' needs a format";
+  // A long option is named as it was given; one with a letter by its name.
+  const std::string name =
+      o.letter != 0 ? o.longName() : given.substr(0, given.find('='));
+  return "option '" + name + "' needs a slot number";
+}
+
+// The words for `given`, which getopt_long refused with '?' (`optopt` as it
+// left it).
+std::string refusedOption(const std::string& given, int optopt) {
+  if (given.rfind("--", 0) != 0)
+    return std::string("unknown option '-") + static_cast<char>(optopt) + "'";
+  // A known long option with an argument it does not take.
+  if (optopt != 0) return takesNoArgument(given);
+  return "unknown option '" + given + "'";
+}
+
+// What option `o` (with its argument, `argument`) asks for, into `asked`.
+void take(const Option& o, const char* argument, Asked& asked) {
+  switch (o.role) {
+    case Role::Mode:
+      if (asked.mode == nullptr)
+        asked.mode = &o;
+      else if (asked.clash == nullptr && o.mode != asked.mode->mode)
+        asked.clash = &o;
+      if (o.argument == Argument::Slot) asked.slotText = argument;
+      break;
+    case Role::Alone:
+      if (asked.alone == nullptr || &o < asked.alone) asked.alone = &o;
+      break;
+    case Role::DryRun:
+      asked.dryRun = true;
+      break;
+    case Role::Format:
+      asked.formatGiven = true;
+      asked.formatText = argument;
+      break;
+  }
+}
+
+// Reads the options of `args` (getopt_long reorders them, the operands
+// last, from optind on) into `asked`; "" or what is wrong.
+std::string readOptions(int argc, std::vector<char*>& args, Asked& asked) {
+  const GetoptTable table = getoptTable();
+  opterr = 0;  // every message is our own
+  optind = 0;  // from the start, also when called again
+  int value;
+  while ((value = getopt_long(argc, args.data(), table.letters.c_str(),
+                              table.longs.data(), nullptr)) != -1) {
+    if (value == ':') return wrongArgument(rowOf(optopt), args[optind - 1]);
+    if (value == '?') return refusedOption(args[optind - 1], optopt);
+    take(rowOf(value), optarg, asked);
+  }
+  return "";
+}
+
+// The mode's operands, then the folder, and its slot, into `c`; false,
+// with what is wrong in `error`, for ones it refuses.
+bool takeOperands(const Asked& asked, std::vector<std::string> operands,
+                  Command& c, std::string& error) {
+  const Option* mode = asked.mode;
+  if (mode != nullptr && mode->readOperands != nullptr &&
+      !mode->readOperands(*mode, operands, c, error))
+    return false;
+  if (operands.size() > 1) {
+    error = "more than one folder given ('" + operands[0] + "', '" +
+            operands[1] + "')";
+    return false;
+  }
+  if (operands.size() == 1) {
+    c.folder = operands[0];
+    c.folderGiven = true;
+  }
+  if (mode == nullptr || mode->argument != Argument::Slot) return true;
+  c.slot = slotNumber(asked.slotText);
+  if (c.slot == 0)
+    error = "slot number '" + asked.slotText +
+            "' is not one of 1 to 10, or 0 for the tenth";
+  return c.slot != 0;
+}
+
+// --dry-run and --format, with the mode that takes them, into `c`.
+bool takeHow(const Asked& asked, Command& c, std::string& error) {
+  const Option* mode = asked.mode;
+  if (asked.dryRun) {
+    std::vector<std::string> takers;
+    for (const Option& o : options())
+      if (o.dryRun) takers.push_back(o.longName());
+    if (mode == nullptr || !mode->dryRun) {
+      error = "--dry-run goes with " + listed(takers, ", ", " or ");
+      return false;
+    }
+    c.dryRun = true;
+  }
+  if (!asked.formatGiven) return true;
+  if (!formatNamed(asked.formatText, c.format)) {
+    error = "unknown format '" + asked.formatText + "'";
+    return false;
+  }
+  if (mode == nullptr || !mode->takesFormat()) {
+    error = "--format goes with " + std::string(kFormatModes);
+    return false;
+  }
+  if (std::find(mode->formats.begin(), mode->formats.end(), c.format) !=
+      mode->formats.end())
+    return true;
+  error = mode->longName() + " writes " +
+          listed(formatNames(*mode), ", ", " or ") + ", not '" +
+          asked.formatText + "'";
+  return false;
 }
 
 }  // namespace
@@ -134,213 +216,27 @@ Command parse(const std::vector<std::string>& args) {
 }
 
 Command parse(int argc, char** argv) {
-  enum : int { kSet = 256, kApply, kRestore, kDiff, kHistory, kDryRun };
-  static const option kOptions[] = {
-      {"list", no_argument, nullptr, 'l'},
-      {"show", required_argument, nullptr, 's'},
-      {"set", required_argument, nullptr, kSet},
-      {"apply", required_argument, nullptr, kApply},
-      {"restore", required_argument, nullptr, kRestore},
-      {"diff", required_argument, nullptr, kDiff},
-      {"history", required_argument, nullptr, kHistory},
-      {"dry-run", no_argument, nullptr, kDryRun},
-      {"format", required_argument, nullptr, 'f'},
-      {"help", no_argument, nullptr, 'h'},
-      {"version", no_argument, nullptr, 'V'},
-      {nullptr, 0, nullptr, 0}};
   // getopt_long reorders the arguments; it works on a copy.
   std::vector<char*> args(argv, argv + argc);
   args.push_back(nullptr);
-  bool help = false, version = false, dryRun = false;
-  // The modes asked for, each with its option's name, in the order given.
-  std::vector<std::pair<Mode, std::string>> modes;
-  std::string slotText, formatText;
-  bool formatGiven = false;
-  opterr = 0;  // every message is our own
-  optind = 0;  // from the start, also when called again
-  int option;
-  while ((option = getopt_long(argc, args.data(), ":ls:f:hV", kOptions,
-                               nullptr)) != -1) {
-    switch (option) {
-      case 'l':
-        modes.emplace_back(Mode::List, "--list");
-        break;
-      case 's':
-        modes.emplace_back(Mode::Show, "--show");
-        slotText = optarg;
-        break;
-      case kSet:
-        modes.emplace_back(Mode::Set, "--set");
-        slotText = optarg;
-        break;
-      case kApply:
-        modes.emplace_back(Mode::Apply, "--apply");
-        slotText = optarg;
-        break;
-      case kRestore:
-        modes.emplace_back(Mode::Restore, "--restore");
-        slotText = optarg;
-        break;
-      case kDiff:
-        modes.emplace_back(Mode::Diff, "--diff");
-        slotText = optarg;
-        break;
-      case kHistory:
-        modes.emplace_back(Mode::History, "--history");
-        slotText = optarg;
-        break;
-      case kDryRun:
-        dryRun = true;
-        break;
-      case 'f':
-        formatGiven = true;
-        formatText = optarg;
-        break;
-      case 'h':
-        help = true;
-        break;
-      case 'V':
-        version = true;
-        break;
-      case ':': {
-        if (optopt == 'f') return failed("option '--format' needs a format");
-        const std::string given = args[optind - 1];
-        const std::string name =
-            optopt == 's' ? "--show" : given.substr(0, given.find('='));
-        return failed("option '" + name + "' needs a slot number");
-      }
-      default: {
-        const std::string given = args[optind - 1];
-        if (given.rfind("--", 0) != 0)
-          return failed(std::string("unknown option '-") +
-                        static_cast<char>(optopt) + "'");
-        // A known long option with an argument it does not take.
-        if (optopt != 0)
-          return failed("option '" + given.substr(0, given.find('=')) +
-                        "' takes no argument");
-        return failed("unknown option '" + given + "'");
-      }
-    }
-  }
-  if (help) {
-    Command c;
-    c.mode = Mode::Help;
-    if (argc > 0 && argv[0] != nullptr) c.program = argv[0];
-    return c;
-  }
-  if (version) {
-    Command c;
-    c.mode = Mode::Version;
-    return c;
-  }
-
+  Asked asked;
+  if (const std::string error = readOptions(argc, args, asked); !error.empty())
+    return failed(error);
   Command c;
-  for (const auto& m : modes)
-    if (m.first != modes.front().first)
-      return failed(modes.front().second + " and " + m.second +
-                    " cannot be used together");
-  if (!modes.empty()) c.mode = modes.front().first;
-  const std::string mode = modes.empty() ? "" : modes.front().second;
-
-  // The operands: for --set, those holding "=" are edits, and the one
-  // without is the folder (as make tells variables from targets); for
-  // --apply, the document, then the folder; otherwise the folder.
-  std::vector<std::string> operands(args.begin() + optind, args.begin() + argc);
-  if (c.mode == Mode::Set) {
-    std::vector<std::string> folders;
-    for (const std::string& operand : operands) {
-      if (operand.find('=') == std::string::npos) {
-        folders.push_back(operand);
-        continue;
-      }
-      Edit edit;
-      std::string error;
-      if (!parseEdit(operand, edit, error)) return failed(error);
-      c.edits.push_back(edit);
-    }
-    operands = folders;
-    if (c.edits.empty())
-      return failed(
-          "--set needs at least one edit, such as 3.fuel=255 or axis=2000");
+  if (argc > 0 && argv[0] != nullptr) c.program = argv[0];
+  if (asked.alone != nullptr) {
+    c.mode = asked.alone->mode;
+    return c;
   }
-  if (c.mode == Mode::Apply) {
-    if (operands.empty())
-      return failed("--apply needs a document ('-' for standard input)");
-    c.document = operands.front();
-    operands.erase(operands.begin());
-  }
-  if (c.mode == Mode::Restore || c.mode == Mode::Diff) {
-    // The leading operands that are numbers name versions; a folder whose
-    // name is a number is given as ./3.
-    const size_t most = c.mode == Mode::Restore ? 1 : 2;
-    while (!operands.empty() && !operands.front().empty() &&
-           operands.front().size() <= 9 &&
-           operands.front().find_first_not_of("0123456789") ==
-               std::string::npos) {
-      if (c.versions.size() == most)
-        return failed(mode + " takes " +
-                      (most == 1 ? "one VERSION" : "at most two VERSIONs") +
-                      " ('" + operands.front() + "' is one more)");
-      const unsigned long n = std::stoul(operands.front());
-      if (n == 0) return failed("version 0 does not exist: they count from 1");
-      c.versions.push_back(static_cast<unsigned>(n));
-      operands.erase(operands.begin());
-    }
-  }
-  if (operands.size() > 1)
-    return failed("more than one folder given ('" + operands[0] + "', '" +
-                  operands[1] + "')");
-  if (operands.size() == 1) {
-    c.folder = operands[0];
-    c.folderGiven = true;
-  }
-  if (!mode.empty() && c.mode != Mode::List) {
-    c.slot = slotNumber(slotText);
-    if (c.slot == 0)
-      return failed("slot number '" + slotText +
-                    "' is not one of 1 to 10, or 0 for the tenth");
-  }
-  if (dryRun) {
-    if (c.mode != Mode::Set && c.mode != Mode::Apply)
-      return failed("--dry-run goes with --set or --apply");
-    c.dryRun = true;
-  }
-  if (formatGiven) {
-    if (!formatNamed(formatText, c.format))
-      return failed("unknown format '" + formatText + "'");
-    static const struct {
-      const char* name;
-      const char* formats;
-      Mode mode;
-      Format allowed[3];
-    } kAllowed[] = {
-        {"--list",
-         "text, tsv or json",
-         Mode::List,
-         {Format::Text, Format::Tsv, Format::Json}},
-        {"--show",
-         "text, json or csv",
-         Mode::Show,
-         {Format::Text, Format::Json, Format::Csv}},
-        {"--diff",
-         "text or json",
-         Mode::Diff,
-         {Format::Text, Format::Json, Format::Json}},
-        {"--history",
-         "text or json",
-         Mode::History,
-         {Format::Text, Format::Json, Format::Json}},
-    };
-    const auto* rule =
-        std::find_if(std::begin(kAllowed), std::end(kAllowed),
-                     [&](const auto& r) { return r.mode == c.mode; });
-    if (rule == std::end(kAllowed))
-      return failed("--format goes with --list, --show, --diff or --history");
-    if (std::find(std::begin(rule->allowed), std::end(rule->allowed),
-                  c.format) == std::end(rule->allowed))
-      return failed(std::string(rule->name) + " writes " + rule->formats +
-                    ", not '" + formatText + "'");
-  }
+  if (asked.clash != nullptr)
+    return failed(asked.mode->longName() + " and " + asked.clash->longName() +
+                  " cannot be used together");
+  if (asked.mode != nullptr) c.mode = asked.mode->mode;
+  std::string error;
+  if (!takeOperands(asked, {args.begin() + optind, args.begin() + argc}, c,
+                    error) ||
+      !takeHow(asked, c, error))
+    return failed(error);
   return c;
 }
 
@@ -352,64 +248,17 @@ bool usableFolder(const std::string& folder, std::string& reason) {
 }
 
 int run(const Command& command, Output& output) {
-  int status = kDone;
-  switch (command.mode) {
-    case Mode::Error:
-      output.err << "quartermaster: " << command.error
-                 << "; see 'quartermaster --help'\n";
-      return kWrongCommand;
-    case Mode::Editor:
-      output.err << "quartermaster: the editor needs a terminal\n";
-      return kWrongCommand;
-    case Mode::Help:
-      output.out << kUsage << "\n" << furtherHelp(command.program);
-      break;
-    case Mode::Version:
-      output.out << "quartermaster " << QM_VERSION << "\n" << kVersion;
-      break;
-    case Mode::List:
-    case Mode::Show:
-    case Mode::Set:
-    case Mode::Apply:
-    case Mode::Restore:
-    case Mode::Diff:
-    case Mode::History: {
-      std::string reason;
-      if (!usableFolder(command.folder, reason)) {
-        output.err << "quartermaster: folder '" << command.folder
-                   << "': " << reason << "\n";
-        return kWrongCommand;
-      }
-      Files files(command.folder, output.fileSystem != nullptr
-                                      ? *output.fileSystem
-                                      : systemFiles());
-      files.fault = output.fault;
-      switch (command.mode) {
-        case Mode::List:
-          status = listSlots(command, output, files);
-          break;
-        case Mode::Show:
-          status = showSlot(command, output, files);
-          break;
-        case Mode::Set:
-          status = setSlot(command, output, files);
-          break;
-        case Mode::Apply:
-          status = applySlot(command, output, files);
-          break;
-        case Mode::Restore:
-          status = restoreSlot(command, output, files);
-          break;
-        case Mode::History:
-          status = historySlot(command, output, files);
-          break;
-        default:
-          status = diffSlot(command, output, files);
-          break;
-      }
-      break;
-    }
+  if (command.mode == Mode::Error) {
+    output.err << "quartermaster: " << command.error
+               << "; see 'quartermaster --help'\n";
+    return kWrongCommand;
   }
+  const Option* mode = optionOf(command.mode);
+  if (mode == nullptr) {
+    output.err << "quartermaster: the editor needs a terminal\n";
+    return kWrongCommand;
+  }
+  const int status = mode->run(command, output);
   output.out.flush();
   if (!output.out) {
     const auto* buffer = dynamic_cast<DescriptorBuffer*>(output.out.rdbuf());

@@ -51,7 +51,7 @@ std::string whyNot(const SlotReport& r) {
       return "is not available: " + r.reason;
     case SlotState::UnknownLayout:
       return "has a layout the editor does not know (" +
-             std::to_string(r.length) + " bytes)";
+             std::to_string(r.length()) + " bytes)";
     case SlotState::Known:
       break;
   }
@@ -80,7 +80,7 @@ std::string openAndRead(Files& files, int slot, bool changing, Target& t) {
     long length = 0;
     if (!readWhole(*t.save, t.bytes, length)) {
       t.report.state = SlotState::UnknownLayout;
-      t.report.length = length;
+      t.report.facts.length = length;
       return whyNot(t.report);
     }
   } catch (const StreamError& e) {
@@ -104,13 +104,13 @@ int openTarget(Files& files, int slot, Use use, Output& output, Target& t) {
   if (const std::string why = openAndRead(files, slot, use == Use::Change, t);
       !why.empty())
     return refuse(why);
-  if (use != Use::Look && t.report.pbem)
+  if (use != Use::Look && t.report.pbem())
     return refuse("is a play-by-e-mail save, which the editor does not change");
-  if (use != Use::Look && t.report.units < 1)
+  if (use != Use::Look && t.report.units() < 1)
     return refuse("holds no unit the editor accepts, so it refuses the save" +
-                  (t.report.report.empty()
+                  (t.report.report().empty()
                        ? std::string()
-                       : " (report code " + t.report.report + ")"));
+                       : " (report code " + t.report.report() + ")"));
   return -1;
 }
 
@@ -340,6 +340,85 @@ int restoreSlot(const Command& command, Output& output, Files& files) {
   return kDone;
 }
 
+namespace {
+
+// What differs from a version (`from`) to the save or a second version
+// (`to`), value by value where both are of the save's length.
+struct Difference {
+  std::string from, to;  // their names
+  size_t fromLength = 0, toLength = 0;
+  bool comparable = false;  // both of the save's length
+  std::vector<Change> changes;
+  long other = 0;  // the bytes that differ outside the values
+};
+
+Difference differenceOf(const Target& t, const std::vector<uint8_t>& kept,
+                        const std::vector<uint8_t>& now) {
+  Difference d;
+  d.fromLength = kept.size();
+  d.toLength = now.size();
+  d.comparable = kept.size() == now.size() && kept.size() == t.bytes.size();
+  if (d.comparable) {
+    d.changes = changesBetween(t.report, kept, now);
+    d.other = otherBytes(t.report, kept, now);
+  }
+  return d;
+}
+
+// The changes as --diff's JSON has them: the units' values by unit, and
+// the prestige by side.
+void changesJson(const std::vector<Change>& changes,
+                 nlohmann::ordered_json& units,
+                 nlohmann::ordered_json& prestige) {
+  units = nlohmann::ordered_json::array();
+  prestige = nlohmann::ordered_json::object();
+  for (const Change& c : changes) {
+    const nlohmann::ordered_json values = {{"from", c.from}, {"to", c.to}};
+    if (c.unit == 0) {
+      prestige[c.field] = values;
+      continue;
+    }
+    if (units.empty() || units.back()["number"] != c.unit)
+      units.push_back({{"number", c.unit},
+                       {"name", c.name},
+                       {"changes", nlohmann::ordered_json::object()}});
+    units.back()["changes"][c.field] = values;
+  }
+}
+
+void diffJson(std::ostream& out, int shown, const Difference& d) {
+  nlohmann::ordered_json diff = {{"slot", shown},
+                                 {"file", d.to},
+                                 {"backup", d.from},
+                                 {"from", d.from},
+                                 {"to", d.to}};
+  if (d.fromLength != d.toLength) {
+    diff["length"] = {{"save", d.toLength}, {"backup", d.fromLength}};
+  } else {
+    nlohmann::ordered_json units, prestige;
+    changesJson(d.changes, units, prestige);
+    diff["units"] = units;
+    diff["prestige"] = prestige;
+    diff["other_bytes"] = d.other;
+  }
+  out << diff.dump(2) << "\n";
+}
+
+void diffText(std::ostream& out, const Difference& d) {
+  out << "from " << d.from << " to " << d.to << ":\n";
+  if (!d.comparable) {
+    out << d.from << " is a save of " << d.fromLength << " bytes, where "
+        << d.to << " holds " << d.toLength << "\n";
+    return;
+  }
+  list(out, d.changes);
+  if (d.other > 0) out << otherBytesWords(d.other, false) << "\n";
+  if (d.changes.empty() && d.other == 0)
+    out << d.to << " holds the same bytes as " << d.from << "\n";
+}
+
+}  // namespace
+
 int diffSlot(const Command& command, Output& output, Files& files) {
   Target t;
   Versions v;
@@ -355,54 +434,13 @@ int diffSlot(const Command& command, Output& output, Files& files) {
       !versionBytes(files, t, v, command.versions[1], output, now, name,
                     status))
     return status;
-  const bool sameLength = kept.size() == now.size();
-  const bool saveLength = kept.size() == t.bytes.size();
-  const std::vector<Change> changes = sameLength && saveLength
-                                          ? changesBetween(t.report, kept, now)
-                                          : std::vector<Change>{};
-  const long other =
-      sameLength && saveLength ? otherBytes(t.report, kept, now) : 0;
-
-  if (command.format == Format::Json) {
-    nlohmann::ordered_json units = nlohmann::ordered_json::array();
-    nlohmann::ordered_json prestige = nlohmann::ordered_json::object();
-    for (const Change& c : changes) {
-      const nlohmann::ordered_json values = {{"from", c.from}, {"to", c.to}};
-      if (c.unit == 0) {
-        prestige[c.field] = values;
-        continue;
-      }
-      if (units.empty() || units.back()["number"] != c.unit)
-        units.push_back({{"number", c.unit},
-                         {"name", c.name},
-                         {"changes", nlohmann::ordered_json::object()}});
-      units.back()["changes"][c.field] = values;
-    }
-    nlohmann::ordered_json diff = {{"slot", t.report.shown},
-                                   {"file", name},
-                                   {"backup", label},
-                                   {"from", label},
-                                   {"to", name}};
-    if (!sameLength) {
-      diff["length"] = {{"save", now.size()}, {"backup", kept.size()}};
-    } else {
-      diff["units"] = units;
-      diff["prestige"] = prestige;
-      diff["other_bytes"] = other;
-    }
-    output.out << diff.dump(2) << "\n";
-    return kDone;
-  }
-  output.out << "from " << label << " to " << name << ":\n";
-  if (!sameLength || !saveLength) {
-    output.out << label << " is a save of " << kept.size() << " bytes, where "
-               << name << " holds " << now.size() << "\n";
-    return kDone;
-  }
-  list(output.out, changes);
-  if (other > 0) output.out << otherBytesWords(other, false) << "\n";
-  if (changes.empty() && other == 0)
-    output.out << name << " holds the same bytes as " << label << "\n";
+  Difference d = differenceOf(t, kept, now);
+  d.from = label;
+  d.to = name;
+  if (command.format == Format::Json)
+    diffJson(output.out, t.report.shown, d);
+  else
+    diffText(output.out, d);
   return kDone;
 }
 
@@ -453,7 +491,7 @@ Summary summarise(const SlotReport& save, const std::vector<uint8_t>& before,
                   const std::vector<uint8_t>& after) {
   Summary s;
   if (before.size() != after.size() ||
-      static_cast<long>(before.size()) != save.length) {
+      static_cast<long>(before.size()) != save.length()) {
     s.sameLength = false;
     return s;
   }

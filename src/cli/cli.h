@@ -1,9 +1,9 @@
-// The command line: the full-screen editor on a folder, the modes that only
-// look at the saves (--list, --show, --diff, --help, --version) and those that
-// change one (--set, --apply, --restore). Every mode reads a save's bytes once
-// and takes its facts from them with the editor's own recognition, scan and
-// record reader (readSave, layout/facts.h), and needs no terminal; the
-// looking modes open the saves for reading only and write nothing.
+// The command line: the full-screen editor on a folder, and the modes that
+// look at the saves or change one (the table of them: cli/options.h). Every
+// mode reads a save's bytes once and takes its facts from them with the
+// editor's own recognition, scan and record reader (readSave,
+// layout/facts.h), and needs no terminal; the looking modes open the saves
+// for reading only and write nothing.
 #pragma once
 
 #include <array>
@@ -61,8 +61,9 @@ struct Command {
   // --restore (at most one), --diff (at most two): the versions named, by
   // the numbers --history gives them.
   std::vector<unsigned> versions;
-  std::string error;    // Mode::Error: what is wrong, one line
-  std::string program;  // Mode::Help: argv[0], as the program was started
+  std::string error;  // Mode::Error: what is wrong, one line
+  // argv[0], as the program was started (--help names the guide beside it).
+  std::string program;
 };
 
 // Reads the arguments (argv[0] is the program's name) in the GNU style.
@@ -144,7 +145,7 @@ std::string findProgram(const std::string& name, const char* path);
 // whatever the code page).
 std::vector<std::string> programArguments(int argc, char** argv);
 
-// One unit as the roster shows it.
+// One unit as the roster shows it, made from the save's facts.
 struct UnitRow {
   int number = 0;       // roster position, from 1
   std::string name;     // UTF-8, the bytes up to the first zero, at most 20
@@ -161,26 +162,37 @@ struct UnitRow {
 
 enum class SlotState { Empty, NotAvailable, UnknownLayout, Known };
 
-// What one save slot holds, read as the editor reads it.
+// What one save slot holds, read as the editor reads it: the save core's
+// facts of its bytes, and what the command line shows of them.
 struct SlotReport {
-  SaveFacts facts;   // what its bytes hold (Known: its layout, scan, ...)
+  // What its bytes hold (Known: its layout, scan, ...); for a file longer
+  // than any save, only its length.
+  SaveFacts facts;
   int slot = 0;      // 1 to 10
   int shown = 0;     // as the menu shows it: 1 to 9, 0 for the tenth
   std::string file;  // the name found in the folder, or the slot's own name
   SlotState state = SlotState::Empty;
-  std::string reason;          // NotAvailable: why
-  long length = 0;             // UnknownLayout and Known: the file's length
-  std::string label1, label2;  // UTF-8, as the slot menu shows them
-  int scenario = 0;            // Known: the layout's scenario number
-  int minX = 0, maxX = 0, minY = 0, maxY = 0;
-  int units = 0;  // the number of units the scan accepts
-  std::vector<UnitRow> rows;
-  uint16_t axis = 0, allied = 0;
-  uint16_t prestigeOffset = 0;  // Known: where the prestige block lies
-  bool pbem = false;
-  std::string report;  // the report code when a faulty record was found
-  // Known: the save's layout.
+  std::string reason;              // NotAvailable: why
+  std::string label1, label2;      // UTF-8, as the slot menu shows them
+  std::vector<std::string> names;  // Known: each unit's name, UTF-8
+
+  // UnknownLayout and Known: the file's length.
+  long length() const { return facts.length; }
+  // The rest for Known only: the save's layout and what it holds.
   const KnownLayout& layout() const { return *facts.layout; }
+  int scenario() const { return layout().scenario; }
+  int minX() const { return layout().minHexX; }
+  int maxX() const { return layout().maxHexX; }
+  int minY() const { return layout().minHexY; }
+  int maxY() const { return layout().maxHexY; }
+  int units() const { return static_cast<int>(facts.scan.units.size()); }
+  uint16_t axis() const { return facts.prestige.axis(); }
+  uint16_t allied() const { return facts.prestige.allied(); }
+  bool pbem() const { return facts.playByEmail(); }
+  // The report code when a faulty record was found, else empty.
+  const std::string& report() const { return facts.reportCode; }
+  // Every accepted unit's row, in roster order.
+  std::vector<UnitRow> rows() const;
 };
 
 // Names slot `slot` (1 to 10) of the folder `files` opens as the slot menu

@@ -122,15 +122,15 @@ bool matchesSave(const json& document, const SlotReport& save,
   const bool tenth =
       save.slot == 10 && document.contains("slot") && document["slot"] == 10;
   if ((!tenth && !same("slot", save.shown)) || !same("file", save.file) ||
-      !same("layout", save.scenario))
+      !same("layout", save.scenario()))
     return false;
   if (!document.contains("units") || !document["units"].is_array())
     return mismatch(error, "it has no \"units\" array");
   const json& units = document["units"];
-  if (units.size() != static_cast<size_t>(save.units))
+  if (units.size() != static_cast<size_t>(save.units()))
     return mismatch(error, "it has " + std::to_string(units.size()) +
                                " units, the save " +
-                               std::to_string(save.units));
+                               std::to_string(save.units()));
   return true;
 }
 
@@ -140,13 +140,13 @@ bool unitsByNumber(const json& units, const SlotReport& save,
   for (const json& u : units) {
     uint64_t n = 0;
     if (!u.is_object() || !u.contains("number") || !whole(u["number"], n) ||
-        n < 1 || n > static_cast<uint64_t>(save.units))
+        n < 1 || n > static_cast<uint64_t>(save.units()))
       return mismatch(
           error,
           "a unit's number " +
               shown(u.is_object() && u.contains("number") ? u["number"]
                                                           : json(nullptr)) +
-              " is not one of 1 to " + std::to_string(save.units));
+              " is not one of 1 to " + std::to_string(save.units()));
     if (!byNumber.emplace(static_cast<int>(n), &u).second)
       return mismatch(error, "unit " + std::to_string(n) + " is in it twice");
   }
@@ -156,7 +156,7 @@ bool unitsByNumber(const json& units, const SlotReport& save,
 // Each unit has the save's unit's name, and is inactive where it is.
 bool unitsMatch(const std::map<int, const json*>& byNumber,
                 const SlotReport& save, std::string& error) {
-  for (const UnitRow& row : save.rows) {
+  for (const UnitRow& row : save.rows()) {
     const json& u = *byNumber.at(row.number);
     const std::string unit = "unit " + std::to_string(row.number);
     if (!u.contains("name") || u["name"] != row.name)
@@ -200,7 +200,7 @@ bool valueEdit(const std::string& where, const std::string& what, Bounds b,
 bool unitEdits(const std::map<int, const json*>& byNumber,
                const SlotReport& save, const std::vector<uint8_t>& bytes,
                std::vector<Edit>& edits, std::string& error) {
-  for (const UnitRow& row : save.rows) {
+  for (const UnitRow& row : save.rows()) {
     const json& u = *byNumber.at(row.number);
     for (const RecordField& f : kRecordFields) {
       if (!u.contains(f.key)) continue;

@@ -131,7 +131,7 @@ std::string outside(const Edit& e, const RecordField* f, Bounds b,
                 " prestige";
   return e.where + ": " + what + " " + e.valueText + " is outside " + range(b) +
          (f != nullptr && onTheMap(*f)
-              ? " (the map of layout " + std::to_string(save.scenario) + ")"
+              ? " (the map of layout " + std::to_string(save.scenario()) + ")"
               : "");
 }
 
@@ -158,10 +158,10 @@ bool plan(const Edit& e, const SlotReport& save, Planned& planned,
   int first = e.first, last = e.last;
   if (e.allUnits) {
     first = 1;
-    last = save.units;
-  } else if (first < 1 || last > save.units) {
+    last = save.units();
+  } else if (first < 1 || last > save.units()) {
     error = e.where + ": no such unit; the save's units are 1 to " +
-            std::to_string(save.units);
+            std::to_string(save.units());
     return false;
   }
   const auto index = static_cast<size_t>(f - kRecordFields);
@@ -207,7 +207,7 @@ std::vector<Change> changesBetween(const SlotReport& save,
                                    const std::vector<uint8_t>& before,
                                    const std::vector<uint8_t>& after) {
   std::vector<Change> changes;
-  for (const UnitRow& u : save.rows)
+  for (const UnitRow& u : save.rows())
     for (const RecordField& f : kRecordFields) {
       const unsigned from = readValue(f, before, u.record);
       const unsigned to = readValue(f, after, u.record);
@@ -224,12 +224,12 @@ std::vector<Change> changesBetween(const SlotReport& save,
 long otherBytes(const SlotReport& save, const std::vector<uint8_t>& before,
                 const std::vector<uint8_t>& after) {
   std::vector<bool> known(before.size(), false);
-  for (const UnitRow& u : save.rows)
+  for (const UnitRow& u : save.rows())
     for (const RecordField& f : kRecordFields) {
       for (int i = 0; i < f.width(); ++i)
         known[size_t{u.record} + static_cast<size_t>(f.offset + i)] = true;
     }
-  for (size_t i = 0; i < 4; ++i) known[save.prestigeOffset + i] = true;
+  for (size_t i = 0; i < 4; ++i) known[save.layout().prestigeOffset + i] = true;
   long count = 0;
   for (size_t i = 0; i < before.size(); ++i)
     if (!known[i] && before[i] != after[i]) ++count;

@@ -21,13 +21,13 @@ std::vector<std::string> fieldsOf(const SlotReport& r) {
       f.push_back("not available (" + r.reason + ")");
       break;
     case SlotState::UnknownLayout:
-      f.push_back("unknown layout (" + std::to_string(r.length) + " bytes)");
+      f.push_back("unknown layout (" + std::to_string(r.length()) + " bytes)");
       break;
     case SlotState::Known:
-      f.insert(f.end(),
-               {std::to_string(r.scenario), r.label1, r.label2,
-                std::to_string(r.units), std::to_string(r.axis),
-                std::to_string(r.allied), r.pbem ? "PBEM" : "", r.report});
+      f.insert(f.end(), {std::to_string(r.scenario()), r.label1, r.label2,
+                         std::to_string(r.units()), std::to_string(r.axis()),
+                         std::to_string(r.allied()), r.pbem() ? "PBEM" : "",
+                         r.report()});
       break;
   }
   return f;
@@ -77,16 +77,16 @@ void json(std::ostream& out, const std::vector<SlotReport>& slots) {
         {"file", r.file},
         {"state", kStates[static_cast<int>(r.state)]}};
     if (r.state == SlotState::NotAvailable) slot["reason"] = r.reason;
-    if (r.state == SlotState::UnknownLayout) slot["length"] = r.length;
+    if (r.state == SlotState::UnknownLayout) slot["length"] = r.length();
     if (r.state == SlotState::Known) {
-      slot["layout"] = r.scenario;
+      slot["layout"] = r.scenario();
       slot["label1"] = r.label1;
       slot["label2"] = r.label2;
-      slot["units"] = r.units;
-      slot["prestige"] = {{"axis", r.axis}, {"allied", r.allied}};
-      slot["pbem"] = r.pbem;
-      slot["report"] = r.report.empty() ? nlohmann::ordered_json(nullptr)
-                                        : nlohmann::ordered_json(r.report);
+      slot["units"] = r.units();
+      slot["prestige"] = {{"axis", r.axis()}, {"allied", r.allied()}};
+      slot["pbem"] = r.pbem();
+      slot["report"] = r.report().empty() ? nlohmann::ordered_json(nullptr)
+                                          : nlohmann::ordered_json(r.report());
     }
     all.push_back(slot);
   }

@@ -39,11 +39,11 @@ void text(std::ostream& out, const SlotReport& r) {
   out << "Slot " << r.shown << ", " << r.file << ": " << r.label1 << " / "
       << r.label2 << "\n\n";
   out << "  no  " << rosterHeading() << "\n";
-  for (const UnitRow& u : r.rows) {
+  for (const UnitRow& u : r.rows()) {
     out << printed("%4u", static_cast<unsigned>(u.number)) << "  "
         << rosterRow(u) << (u.inactive() ? "  inactive" : "") << "\n";
   }
-  char line[160];
+  char line[256];
   std::snprintf(line, sizeof line,
                 "\nUnits:            %d\n"
                 "Allied prestige:  %u\n"
@@ -51,15 +51,16 @@ void text(std::ostream& out, const SlotReport& r) {
                 "Layout:           %d\n"
                 "Map:              x %d to %d, y %d to %d\n"
                 "PBEM:             %s\n",
-                r.units, unsigned{r.allied}, unsigned{r.axis}, r.scenario,
-                r.minX, r.maxX, r.minY, r.maxY, r.pbem ? "yes" : "no");
+                r.units(), unsigned{r.allied()}, unsigned{r.axis()},
+                r.scenario(), r.minX(), r.maxX(), r.minY(), r.maxY(),
+                r.pbem() ? "yes" : "no");
   out << line;
-  if (!r.report.empty()) out << "Report code:      " << r.report << "\n";
+  if (!r.report().empty()) out << "Report code:      " << r.report() << "\n";
 }
 
 void json(std::ostream& out, const SlotReport& r) {
   nlohmann::ordered_json units = nlohmann::ordered_json::array();
-  for (const UnitRow& u : r.rows) {
+  for (const UnitRow& u : r.rows()) {
     nlohmann::ordered_json unit = {{"number", u.number}, {"name", u.name}};
     for (int f = 0; f < kRecordFieldCount; ++f)
       unit[kRecordFields[f].key] = u.values[static_cast<size_t>(f)];
@@ -72,14 +73,14 @@ void json(std::ostream& out, const SlotReport& r) {
       {"label1", r.label1},
       {"label2", r.label2},
       {"units", units},
-      {"prestige", {{"axis", r.axis}, {"allied", r.allied}}},
-      {"layout", r.scenario},
+      {"prestige", {{"axis", r.axis()}, {"allied", r.allied()}}},
+      {"layout", r.scenario()},
       {"map",
-       {{"x", {{"min", r.minX}, {"max", r.maxX}}},
-        {"y", {{"min", r.minY}, {"max", r.maxY}}}}},
-      {"pbem", r.pbem},
-      {"report", r.report.empty() ? nlohmann::ordered_json(nullptr)
-                                  : nlohmann::ordered_json(r.report)}};
+       {{"x", {{"min", r.minX()}, {"max", r.maxX()}}},
+        {"y", {{"min", r.minY()}, {"max", r.maxY()}}}}},
+      {"pbem", r.pbem()},
+      {"report", r.report().empty() ? nlohmann::ordered_json(nullptr)
+                                    : nlohmann::ordered_json(r.report())}};
   out << save.dump(2) << "\n";
 }
 
@@ -103,12 +104,12 @@ void csv(std::ostream& out, const SlotReport& r) {
   out << ",inactive,axis_prestige,allied_prestige,layout,min_x,max_x,"
          "min_y,max_y,pbem,report\r\n";
   const std::string save =
-      std::to_string(r.axis) + "," + std::to_string(r.allied) + "," +
-      std::to_string(r.scenario) + "," + std::to_string(r.minX) + "," +
-      std::to_string(r.maxX) + "," + std::to_string(r.minY) + "," +
-      std::to_string(r.maxY) + "," + (r.pbem ? "true" : "false") + "," +
-      csvField(r.report);
-  for (const UnitRow& u : r.rows) {
+      std::to_string(r.axis()) + "," + std::to_string(r.allied()) + "," +
+      std::to_string(r.scenario()) + "," + std::to_string(r.minX()) + "," +
+      std::to_string(r.maxX()) + "," + std::to_string(r.minY()) + "," +
+      std::to_string(r.maxY()) + "," + (r.pbem() ? "true" : "false") + "," +
+      csvField(r.report());
+  for (const UnitRow& u : r.rows()) {
     out << u.number << "," << csvField(u.name);
     for (uint16_t v : u.values) out << "," << v;
     out << "," << (u.inactive() ? "true" : "false") << "," << save << "\r\n";
@@ -131,17 +132,18 @@ int showSlot(const Command& command, Output& output, Files& files) {
       return 1;
     case SlotState::UnknownLayout:
       output.err << "quartermaster: " << slot
-                 << " has a layout the editor does not know (" << r.length
+                 << " has a layout the editor does not know (" << r.length()
                  << " bytes)\n";
       return 1;
     case SlotState::Known:
       break;
   }
-  if (r.units < 1) {
+  if (r.units() < 1) {
     // The editor refuses such a save as a format it does not know.
     output.err << "quartermaster: " << slot
                << " holds no unit the editor accepts, so it refuses the save"
-               << (r.report.empty() ? "" : " (report code " + r.report + ")")
+               << (r.report().empty() ? ""
+                                      : " (report code " + r.report() + ")")
                << "\n";
     return 1;
   }

@@ -68,7 +68,6 @@ bool readWhole(Stream& save, std::vector<uint8_t>& bytes, long& length) {
 void describe(SlotReport& r, const std::vector<uint8_t>& bytes) {
   r.facts = readSave(bytes);
   const SaveFacts& f = r.facts;
-  r.length = f.length;
   // Label 1 shows a zero byte as a blank and goes on; label 2 ends at its
   // first zero byte. Blanks at the end of label 1 are dropped.
   r.label1 = utf8(f.labels.label1.data(), f.labels.label1.size());
@@ -78,31 +77,18 @@ void describe(SlotReport& r, const std::vector<uint8_t>& bytes) {
       utf8(label2.data(),
            static_cast<size_t>(std::find(label2.begin(), label2.end(), 0) -
                                label2.begin()));
-  r.state = SlotState::UnknownLayout;
-  if (!f.known()) return;
-  r.state = SlotState::Known;
-  const KnownLayout& l = *f.layout;
-  r.scenario = l.scenario;
-  r.minX = l.minHexX;
-  r.maxX = l.maxHexX;
-  r.minY = l.minHexY;
-  r.maxY = l.maxHexY;
-  r.units = static_cast<int>(f.scan.units.size());
-  r.axis = f.prestige.axis();
-  r.allied = f.prestige.allied();
-  r.prestigeOffset = l.prestigeOffset;
-  r.pbem = f.playByEmail();
-  r.report = f.reportCode;
-  r.rows.clear();
-  for (size_t n = 0; n < f.records.size(); ++n) {
-    const UnitRecord& record = f.records[n];
-    UnitRow u;
-    u.number = static_cast<int>(n + 1);
-    u.record = f.scan.units[n];
-    u.name = utf8(record.name.data(), record.nameLength());
-    u.values = record.values;
-    r.rows.push_back(u);
-  }
+  r.state = f.known() ? SlotState::Known : SlotState::UnknownLayout;
+  r.names.clear();
+  for (const UnitRecord& record : f.records)
+    r.names.push_back(utf8(record.name.data(), record.nameLength()));
+}
+
+std::vector<UnitRow> SlotReport::rows() const {
+  std::vector<UnitRow> rows;
+  for (size_t n = 0; n < facts.records.size(); ++n)
+    rows.push_back({static_cast<int>(n + 1), names[n], facts.scan.units[n],
+                    facts.records[n].values});
+  return rows;
 }
 
 SlotReport readSlot(Files& files, int slot) {
@@ -114,7 +100,7 @@ SlotReport readSlot(Files& files, int slot) {
     long length = 0;
     if (!readWhole(*save, bytes, length)) {
       r.state = SlotState::UnknownLayout;
-      r.length = length;
+      r.facts.length = length;
       return r;
     }
     describe(r, bytes);

@@ -1,6 +1,6 @@
 // Program entry. Without arguments, the editor on the terminal in the current
 // folder; with a folder, the same editor on that folder; the command-line
-// modes (--list, --show, --help, --version) need no terminal.
+// modes (every option that names one, cli/options.h) need no terminal.
 #include <unistd.h>
 
 #include <iostream>

@@ -4,7 +4,6 @@
 // and not to one of them fails here, naming the file.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -14,25 +13,6 @@
 
 namespace qm::test {
 namespace {
-
-std::string sourceFile(const std::string& name) {
-  std::ifstream in(std::string(QM_SOURCE_DIR) + "/" + name, std::ios::binary);
-  EXPECT_TRUE(in) << name;
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-// Runs of blanks and line ends as one blank, as a reader sees wrapped text.
-std::string collapsed(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    const bool blank = c == ' ' || c == '\n' || c == '\t' || c == '\r';
-    if (blank && (out.empty() || out.back() == ' ')) continue;
-    out += blank ? ' ' : c;
-  }
-  return out;
-}
 
 std::vector<std::string> keys() {
   std::vector<std::string> all;

@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <stdexcept>
 
@@ -236,6 +237,24 @@ std::string glyphs(const std::string& bytes) {
   std::string text;
   for (unsigned char b : bytes) appendUtf8(text, cp437ToUnicode(b));
   return text;
+}
+
+std::string sourceFile(const std::string& name) {
+  std::ifstream in(std::string(QM_SOURCE_DIR) + "/" + name, std::ios::binary);
+  if (!in) throw std::runtime_error("cannot read " + name);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::string collapsed(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    const bool blank = c == ' ' || c == '\n' || c == '\t' || c == '\r';
+    if (blank && (out.empty() || out.back() == ' ')) continue;
+    out += blank ? ' ' : c;
+  }
+  return out;
 }
 
 }  // namespace qm::test

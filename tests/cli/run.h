@@ -69,4 +69,10 @@ std::vector<std::string> split(const std::string& line, char at);
 // The UTF-8 text of code page 437 bytes, by the screen's table.
 std::string glyphs(const std::string& bytes);
 
+// The bytes of the project's file `name` (from the top of the checkout),
+// for the tests that hold the documents to the program's tables.
+std::string sourceFile(const std::string& name);
+// Runs of blanks and line ends as one blank, as a reader sees wrapped text.
+std::string collapsed(const std::string& text);
+
 }  // namespace qm::test

@@ -1,0 +1,414 @@
+// The table of the command line's options (cli/options.h), the operands each
+// mode takes, and --help and --version, whose text is made from the table.
+#include "cli/options.h"
+
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cli/edits.h"
+#include "cli/modes.h"
+
+namespace qm::cli {
+namespace {
+
+using Role = Option::Role;
+using Argument = Option::Argument;
+
+constexpr struct {
+  const char* name;
+  Format format;
+} kFormats[] = {{"text", Format::Text},
+                {"tsv", Format::Tsv},
+                {"json", Format::Json},
+                {"csv", Format::Csv}};
+
+// --set: the operands holding "=" are its edits, and the one without is the
+// folder, as make tells variables from targets.
+bool editsAndFolder(const Option& mode, std::vector<std::string>& operands,
+                    Command& c, std::string& error) {
+  std::vector<std::string> folders;
+  for (const std::string& operand : operands) {
+    if (operand.find('=') == std::string::npos) {
+      folders.push_back(operand);
+      continue;
+    }
+    Edit edit;
+    if (!parseEdit(operand, edit, error)) return false;
+    c.edits.push_back(edit);
+  }
+  operands = folders;
+  if (c.edits.empty())
+    error = mode.longName() +
+            " needs at least one edit, such as 3.fuel=255 or axis=2000";
+  return !c.edits.empty();
+}
+
+// --apply: the document, then the folder.
+bool documentAndFolder(const Option& mode, std::vector<std::string>& operands,
+                       Command& c, std::string& error) {
+  if (operands.empty()) {
+    error = mode.longName() + " needs a document ('-' for standard input)";
+    return false;
+  }
+  c.document = operands.front();
+  operands.erase(operands.begin());
+  return true;
+}
+
+// An operand that names a version: a number of at most nine digits.
+bool versionNumber(const std::string& operand) {
+  return !operand.empty() && operand.size() <= 9 &&
+         operand.find_first_not_of("0123456789") == std::string::npos;
+}
+
+// --restore, --diff: the leading operands that are numbers name versions,
+// at most `most` of them, then the folder; a folder whose name is a number
+// is given as ./3.
+template <size_t most>
+bool versionsAndFolder(const Option& mode, std::vector<std::string>& operands,
+                       Command& c, std::string& error) {
+  static_assert(most == 1 || most == 2);
+  while (!operands.empty() && versionNumber(operands.front())) {
+    if (c.versions.size() == most) {
+      error = mode.longName() + " takes " +
+              (most == 1 ? "one VERSION" : "at most two VERSIONs") + " ('" +
+              operands.front() + "' is one more)";
+      return false;
+    }
+    const unsigned long n = std::stoul(operands.front());
+    if (n == 0) {
+      error = "version 0 does not exist: they count from 1";
+      return false;
+    }
+    c.versions.push_back(static_cast<unsigned>(n));
+    operands.erase(operands.begin());
+  }
+  return true;
+}
+
+// A mode on the saves of the command's folder: the folder checked, then
+// its saves read through the file system `output` names.
+template <int (*mode)(const Command&, Output&, Files&)>
+int onTheSaves(const Command& command, Output& output) {
+  std::string reason;
+  if (!usableFolder(command.folder, reason)) {
+    output.err << "quartermaster: folder '" << command.folder << "': " << reason
+               << "\n";
+    return kWrongCommand;
+  }
+  Files files(command.folder, output.fileSystem != nullptr ? *output.fileSystem
+                                                           : systemFiles());
+  files.fault = output.fault;
+  return mode(command, output, files);
+}
+
+int showHelp(const Command& command, Output& output);
+int showVersion(const Command& command, Output& output);
+
+constexpr Option kTable[] = {
+    {.name = "list",
+     .letter = 'l',
+     .mode = Mode::List,
+     .help = "one line per save slot: the slot as the menu shows it,\n"
+             "the file, then \"empty\", \"not available (why)\",\n"
+             "\"unknown layout (LENGTH bytes)\", or the layout, both\n"
+             "labels, the units, Axis and Allied prestige, \"PBEM\"\n"
+             "and the report code of a faulty record",
+     .operands = "[DIR]",
+     .formats = {Format::Text, Format::Tsv, Format::Json},
+     .run = onTheSaves<listSlots>},
+    {.name = "show",
+     .letter = 's',
+     .mode = Mode::Show,
+     .argument = Argument::Slot,
+     .argumentWords = "N",
+     .help = "the units of slot N (1 to 10; 0 is the tenth too, as\n"
+             "on the menu) as the roster shows them, then\n"
+             "prestige, layout, map bounds, PBEM flag and report\n"
+             "code",
+     .operands = "[DIR]",
+     .formats = {Format::Text, Format::Json, Format::Csv},
+     .run = onTheSaves<showSlot>},
+    {.name = "set",
+     .mode = Mode::Set,
+     .argument = Argument::Slot,
+     .argumentWords = "N",
+     .help = "change values of slot N's save and save it; each EDIT\n"
+             "is UNITS.FIELD=VALUE, axis=VALUE or allied=VALUE:\n"
+             "UNITS a unit number as --show numbers them, a range\n"
+             "such as 3-7, or all; FIELD experience, strength,\n"
+             "fuel, ammunition, entrenchment, moves, x or y; VALUE\n"
+             "a decimal number, min or max. An argument holding\n"
+             "\"=\" is an EDIT, the one without is DIR; a later EDIT\n"
+             "of a value wins",
+     .operands = "[DIR] EDIT...",
+     .readOperands = editsAndFolder,
+     .dryRun = true,
+     .changes = true,
+     .run = onTheSaves<setSlot>},
+    {.name = "apply",
+     .mode = Mode::Apply,
+     .argument = Argument::Slot,
+     .argumentWords = "N FILE",
+     .help = "give slot N's save the values of FILE, a document\n"
+             "that --show N --format json wrote (- for standard\n"
+             "input), changed by hand or by a script; a key\n"
+             "--show does not write is refused, and so is a\n"
+             "document of more than 1 MiB or 16 levels of nesting",
+     .operands = "FILE|- [DIR]",
+     .readOperands = documentAndFolder,
+     .dryRun = true,
+     .changes = true,
+     .run = onTheSaves<applySlot>},
+    {.name = "dry-run",
+     .role = Role::DryRun,
+     .help = "--set, --apply: say what would change, write nothing"},
+    {.name = "history",
+     .mode = Mode::History,
+     .argument = Argument::Slot,
+     .argumentWords = "N",
+     .help = "the versions of slot N's save, newest first: each\n"
+             "save-back keeps the bytes it replaces (the newest in\n"
+             "game.svN.qm-backup, older ones game.svN.qm-backup.K;\n"
+             "the last 10, or QM_KEEP_VERSIONS): its number, when\n"
+             "it was made, its length and what differs from the\n"
+             "next newer one (the newest: from the save)",
+     .operands = "[DIR]",
+     .formats = {Format::Text, Format::Json},
+     .run = onTheSaves<historySlot>},
+    {.name = "restore",
+     .mode = Mode::Restore,
+     .argument = Argument::Slot,
+     .argumentWords = "N",
+     .help = "put back the newest version of slot N's save, or\n"
+             "the VERSION named; the bytes it replaces become a\n"
+             "version too, and the one restored stays",
+     .operands = "[VERSION] [DIR]",
+     .readOperands = versionsAndFolder<1>,
+     .changes = true,
+     .run = onTheSaves<restoreSlot>},
+    {.name = "diff",
+     .mode = Mode::Diff,
+     .argument = Argument::Slot,
+     .argumentWords = "N",
+     .help = "what differs between slot N's save and its newest\n"
+             "version; with a VERSION, between it and the save;\n"
+             "with two, from the first to the second",
+     .operands = "[VERSION [VERSION]] [DIR]",
+     .readOperands = versionsAndFolder<2>,
+     .formats = {Format::Text, Format::Json},
+     .run = onTheSaves<diffSlot>},
+    {.name = "format",
+     .letter = 'f',
+     .role = Role::Format,
+     .argument = Argument::Format,
+     .argumentWords = "FORMAT",
+     .help = "--list: text (aligned columns; the default on a\n"
+             "terminal), tsv (tab-separated; the default\n"
+             "otherwise) or json; --show: text (the default), json\n"
+             "or csv; --diff, --history: text (the default) or json"},
+    {.name = "help",
+     .letter = 'h',
+     .role = Role::Alone,
+     .mode = Mode::Help,
+     .help = "this help",
+     .run = showHelp},
+    {.name = "version",
+     .letter = 'V',
+     .role = Role::Alone,
+     .mode = Mode::Version,
+     .help = "the program's name, version and licence",
+     .run = showVersion},
+};
+
+// Every mode but the editor and a wrong command line has one row.
+constexpr bool everyModeHasItsRow() {
+  for (int m = static_cast<int>(Mode::Editor) + 1;
+       m < static_cast<int>(Mode::Error); ++m) {
+    int rows = 0;
+    for (const Option& o : kTable)
+      if (o.asksForMode() && static_cast<int>(o.mode) == m) ++rows;
+    if (rows != 1) return false;
+  }
+  return true;
+}
+static_assert(everyModeHasItsRow(), "each Mode has one row in kTable, no more");
+
+// `words` names the option `name` ("--name", then a comma, a blank or the
+// end).
+constexpr bool namesOption(std::string_view words, std::string_view name) {
+  for (size_t at = words.find(name); at != std::string_view::npos;
+       at = words.find(name, at + 1)) {
+    const size_t end = at + name.size();
+    if (at >= 2 && words.substr(at - 2, 2) == "--" &&
+        (end == words.size() || words[end] == ',' || words[end] == ' '))
+      return true;
+  }
+  return false;
+}
+constexpr bool formatModesNamed() {
+  for (const Option& o : kTable)
+    if (o.role == Role::Mode &&
+        namesOption(kFormatModes, o.name) != o.takesFormat())
+      return false;
+  return true;
+}
+static_assert(formatModesNamed(),
+              "kFormatModes does not name the modes that take --format");
+
+// Where --help's option lines start their words.
+constexpr size_t kHelpColumn = 23;
+// The width --help's paragraphs are wrapped to.
+constexpr size_t kHelpWidth = 76;
+
+constexpr const char* kEditor =
+    R"(Without an option: the full-screen editor of the Panzer General saves
+game.sv0 ... game.sv9 in DIR (the current folder when DIR is left out).
+)";
+
+constexpr const char* kExitStatus =
+    R"(Exit status: 0 done (also when nothing needed to change); 1 slot N holds no
+save that can be shown or changed, has no such version, or could not be
+saved; 2 a wrong command line, folder, edit or document;
+3 standard output could not
+be written. The editor ends with status 1, and with 2 when it cannot start
+on the terminal.
+)";
+
+constexpr const char* kVersion =
+    R"version(Copyright (C) 2026 The Quartermaster developers.
+License: MIT (Expat) <https://spdx.org/licenses/MIT.html>.
+This is free software: you are free to change and redistribute it.
+There is NO WARRANTY, to the extent permitted by law.
+)version";
+
+// The words of `text` in lines of at most `width` characters.
+std::string wrapped(const std::string& text, size_t width) {
+  std::istringstream words(text);
+  std::string out, line;
+  for (std::string word; words >> word;) {
+    if (!line.empty() && line.size() + 1 + word.size() > width) {
+      out += line + "\n";
+      line.clear();
+    }
+    line += (line.empty() ? "" : " ") + word;
+  }
+  return out + line + "\n";
+}
+
+// A mode's usage: "--show N [DIR] [--format text|json|csv]".
+std::string synopsis(const Option& o) {
+  std::string line = o.longName();
+  if (o.argument == Argument::Slot) line += " N";
+  if (*o.operands != '\0') line += " " + std::string(o.operands);
+  if (o.takesFormat())
+    line += " [--format " + listed(formatNames(o), "|", "|") + "]";
+  if (o.dryRun) line += " [--dry-run]";
+  return line;
+}
+
+std::string usageLines() {
+  std::string text = "Usage: quartermaster [DIR]\n";
+  std::vector<std::string> alone;
+  for (const Option& o : kTable) {
+    if (o.role == Role::Mode)
+      text += "       quartermaster " + synopsis(o) + "\n";
+    if (o.role == Role::Alone) alone.push_back(o.longName());
+  }
+  return text + "       quartermaster " + listed(alone, " | ", " | ") + "\n";
+}
+
+// An option's lines: its names and argument, then its help from
+// kHelpColumn on.
+std::string optionLines(const Option& o) {
+  std::string text =
+      o.letter != 0 ? std::string("  -") + o.letter + ", " : "      ";
+  text += o.longName();
+  if (*o.argumentWords != '\0') text += " " + std::string(o.argumentWords);
+  text.append(text.size() + 2 <= kHelpColumn ? kHelpColumn - text.size() : 2,
+              ' ');
+  for (const char c : std::string_view(o.help)) {
+    text += c;
+    if (c == '\n') text.append(kHelpColumn, ' ');
+  }
+  return text + "\n";
+}
+
+// The long names of the modes that only read (`changing` false) or may
+// write a save.
+std::vector<std::string> modesThat(bool changing) {
+  std::vector<std::string> names;
+  for (const Option& o : kTable)
+    if (o.role == Role::Mode && o.changes == changing)
+      names.push_back(o.longName());
+  return names;
+}
+
+std::string usage() {
+  std::string text = usageLines() + "\n" + kEditor + "\n";
+  for (const Option& o : kTable) text += optionLines(o);
+  return text + "\n" +
+         wrapped(listed(modesThat(false), ", ", " and ") +
+                     " only read: they open the saves for reading only, "
+                     "write nothing and need no terminal. " +
+                     listed(modesThat(true), ", ", " and ") +
+                     " keep every limit of the full-screen editor and its "
+                     "refusals, change nothing unless every edit fits, and "
+                     "print each value that changes, then the file saved. A "
+                     "save of the same bytes writes nothing. VERSION is a "
+                     "number --history gives; a folder named by a number is "
+                     "given as ./3.",
+                 kHelpWidth) +
+         kExitStatus;
+}
+
+int showHelp(const Command& command, Output& output) {
+  output.out << usage() << "\n" << furtherHelp(command.program);
+  return kDone;
+}
+
+int showVersion(const Command&, Output& output) {
+  output.out << "quartermaster " << QM_VERSION << "\n" << kVersion;
+  return kDone;
+}
+
+}  // namespace
+
+std::span<const Option> options() { return kTable; }
+
+const Option* optionOf(Mode mode) {
+  for (const Option& o : kTable)
+    if (o.asksForMode() && o.mode == mode) return &o;
+  return nullptr;
+}
+
+bool formatNamed(const std::string& name, Format& format) {
+  for (const auto& f : kFormats)
+    if (name == f.name) {
+      format = f.format;
+      return true;
+    }
+  return false;
+}
+
+std::vector<std::string> formatNames(const Option& mode) {
+  std::vector<std::string> names;
+  for (const Format format : mode.formats)
+    for (const auto& f : kFormats)
+      if (format == f.format) names.emplace_back(f.name);
+  return names;
+}
+
+std::string listed(const std::vector<std::string>& items, const char* between,
+                   const char* last) {
+  std::string text;
+  for (size_t i = 0; i < items.size(); ++i) {
+    if (i > 0) text += i + 1 == items.size() ? last : between;
+    text += items[i];
+  }
+  return text;
+}
+
+}  // namespace qm::cli
