@@ -22,7 +22,10 @@ list(APPEND QM_NOT_ON_WINDOWS
   # signals and watched by an LD_PRELOAD library; flock and fcntl locks of
   # the test's own; symbolic links, FIFOs and files of 64 GiB made with
   # truncate: POSIX all. The Windows binary's own cases are in
-  # cli/windows_test.cpp.
+  # cli/windows_test.cpp, and the Windows forms of these in
+  # cli/killed_windows_test.cpp (the kill, through quartermaster_watch.exe),
+  # cli/planted_windows_test.cpp, cli/damaged_windows_test.cpp and
+  # savefiles/tidy_windows_test.cpp.
   cli/backup_test.cpp cli/commandline_test.cpp cli/edit_test.cpp
   cli/kill_test.cpp cli/list_test.cpp
 )

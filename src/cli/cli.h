@@ -128,6 +128,9 @@ class DescriptorBuffer : public std::streambuf {
 // where make install puts it. `argv0` is the program's name as it was
 // started, for the systems that do not say where the program is.
 std::string guidePath(const std::string& argv0);
+// The end of --help: where to read more (the guide, and the manual page
+// where the system has them), each on a line of its own.
+std::string furtherHelp(const std::string& argv0);
 // The guide beside the program file `program` (absolute, links resolved).
 std::string guideBeside(const std::string& program);
 // The running program's file, absolute and with every link resolved: as

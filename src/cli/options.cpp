@@ -365,8 +365,7 @@ std::string usage() {
 }
 
 int showHelp(const Command& command, Output& output) {
-  output.out << usage() << "\nThe user guide: " << guidePath(command.program)
-             << "\nThe manual: man quartermaster\n";
+  output.out << usage() << "\n" << furtherHelp(command.program);
   return kDone;
 }
 

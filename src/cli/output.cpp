@@ -125,6 +125,11 @@ std::string guideBeside(const std::string& program) {
 std::string guidePath(const std::string& argv0) {
   return guideBeside(programFile(argv0));
 }
+
+std::string furtherHelp(const std::string& argv0) {
+  return "The user guide: " + guidePath(argv0) +
+         "\nThe manual: man quartermaster\n";
+}
 #endif
 
 }  // namespace qm::cli

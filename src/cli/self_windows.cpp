@@ -61,4 +61,9 @@ std::string guidePath(const std::string& /*argv0*/) {
   return narrow(folder.data(), folder.size()) + "korvane.txt";
 }
 
+// Windows has no manual pages: the guide the zip puts beside the program.
+std::string furtherHelp(const std::string& argv0) {
+  return "The user guide: " + guidePath(argv0) + "\n";
+}
+
 }  // namespace qm::cli

@@ -75,16 +75,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <deque>
 #include <string>
 #include <vector>
 
 #include "console/keys.h"
+#include "console/screenbackend.h"
 #include "console/signals.h"
 #include "console/speaker.h"
 #include "console/terminfo.h"
 #include "console/viewport.h"
-#include "console/wrap.h"
 #include "console/writer.h"
 
 namespace qm {
@@ -98,7 +97,7 @@ using std::chrono::milliseconds;
 // terminal left non-blocking (O_NONBLOCK, by an earlier program on a shared
 // terminal) that cannot take more now is waited for in poll() until it can,
 // and a write cut short goes on with the rest.
-void send(const std::string& bytes) {
+void writeAll(const std::string& bytes) {
   size_t done = 0;
   while (done < bytes.size()) {
     const ssize_t n = write(1, bytes.data() + done, bytes.size() - done);
@@ -119,10 +118,10 @@ void send(const std::string& bytes) {
   }
 }
 
-class TerminalBackend : public Backend {
+class TerminalBackend final : public ScreenBackend {
  public:
   TerminalBackend(const TermCaps& caps, bool utf8, int wakeFd)
-      : writer_(caps, utf8),
+      : ScreenBackend(caps, utf8),
         wakeFd_(wakeFd),
         entryLines_(caps.entryLines),
         entryColumns_(caps.entryColumns) {
@@ -134,54 +133,11 @@ class TerminalBackend : public Backend {
   TerminalBackend(const TerminalBackend&) = delete;
   TerminalBackend& operator=(const TerminalBackend&) = delete;
 
-  void present(const Console& console) override {
-    shown_ = &console;
-    if (!active_) return;
-    if (tooSmall_) {
-      if (mayLeave() != tooSmallLeave_) showTooSmall();
-      return;
-    }
-    writer_.setTop(shownTop(console, height_));
-    writer_.frame(console);
-    flush();
-  }
-
-  bool keyWaiting() override {
-    stopIfAsked();
-    if (!ready()) {
-      pump(0);
-      decoder_.expire(Clock::now());
-      takeDecoded();
-      stopIfAsked();
-    }
-    return ready();
-  }
-
-  void waitForKey(const Console& console) override {
-    present(console);
-    for (;;) {
-      stopIfAsked();
-      decoder_.expire(Clock::now());
-      takeDecoded();
-      if (ready()) return;
-      pump(decoder_.msToWait(Clock::now()));
-    }
-  }
-
-  uint16_t takeKey() override {
-    if (keys_.empty()) return 0;
-    const uint16_t code = keys_.front();
-    keys_.pop_front();
-    return code;
-  }
-
   void toneOn(int) override {
     if (speaker_.toneOn(Clock::now())) beepNow();
   }
 
   void toneOff() override { speaker_.toneOff(Clock::now()); }
-
-  void bell() override { beepNow(); }
 
   void sleepMs(int ms) override {
     const auto deadline = Clock::now() + milliseconds(ms);
@@ -218,30 +174,15 @@ class TerminalBackend : public Backend {
   }
 
  private:
-  bool ready() const { return !tooSmall_ && !keys_.empty(); }
+  void send(const std::string& bytes) override { writeAll(bytes); }
 
-  void flush() { send(writer_.take()); }
-
-  // A stop signal or the end of input ends the program where it polls or
-  // waits for a key.
-  void stopIfAsked() {
-    if (signals::stopSignal() != 0 || inputClosed_ || leaveAsked_) {
-      interrupted_ = true;
-      throw ProgramExit{1};
-    }
-  }
-
-  void beepNow() {
-    if (!active_) return;
-    writer_.bell();
-    flush();
-  }
-
-  // Nothing is lost by ending the program now; before the program has
-  // drawn anything, nothing is open.
-  bool mayLeave() const {
-    if (shown_ == nullptr) return true;
-    return shown_->nothingToLose && shown_->nothingToLose();
+  // A lone Escape is told from an escape sequence's start by the time
+  // that follows it: without a limit on the wait, the wait ends when the
+  // decoder's does.
+  void takeInput(int waitMs) override {
+    pump(waitMs < 0 ? decoder_.msToWait(Clock::now()) : waitMs);
+    decoder_.expire(Clock::now());
+    takeDecoded();
   }
 
   // The program's line modes: keys one by one as they are typed, no echo,
@@ -280,10 +221,8 @@ class TerminalBackend : public Backend {
     while (decoder_.next(code)) {
       if (code == key::Redraw)
         updateSize();  // forgets what the terminal shows, draws it all
-      else if (!tooSmall_)
-        keys_.push_back(code);
-      else if (leavesWhenTooSmall(code, mayLeave()))
-        leaveAsked_ = true;  // ends the program where it next waits
+      else
+        take(code);
     }
   }
 
@@ -344,47 +283,16 @@ class TerminalBackend : public Backend {
     if (ioctl(1, TIOCGWINSZ, &ws) != 0) ws = winsize{};
     // A driver that does not know the size (0 x 0, as on a serial line):
     // LINES and COLUMNS, then the terminfo entry's size.
-    width_ = sizeFrom(ws.ws_col, std::getenv("COLUMNS"), entryColumns_, width_);
-    height_ = sizeFrom(ws.ws_row, std::getenv("LINES"), entryLines_, height_);
-    writer_.setSize(width_, height_);
-    writer_.forget();
-    tooSmall_ = !fitsGrid(width_, height_);
-    if (tooSmall_) {
-      showTooSmall();
-    } else if (shown_ != nullptr) {
-      // Its own present: this runs from the constructor too.
-      TerminalBackend::present(*shown_);
-    }
+    resized(sizeFrom(ws.ws_col, std::getenv("COLUMNS"), entryColumns_, width_),
+            sizeFrom(ws.ws_row, std::getenv("LINES"), entryLines_, height_));
   }
 
-  void showTooSmall() {
-    tooSmallLeave_ = mayLeave();
-    const std::string message =
-        tooSmallMessage(width_, height_, tooSmallLeave_);
-    // Word-wrapped to the width there is.
-    writer_.showText(wrapText({message}, width_, height_));
-    flush();
-  }
-
-  ScreenWriter writer_;
   const int wakeFd_;
   const int entryLines_, entryColumns_;  // the terminfo entry's size
-  bool active_ = true;
-  termios found_{};  // the line modes the program found
+  termios found_{};                      // the line modes the program found
   bool haveModes_ = false;
-  int width_ = kColumns, height_ = kRows;  // the terminal's size
 
   KeyDecoder decoder_;
-  std::deque<uint16_t> keys_;
-  bool inputClosed_ = false;
-  bool interrupted_ = false;  // ended by a signal or the end of input
-
-  const Console* shown_ = nullptr;
-  bool tooSmall_ = false;
-  bool tooSmallLeave_ = false;  // the message drawn offers Q
-  bool leaveAsked_ = false;     // Q typed at it
-
-  ToneBells speaker_;
 };
 
 }  // namespace

@@ -44,13 +44,13 @@
 
 #include <chrono>
 #include <cstdio>
-#include <deque>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "console/cellscreen.h"
 #include "console/consolekeys.h"
+#include "console/screenbackend.h"
 #include "console/signals.h"
 #include "console/signals_windows.h"
 #include "console/speaker.h"
@@ -58,7 +58,6 @@
 #include "console/terminfo.h"
 #include "console/utf16_windows.h"
 #include "console/viewport.h"
-#include "console/wrap.h"
 #include "console/writer.h"
 
 namespace qm {
@@ -95,11 +94,11 @@ bool actsOnEscapes() {
   return acts;
 }
 
-class ConsoleBackend final : public Backend {
+class ConsoleBackend final : public ScreenBackend {
  public:
   ConsoleBackend(const TermCaps& caps, HANDLE in, HANDLE out, DWORD inMode,
                  DWORD outMode, bool lineFeedDown, bool byCells)
-      : writer_(caps, true),
+      : ScreenBackend(caps, true),
         in_(in),
         out_(out),
         foundIn_(inMode),
@@ -120,43 +119,6 @@ class ConsoleBackend final : public Backend {
   ConsoleBackend(const ConsoleBackend&) = delete;
   ConsoleBackend& operator=(const ConsoleBackend&) = delete;
 
-  void present(const Console& console) override {
-    shown_ = &console;
-    if (!active_) return;
-    if (tooSmall_) {
-      if (mayLeave() != tooSmallLeave_) showTooSmall();
-      return;
-    }
-    writer_.setTop(shownTop(console, height_));
-    writer_.frame(console);
-    flush();
-  }
-
-  bool keyWaiting() override {
-    stopIfAsked();
-    if (!ready()) {
-      pump(0);
-      stopIfAsked();
-    }
-    return ready();
-  }
-
-  void waitForKey(const Console& console) override {
-    present(console);
-    for (;;) {
-      stopIfAsked();
-      if (ready()) return;
-      pump(INFINITE);
-    }
-  }
-
-  uint16_t takeKey() override {
-    if (keys_.empty()) return 0;
-    const uint16_t code = keys_.front();
-    keys_.pop_front();
-    return code;
-  }
-
   void toneOn(int hz) override {
     if (beeps_) {
       tone_ = hz;
@@ -169,8 +131,6 @@ class ConsoleBackend final : public Backend {
     tone_ = 0;
     speaker_.toneOff(Clock::now());
   }
-
-  void bell() override { beepNow(); }
 
   void sleepMs(int ms) override {
     const auto deadline = Clock::now() + milliseconds(ms);
@@ -214,15 +174,13 @@ class ConsoleBackend final : public Backend {
   }
 
  private:
-  bool ready() const { return !tooSmall_ && !keys_.empty(); }
-
   void restoreModes() {
     SetConsoleMode(in_, foundIn_);
     SetConsoleMode(out_, foundOut_);
     if (cursorKnown_) SetConsoleCursorInfo(out_, &foundCursor_);
   }
 
-  void send(const std::string& bytes) {
+  void send(const std::string& bytes) override {
     if (cells_) {
       cells_->write(bytes);
       drawCells();
@@ -239,8 +197,6 @@ class ConsoleBackend final : public Backend {
       done += n;
     }
   }
-
-  void flush() { send(writer_.take()); }
 
   // The cells the last bytes changed, into the console's window, then the
   // cursor and the bells.
@@ -277,22 +233,8 @@ class ConsoleBackend final : public Backend {
     for (int n = screen.takeBells(); n > 0; --n) Beep(750, 100);
   }
 
-  void stopIfAsked() {
-    if (signals::stopSignal() != 0 || inputClosed_ || leaveAsked_) {
-      interrupted_ = true;
-      throw ProgramExit{1};
-    }
-  }
-
-  void beepNow() {
-    if (!active_) return;
-    writer_.bell();
-    flush();
-  }
-
-  bool mayLeave() const {
-    if (shown_ == nullptr) return true;
-    return shown_->nothingToLose && shown_->nothingToLose();
+  void takeInput(int waitMs) override {
+    pump(waitMs < 0 ? INFINITE : static_cast<DWORD>(waitMs));
   }
 
   // Key events as they come, window sizes, no Ctrl-C processing, no line
@@ -309,13 +251,6 @@ class ConsoleBackend final : public Backend {
     writer_.enter();
   }
 
-  void push(uint16_t code) {
-    if (!tooSmall_)
-      keys_.push_back(code);
-    else if (leavesWhenTooSmall(code, mayLeave()))
-      leaveAsked_ = true;  // ends the program where it next waits
-  }
-
   // Sleeps up to timeoutMs (INFINITE: without limit) until input or the
   // control handler's event comes, then takes in the input.
   void pump(DWORD timeoutMs) {
@@ -323,7 +258,7 @@ class ConsoleBackend final : public Backend {
     const DWORD count = inputClosed_ ? 1 : 2;
     const DWORD r = WaitForMultipleObjects(count, waits, FALSE, timeoutMs);
     if (r == WAIT_FAILED) inputClosed_ = true;  // rather than spin
-    for (int n = signals::takeBreaks(); n > 0; --n) push(key::Other);
+    for (int n = signals::takeBreaks(); n > 0; --n) take(key::Other);
     if (!inputClosed_) readInput();
     if (resized_) {
       resized_ = false;
@@ -360,7 +295,7 @@ class ConsoleBackend final : public Backend {
           decoder_.take(e, codes);
         }
       }
-      for (uint16_t code : codes) push(code);
+      for (uint16_t code : codes) take(code);
       if (!GetNumberOfConsoleInputEvents(in_, &waiting)) waiting = 0;
     }
   }
@@ -380,50 +315,23 @@ class ConsoleBackend final : public Backend {
       }
     }
     if (cells_) cells_->resize(width_, height_);
-    writer_.setSize(width_, height_);
-    writer_.forget();
-    tooSmall_ = !fitsGrid(width_, height_);
-    if (tooSmall_) {
-      showTooSmall();
-    } else if (shown_ != nullptr) {
-      present(*shown_);
-    }
+    resized(width_, height_);
   }
 
-  void showTooSmall() {
-    tooSmallLeave_ = mayLeave();
-    const std::string message =
-        tooSmallMessage(width_, height_, tooSmallLeave_);
-    writer_.showText(wrapText({message}, width_, height_));
-    flush();
-  }
-
-  ScreenWriter writer_;
   HANDLE in_, out_;
   DWORD foundIn_, foundOut_;  // the modes the program found
   CONSOLE_CURSOR_INFO foundCursor_{};
   bool cursorKnown_ = false;
-  bool active_ = true;
-  int width_ = kColumns, height_ = kRows;
   int left_ = 0, top_ = 0;  // the window's place in the screen buffer
   // Drawn cell by cell (the console does not act on escape sequences).
   std::optional<CellScreen> cells_;
   bool cellCursorShown_ = true;
 
   ConsoleKeys decoder_;
-  std::deque<uint16_t> keys_;
-  bool inputClosed_ = false;
-  bool interrupted_ = false;
   bool resized_ = false;
-
-  const Console* shown_ = nullptr;
-  bool tooSmall_ = false;
-  bool tooSmallLeave_ = false;
-  bool leaveAsked_ = false;
 
   bool beeps_;    // tones with Beep()
   int tone_ = 0;  // the tone on, in Hz; 0: silence
-  ToneBells speaker_;
 };
 
 }  // namespace

@@ -214,7 +214,7 @@ class PosixFiles final : public FileSystem {
     st.owner = s.st_uid;
     st.group = s.st_gid;
     st.links = static_cast<unsigned long>(s.st_nlink);
-    st.size = static_cast<long>(s.st_size);
+    st.size = static_cast<long long>(s.st_size);
     st.device = static_cast<unsigned long>(s.st_dev);
     st.inode = static_cast<unsigned long>(s.st_ino);
     st.modified = static_cast<long long>(s.st_mtime);

@@ -126,11 +126,11 @@ class FileSystem {
   // What the system tells of a file (fstat, stat, lstat).
   struct Status {
     Type type = Type::Other;
-    unsigned mode = 0;        // its permission bits, 07777
-    unsigned owner = 0;       // its user
-    unsigned group = 0;       // its group
-    unsigned long links = 0;  // how many names it has
-    long size = 0;
+    unsigned mode = 0;               // its permission bits, 07777
+    unsigned owner = 0;              // its user
+    unsigned group = 0;              // its group
+    unsigned long links = 0;         // how many names it has
+    long long size = 0;              // (a long is 32 bits on Windows)
     uint64_t device = 0, inode = 0;  // which file it is
     long long modified = 0;  // when its bytes were last written (seconds)
     bool same(const Status& o) const {

@@ -334,6 +334,12 @@ class WindowsFiles final : public FileSystem {
     const DWORD error = GetLastError();
     if (error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION)
       return -errnoOf(error);
+    // A folder by that name (planted, say): no file is renamed over it, as
+    // on POSIX.
+    const DWORD kind = GetFileAttributesW(target.c_str());
+    if (kind != INVALID_FILE_ATTRIBUTES &&
+        (kind & FILE_ATTRIBUTE_DIRECTORY) != 0)
+      return -EISDIR;
     // The target is open (by us, letting it be deleted, or by another
     // program): a rename with POSIX semantics replaces it where every
     // handle on it allows that (NTFS on Windows 10).
@@ -396,6 +402,18 @@ class WindowsFiles final : public FileSystem {
       n = GetFinalPathNameByHandleW(h, full.data(),
                                     static_cast<DWORD>(full.size()),
                                     FILE_NAME_NORMALIZED);
+    }
+    // Wine cannot say a name longer than MAX_PATH, however large the
+    // buffer (ERROR_MORE_DATA): the absolute form of the name itself, then,
+    // whose links (junctions, rare in a game's folder) are not followed.
+    if (n == 0 && GetLastError() == ERROR_MORE_DATA) {
+      const std::wstring given = systemName(path);
+      full.assign(GetFullPathNameW(given.c_str(), 0, nullptr, nullptr), L'\0');
+      n = full.empty()
+              ? 0
+              : GetFullPathNameW(given.c_str(), static_cast<DWORD>(full.size()),
+                                 full.data(), nullptr);
+      if (n >= full.size()) n = 0;
     }
     const int error = n == 0 ? lastError() : 0;
     CloseHandle(h);
@@ -536,7 +554,7 @@ class WindowsFiles final : public FileSystem {
     const unsigned long long size =
         (static_cast<unsigned long long>(info.nFileSizeHigh) << 32) |
         info.nFileSizeLow;
-    st.size = size > LONG_MAX ? LONG_MAX : static_cast<long>(size);
+    st.size = static_cast<long long>(size);
     // FILETIME counts 100 ns from 1601; the program counts seconds from
     // 1970.
     const unsigned long long written =

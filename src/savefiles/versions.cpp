@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 
@@ -165,7 +166,8 @@ bool read(Files& files, const Version& v, unsigned saveOwner, long saveLength,
     why = trustProblem(st, saveOwner, files.user());
     if (why.empty() && !st.same(v.status))
       why = "it was replaced while it was being looked at";
-    if (why.empty() && !knownLength(st.size))
+    if (why.empty() &&
+        (st.size > LONG_MAX || !knownLength(static_cast<long>(st.size))))
       why = "it holds " + std::to_string(st.size) +
             " bytes, no known layout's length";
     if (why.empty() && st.size != saveLength && !named)

@@ -58,18 +58,14 @@ TEST(KilledWhileSetting, TheSaveIsTheOriginalOrTheEdit) {
   }
   ASSERT_EQ(calls, saveBackCalls());
 
-  for (size_t k = 1; k <= calls.size(); ++k) {
-    for (const bool afterIt : {false, true}) {
-      SCOPED_TRACE(std::string(afterIt ? "killed after " : "killed before ") +
-                   calls[k - 1]);
-      GameFolder game;
-      game.put("game.sv0", original);
-      EXPECT_EQ(set(game, "QM_WATCH_KILL=" + std::to_string(k) +
-                              (afterIt ? " QM_WATCH_AFTER=1" : "")),
-                128 + SIGKILL);
-      expectWholeAfterKill(game, original, edited);
-    }
-  }
+  eachKill(calls, [&](size_t k, bool afterIt) {
+    GameFolder game;
+    game.put("game.sv0", original);
+    EXPECT_EQ(set(game, "QM_WATCH_KILL=" + std::to_string(k) +
+                            (afterIt ? " QM_WATCH_AFTER=1" : "")),
+              128 + SIGKILL);
+    expectWholeAfterKill(game, original, edited);
+  });
 }
 
 // --restore 1 1 killed before and after each of its calls, with two
@@ -102,34 +98,30 @@ TEST(KilledWhileRestoring, NoVersionIsEverLost) {
   SaveBackWay restore;
   restore.renumbered = 2;  // the newest there goes to its number first
   ASSERT_EQ(calls, saveBackCalls(restore));
-  for (size_t k = 1; k <= calls.size(); ++k) {
-    for (const bool afterIt : {false, true}) {
-      SCOPED_TRACE(std::string(afterIt ? "killed after " : "killed before ") +
-                   calls[k - 1]);
-      GameFolder game;
-      fresh(game);
-      EXPECT_EQ(set(game,
-                    "QM_WATCH_KILL=" + std::to_string(k) +
-                        (afterIt ? " QM_WATCH_AFTER=1" : ""),
-                    "--restore 1 1"),
-                128 + SIGKILL);
-      const std::vector<uint8_t> save = game.get("game.sv0");
-      EXPECT_TRUE(save == now || save == first);
-      std::vector<std::vector<uint8_t>> kept;
-      for (const std::string& name : game.entries()) {
-        if (name.rfind("game.sv0.qm-backup", 0) == 0) {
-          kept.push_back(game.get(name));
-        } else if (name != "game.sv0") {
-          EXPECT_TRUE(isLeftNewFile(name)) << name;
-        }
-      }
-      for (const auto& bytes : {first, second, now}) {
-        const bool there = save == bytes || std::find(kept.begin(), kept.end(),
-                                                      bytes) != kept.end();
-        EXPECT_TRUE(there) << "a version was lost";
+  eachKill(calls, [&](size_t k, bool afterIt) {
+    GameFolder game;
+    fresh(game);
+    EXPECT_EQ(set(game,
+                  "QM_WATCH_KILL=" + std::to_string(k) +
+                      (afterIt ? " QM_WATCH_AFTER=1" : ""),
+                  "--restore 1 1"),
+              128 + SIGKILL);
+    const std::vector<uint8_t> save = game.get("game.sv0");
+    EXPECT_TRUE(save == now || save == first);
+    std::vector<std::vector<uint8_t>> kept;
+    for (const std::string& name : game.entries()) {
+      if (name.rfind("game.sv0.qm-backup", 0) == 0) {
+        kept.push_back(game.get(name));
+      } else if (name != "game.sv0") {
+        EXPECT_TRUE(isLeftNewFile(name)) << name;
       }
     }
-  }
+    for (const auto& bytes : {first, second, now}) {
+      const bool there = save == bytes || std::find(kept.begin(), kept.end(),
+                                                    bytes) != kept.end();
+      EXPECT_TRUE(there) << "a version was lost";
+    }
+  });
 }
 
 #endif

@@ -100,8 +100,9 @@ bool canBecomeNobody() {
 
 Ran runBinary(const std::vector<std::string>& args, const How& how) {
   // Everything the child needs is made before the fork.
-  std::vector<std::string> argvText = {how.asNobody ? reachableBinary()
-                                                    : binaryPath()};
+  std::vector<std::string> argvText = {how.asNobody          ? reachableBinary()
+                                       : how.program.empty() ? binaryPath()
+                                                             : how.program};
   argvText.insert(argvText.end(), args.begin(), args.end());
   std::vector<char*> argv;
   for (std::string& a : argvText) argv.push_back(a.data());

@@ -35,6 +35,7 @@ struct How {
   bool detached = false;  // a new session with no terminal, TERM unset
   std::string cwd;        // where it starts ("" the test's own folder)
   std::string out;        // standard output goes to this file ("" a pipe)
+  std::string program;    // the program run ("" the one tested, binaryPath())
 };
 // The real binary with these arguments; standard input is /dev/null.
 Ran runBinary(const std::vector<std::string>& args, const How& how = {});

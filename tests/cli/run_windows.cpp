@@ -64,7 +64,8 @@ bool canBecomeNobody() { return false; }
 Ran runBinary(const std::vector<std::string>& args, const How& how) {
   Ran r;
   if (how.pty || how.asNobody) return r;  // neither exists here
-  std::wstring line = quoted(wide(binaryPath()));
+  std::wstring line =
+      quoted(wide(how.program.empty() ? binaryPath() : how.program));
   for (const std::string& a : args) line += L" " + quoted(wide(a));
 
   SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};

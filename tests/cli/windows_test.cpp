@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "console/utf16_windows.h"
 #include "run.h"
 #include "savebuilder.h"
 
@@ -119,6 +120,23 @@ TEST(Windows, ASaveHeldOpenByAnotherProgramIsNotWritten) {
     EXPECT_EQ(n.find(".qm-new."), std::string::npos) << n;
 }
 
+// Windows has no manual pages: --help ends with the guide beside the exe,
+// where the zip puts it, and names no man page.
+TEST(Windows, HelpPointsToTheGuideBesideTheProgram) {
+  const Ran help = runBinary({"--help"});
+  EXPECT_EQ(help.status, 0) << help.err;
+  EXPECT_EQ(help.out.find("man quartermaster"), std::string::npos) << help.out;
+  const std::vector<std::string> rows = lines(help.out);
+  ASSERT_FALSE(rows.empty());
+  const std::string prefix = "The user guide: ";
+  ASSERT_EQ(rows.back().rfind(prefix, 0), 0u) << rows.back();
+  const fs::path guide = utf8Path(rows.back().substr(prefix.size()));
+  EXPECT_EQ(guide.filename(), "korvane.txt");
+  EXPECT_TRUE(
+      fs::equivalent(guide.parent_path(), fs::path(binaryPath()).parent_path()))
+      << guide;
+}
+
 TEST(Windows, AReadOnlySaveIsNotWritten) {
   GameFolderWithAName g;
   const fs::path save = g.folder / "game.sv0";
@@ -138,6 +156,34 @@ TEST(Windows, AReadOnlySaveIsNotWritten) {
   EXPECT_NE(set.err.find("Permission denied"), std::string::npos) << set.err;
   EXPECT_EQ(get(save), g.original);
   EXPECT_EQ(names(g.folder), (std::vector<std::string>{"game.sv0"}));
+}
+
+// A disk with room for the save and not for its new version (a small file
+// system that tests/windows/full-disk.sh mounts, and names in
+// QM_FULL_DISK_FOLDER, as a Linux folder wine shows on its drive Z:):
+// --set refuses, saying the disk is full, and writes nothing. Run by that
+// script only, hence disabled here.
+TEST(FullDisk, DISABLED_TheSaveBackRefusesAndTheSaveStaysWhole) {
+  wchar_t given[1024];
+  const DWORD n = GetEnvironmentVariableW(L"QM_FULL_DISK_FOLDER", given, 1024);
+  ASSERT_TRUE(n > 0 && n < 1024) << "run by tests/windows/full-disk.sh";
+  const std::string folder = "Z:" + narrow(given, n);
+  build::SaveSpec recipe;
+  recipe.units = build::sampleUnits(6, 0);
+  const std::vector<uint8_t> original = build::buildSave(recipe);
+  put(utf8Path(folder) / "game.sv0", original);
+  ULARGE_INTEGER free{};
+  ASSERT_TRUE(
+      GetDiskFreeSpaceExW(wide(folder).c_str(), &free, nullptr, nullptr));
+  ASSERT_LT(free.QuadPart, original.size()) << "the disk has room";
+  const Ran set = runBinary({"--set", "1", folder, "1.fuel=5"});
+  EXPECT_EQ(set.status, 1);
+  EXPECT_EQ(set.err,
+            "quartermaster: slot 1 (game.sv0): nothing was saved: the new "
+            "version of game.sv0 cannot be written: No space left on device "
+            "(write). game.sv0 is as it was, read back from the disk.\n");
+  EXPECT_EQ(get(utf8Path(folder) / "game.sv0"), original);
+  EXPECT_EQ(names(utf8Path(folder)), std::vector<std::string>{"game.sv0"});
 }
 
 }  // namespace

@@ -28,6 +28,20 @@ inline std::vector<std::string> readWatchLog(const std::string& path) {
   return calls;
 }
 
+// Each call of an uninterrupted run in turn, the program to be killed just
+// before it and just after it: run(k, afterIt), k from 1, with the call
+// named in the test's trace.
+template <typename Run>
+void eachKill(const std::vector<std::string>& calls, Run run) {
+  for (size_t k = 1; k <= calls.size(); ++k) {
+    for (const bool afterIt : {false, true}) {
+      SCOPED_TRACE(std::string(afterIt ? "killed after " : "killed before ") +
+                   calls[k - 1]);
+      run(k, afterIt);
+    }
+  }
+}
+
 // After a save-back of game.sv0 was killed: the save is exactly the
 // original or exactly the edit, the backup (when there is one, and always
 // once the save is the edit) the original, and nothing else is left but new
