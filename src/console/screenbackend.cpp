@@ -90,4 +90,20 @@ void ScreenBackend::showTooSmall() {
   flush();
 }
 
+int runProgram(ScreenBackend& backend,
+               const std::function<int(Console&)>& program) {
+  Console console(backend);
+  int status = 1;
+  try {
+    status = program(console);
+  } catch (const ProgramExit& e) {
+    status = e.status;
+  } catch (...) {
+    backend.leave();
+    throw;
+  }
+  backend.finish(console);
+  return status;
+}
+
 }  // namespace qm

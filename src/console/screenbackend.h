@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <string>
 
 #include "console/console.h"
@@ -27,6 +28,12 @@ class ScreenBackend : public Backend {
   void waitForKey(const Console& console) override;
   uint16_t takeKey() override;
   void bell() override { beepNow(); }
+
+  // Gives the screen back as it was found (once: again, nothing).
+  virtual void leave() = 0;
+  // Gives the screen back and shows the program's last screen and its
+  // standard output, the same on every screen.
+  virtual void finish(const Console& console) = 0;
 
  protected:
   ScreenBackend(const TermCaps& caps, bool utf8) : writer_(caps, utf8) {}
@@ -71,5 +78,11 @@ class ScreenBackend : public Backend {
   bool tooSmallLeave_ = false;  // the message drawn offers Q
   bool leaveAsked_ = false;     // Q typed at it
 };
+
+// Runs the program on a console drawn by `backend`: its status, or the one
+// a ProgramExit carries. When it returns or exits, the back end finishes;
+// whatever else it throws, the screen is given back before it goes on.
+int runProgram(ScreenBackend& backend,
+               const std::function<int(Console&)>& program);
 
 }  // namespace qm

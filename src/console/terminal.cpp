@@ -155,7 +155,7 @@ class TerminalBackend final : public ScreenBackend {
   }
 
   // Gives the screen back; the terminal is as it was found.
-  void leave() {
+  void leave() override {
     if (!active_) return;
     active_ = false;
     giveScreen();
@@ -165,7 +165,7 @@ class TerminalBackend final : public ScreenBackend {
   // standard output on the normal screen, the same on every terminal: a
   // clear screen, the last grid from the top (unless the program was
   // stopped by a signal or a closed terminal), the cursor below it.
-  void finish(const Console& console) {
+  void finish(const Console& console) override {
     leave();
     writer_.clearForExit();
     if (!interrupted_ && signals::stopSignal() == 0)
@@ -311,30 +311,21 @@ int runOnTerminal(const std::function<int(Console&)>& program) {
     std::fprintf(stderr, "quartermaster: %s\n", problem.c_str());
     return kCannotStart;
   }
+  // The terminal's entry is let go however the program ends.
+  struct Unload {
+    Unload() = default;
+    Unload(const Unload&) = delete;
+    Unload& operator=(const Unload&) = delete;
+    ~Unload() { unloadTerminal(); }
+  } unload;
   const bool utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
   SignalHandlers signals;
   if (!signals.ok()) {
     std::fprintf(stderr, "quartermaster: %s\n", std::strerror(errno));
-    unloadTerminal();
     return kCannotStart;
   }
-  int status = 1;
-  {
-    TerminalBackend backend(caps, utf8, signals.wakeFd());
-    Console console(backend);
-    try {
-      status = program(console);
-    } catch (const ProgramExit& e) {
-      status = e.status;
-    } catch (...) {
-      backend.leave();  // the terminal is put back whatever went wrong
-      unloadTerminal();
-      throw;
-    }
-    backend.finish(console);
-  }
-  unloadTerminal();
-  return status;
+  TerminalBackend backend(caps, utf8, signals.wakeFd());
+  return runProgram(backend, program);
 }
 
 }  // namespace qm

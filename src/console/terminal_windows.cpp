@@ -150,7 +150,7 @@ class ConsoleBackend final : public ScreenBackend {
   }
 
   // Gives the console back as it was found.
-  void leave() {
+  void leave() override {
     if (!active_) return;
     active_ = false;
     writer_.leave();
@@ -162,7 +162,7 @@ class ConsoleBackend final : public ScreenBackend {
   // cleared normal screen, unless a stop ended the program, then its
   // standard output; written while the console still takes the escape
   // sequences, and then the modes put back.
-  void finish(const Console& console) {
+  void finish(const Console& console) override {
     if (!active_) return;
     active_ = false;
     writer_.leave();
@@ -378,22 +378,9 @@ int runOnTerminal(const std::function<int(Console&)>& program) {
                                  : problem.c_str());
     return kCannotStart;
   }
-  int status = 1;
-  {
-    ConsoleBackend backend(caps, in, out, inMode, outMode, plainLineFeed,
-                           byCells);
-    Console console(backend);
-    try {
-      status = program(console);
-    } catch (const ProgramExit& e) {
-      status = e.status;
-    } catch (...) {
-      backend.leave();  // the console is put back whatever went wrong
-      throw;
-    }
-    backend.finish(console);
-  }
-  return status;
+  ConsoleBackend backend(caps, in, out, inMode, outMode, plainLineFeed,
+                         byCells);
+  return runProgram(backend, program);
 }
 
 }  // namespace qm
