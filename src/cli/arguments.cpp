@@ -13,6 +13,7 @@
 
 #include "cli/cli.h"
 #include "cli/options.h"
+#include "savefiles/versions.h"
 
 namespace qm::cli {
 namespace {
@@ -257,6 +258,14 @@ int run(const Command& command, Output& output) {
   if (mode == nullptr) {
     output.err << "quartermaster: the editor needs a terminal\n";
     return kWrongCommand;
+  }
+  // A save-back prunes the versions by QM_KEEP_VERSIONS: one that cannot be
+  // read writes nothing, rather than drop versions by a guess.
+  if (mode->changes && !command.dryRun) {
+    if (const std::string problem = versions::keptProblem(); !problem.empty()) {
+      output.err << "quartermaster: " << problem << "; nothing was written\n";
+      return kWrongCommand;
+    }
   }
   const int status = mode->run(command, output);
   output.out.flush();

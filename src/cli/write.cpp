@@ -25,6 +25,9 @@ std::string words(const saveback::Result& r, const std::string& name) {
       return "nothing was saved: " + name +
              " cannot be read to check it: " + r.problem + "." + disk;
     case SaveOutcome::BackupFailed:
+      if (r.backupKept)
+        return "nothing was saved: its previous bytes were kept as " +
+               r.backupFile + ", but then: " + r.problem + "." + disk;
       return "nothing was saved: the backup " + r.backupFile +
              " cannot be made: " + r.problem + "." + disk;
     case SaveOutcome::InPlaceNeeded:

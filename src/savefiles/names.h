@@ -25,6 +25,10 @@ bool isLeftNewFile(const std::string& name);
 // backup's.
 bool isLeftNewFileOf(const std::string& name, const std::string& save);
 
+// The name of the save a name of that pattern is named after (the base,
+// without a ".qm-backup"), or "" for a name of no such pattern.
+std::string leftNewFileSave(const std::string& name);
+
 // A rollback journal left by an older Quartermaster ("*.qm-journal"): never
 // read, only named to the user, who may delete it.
 bool isOldJournal(const std::string& name);

@@ -107,7 +107,7 @@ int lockFile(int fd) {
 #endif
 
 bool folderSyncRefused(int error) {
-  return error == EINVAL || error == EOPNOTSUPP || error == ENOTSUP ||
+  return error == EINVAL || error == EACCES || error == EOPNOTSUPP || error == ENOTSUP ||
          error == ENOSYS || error == EBADF;
 }
 

@@ -74,16 +74,16 @@ void Editor::SaveBack() {
       InPlaceAllowed = 0;
     }
   }
-  if (SaveResult == SaveOutcome::Saved) {
+  // Saved, or nothing to write since the save already holds the edits
+  // (its versions untouched): the end, as a save always ended, with nothing
+  // said and nothing waiting for a key.
+  if (SaveResult == SaveOutcome::Saved ||
+      SaveResult == SaveOutcome::Unchanged) {
     SaveFailed = 0;
     return;
   }
-  // Saved, but not known to be safe on the disk, or nothing to write since
-  // the save already holds the edits (its versions untouched): said, then
-  // the end.
-  if (SaveResult == SaveOutcome::SavedUnsynced ||
-      SaveResult == SaveOutcome::Unchanged)
-    SaveFailed = 0;
+  // Saved, but not known to be safe on the disk: said, then the end.
+  if (SaveResult == SaveOutcome::SavedUnsynced) SaveFailed = 0;
   report();
 }
 

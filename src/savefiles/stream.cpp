@@ -188,6 +188,18 @@ class PosixFiles final : public FileSystem {
     return renamex_np(a.c_str(), b.c_str(), RENAME_SWAP) != 0 ? -errno : 0;
   }
 #endif
+#ifdef QM_HAVE_RENAME_EXCHANGE
+  int renameNoReplace(const std::string& from, const std::string& to) override {
+    return renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(),
+                     RENAME_NOREPLACE) != 0
+               ? -errno
+               : 0;
+  }
+#elif defined(QM_HAVE_RENAMEX_SWAP)
+  int renameNoReplace(const std::string& from, const std::string& to) override {
+    return renamex_np(from.c_str(), to.c_str(), RENAME_EXCL) != 0 ? -errno : 0;
+  }
+#endif
   int link(const std::string& existing, const std::string& name) override {
     // linkat without AT_SYMLINK_FOLLOW: a name that is a link is never
     // followed (the save-back hands it the file a link leads to).
@@ -243,6 +255,11 @@ std::string systemErrorText(int error) { return std::strerror(error); }
 // Without an exchanging rename the save-back renames (and says so in its
 // documentation: a file renamed over the save in the gap is lost).
 int FileSystem::exchange(const std::string&, const std::string&) {
+  return -ENOSYS;
+}
+
+// Without it, Files::renameNoReplace links.
+int FileSystem::renameNoReplace(const std::string&, const std::string&) {
   return -ENOSYS;
 }
 
@@ -372,6 +389,31 @@ bool Files::exchange(const std::string& a, const std::string& b) {
   if (rc == -ENOSYS || rc == -EINVAL || rc == -EOPNOTSUPP || rc == -ENOTSUP)
     return false;
   throw StreamError{FileOp::Rename, a, -rc};
+}
+
+void Files::renameNoReplace(const std::string& from, const std::string& to) {
+  if (const Fault f = ask(FileOp::Rename, from); f != Fault::None)
+    throw StreamError{FileOp::Rename, from, f.errorNumber()};
+  int rc = fs_.renameNoReplace(path(from), path(to));
+  if (rc == -EEXIST) throw StreamError{FileOp::Rename, to, EEXIST};
+  if (rc == 0) return;
+  if (rc != -ENOSYS && rc != -EINVAL && rc != -EOPNOTSUPP && rc != -ENOTSUP)
+    throw StreamError{FileOp::Rename, from, -rc};
+  // A second name never replaces anything either.
+  rc = fs_.link(path(from), path(to));
+  if (rc == -EEXIST) throw StreamError{FileOp::Rename, to, EEXIST};
+  if (rc == 0) {
+    // Should the first name stay, it is a new file's name, which the next
+    // start removes.
+    (void)fs_.remove(path(from));
+    return;
+  }
+  if (!platform::linkRefused(-rc)) throw StreamError{FileOp::Link, from, -rc};
+  FileSystem::Status st;
+  rc = fs_.lookAt(path(to), false, st);
+  if (rc == 0) throw StreamError{FileOp::Rename, to, EEXIST};
+  if (rc != -ENOENT) throw StreamError{FileOp::Status, to, -rc};
+  rename(from, to);
 }
 
 void Files::link(const std::string& existing, const std::string& name) {

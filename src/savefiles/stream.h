@@ -173,6 +173,11 @@ class FileSystem {
   // RENAME_EXCHANGE); -ENOSYS where the system has no such call, -EINVAL
   // (and the like) where the file system refuses it.
   virtual int exchange(const std::string& a, const std::string& b);
+  // `from` takes the name `to` in one step, only where nothing has that
+  // name (renameat2 with RENAME_NOREPLACE): -EEXIST where something has;
+  // -ENOSYS where the system has no such call, -EINVAL (and the like)
+  // where the file system refuses it.
+  virtual int renameNoReplace(const std::string& from, const std::string& to);
   // `name` becomes a second name of the file `existing` (never a link to
   // it); -EPERM, -EXDEV or -EMLINK where the file system refuses.
   virtual int link(const std::string& existing, const std::string& name) = 0;
@@ -289,6 +294,14 @@ class Files {
   // The two names swap their files in one step; false, doing nothing,
   // where the system or the file system cannot (the caller renames then).
   bool exchange(const std::string& a, const std::string& b);
+  // `from` given the name `to`, never replacing anything there: a
+  // StreamError with EEXIST when something has that name. Where the system
+  // has no such rename, a second name (link, which never replaces either)
+  // and the first removed; where the file system has neither (FAT through
+  // FUSE), `to` looked at and `from` renamed: a name made in that instant
+  // by another program of the same user (such a file system has no other
+  // owners) would be replaced.
+  void renameNoReplace(const std::string& from, const std::string& to);
   // `name` made a second name of the file `existing`.
   void link(const std::string& existing, const std::string& name);
   // What the name itself is (a link not followed).
