@@ -28,6 +28,9 @@ std::string words(const saveback::Result& r, const std::string& name) {
       if (r.backupKept)
         return "nothing was saved: its previous bytes were kept as " +
                r.backupFile + ", but then: " + r.problem + "." + disk;
+      if (r.backupFile.empty())
+        return "nothing was saved: no backup of " + name +
+               " can be made: " + r.problem + "." + disk;
       return "nothing was saved: the backup " + r.backupFile +
              " cannot be made: " + r.problem + "." + disk;
     case SaveOutcome::InPlaceNeeded:

@@ -123,6 +123,9 @@ void Editor::SaveMessage() {
           BackupKept != 0
               ? " Nothing was saved: its previous version was kept as " +
                     BackupFile + ", but then: " + SaveProblem + "."
+          : BackupFile.empty()
+              ? " Nothing was saved: no backup of " + w.name +
+                    " can be made: " + SaveProblem + "."
               : " Nothing was saved: the backup " + BackupFile +
                     " cannot be made: " + SaveProblem + ".",
           w.words, w.kept, w.pressKey};

@@ -53,7 +53,7 @@ TEST(KilledWhileSetting, TheSaveIsTheOriginalOrTheEdit) {
     game.put("game.sv0", original);
     ASSERT_EQ(set(game, "QM_WATCH_LOG='" + log + "'"), 0);
     ASSERT_EQ(game.get("game.sv0"), edited);
-    ASSERT_EQ(game.get("game.sv0.qm-backup"), original);
+    ASSERT_EQ(game.get("game.sv0.qm-backup.1"), original);
     calls = readWatchLog(log);
   }
   ASSERT_EQ(calls, saveBackCalls());
@@ -84,7 +84,7 @@ TEST(KilledWhileRestoring, NoVersionIsEverLost) {
   auto fresh = [&](GameFolder& game) {
     game.put("game.sv0", now);
     game.put("game.sv0.qm-backup.1", first);
-    game.put("game.sv0.qm-backup", second);
+    game.put("game.sv0.qm-backup.2", second);
   };
   const std::string log = tools.file("calls.log");
   std::vector<std::string> calls;
@@ -96,7 +96,7 @@ TEST(KilledWhileRestoring, NoVersionIsEverLost) {
     calls = readWatchLog(log);
   }
   SaveBackWay restore;
-  restore.renumbered = 2;  // the newest there goes to its number first
+  restore.number = 3;  // after the two there
   ASSERT_EQ(calls, saveBackCalls(restore));
   eachKill(calls, [&](size_t k, bool afterIt) {
     GameFolder game;

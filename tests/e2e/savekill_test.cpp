@@ -87,7 +87,7 @@ TEST(KilledWhileSaving, TheSaveIsWholeAtOnceAndANewerSaveIsNeverTouched) {
     game.put("game.sv0", original);
     ASSERT_EQ(editAndSave(game, tools, "QM_WATCH_LOG=" + log), 1);
     ASSERT_EQ(game.get("game.sv0"), edited);
-    ASSERT_EQ(game.get("game.sv0.qm-backup"), original);
+    ASSERT_EQ(game.get("game.sv0.qm-backup.1"), original);
     calls = readWatchLog(log);
   }
   ASSERT_EQ(calls, saveBackCalls());
@@ -116,7 +116,7 @@ TEST(KilledWhileSaving, TheSaveIsWholeAtOnceAndANewerSaveIsNeverTouched) {
       EXPECT_EQ(next.waitExit(), 1);
       EXPECT_EQ(game.get("game.sv0"), newer);
       std::vector<std::string> left = {"game.sv0"};
-      if (backup) left.push_back("game.sv0.qm-backup");
+      if (backup) left.push_back("game.sv0.qm-backup.1");
       EXPECT_EQ(game.entries(), left);
     }
   }

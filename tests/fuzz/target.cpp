@@ -153,7 +153,7 @@ std::string runOne(const uint8_t* data, size_t size, bool* changed,
 
   std::string problem;
   std::error_code ignored;
-  const std::string backup = "game.sv0.qm-backup";
+  const std::string backup = "game.sv0.qm-backup.1";
   const bool saved = ended && confirmed;
   if (confirmedOut) *confirmedOut = saved;
   for (const auto& entry : std::filesystem::directory_iterator(folder())) {

@@ -108,7 +108,7 @@ qm="$tmp/root/usr/bin/quartermaster"
 cp "$tmp/demo/game.sv0" "$tmp/original"
 "$qm" --set 1 "$tmp/demo" all.fuel=max axis=2000 >/dev/null ||
   fail "the installed --set failed"
-cmp -s "$tmp/demo/game.sv0.qm-backup" "$tmp/original" ||
+cmp -s "$tmp/demo/game.sv0.qm-backup.1" "$tmp/original" ||
   fail "--set did not keep the original as the backup"
 "$qm" --diff 1 "$tmp/demo" | grep -q "^axis prestige 500 -> 2000$" ||
   fail "--diff does not show the change"
