@@ -13,7 +13,6 @@
 #include "cli/modes.h"
 #include "cli/write.h"
 #include "layout/layout.h"
-#include "savefiles/names.h"
 #include "savefiles/versions.h"
 
 namespace qm::cli {
@@ -223,12 +222,20 @@ bool versionBytes(Files& files, const Target& t, const Versions& v,
                   std::string& label, int& status) {
   status = kCannotShow;
   if (v.all.empty()) {
-    output.err << "quartermaster: " << slotName(t.report) << " has no backup ("
-               << backupName(t.report.file)
-               << "): no save-back has kept its previous bytes\n";
+    output.err << "quartermaster: " << slotName(t.report)
+               << " has no version kept: no save-back has kept its previous "
+               << "bytes\n";
     return false;
   }
+  // The newest: the highest number a trusted version has (a name planted
+  // above it is passed over), or failing that the first listed, whose
+  // refusal says why.
   const versions::Version* which = &v.all.front();
+  for (const versions::Version& one : v.all)
+    if (one.trusted && one.number != 0) {
+      which = &one;
+      break;
+    }
   if (number != 0) {
     which = nullptr;
     for (const versions::Version& one : v.all)
@@ -482,7 +489,8 @@ struct Summary {
           list + (units.size() == 1 ? "" : ")") + ": " + fields);
     }
     for (const std::string& side : prestige) add(side + " prestige");
-    if (other > 0) add(std::to_string(other) + " other bytes");
+    if (other > 0)
+      add(std::to_string(other) + (other == 1 ? " other byte" : " other bytes"));
     return out.empty() ? "the same bytes" : out;
   }
 };
@@ -490,9 +498,15 @@ struct Summary {
 Summary summarise(const SlotReport& save, const std::vector<uint8_t>& before,
                   const std::vector<uint8_t>& after) {
   Summary s;
-  if (before.size() != after.size() ||
-      static_cast<long>(before.size()) != save.length()) {
+  if (before.size() != after.size()) {
     s.sameLength = false;
+    return s;
+  }
+  // Of one length, but not the save's: its values cannot be told apart by
+  // the save's layout, so every byte that differs is counted.
+  if (static_cast<long>(before.size()) != save.length()) {
+    for (size_t i = 0; i < before.size(); ++i)
+      if (before[i] != after[i]) ++s.other;
     return s;
   }
   for (const Change& c : changesBetween(save, before, after)) {
