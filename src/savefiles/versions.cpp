@@ -265,11 +265,14 @@ enum class Compared { Same, Differs, Unknown };
 
 Compared compare(Files& files, const Version& v, unsigned saveOwner,
                  const std::vector<uint8_t>& bytes) {
+  // Of another length it differs, unread (it may be a huge file).
+  if (v.status.size != static_cast<long long>(bytes.size()))
+    return Compared::Differs;
   std::vector<uint8_t> held;
   std::string why;
-  // Any length taken: a read that fails tells nothing (it may pass).
+  // A read that fails tells nothing (the failure may pass).
   if (!read(
-          files, v, saveOwner, static_cast<long>(bytes.size()), true,
+          files, v, saveOwner, static_cast<long>(bytes.size()), false,
           [](long) { return true; }, held, why))
     return Compared::Unknown;
   return held == bytes ? Compared::Same : Compared::Differs;
