@@ -73,9 +73,16 @@ std::string openAndRead(Files& files, int slot, bool changing, Target& t) {
     return !why.empty() ? why : "cannot be opened for changing: " + e.reason();
   }
   try {
-    if (changing && !t.save->lock())
+    // A read lock is no Quartermaster's: the save goes on without a lock
+    // of its own (the save-back's checks keep it safe).
+    const Stream::Locking locking =
+        changing ? t.save->lockSave() : Stream::Locking::Taken;
+    if (locking == Stream::Locking::Quartermaster)
       return "is open in an editor (another Quartermaster holds its lock); it "
              "has not been changed";
+    if (locking == Stream::Locking::Program)
+      return "is locked by another program (another program holds a lock on " +
+             t.report.file + "); it has not been changed";
     long length = 0;
     if (!readWhole(*t.save, t.bytes, length)) {
       t.report.state = SlotState::UnknownLayout;

@@ -179,6 +179,9 @@ class Editor {
 
   // The chosen save, open for update from the slot choice to the end.
   StreamPtr gamefile;
+  // Who held the lock that kept OpenChosenSave or WriteSave from the save
+  // (another Quartermaster, or another program), for their messages.
+  Stream::Locking LockedBy = Stream::Locking::Taken;
   // While the menu is built: the slot file being probed. From the slot
   // choice on: the working copy, which layout/, screen/ and editors/ read
   // and editors/ write.

@@ -104,8 +104,12 @@ void Editor::SaveMessage() {
           w.pressKey};
       return;
     case SaveOutcome::Locked:
-      MessageLines = {" Nothing was saved: " + w.name +
-                          " is open in another Quartermaster.",
+      MessageLines = {LockedBy == Stream::Locking::Program
+                          ? " Nothing was saved: another program holds a "
+                            "lock on " +
+                                w.name + "."
+                          : " Nothing was saved: " + w.name +
+                                " is open in another Quartermaster.",
                       w.pressKey};
       return;
     case SaveOutcome::Unreadable:

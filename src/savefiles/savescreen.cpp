@@ -104,7 +104,9 @@ void Editor::WriteSave() {
     files.phase = Phase::Opening;
     try {
       gamefile = files.open(SlotFile[FileEdited], "r+b");
-      if (!gamefile->lock()) {
+      LockedBy = gamefile->lockSave();
+      if (LockedBy == Stream::Locking::Quartermaster ||
+          LockedBy == Stream::Locking::Program) {
         gamefile.reset();
         SaveResult = SaveOutcome::Locked;
         return;

@@ -124,6 +124,16 @@ class PosixFiles final : public FileSystem {
 #endif
   }
   int lock(int fd) override { return platform::lockFile(fd); }
+  LockHolder lockHolder(int fd) override {
+    switch (platform::lockHolder(fd)) {
+      case platform::Holder::Reader:
+        return LockHolder::Reader;
+      case platform::Holder::Program:
+        return LockHolder::Program;
+      default:
+        return LockHolder::Quartermaster;
+    }
+  }
   int close(int fd) override { return ::close(fd) != 0 ? -errno : 0; }
   int remove(const std::string& path) override {
     return ::unlink(path.c_str()) != 0 ? -errno : 0;
@@ -257,6 +267,8 @@ std::string systemErrorText(int error) { return std::strerror(error); }
 int FileSystem::exchange(const std::string&, const std::string&) {
   return -ENOSYS;
 }
+
+LockHolder FileSystem::lockHolder(int) { return LockHolder::Quartermaster; }
 
 // Without it, Files::renameNoReplace links.
 int FileSystem::renameNoReplace(const std::string&, const std::string&) {
@@ -546,6 +558,21 @@ bool Stream::lock() {
   if (rc == -EAGAIN) return false;
   if (rc < 0) fail(FileOp::Lock, -rc);
   return true;
+}
+
+LockHolder Stream::lockHolder() { return files_.fs_.lockHolder(fd_); }
+
+Stream::Locking Stream::lockSave() {
+  if (lock()) return Locking::Taken;
+  switch (lockHolder()) {
+    case LockHolder::Reader:
+      return Locking::Reader;
+    case LockHolder::Program:
+      return Locking::Program;
+    case LockHolder::Quartermaster:
+      break;
+  }
+  return Locking::Quartermaster;
 }
 
 void Stream::close() {

@@ -110,6 +110,13 @@ inline const Fault Fault::Short{Fault::Kind::Short, -1, 0};
 
 using FaultHook = std::function<Fault(const Operation&)>;
 
+// Who holds a lock on a save that this program could not take: another
+// Quartermaster (its lock: exclusive, on the whole file, of the open file),
+// another program (any other write lock), or a program that only reads
+// (a read lock, which no Quartermaster takes: the save is opened without a
+// lock of its own then, since the save-back's checks keep the edits safe).
+enum class LockHolder { Quartermaster, Program, Reader };
+
 // The system's file calls, as the streams use them. Each returns what the
 // call returns (a descriptor, a count, 0) or -errno on failure.
 class FileSystem {
@@ -152,6 +159,9 @@ class FileSystem {
   // An exclusive advisory lock, held as long as the descriptor is open;
   // -EAGAIN when another open of the file holds it.
   virtual int lock(int fd) = 0;
+  // After lock refused: who holds the lock that stands in the way, as far
+  // as the system can tell (a Quartermaster where it cannot).
+  virtual LockHolder lockHolder(int fd);
   virtual int close(int fd) = 0;
   virtual int remove(const std::string& path) = 0;
   virtual int syncFolder(const std::string& folder) = 0;
@@ -224,8 +234,14 @@ class Stream {
   // Size of the file in bytes (seeks to its end).
   long length();
   // Takes the exclusive advisory lock on the file, held until the stream
-  // is closed. False when another Quartermaster holds it.
+  // is closed. False when another holds a lock on it (lockHolder says who).
   bool lock();
+  LockHolder lockHolder();
+  // The lock on a save opened to be changed: taken, or refused by a read
+  // lock only (the save goes on without it: Reader), or refused (the
+  // holder).
+  enum class Locking { Taken, Reader, Quartermaster, Program };
+  Locking lockSave();
   // The folder still holds this very file under its name: it has not been
   // deleted, or replaced by another file renamed over it. A name that is a
   // symbolic link is followed: the file it now leads to must be this one.

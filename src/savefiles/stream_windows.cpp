@@ -12,6 +12,8 @@
 // - The lock is LockFileEx on one byte far beyond any save's end, so that it
 //   keeps other Quartermasters out as the POSIX advisory lock does and never
 //   stands in the way of the game reading or writing the save.
+// - A version is a copy, never a second name of the save's file, given its
+//   number with MoveFileExW(MOVEFILE_WRITE_THROUGH), which replaces nothing.
 // - The replace is MoveFileExW(MOVEFILE_REPLACE_EXISTING |
 //   MOVEFILE_WRITE_THROUGH): one rename on the volume, which returns once
 //   the rename is on the disk. ReplaceFileW was not used: it moves the old
@@ -373,6 +375,20 @@ class WindowsFiles final : public FileSystem {
          (attributes & FILE_ATTRIBUTE_READONLY) == 0))
       return -EBUSY;
     return -errnoOf(again);
+  }
+
+  // A version given its number: MoveFileExW without
+  // MOVEFILE_REPLACE_EXISTING never replaces anything there (a file or a
+  // folder by that name is refused, EEXIST, and the next number tried).
+  int renameNoReplace(const std::string& from, const std::string& to) override {
+    const std::wstring source = systemName(from), target = systemName(to);
+    if (MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH))
+      return 0;
+    const DWORD error = GetLastError();
+    if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS ||
+        GetFileAttributesW(target.c_str()) != INVALID_FILE_ATTRIBUTES)
+      return -EEXIST;
+    return -errnoOf(error);
   }
 
   int link(const std::string& existing, const std::string& name) override {
