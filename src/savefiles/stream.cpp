@@ -78,14 +78,17 @@ namespace {
 class PosixFiles final : public FileSystem {
  public:
   int open(const std::string& path, Mode mode) override {
-    int flags = O_CLOEXEC;
+    // Whatever a name was found to be, the open is checked on the file it
+    // opened (fstat, below): a FIFO or device switched in between never
+    // blocks the open (O_NONBLOCK), never becomes the controlling terminal
+    // (O_NOCTTY), and is never read.
+    int flags = O_CLOEXEC | O_NOCTTY;
     if (mode == Mode::Read) flags |= O_RDONLY | O_NONBLOCK;
     if (mode == Mode::Update) flags |= O_RDWR | O_NONBLOCK;
     if (mode == Mode::UpdateOwn) flags |= O_RDWR | O_NONBLOCK | O_NOFOLLOW;
     if (mode == Mode::ReadOwn) flags |= O_RDONLY | O_NONBLOCK | O_NOFOLLOW;
     if (mode == Mode::CreateNew)
       flags |= O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW;
-    // O_NONBLOCK so that a FIFO in a slot's place never blocks the open.
     const int fd = ::open(path.c_str(), flags, 0600);
     if (fd < 0) return -errno;
     struct stat st;
