@@ -497,7 +497,8 @@ struct Summary {
     }
     for (const std::string& side : prestige) add(side + " prestige");
     if (other > 0)
-      add(std::to_string(other) + (other == 1 ? " other byte" : " other bytes"));
+      add(std::to_string(other) +
+          (other == 1 ? " other byte" : " other bytes"));
     return out.empty() ? "the same bytes" : out;
   }
 };

@@ -170,11 +170,11 @@ constexpr Option kTable[] = {
      .argument = Argument::Slot,
      .argumentWords = "N",
      .help = "the versions of slot N's save, newest first: each\n"
-             "save-back keeps the bytes it replaces (the newest in\n"
-             "game.svN.qm-backup, older ones game.svN.qm-backup.K;\n"
-             "the last 10, or QM_KEEP_VERSIONS): its number, when\n"
-             "it was made, its length and what differs from the\n"
-             "next newer one (the newest: from the save)",
+             "save-back keeps the bytes it replaces as a copy,\n"
+             "game.svN.qm-backup.K (the first, and the last 10\n"
+             "or QM_KEEP_VERSIONS): its number, when it was kept,\n"
+             "its length and what differs from the next newer\n"
+             "one (the newest: from the save)",
      .operands = "[DIR]",
      .formats = {Format::Text, Format::Json},
      .run = onTheSaves<historySlot>},

@@ -133,8 +133,8 @@ int lockFile(int fd) {
 #endif
 
 bool folderSyncRefused(int error) {
-  return error == EINVAL || error == EACCES || error == EOPNOTSUPP || error == ENOTSUP ||
-         error == ENOSYS || error == EBADF;
+  return error == EINVAL || error == EACCES || error == EOPNOTSUPP ||
+         error == ENOTSUP || error == ENOSYS || error == EBADF;
 }
 
 bool linkRefused(int error) {

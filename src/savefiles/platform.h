@@ -51,8 +51,8 @@ int syncToDisk(int fd);
 // save-back then does what it can: no sync of a folder (FAT, some network
 // file systems; EBADF where a folder opened for reading only, the only way
 // one opens, is not synced; EACCES where the folder may be written and
-// searched but not read, mode 1733, so not opened at all), no second name for a file (FAT: a copy serves).
-// ENOTSUP is its own number on macOS and the BSDs.
+// searched but not read, mode 1733, so not opened at all), no second name for a
+// file (FAT: a copy serves). ENOTSUP is its own number on macOS and the BSDs.
 bool folderSyncRefused(int error);
 bool linkRefused(int error);
 

@@ -10,9 +10,9 @@
 // save's newest version beside it (savefiles/versions.h): a synced copy
 // under a number nothing else has, never a second name of the save's file
 // (which the game's next write into the save would change too); every
-// earlier version stays as it was. A save-back that never gets as far as the versions (the new
-// version could not be written) leaves them as they were; one of the very
-// bytes the save holds writes nothing.
+// earlier version stays as it was. A save-back that never gets as far as the
+// versions (the new version could not be written) leaves them as they were; one
+// of the very bytes the save holds writes nothing.
 //
 // A save that is a symbolic link (of this user's or root's; no other is
 // followed) is replaced where the link leads, in that file's folder, and

@@ -14,9 +14,8 @@ namespace qm::versions {
 namespace {
 
 bool isDigits(const std::string& s) {
-  return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) {
-    return c >= '0' && c <= '9';
-  });
+  return !s.empty() && std::all_of(s.begin(), s.end(),
+                                   [](char c) { return c >= '0' && c <= '9'; });
 }
 
 // A number this program gives: one to nine digits, no leading zero.
@@ -167,8 +166,9 @@ std::vector<Version> list(Files& files, const Site& site, unsigned saveOwner) {
         v.number =
             static_cast<unsigned>(std::strtoul(digits.c_str(), nullptr, 10));
       else
-        v.why = "its number is none Quartermaster gives (one to nine "
-                "digits, no leading 0)";
+        v.why =
+            "its number is none Quartermaster gives (one to nine "
+            "digits, no leading 0)";
     }
     v.path = site.in(v.name);
     try {
@@ -297,8 +297,7 @@ StreamPtr makeCopy(Files& files, const Keep& k, const std::string& temp) {
     copy->seek(0);
     if (!k.bytes.empty()) copy->put(k.bytes.data(), k.bytes.size());
     copy->sync();
-    if (readAll(*copy) != k.bytes)
-      throw StreamError{FileOp::Read, temp, EIO};
+    if (readAll(*copy) != k.bytes) throw StreamError{FileOp::Read, temp, EIO};
   } catch (const StreamError&) {
     copy.reset();
     removeQuietly(files, temp);
@@ -382,8 +381,7 @@ std::vector<std::string> breakAliases(Files& files, const Site& site,
   std::vector<std::string> mended;
   try {
     for (const Version& v : list(files, site, save.owner)) {
-      if (v.status.type != FileSystem::Type::Regular ||
-          !v.status.same(save) ||
+      if (v.status.type != FileSystem::Type::Regular || !v.status.same(save) ||
           (v.status.owner != save.owner && v.status.owner != files.user()))
         continue;
       // The bytes the save holds now: all that is left of that version.

@@ -73,8 +73,8 @@ TEST(Backup, RestoreUndoesAndRestoreAgainRedoes) {
   EXPECT_EQ(lines(set.out), (std::vector<std::string>{
                                 fuel, "axis prestige 500 -> 2000", kSaved}));
   EXPECT_EQ(lines(s.run({"--diff", "1"}).out),
-            (std::vector<std::string>{diffHead(1, "game.sv0.qm-backup.1"),
-                                      fuel, "axis prestige 500 -> 2000"}));
+            (std::vector<std::string>{diffHead(1, "game.sv0.qm-backup.1"), fuel,
+                                      "axis prestige 500 -> 2000"}));
 
   const Ran undo = s.run({"--restore", "1"});
   EXPECT_EQ(undo.status, 0) << undo.err;

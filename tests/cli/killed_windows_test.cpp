@@ -122,18 +122,20 @@ void expectNothingLost(const GameFolder& game, const Case& c) {
 // The calls of an uninterrupted --set under wine (and of the editor's
 // save-back, the same function): the new file made (with
 // the save's attributes already: no read-only one to give it), written and
-// flushed; the save's bytes given a second name
-// and moved into place as the newest version; the new file moved over the
-// save. Wine has no rename with POSIX semantics, and will not move over a
-// file that is open, so the save's handle is closed for the second move.
-// (Windows has no sync of a folder: nothing stands for the Linux fsync of
-// it.)
+// flushed; the save's bytes copied into a new file of the version's,
+// written and flushed, and moved to the first version's name (a move that
+// replaces nothing); the new file moved over the save. Wine has no rename
+// with POSIX semantics, and will not move over a file that is open, so the
+// save's handle is closed for the second move. (Windows has no sync of a
+// folder: nothing stands for the Linux fsync of it.)
 const std::vector<std::string> kWineSetCalls = {
     "CreateFileW .game.sv0.qm-new.*",
     "WriteFile .game.sv0.qm-new.*",
     "FlushFileBuffers .game.sv0.qm-new.*",
-    "CreateHardLinkW game.sv0 .game.sv0.qm-backup.qm-new.*",
-    "MoveFileExW .game.sv0.qm-backup.qm-new.* game.sv0.qm-backup",
+    "CreateFileW .game.sv0.qm-backup.qm-new.*",
+    "WriteFile .game.sv0.qm-backup.qm-new.*",
+    "FlushFileBuffers .game.sv0.qm-backup.qm-new.*",
+    "MoveFileExW .game.sv0.qm-backup.qm-new.* game.sv0.qm-backup.1",
     "MoveFileExW .game.sv0.qm-new.* game.sv0",
     "SetFileInformationByHandle(FileRenameInfo) .game.sv0.qm-new.* game.sv0",
     "MoveFileExW .game.sv0.qm-new.* game.sv0",
@@ -159,7 +161,7 @@ struct Saves {
     typed[kKnownLayouts[0].minUnitOffset + field::Fuel] = 77;
     versions = {{"game.sv0", original},
                 {"game.sv0.qm-backup.1", older},
-                {"game.sv0.qm-backup", newest}};
+                {"game.sv0.qm-backup.2", newest}};
   }
 };
 
@@ -189,13 +191,18 @@ void killAtEveryCall(const Case& c) {
   }
   if (c.noLinks) {
     // The copy made, written and flushed before the save is replaced, in
-    // this order.
+    // this order, and never a second name of the save's file.
     const std::string copy = ".game.sv0.qm-backup.qm-new.*";
+    EXPECT_EQ(std::find_if(calls.begin(), calls.end(),
+                           [](const std::string& call) {
+                             return call.rfind("CreateHardLinkW", 0) == 0;
+                           }),
+              calls.end());
     size_t at = 0;
     for (const std::string& call :
-         {"CreateHardLinkW game.sv0 " + copy, "CreateFileW " + copy,
-          "WriteFile " + copy, "FlushFileBuffers " + copy,
-          "MoveFileExW " + copy + " game.sv0.qm-backup",
+         {"CreateFileW " + copy, "WriteFile " + copy,
+          "FlushFileBuffers " + copy,
+          "MoveFileExW " + copy + " game.sv0.qm-backup.3",
           std::string("MoveFileExW .game.sv0.qm-new.* game.sv0")}) {
       const auto found =
           std::find(calls.begin() + static_cast<long>(at), calls.end(), call);
@@ -220,7 +227,7 @@ TEST(KilledOnWindows, SettingLeavesTheSaveWhole) {
                    {{"game.sv0", v.original}},
                    {"--set", "1", "1.fuel=77", "axis=4000"},
                    v.edited});
-  killAtEveryCall({"--set, the newest version renamed to its number first",
+  killAtEveryCall({"--set, with versions there",
                    v.versions,
                    {"--set", "1", "1.fuel=77", "axis=4000"},
                    v.edited});
@@ -234,7 +241,8 @@ TEST(KilledOnWindows, RestoringLosesNoVersion) {
                    v.older});
 }
 
-// Where no file may have a second name (FAT, exFAT), the backup is a copy.
+// Where no file may have a second name (FAT, exFAT), the backup is the same
+// copy: none is ever a second name.
 TEST(KilledOnWindows, WithoutHardLinksTheCopyIsWholeFirst) {
   const Saves v;
   killAtEveryCall({"--set, CreateHardLinkW refused",

@@ -32,8 +32,8 @@ struct Slot {
     folder.put("game.sv0", original);
   }
   Ran set(int fuel) const {
-    return runCli({"--set", "1", "1.fuel=" + std::to_string(fuel),
-                   folder.path});
+    return runCli(
+        {"--set", "1", "1.fuel=" + std::to_string(fuel), folder.path});
   }
   std::string version(unsigned n) const {
     return "game.sv0.qm-backup." + std::to_string(n);
@@ -100,9 +100,8 @@ TEST(PlantedVersions, ANameAboveTheNewestMovesNoNumber) {
   for (unsigned k = 1; k <= 7; ++k) {
     SCOPED_TRACE(k);
     const std::vector<uint8_t> bytes = s.folder.get(s.version(k));
-    ASSERT_EQ(runCli({"--restore", "1", std::to_string(k), s.folder.path})
-                  .status,
-              0);
+    ASSERT_EQ(
+        runCli({"--restore", "1", std::to_string(k), s.folder.path}).status, 0);
     EXPECT_EQ(s.folder.get("game.sv0"), bytes);
   }
 }
@@ -149,9 +148,9 @@ TEST(PlantedVersions, ANameTakenJustBeforeTheRenameIsPassedOver) {
       }
       return Fault::None;
     };
-    const Ran r = runCli({"--set", "1", "1.fuel=" + std::to_string(n),
-                          s.folder.path},
-                         false, plantFirst);
+    const Ran r =
+        runCli({"--set", "1", "1.fuel=" + std::to_string(n), s.folder.path},
+               false, plantFirst);
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(planted);
     EXPECT_EQ(s.folder.get(s.version(n)),
@@ -227,11 +226,11 @@ TEST(PlantedVersions, AFolderThatCannotBeReadKeepsAndListsEveryVersion) {
     const Ran r = runBinary(
         {"--set", "1", "1.fuel=" + std::to_string(i), s.folder.path}, nobody);
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(lines(r.out).back(),
-              "saved game.sv0 (the bytes it held are in " + target +
-                  ".qm-backup." + std::to_string(i) + ")");
-    const Ran h = runBinary({"--history", "1", "-f", "json", s.folder.path},
-                            nobody);
+    EXPECT_EQ(lines(r.out).back(), "saved game.sv0 (the bytes it held are in " +
+                                       target + ".qm-backup." +
+                                       std::to_string(i) + ")");
+    const Ran h =
+        runBinary({"--history", "1", "-f", "json", s.folder.path}, nobody);
     ASSERT_EQ(h.status, 0) << h.err;
     EXPECT_EQ(json::parse(h.out).size(), static_cast<size_t>(i));
   }
@@ -248,10 +247,9 @@ TEST(KeptVersionsSetting, AValueThatIsNoNumberInRangeIsRefused) {
     const KeptVersions kept(value);
     const FolderState before = snapshot(s.folder.path);
     for (const char* mode : {"--set", "--restore"}) {
-      const Ran r =
-          std::string(mode) == "--set"
-              ? runCli({"--set", "1", "1.fuel=9", s.folder.path})
-              : runCli({"--restore", "1", s.folder.path});
+      const Ran r = std::string(mode) == "--set"
+                        ? runCli({"--set", "1", "1.fuel=9", s.folder.path})
+                        : runCli({"--restore", "1", s.folder.path});
       EXPECT_EQ(r.status, 2) << mode;
       EXPECT_EQ(r.err, std::string("quartermaster: QM_KEEP_VERSIONS is \"") +
                            value +

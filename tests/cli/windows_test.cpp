@@ -69,9 +69,9 @@ TEST(Windows, AFolderNamedOutsideAsciiIsListedAndSaved) {
   const Ran set = runBinary({"--set", "1", g.name, "1.fuel=5"});
   EXPECT_EQ(set.status, 0) << set.err;
   EXPECT_NE(get(g.folder / "game.sv0"), g.original);
-  EXPECT_EQ(get(g.folder / "game.sv0.qm-backup"), g.original);
+  EXPECT_EQ(get(g.folder / "game.sv0.qm-backup.1"), g.original);
   EXPECT_EQ(names(g.folder),
-            (std::vector<std::string>{"game.sv0", "game.sv0.qm-backup"}));
+            (std::vector<std::string>{"game.sv0", "game.sv0.qm-backup.1"}));
 }
 
 TEST(Windows, StandardOutputIsBinary) {

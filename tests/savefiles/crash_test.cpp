@@ -803,7 +803,8 @@ TEST(Crash, AtEveryPointTheSaveIsWholeAndNoVersionIsLost) {
       {"a first save-back", {}, saves.edited},
       {"a save-back with a version there", {saves.older}, saves.edited},
       {"a restore of the newest version", {saves.older}, saves.older},
-      {"a restore of an older version", {saves.older, saves.again},
+      {"a restore of an older version",
+       {saves.older, saves.again},
        saves.older},
       {"a pruning that drops the oldest but the first",
        {saves.older, saves.again, third, fourth},
@@ -1062,8 +1063,7 @@ TEST(Crash, AFileRenamedOverTheSaveAtTheLastInstantIsSwappedBack) {
   EXPECT_EQ(saveBack(fs, saves.edited, -1), SaveOutcome::ChangedElsewhere);
   EXPECT_EQ(fs.get("game.sv0"), saves.again);
   EXPECT_EQ(fs.get(kBackup + ".1"), saves.original);
-  EXPECT_EQ(fs.names(),
-            (std::vector<std::string>{"game.sv0", kBackup + ".1"}));
+  EXPECT_EQ(fs.names(), (std::vector<std::string>{"game.sv0", kBackup + ".1"}));
 }
 
 // A save another user owns, or whose mode is not the usual: the new file

@@ -241,9 +241,10 @@ TEST(SaveBack, ReplacesTheSaveWhereItsNameLeadsAndKeepsTheBackup) {
     EXPECT_EQ(s.folder.get("game.sv0"), run.edited);
     // The versions are kept beside the file the save's name leads to.
     const bool second = kind == OlderBackup || kind == BackupIsALink;
-    const std::string backupName =
-        kind == Link ? "campaign/first.sav.qm-backup.1"
-                     : second ? "game.sv0.qm-backup.2" : "game.sv0.qm-backup.1";
+    const std::string backupName = kind == Link
+                                       ? "campaign/first.sav.qm-backup.1"
+                                   : second ? "game.sv0.qm-backup.2"
+                                            : "game.sv0.qm-backup.1";
     EXPECT_EQ(s.folder.get(backupName), run.before);
     // A new file took the save's place; the backup is a file of its own,
     // neither the old save's file nor the new one's.
@@ -278,8 +279,7 @@ TEST(SaveBack, ReplacesTheSaveWhereItsNameLeadsAndKeepsTheBackup) {
     }
     if (kind == BackupIsALink) {
       struct stat link {};
-      ASSERT_EQ(lstat(s.folder.file("game.sv0.qm-backup.1").c_str(), &link),
-                0);
+      ASSERT_EQ(lstat(s.folder.file("game.sv0.qm-backup.1").c_str(), &link), 0);
       EXPECT_TRUE(S_ISLNK(link.st_mode));
       EXPECT_EQ(s.folder.get("outside"), outside);
       left.push_back("outside");
@@ -379,10 +379,10 @@ TEST(SaveBack, WhereRenameCannotServeItAsksBeforeWritingInPlace) {
             "disk."));
       }
       const bool backup = saved && why == Owner;
-      EXPECT_EQ(
-          s.folder.entries(),
-          backup ? (std::vector<std::string>{"game.sv0", "game.sv0.qm-backup.1"})
-                 : std::vector<std::string>{"game.sv0"});
+      EXPECT_EQ(s.folder.entries(),
+                backup ? (std::vector<std::string>{"game.sv0",
+                                                   "game.sv0.qm-backup.1"})
+                       : std::vector<std::string>{"game.sv0"});
       if (backup) {
         EXPECT_EQ(s.folder.get("game.sv0.qm-backup.1"), run.before);
       }

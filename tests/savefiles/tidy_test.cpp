@@ -69,8 +69,7 @@ TEST(Tidy, AStartRemovesOnlyItsOwnLitterAndNamesTheRest) {
       " Left by saves cut short, and left alone (not regular files of "
       "yours): ";
   const std::vector<Case> cases = {
-      {"a new file of ours, empty", Empty, ".game.sv0.qm-new.Ab12Cd", true,
-       ""},
+      {"a new file of ours, empty", Empty, ".game.sv0.qm-new.Ab12Cd", true, ""},
       {"a backup's new file of ours, a whole save", Whole,
        ".game.sv0.qm-backup.qm-new.zz9Z0a", true, ""},
       {"a file of the pattern, of no save's length", File,
@@ -128,8 +127,8 @@ TEST(Tidy, AStartRemovesOnlyItsOwnLitterAndNamesTheRest) {
     EXPECT_EQ(s.folder.get("outside"), planted);
     struct stat st {};
     EXPECT_EQ(lstat(path.c_str(), &st) == 0, !c.removed);
-    if (!c.removed && (c.plant == Foreign || c.plant == Journal ||
-                       c.plant == File)) {
+    if (!c.removed &&
+        (c.plant == Foreign || c.plant == Journal || c.plant == File)) {
       EXPECT_EQ(s.folder.get(c.name), planted);
     }
     EXPECT_NE(s.row(18).find("file number to edit"), std::string::npos);

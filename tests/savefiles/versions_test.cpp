@@ -3,6 +3,8 @@
 // version that is a second name of the save, a slot switched under the
 // program's feet, a read that fails while the oldest are pruned, and a
 // QM_KEEP_VERSIONS that cannot be read.
+#include "savefiles/versions.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -16,7 +18,6 @@
 #include "passthrough.h"
 #include "runs.h"
 #include "savefiles/saveback.h"
-#include "savefiles/versions.h"
 
 namespace qm::test {
 namespace {
@@ -47,8 +48,7 @@ class OtherProcessLock {
     if (child_ == 0) {
       close(ready[0]);
       close(done[1]);
-      if (asNobody && (setgid(kNobody) != 0 || setuid(kNobody) != 0))
-        _exit(1);
+      if (asNobody && (setgid(kNobody) != 0 || setuid(kNobody) != 0)) _exit(1);
       const int fd = ::open(path.c_str(), type == F_RDLCK ? O_RDONLY : O_RDWR);
       struct flock l {};
       l.l_type = type;
@@ -139,8 +139,9 @@ TEST(Aliases, AVersionThatIsTheSavesFileIsMadeACopyAtTheStart) {
     ASSERT_EQ(link(save.c_str(), s.folder.file(name).c_str()), 0);
   s.backend.keys({key::q});
   s.run();
-  EXPECT_TRUE(run.shown("are copies now: game.sv0.qm-backup.3, "
-                        "game.sv0.qm-backup."))
+  EXPECT_TRUE(
+      run.shown("are copies now: game.sv0.qm-backup.3, "
+                "game.sv0.qm-backup."))
       << run.log.screens.front();
   for (const char* name : {"game.sv0.qm-backup", "game.sv0.qm-backup.3"}) {
     SCOPED_TRACE(name);
@@ -253,8 +254,9 @@ TEST(Pruning, AKeptCountThatCannotBeReadIsSaidAndDropsNothing) {
   }
   s.run();
   EXPECT_EQ(s.status, 1);
-  EXPECT_TRUE(run.shown("QM_KEEP_VERSIONS is \"20 \", not a number from 1 "
-                        "to 999: saving drops no version until it is one."))
+  EXPECT_TRUE(
+      run.shown("QM_KEEP_VERSIONS is \"20 \", not a number from 1 "
+                "to 999: saving drops no version until it is one."))
       << run.message();
   EXPECT_EQ(s.folder.get("game.sv0"), run.edited);
   EXPECT_EQ(s.folder.entries().size(), 14u);
