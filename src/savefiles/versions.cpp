@@ -143,9 +143,32 @@ Site siteOf(const Files& files, const std::string& target) {
   return {folder, target.substr(slash + 1)};
 }
 
-std::vector<Version> list(Files& files, const Site& site, unsigned saveOwner) {
+namespace {
+
+// A name of a version's pattern at `site` as a version, its number read
+// (0, with why, for digits that are no number this program gives); false
+// for a name of no such pattern.
+bool asVersion(const Site& site, const std::string& name, Version& v) {
   const std::string earlier = backupName(site.save);
   const std::string prefix = earlier + ".";
+  v.name = name;
+  if (name == earlier) return true;
+  if (name.compare(0, prefix.size(), prefix) != 0) return false;
+  const std::string digits = name.substr(prefix.size());
+  if (!isDigits(digits)) return false;
+  if (isNumber(digits))
+    v.number = static_cast<unsigned>(std::strtoul(digits.c_str(), nullptr, 10));
+  else
+    v.why =
+        "its number is none Quartermaster gives (one to nine digits, no "
+        "leading 0)";
+  return true;
+}
+
+}  // namespace
+
+std::vector<Version> list(Files& files, const Site& site, unsigned saveOwner) {
+  const std::string earlier = backupName(site.save);
   std::vector<std::string> names;
   try {
     names = site.folder.empty() ? files.list() : files.list(site.folder);
@@ -157,19 +180,7 @@ std::vector<Version> list(Files& files, const Site& site, unsigned saveOwner) {
   std::vector<Version> all;
   for (const std::string& name : names) {
     Version v;
-    v.name = name;
-    if (name != earlier) {
-      if (name.compare(0, prefix.size(), prefix) != 0) continue;
-      const std::string digits = name.substr(prefix.size());
-      if (!isDigits(digits)) continue;
-      if (isNumber(digits))
-        v.number =
-            static_cast<unsigned>(std::strtoul(digits.c_str(), nullptr, 10));
-      else
-        v.why =
-            "its number is none Quartermaster gives (one to nine "
-            "digits, no leading 0)";
-    }
+    if (!asVersion(site, name, v)) continue;
     v.path = site.in(v.name);
     try {
       v.status = files.lookAt(v.path);

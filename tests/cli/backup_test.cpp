@@ -466,7 +466,8 @@ TEST(Versions, AnotherUsersLinkIsNeverFollowed) {
 }
 
 // A --restore whose last step fails (the swap of the new file with the
-// save) says what the save holds and that every version is kept; and so
+// save) says what the save holds, that every version is kept and which
+// one the rename before made; and so
 // it is: the version restored, the one before and the save's own bytes.
 TEST(Versions, ARestoreThatFailsSaysWhatIsKept) {
   Slot s;
@@ -482,7 +483,8 @@ TEST(Versions, ARestoreThatFailsSaysWhatIsKept) {
       runCli({"--restore", "1", "1", s.folder.path}, false, swapFails);
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("game.sv0 is as it was, read back from the disk. Its "
-                       "3 versions are kept."),
+                       "3 versions are kept. The bytes it held are kept as "
+                       "game.sv0.qm-backup.3."),
             std::string::npos)
       << r.err;
   EXPECT_TRUE(s.save() == now);

@@ -118,6 +118,12 @@ TEST(Windows, ASaveHeldOpenByAnotherProgramIsNotWritten) {
   EXPECT_EQ(get(g.folder / "game.sv0"), g.original);
   for (const std::string& n : names(g.folder))
     EXPECT_EQ(n.find(".qm-new."), std::string::npos) << n;
+  // The version kept before the refused move is a copy of its own, never a
+  // second name of the live save's file, which the game goes on writing.
+  EXPECT_EQ(get(g.folder / "game.sv0.qm-backup.1"), g.original);
+  EXPECT_FALSE(
+      fs::equivalent(g.folder / "game.sv0.qm-backup.1", g.folder / "game.sv0"));
+  EXPECT_EQ(fs::hard_link_count(g.folder / "game.sv0"), 1u);
 }
 
 // Windows has no manual pages: --help ends with the guide beside the exe,
