@@ -59,6 +59,10 @@ WriteResult replaceSave(Files& files, StreamPtr save,
   result.backupKept = r.backupKept;
   result.backup = r.backupFile;
   if (r.outcome != SaveOutcome::Saved) result.words = words(r, name);
+  // A failure after the version's rename names the version it made.
+  // (A save whose folder sync failed names it as any save does.)
+  if (r.backupKept && !result.saved() && r.outcome != SaveOutcome::BackupFailed)
+    result.words += " The bytes it held are kept as " + r.backupFile + ".";
   return result;
 }
 

@@ -149,10 +149,6 @@ Result Run::go() {
     // they hold.
     if (r_.outcome == SaveOutcome::BackupFailed || r_.backupKept)
       r_.onDisk.words += " " + versionsWords(files_, r_.target, r_.status);
-    // After the version's rename, the name it took.
-    if (r_.backupKept && r_.outcome != SaveOutcome::BackupFailed)
-      r_.onDisk.words +=
-          " The bytes it held are kept as " + r_.backupFile + ".";
   }
   // The oldest versions beyond those kept dropped.
   if ((r_.outcome == SaveOutcome::Saved ||

@@ -376,8 +376,7 @@ TEST(Faults, EveryFailingFileOperationLeavesTheSaveWholeAndSaysSo) {
       {"replace: the rename",
        {{FileOp::Rename, kNew, Phase::Replace}},
        Outcome::AsItWas,
-       {noNew + eio + " (rename).", asItWas, "Its one version is kept.",
-        "The bytes it held are kept as game.sv0.qm-backup.1.", again},
+       {noNew + eio + " (rename).", asItWas, "Its one version is kept.", again},
        withBackup},
       // Saving: the folder's sync after the rename. The save holds the
       // edits; a failed sync is said, one refused is not.

@@ -31,8 +31,11 @@ struct SaveBackWay {
 #else
   bool exchanges = false;
 #endif
-  // The number the new version takes.
+  // The number the new version takes, and those tried before it and found
+  // taken (the interposer logs such a refused call as it logs any; the
+  // simulated file system logs only what it did).
   unsigned number = 1;
+  std::vector<unsigned> taken = {};
   // The number of the oldest version dropped once the save is saved; 0:
   // none is.
   unsigned dropped = 0;
@@ -54,6 +57,10 @@ inline std::vector<std::string> saveBackCalls(const SaveBackWay& way = {}) {
                                     "pwrite " + made, "fsync " + made};
   calls.insert(calls.end(), {"create " + version, "fchmod " + version,
                              "pwrite " + version, "fsync " + version});
+  for (const unsigned n : way.taken)
+    if (way.noReplace || way.links)
+      calls.push_back((way.noReplace ? "rename " : "link ") + version + " " +
+                      versions + std::to_string(n));
   if (way.noReplace || !way.links) {
     calls.push_back("rename " + version + " " + numbered);
   } else {
