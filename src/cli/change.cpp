@@ -470,6 +470,11 @@ std::string when(long long seconds) {
   return text.data();
 }
 
+// "1 other byte", "3 other bytes".
+std::string otherBytesCount(long n) {
+  return std::to_string(n) + (n == 1 ? " other byte" : " other bytes");
+}
+
 // What differs between two saves' bytes, in a few words: the units and
 // their values, the prestige, the other bytes.
 struct Summary {
@@ -496,9 +501,7 @@ struct Summary {
           list + (units.size() == 1 ? "" : ")") + ": " + fields);
     }
     for (const std::string& side : prestige) add(side + " prestige");
-    if (other > 0)
-      add(std::to_string(other) +
-          (other == 1 ? " other byte" : " other bytes"));
+    if (other > 0) add(otherBytesCount(other));
     return out.empty() ? "the same bytes" : out;
   }
 };

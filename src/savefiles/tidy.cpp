@@ -61,7 +61,6 @@ std::string tidyLeftNewFile(Files& files, const std::string& name,
       if (!f->lock()) return "";
     } catch (const StreamError& e) {
       if (e.error != EACCES) throw;
-      return kNotOurs;
     }
     files.remove(name);
     return "";
