@@ -10,6 +10,10 @@ set(QM_NOT_ON_WINDOWS
   console/writer_test.cpp
   # A second process holding the lock: fork().
   savefiles/lock_test.cpp
+  # Other processes' fcntl locks (fork()), hard links and FIFOs switched in:
+  # POSIX; the versions' rules on Windows are in cli/planted_windows_test.cpp
+  # and cli/windows_test.cpp.
+  savefiles/versions_test.cpp
   # A file size limit (setrlimit) for a full disk's working copy.
   savefiles/workingcopy_test.cpp
   # Symbolic links, FIFOs, devices, owners and permission bits planted in
@@ -28,6 +32,9 @@ list(APPEND QM_NOT_ON_WINDOWS
   # savefiles/tidy_windows_test.cpp.
   cli/backup_test.cpp cli/commandline_test.cpp cli/edit_test.cpp
   cli/kill_test.cpp cli/list_test.cpp
+  # Versions planted as another user's files, hard links and folders of
+  # mode 1733, the program run as nobody: POSIX owners and modes.
+  cli/versions_test.cpp
 )
 # Not built for Windows at all (tests/CMakeLists.txt): the fuzz corpus,
 # which replays every kept input as a whole run and takes six minutes under
