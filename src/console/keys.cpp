@@ -11,8 +11,11 @@ constexpr uint8_t kEsc = 0x1B;
 bool isFinal(uint8_t b) { return b >= 0x40 && b <= 0x7E; }
 bool isDigit(uint8_t b) { return b >= '0' && b <= '9'; }
 
+constexpr uint8_t kCtrlR = 0x12;
+
 // The code of a single byte that is not part of a sequence.
-uint16_t plainKey(uint8_t b) {
+uint16_t plainKey(uint8_t b, bool moreKeys) {
+  if (moreKeys && b == kCtrlR) return key::CtrlR;
   switch (b) {
     case '\r':
     case '\n':
@@ -169,7 +172,7 @@ void KeyDecoder::decode(bool final) {
     } else if (b >= 0x80) {
       used = utf8(pos, final);
     } else {
-      code = plainKey(b);
+      code = plainKey(b, moreKeys);
       used = 1;
     }
     if (used == 0) break;  // unfinished: wait for more
@@ -181,7 +184,10 @@ void KeyDecoder::decode(bool final) {
 
 size_t KeyDecoder::escape(size_t start, bool final, uint16_t& code) const {
   const size_t size = pending_.size();
-  if (start + 1 == size) return final ? 1 : 0;  // Escape on its own
+  if (start + 1 == size) {  // Escape on its own, once nothing more comes
+    if (final && moreKeys) code = key::Escape;
+    return final ? 1 : 0;
+  }
   const uint8_t c = at(start + 1);
   if (c == '[') return csi(start, final, code);
   if (c == 'O') return ss3(start, final, code);
@@ -189,9 +195,15 @@ size_t KeyDecoder::escape(size_t start, bool final, uint16_t& code) const {
     // ESC ESC [ ... is a cursor key typed with Alt on terminals that send
     // Alt as an ESC prefix: one keystroke. Otherwise the first ESC was
     // Escape pressed on its own.
-    if (start + 2 == size) return final ? 1 : 0;
+    if (start + 2 == size) {
+      if (final && moreKeys) code = key::Escape;
+      return final ? 1 : 0;
+    }
     const uint8_t third = at(start + 2);
-    if (third != '[' && third != 'O') return 1;
+    if (third != '[' && third != 'O') {
+      if (moreKeys) code = key::Escape;
+      return 1;
+    }
     uint16_t ignored;
     const size_t used = third == '[' ? csi(start + 1, final, ignored)
                                      : ss3(start + 1, final, ignored);

@@ -16,6 +16,9 @@ namespace qm {
 // it); the editor itself always ends with 1.
 constexpr int kCannotStart = 2;
 
-int runOnTerminal(const std::function<int(Console&)>& program);
+// `moreKeys`: Escape and Ctrl-R reach the program with codes of their own
+// (the keys --more-keys adds; console/keys.h).
+int runOnTerminal(const std::function<int(Console&)>& program,
+                  bool moreKeys = false);
 
 }  // namespace qm
