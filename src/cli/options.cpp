@@ -271,9 +271,9 @@ constexpr size_t kHelpColumn = 23;
 constexpr size_t kHelpWidth = 76;
 
 constexpr const char* kEditor =
-    R"(With no option but --more-keys: the full-screen editor of the Panzer
-General saves game.sv0 ... game.sv9 in DIR (the current folder when DIR is
-left out).
+    R"(Without an option, or with --more-keys only: the full-screen editor of
+the Panzer General saves game.sv0 ... game.sv9 in DIR (the current folder
+when DIR is left out).
 )";
 
 constexpr const char* kExitStatus =
@@ -318,10 +318,10 @@ std::string synopsis(const Option& o) {
 }
 
 std::string usageLines() {
-  std::string text = "Usage: quartermaster";
+  std::string text = "Usage: quartermaster [DIR]\n";
   for (const Option& o : kTable)
-    if (o.role == Role::Editor) text += " [" + o.longName() + "]";
-  text += " [DIR]\n";
+    if (o.role == Role::Editor)
+      text += "       quartermaster " + o.longName() + " [DIR]\n";
   std::vector<std::string> alone;
   for (const Option& o : kTable) {
     if (o.role == Role::Mode)
