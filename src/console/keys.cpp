@@ -169,6 +169,8 @@ void KeyDecoder::decode(bool final) {
     size_t used;
     if (b == kEsc) {
       used = escape(pos, final, code);
+      // A keystroke of the one byte ESC is Escape on its own.
+      if (used == 1 && moreKeys) code = key::Escape;
     } else if (b >= 0x80) {
       used = utf8(pos, final);
     } else {
@@ -184,10 +186,7 @@ void KeyDecoder::decode(bool final) {
 
 size_t KeyDecoder::escape(size_t start, bool final, uint16_t& code) const {
   const size_t size = pending_.size();
-  if (start + 1 == size) {  // Escape on its own, once nothing more comes
-    if (final && moreKeys) code = key::Escape;
-    return final ? 1 : 0;
-  }
+  if (start + 1 == size) return final ? 1 : 0;  // Escape on its own
   const uint8_t c = at(start + 1);
   if (c == '[') return csi(start, final, code);
   if (c == 'O') return ss3(start, final, code);
@@ -195,15 +194,9 @@ size_t KeyDecoder::escape(size_t start, bool final, uint16_t& code) const {
     // ESC ESC [ ... is a cursor key typed with Alt on terminals that send
     // Alt as an ESC prefix: one keystroke. Otherwise the first ESC was
     // Escape pressed on its own.
-    if (start + 2 == size) {
-      if (final && moreKeys) code = key::Escape;
-      return final ? 1 : 0;
-    }
+    if (start + 2 == size) return final ? 1 : 0;
     const uint8_t third = at(start + 2);
-    if (third != '[' && third != 'O') {
-      if (moreKeys) code = key::Escape;
-      return 1;
-    }
+    if (third != '[' && third != 'O') return 1;
     uint16_t ignored;
     const size_t used = third == '[' ? csi(start + 1, final, ignored)
                                      : ss3(start + 1, final, ignored);
