@@ -93,9 +93,10 @@ void playBoth(const std::vector<uint8_t>& save, const std::vector<Key>& keys,
   for (size_t i = 0; i < keys.size(); ++i) {
     t.send(keys[i].bytes);
     // Escape on its own is told from the start of a sequence by the time
-    // after it: the next key waits that out.
-    if (std::string(keys[i].bytes) == kEscape.bytes)
-      t.waitUntil([] { return false; }, std::chrono::milliseconds(150));
+    // after it: the next key waits until the program has taken it.
+    if (std::string(keys[i].bytes) == kEscape.bytes) {
+      EXPECT_TRUE(t.waitForKeyWait());
+    }
     ASSERT_TRUE(shows(i + 2)) << "after key " << i + 1 << ": "
                               << difference(t, grids[i + 2], term) << "\n"
                               << t.screenText();
