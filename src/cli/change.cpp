@@ -214,7 +214,7 @@ int openVersions(Files& files, const Command& command, Use use, Output& output,
   return versionsOf(files, t, output, v, status) ? -1 : status;
 }
 
-// The name a version goes by in messages: "version 3 (game.sv0.qm-backup)",
+// The name a version goes by in messages: "version 3 (game.sv0.qm-backup.3)",
 // its folder's name too when it is not the game folder.
 std::string versionName(const Versions& v, unsigned number,
                         const std::string& name) {

@@ -6,9 +6,11 @@
 
 namespace qm {
 
-// The backup of a save: its name as it is in the folder, then ".qm-backup"
-// (game.sv3 -> game.sv3.qm-backup, GAME.SV3 -> GAME.SV3.qm-backup). It holds
-// the bytes the save held before the latest save-back.
+// The base of a save's versions' names: its name as it is in the folder,
+// then ".qm-backup" (game.sv3 -> game.sv3.qm-backup, GAME.SV3 ->
+// GAME.SV3.qm-backup); each version is that, a dot and its number
+// (savefiles/versions.h). An earlier Quartermaster kept its newest version
+// under the base itself.
 constexpr const char* kBackupSuffix = ".qm-backup";
 std::string backupName(const std::string& save);
 
