@@ -29,11 +29,8 @@ void Editor::Quit() {
 
   // Saving was refused for good: the question says what y does now.
   if (SaveChangedElsewhere != 0 || SaveDamaged != 0) {
-    showMessage(
-        con, unsavableQuestion(
-                 SaveDamaged != 0,
-                 gamefile ? gamefile->name() : SlotFile[FileEdited],
-                 QuitFromPrestige != 0 ? "the prestige panel" : "the roster"));
+    showMessage(con, unsavableQuestion(SaveDamaged != 0, saveName(*this),
+                                       goingBack(*this)));
     const uint16_t answer = askYesNo(con);
     Footer();
     if (answer == key::Y || answer == key::y) FinishWithoutSaving();

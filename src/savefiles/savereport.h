@@ -53,4 +53,13 @@ std::vector<std::string> unsavableQuestion(bool damaged,
                                            const std::string& name,
                                            const std::string& goingBack);
 
+class Editor;
+
+// The save's name as the messages give it: the open save's, or slot
+// FileEdited's (savescreen.cpp).
+std::string saveName(const Editor& e);
+// Where the editor goes back to after a failed save-back: "the roster" or
+// "the prestige panel".
+std::string goingBack(const Editor& e);
+
 }  // namespace qm

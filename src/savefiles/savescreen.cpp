@@ -13,17 +13,15 @@
 
 namespace qm {
 
-namespace {
-
-// The save's name as the messages give it.
 std::string saveName(const Editor& e) {
   return e.gamefile ? e.gamefile->name() : e.SlotFile[e.FileEdited];
 }
 
-// Where the editor goes back to after a failed save-back.
 std::string goingBack(const Editor& e) {
   return e.QuitFromPrestige != 0 ? "the prestige panel" : "the roster";
 }
+
+namespace {
 
 // The report of the save-back, until a key is pressed; then the key legend.
 void report(Editor& e) {

@@ -80,16 +80,16 @@ Said said(const Result& r, const ScreenPieces& w) {
     case SaveOutcome::Unchanged:  // ends as a save that wrote: unsaid
       return {{}, name + " already holds these bytes; it has not been written"};
     case SaveOutcome::SavedUnsynced:
-      return {{" " + name +
-                   " has been saved, but the sync of its folder failed: " +
-                   r.problem + ".",
-               w.words +
-                   " A power cut now could still bring back the previous one.",
-               " Press any key to end."},
-              name + " has been saved, but the sync of its folder failed (" +
-                  r.problem +
-                  "): a power cut now could still bring back the previous "
-                  "one"};
+      return {
+          {" " + name + " has been saved, but the sync of its folder failed: " +
+               r.problem + ".",
+           w.words +
+               " A power cut now could still bring back the previous one.",
+           " Press any key to end."},
+          name + " has been saved, but the sync of its folder failed (" +
+              r.problem +
+              "): a power cut now could still bring back the previous "
+              "one"};
     case SaveOutcome::ForeignLink:
       return {{" Nothing was saved: " + r.problem + ".", w.lost, w.pressKey},
               "nothing was saved: " + r.problem};
@@ -105,11 +105,11 @@ Said said(const Result& r, const ScreenPieces& w) {
                   " has been changed by another program while the command ran "
                   "(is the game running?); it has not been overwritten"};
     case SaveOutcome::Unreadable:
-      return {{" Nothing was saved: " + name + " cannot be read to check it: " +
-                   r.problem + ".",
+      return {{" Nothing was saved: " + name +
+                   " cannot be read to check it: " + r.problem + ".",
                w.words, w.kept, w.pressKey},
-              "nothing was saved: " + name + " cannot be read to check it: " +
-                  r.problem + "." + disk};
+              "nothing was saved: " + name +
+                  " cannot be read to check it: " + r.problem + "." + disk};
     case SaveOutcome::BackupFailed:
       return backupFailed(r, w, disk);
     case SaveOutcome::NotWritten:
@@ -124,9 +124,9 @@ Said said(const Result& r, const ScreenPieces& w) {
                   "), and the command line never writes a save in place." +
                   disk};
     case SaveOutcome::InPlaceFailed:  // the command line never writes in place
-      return {inPlaceFailedLines(w, r.problem, r.onDisk.what),
-              "writing " + name + " in place failed: " + r.problem + "." +
-                  disk};
+      return {
+          inPlaceFailedLines(w, r.problem, r.onDisk.what),
+          "writing " + name + " in place failed: " + r.problem + "." + disk};
   }
   return {};
 }
