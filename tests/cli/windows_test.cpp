@@ -95,7 +95,8 @@ TEST(Windows, ASaveInCapitalsIsOneSlot) {
   EXPECT_EQ(list.status, 0) << list.err;
   const std::vector<std::string> rows = lines(list.out);
   ASSERT_EQ(rows.size(), 10u) << list.out;
-  EXPECT_EQ(split(rows[0], '\t').at(1), "game.sv0") << rows[0];
+  // Named as it is on disk, as the editor names it.
+  EXPECT_EQ(split(rows[0], '\t').at(1), "GAME.SV0") << rows[0];
   EXPECT_NE(rows[0].find("Poland"), std::string::npos) << rows[0];
   const Ran set = runBinary({"--set", "1", g.name, "1.fuel=5"});
   EXPECT_EQ(set.status, 0) << set.err;
@@ -121,20 +122,55 @@ TEST(Windows, ASaveHeldOpenByAnotherProgramIsNotWritten) {
 }
 
 // Windows has no manual pages: --help ends with the guide beside the exe,
-// where the zip puts it, and names no man page.
+// where the zip puts it, and names no man page; where only the exe was
+// copied (into the game's folder, as the README says), the zip's guide.
 TEST(Windows, HelpPointsToTheGuideBesideTheProgram) {
-  const Ran help = runBinary({"--help"});
-  EXPECT_EQ(help.status, 0) << help.err;
-  EXPECT_EQ(help.out.find("man quartermaster"), std::string::npos) << help.out;
-  const std::vector<std::string> rows = lines(help.out);
-  ASSERT_FALSE(rows.empty());
+  GameFolder game;
+  const fs::path copy = utf8Path(game.file("quartermaster.exe"));
+  fs::copy_file(utf8Path(binaryPath()), copy);
+  How how;
+  how.program = game.file("quartermaster.exe");
   const std::string prefix = "The user guide: ";
-  ASSERT_EQ(rows.back().rfind(prefix, 0), 0u) << rows.back();
-  const fs::path guide = utf8Path(rows.back().substr(prefix.size()));
+  auto lastLine = [&] {
+    const Ran help = runBinary({"--help"}, how);
+    EXPECT_EQ(help.status, 0) << help.err;
+    EXPECT_EQ(help.out.find("man quartermaster"), std::string::npos)
+        << help.out;
+    const std::vector<std::string> rows = lines(help.out);
+    return rows.empty() ? std::string() : rows.back();
+  };
+  EXPECT_EQ(lastLine(),
+            prefix +
+                "korvane.txt, in the zip quartermaster.exe came in (it "
+                "is not beside quartermaster.exe)");
+
+  game.put("korvane.txt", {'g'});
+  const std::string beside = lastLine();
+  ASSERT_EQ(beside.rfind(prefix, 0), 0u) << beside;
+  const fs::path guide = utf8Path(beside.substr(prefix.size()));
   EXPECT_EQ(guide.filename(), "korvane.txt");
-  EXPECT_TRUE(
-      fs::equivalent(guide.parent_path(), fs::path(binaryPath()).parent_path()))
-      << guide;
+  EXPECT_TRUE(fs::equivalent(guide.parent_path(), copy.parent_path())) << guide;
+}
+
+// A folder written as "C:\Games\Panzer General\" reaches the program, by
+// Windows' rules, as C:\Games\Panzer General" merged with the argument
+// after it: the refusal names that likely cause.
+TEST(Windows, AQuoteInAFolderIsExplained) {
+  GameFolderWithAName g;
+  const std::string hint =
+      "(a quote inside an argument: a folder written as "
+      "\"C:\\Games\\PANZER\\\" ends in \\\"";
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--list", g.name + "\""},
+        {"--set", "1", g.name + "\" 1.fuel=5"},
+        {"--show", "1", g.name + "\" --format", "json"}}) {
+    SCOPED_TRACE(args[1]);
+    const Ran r = runBinary(args);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find(hint), std::string::npos) << r.err;
+  }
+  // A folder named without the last backslash is fine.
+  EXPECT_EQ(runBinary({"--list", g.name}).err, "");
 }
 
 TEST(Windows, AReadOnlySaveIsNotWritten) {
