@@ -197,11 +197,14 @@ Terminal::Terminal(const Options& options)
   std::vector<char*> envp;
   for (std::string& s : env) envp.push_back(s.data());
   envp.push_back(nullptr);
-  std::string program = options.program;
-  std::string wine = wineLoader();
-  char* plain[] = {program.data(), nullptr};
-  char* withWine[] = {wine.data(), program.data(), nullptr};
-  char** argv = wine.empty() ? plain : withWine;
+  std::vector<std::string> words;
+  if (std::string wine = wineLoader(); !wine.empty()) words.push_back(wine);
+  words.push_back(options.program);
+  words.insert(words.end(), options.args.begin(), options.args.end());
+  std::vector<char*> argvList;
+  for (std::string& w : words) argvList.push_back(w.data());
+  argvList.push_back(nullptr);
+  char** argv = argvList.data();
   const std::string folder = options.folder;
 
   winsize ws{};

@@ -66,8 +66,10 @@ int waitScale();
 class Terminal {
  public:
   struct Options {
-    // Run with no arguments (with wine, under wine: underWine()).
+    // The program run (with wine, under wine: underWine()), and its
+    // arguments (none: the editor on the current folder).
     std::string program = quartermasterBinary();
+    std::vector<std::string> args;
     std::string folder;  // the program's working directory
     std::optional<std::string> term = defaultTerm();  // none: TERM unset
     std::string lang = "C.UTF-8";                     // LANG and LC_ALL
