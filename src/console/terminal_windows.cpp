@@ -293,6 +293,7 @@ class ConsoleBackend final : public ScreenBackend {
           e.virtualKey = k.wVirtualKeyCode;
           e.character = static_cast<char16_t>(k.uChar.UnicodeChar);
           e.modifiers = k.dwControlKeyState;
+          e.scanCode = k.wVirtualScanCode;
           decoder_.take(e, codes);
         }
       }
