@@ -169,7 +169,8 @@ TEST(Windows, TheExeSaysWhatItIs) {
   auto value = [&](const wchar_t* name) {
     void* text = nullptr;
     UINT length = 0;
-    const std::wstring key = std::wstring(L"\\StringFileInfo\\040904B0\\") + name;
+    const std::wstring key =
+        std::wstring(L"\\StringFileInfo\\040904B0\\") + name;
     if (!VerQueryValueW(info.data(), key.c_str(), &text, &length) ||
         length == 0)
       return std::string();
@@ -194,9 +195,9 @@ TEST(Windows, TheExeSaysWhatItIs) {
                 std::to_string(HIWORD(fixed->dwFileVersionLS)),
             value(L"FileVersion"));
 
-  HMODULE image = LoadLibraryExW(exe.c_str(), nullptr,
-                                 LOAD_LIBRARY_AS_DATAFILE |
-                                     LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+  HMODULE image =
+      LoadLibraryExW(exe.c_str(), nullptr,
+                     LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
   ASSERT_NE(image, nullptr);
   EXPECT_NE(FindResourceW(image, MAKEINTRESOURCEW(1), RT_GROUP_ICON), nullptr)
       << "no icon";
