@@ -52,9 +52,12 @@ size_t wholeCharacters(const char* bytes, size_t n) {
 // A console takes UTF-16: the text as the console shows it on any code page.
 // Files and pipes get the UTF-8 bytes as they are.
 long writeText(int fd, const char* bytes, size_t n, bool last) {
-  HANDLE h = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+  // (Standard output and error are the handles the process was given.)
+  HANDLE h = fd == 1   ? GetStdHandle(STD_OUTPUT_HANDLE)
+             : fd == 2 ? GetStdHandle(STD_ERROR_HANDLE)
+                       : INVALID_HANDLE_VALUE;
   DWORD mode = 0;
-  if (h == INVALID_HANDLE_VALUE || !GetConsoleMode(h, &mode))
+  if (h == INVALID_HANDLE_VALUE || h == nullptr || !GetConsoleMode(h, &mode))
     return _write(fd, bytes,
                   static_cast<unsigned>(std::min<size_t>(n, 1 << 20)));
   const size_t whole = last ? n : wholeCharacters(bytes, n);
