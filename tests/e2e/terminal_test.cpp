@@ -228,6 +228,25 @@ TEST(Terminal, TheCommandLineWritesAlignedReadableText) {
       0u)
       << t.screenText();
 
+  // Far more than one buffer of text, the names' characters after their
+  // first five of two bytes (code page 437's \x81: u with dots; as --show
+  // lays them out today, two of its 4096-byte buffers end inside one):
+  // none comes out cut in two (as U+FFFD).
+  build::SaveSpec many = twelveUnits();
+  many.units = build::sampleUnits(150, many.layout);
+  for (build::UnitSpec& u : many.units)
+    u.name = "Pz IV\x81\x81\x81\x81\x81\x81\x81";
+  GameFolder big;
+  big.put("game.sv0", build::buildSave(many));
+  Terminal::Options shown = in(big);
+  shown.args = {"--show", "1", "."};
+  Terminal show(shown);
+  EXPECT_EQ(show.waitExit(), 0) << show.screenText();
+  EXPECT_NE(show.output().find("Pz IV\xc3\xbc\xc3\xbc"), std::string::npos);
+  EXPECT_EQ(show.output().find("\xef\xbf\xbd"), std::string::npos);
+  EXPECT_NE(show.screenText().find("150"), std::string::npos)
+      << show.screenText();
+
   const std::string missing = folder.path + "/\xd0\x98\xd0\xb3\xd1\x80\xd1\x8b";
   o.args = {"--list", missing};
   Terminal refused(o);
