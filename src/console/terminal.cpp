@@ -328,4 +328,7 @@ int runOnTerminal(const std::function<int(Console&)>& program) {
   return runProgram(backend, program);
 }
 
+// A terminal stays when the program ends.
+void holdOwnWindow() {}
+
 }  // namespace qm

@@ -427,4 +427,13 @@ int runOnTerminal(const std::function<int(Console&)>& program) {
   return status;
 }
 
+void holdOwnWindow() {
+  HANDLE in = GetStdHandle(STD_INPUT_HANDLE);
+  HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+  DWORD mode = 0;
+  if (windowOfItsOwn() && GetConsoleMode(in, &mode) &&
+      GetConsoleMode(out, &mode))
+    holdWindow(in, out);
+}
+
 }  // namespace qm

@@ -22,13 +22,16 @@ int main(int argc, char** argv) {
     std::ostream out(&buffer);
     // (Any value but 0 is a terminal: Windows' C library says 64.)
     qm::cli::Output output{out, err, isatty(STDOUT_FILENO) != 0, {}};
-    return qm::cli::run(command, output);
+    const int status = qm::cli::run(command, output);  // (flushed)
+    qm::holdOwnWindow();
+    return status;
   }
   if (command.folderGiven) {
     std::string reason;
     if (!qm::cli::usableFolder(command.folder, reason)) {
       err << "quartermaster: folder '" << command.folder << "': " << reason
           << "\n";
+      qm::holdOwnWindow();
       return 2;
     }
   }
