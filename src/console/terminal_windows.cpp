@@ -150,6 +150,9 @@ class ConsoleBackend final : public ScreenBackend {
     }
   }
 
+  // Escape and Ctrl-R with codes of their own (runOnTerminal's moreKeys).
+  void giveMoreKeys(bool on) { decoder_.moreKeys = on; }
+
   // Gives the console back as it was found.
   void leave() override {
     if (!active_) return;
@@ -370,7 +373,7 @@ void holdWindow(HANDLE in, HANDLE out) {
 }
 
 int runOn(HANDLE in, HANDLE out, DWORD inMode, DWORD outMode,
-          const std::function<int(Console&)>& program) {
+          const std::function<int(Console&)>& program, bool moreKeys) {
   const DWORD vt =
       outMode | ENABLE_PROCESSED_OUTPUT | ENABLE_VIRTUAL_TERMINAL_PROCESSING;
   bool plainLineFeed = true;
@@ -405,12 +408,13 @@ int runOn(HANDLE in, HANDLE out, DWORD inMode, DWORD outMode,
   }
   ConsoleBackend backend(caps, in, out, inMode, outMode, plainLineFeed,
                          byCells);
+  backend.giveMoreKeys(moreKeys);
   return runProgram(backend, program);
 }
 
 }  // namespace
 
-int runOnTerminal(const std::function<int(Console&)>& program) {
+int runOnTerminal(const std::function<int(Console&)>& program, bool moreKeys) {
   HANDLE in = GetStdHandle(STD_INPUT_HANDLE);
   HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
   DWORD inMode = 0, outMode = 0;
@@ -421,7 +425,7 @@ int runOnTerminal(const std::function<int(Console&)>& program) {
     return kCannotStart;
   }
   const bool hold = windowOfItsOwn();
-  const int status = runOn(in, out, inMode, outMode, program);
+  const int status = runOn(in, out, inMode, outMode, program, moreKeys);
   // A closed window, a logoff or a shutdown: the window is going anyway.
   if (hold && signals::stopSignal() == 0) holdWindow(in, out);
   return status;

@@ -216,7 +216,7 @@ TEST(Terminal, TheCommandLineWritesAlignedReadableText) {
   GameFolder folder;
   folder.put("game.sv0", build::buildSave(twelveUnits("P\x81land")));
   Terminal::Options o = in(folder);
-  o.args = {"--list", "."};
+  o.arguments = {"--list", "."};
   Terminal t(o);
   EXPECT_EQ(t.waitExit(), 0) << t.screenText();
   const int header = t.findRow("slot  file");
@@ -239,7 +239,7 @@ TEST(Terminal, TheCommandLineWritesAlignedReadableText) {
   GameFolder big;
   big.put("game.sv0", build::buildSave(many));
   Terminal::Options shown = in(big);
-  shown.args = {"--show", "1", "."};
+  shown.arguments = {"--show", "1", "."};
   Terminal show(shown);
   EXPECT_EQ(show.waitExit(), 0) << show.screenText();
   EXPECT_NE(show.output().find("Pz IV\xc3\xbc\xc3\xbc"), std::string::npos);
@@ -248,7 +248,7 @@ TEST(Terminal, TheCommandLineWritesAlignedReadableText) {
       << show.screenText();
 
   const std::string missing = folder.path + "/\xd0\x98\xd0\xb3\xd1\x80\xd1\x8b";
-  o.args = {"--list", missing};
+  o.arguments = {"--list", missing};
   Terminal refused(o);
   EXPECT_EQ(refused.waitExit(), 2) << refused.screenText();
   EXPECT_NE(refused.screenText().find("\xd0\x98\xd0\xb3\xd1\x80\xd1\x8b'"),
