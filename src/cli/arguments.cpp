@@ -226,7 +226,16 @@ Command parse(const std::vector<std::string>& args) {
   argv.reserve(copy.size() + 1);
   for (std::string& a : copy) argv.push_back(a.data());
   argv.push_back(nullptr);
-  return parse(static_cast<int>(copy.size()), argv.data());
+  Command c = parse(static_cast<int>(copy.size()), argv.data());
+  if (c.mode == Mode::Error) {
+    for (size_t i = 1; i < args.size(); ++i) {
+      if (const std::string hint = argumentHint(args[i]); !hint.empty()) {
+        c.error += hint;
+        break;
+      }
+    }
+  }
+  return c;
 }
 
 Command parse(int argc, char** argv) {
@@ -262,7 +271,7 @@ bool moreKeysWanted(const Command& c, const char* environment) {
 bool usableFolder(const std::string& folder, std::string& reason) {
   // The saves are looked up by reading the folder's entries.
   const int error = Files(folder).unusable();
-  if (error != 0) reason = std::strerror(error);
+  if (error != 0) reason = std::strerror(error) + argumentHint(folder);
   return error == 0;
 }
 

@@ -108,7 +108,15 @@ constexpr int kWriteFailed = 3;  // standard output could not be written
 // kWriteFailed.
 int run(const Command& command, Output& output);
 
-// A stream buffer that writes to a file descriptor with write(2) and keeps
+// Writes some of the n bytes of UTF-8 text at `bytes` to descriptor fd, as
+// the system takes text: write(2), the bytes as they are. On Windows, to a
+// console window, as UTF-16 (WriteConsoleW), whatever the console's code
+// page; a character cut short at the end is left for the next call unless
+// `last`. The bytes taken (0: only a character cut short was given), or -1
+// with errno.
+long writeText(int fd, const char* bytes, size_t n, bool last);
+
+// A stream buffer that writes to a file descriptor with writeText and keeps
 // the errno of the first write that failed; nothing more is written then.
 class DescriptorBuffer : public std::streambuf {
  public:
@@ -123,7 +131,7 @@ class DescriptorBuffer : public std::streambuf {
   int sync() override;
 
  private:
-  bool drain();
+  bool drain(bool last);
   const int fd_;
   int error_ = 0;
   char buffer_[4096];
@@ -150,6 +158,10 @@ std::string findProgram(const std::string& name, const char* path);
 // The program's arguments as UTF-8 (on Windows from its wide command line,
 // whatever the code page).
 std::vector<std::string> programArguments(int argc, char** argv);
+// What a refusal of the argument `arg` adds where the system's rules for
+// arguments likely made it ("" elsewhere): on Windows, a quote inside one,
+// which is what a folder written as "C:\Games\PANZER\" becomes.
+std::string argumentHint(const std::string& arg);
 
 // One unit as the roster shows it, made from the save's facts.
 struct UnitRow {

@@ -11,6 +11,7 @@
 #include <iostream>
 #include <map>
 
+#include "cli/textdecode.h"
 #include "layout/values.h"
 
 namespace qm::cli {
@@ -273,6 +274,10 @@ bool readDocument(const std::string& path, json& document, std::string& error) {
   }
   if (in->bad() || (standardInput && std::ferror(stdin) != 0)) {
     error = from + " cannot be read: " + std::strerror(errno);
+    return false;
+  }
+  if (std::string why; !decodeText(text, why)) {
+    error = from + " cannot be read: it " + why;
     return false;
   }
   // The parser hands each object and array to the callback as it opens

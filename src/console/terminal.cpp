@@ -332,4 +332,7 @@ int runOnTerminal(const std::function<int(Console&)>& program, bool moreKeys) {
   return runProgram(backend, program);
 }
 
+// A terminal stays when the program ends.
+void holdOwnWindow() {}
+
 }  // namespace qm

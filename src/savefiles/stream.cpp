@@ -292,10 +292,13 @@ std::string Files::path(const std::string& name) const {
 
 std::string Files::findName(const std::string& name) const {
   FileSystem::Status st;
-  if (fs_.lookAt(path(name), false, st) == 0) return name;
+  const bool found = fs_.lookAt(path(name), false, st) == 0;
   std::vector<std::string> names;
   fs_.list(folder_, names);  // a folder that cannot be listed has no other
-  return findName(name, names);
+  // A file found under the name may be spelt otherwise on disk (Windows
+  // finds GAME.SV0 as game.sv0): the spelling the listing gives.
+  const std::string listed = findName(name, names);
+  return found && listed.empty() ? name : listed;
 }
 
 std::string Files::findName(const std::string& name,

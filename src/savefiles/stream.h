@@ -332,9 +332,9 @@ class Files {
   std::vector<std::string> list();
   std::vector<std::string> list(const std::string& folder);
   // The name under which a file is found in the folder, compared without
-  // regard to case: the name itself when it exists, otherwise the one other
-  // spelling found (the first in byte order when there are several), or ""
-  // when there is none.
+  // regard to case: the name itself when it exists as spelt, otherwise the
+  // one other spelling found (the first in byte order when there are
+  // several), or "" when there is none.
   std::string findName(const std::string& name) const;
   // The same, from the folder's names as listed once by the caller.
   std::string findName(const std::string& name,

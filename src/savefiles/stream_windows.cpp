@@ -128,6 +128,24 @@ constexpr auto kFileRenameInfoEx = static_cast<FILE_INFO_BY_HANDLE_CLASS>(22);
 // lock keeps only other Quartermasters out.
 constexpr DWORD kLockOffsetHigh = 0x7FFFFFFF;
 
+// A name of the save-back's own files, which start with a dot
+// (savefiles/names.h): hidden, as such names are on POSIX, so that what a
+// save-back cut short leaves is not shown in Explorer.
+bool hiddenName(const std::string& path) {
+  const size_t slash = path.find_last_of("/\\");
+  const size_t base = slash == std::string::npos ? 0 : slash + 1;
+  return base < path.size() && path[base] == '.';
+}
+
+// A hidden file of ours shown again, as it takes a name to be seen by (the
+// new save, a version's copy).
+void unhide(const std::wstring& name) {
+  const DWORD a = GetFileAttributesW(name.c_str());
+  if (a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_HIDDEN) != 0)
+    SetFileAttributesW(name.c_str(),
+                       a & ~static_cast<DWORD>(FILE_ATTRIBUTE_HIDDEN));
+}
+
 class WindowsFiles final : public FileSystem {
  public:
   int open(const std::string& path, Mode mode) override {
@@ -140,7 +158,9 @@ class WindowsFiles final : public FileSystem {
     if (mode == Mode::CreateNew) {
       access |= DELETE;
       disposition = CREATE_NEW;
-      flags = FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT;
+      flags =
+          (hiddenName(path) ? FILE_ATTRIBUTE_HIDDEN : FILE_ATTRIBUTE_NORMAL) |
+          FILE_FLAG_OPEN_REPARSE_POINT;
     }
     const std::wstring name = systemName(path);
     HANDLE h = CreateFileW(name.c_str(), access, kShareAll, nullptr,
@@ -330,6 +350,7 @@ class WindowsFiles final : public FileSystem {
 
   int rename(const std::string& from, const std::string& to) override {
     const std::wstring source = systemName(from), target = systemName(to);
+    if (!hiddenName(to)) unhide(source);
     if (MoveFileExW(source.c_str(), target.c_str(),
                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
       return 0;
