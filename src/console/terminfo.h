@@ -34,8 +34,8 @@ struct TermCaps {
   // Screen and cursor.
   std::string clear, ech, el, smcup, rmcup, civis, cnorm, rmkx, bel, flash;
   // Scrolling part of the screen: a scrolling region with index and reverse
-  // index, or deleting and inserting a line.
-  std::string csr, ind, ri, il1, dl1;
+  // index (by one row, or by a count), or deleting and inserting lines.
+  std::string csr, ind, ri, indn, rin, il1, dl1, il, dl;
   // Inserting a character (to fill the last cell), auto margins off and on.
   std::string ich, ich1, smir, rmir, rmam, smam;
   // Attributes and colours.
