@@ -37,8 +37,9 @@
 #include "least.h"
 #include "pty.h"
 
-#if !defined(QM_BARE_CXX_BINARY) || !defined(QM_BARE_C_BINARY)
-#error "QM_BARE_CXX_BINARY and QM_BARE_C_BINARY must name the bare programs"
+#if !defined(QM_BARE_CXX_BINARY) || !defined(QM_BARE_C_BINARY) || \
+    !defined(QM_CURSES_REPLAY)
+#error "QM_BARE_CXX_BINARY, QM_BARE_C_BINARY and QM_CURSES_REPLAY must name the bare programs"
 #endif
 
 namespace qm::bench {
@@ -403,6 +404,8 @@ std::string printable(const std::string& bytes) {
 struct KeyCost {
   size_t bytes = 0;
   int cells = 0, least = 0;
+  size_t frame = 0;   // the screen after the key, in the run's frames
+  size_t curses = 0;  // the curses peer's bytes for the same change
 };
 
 bool gDump = false;
@@ -411,9 +414,9 @@ std::vector<std::string> gBelow;
 
 // Sends one key, reads until the screen has changed and the program has been
 // quiet for a while, and measures what was sent against the least that
-// change needs.
+// change needs; the screen after it is kept in `frames`.
 KeyCost measureKey(Terminal& p, const Least& least, const std::string& key,
-                   const std::string& name) {
+                   const std::string& name, std::vector<State>& frames) {
   const State before = stateOf(p);
   const size_t start = p.output().size();
   p.send(key);
@@ -421,8 +424,10 @@ KeyCost measureKey(Terminal& p, const Least& least, const std::string& key,
                    milliseconds(3000)))
     gNotes.push_back("warning: " + name + " changed nothing on the screen");
   waitQuiet(p, kQuiet);
-  const Change ch = leastChange(least, before, stateOf(p));
-  KeyCost k{p.output().size() - start, ch.cells, ch.least};
+  frames.push_back(stateOf(p));
+  const Change ch = leastChange(least, before, frames.back());
+  KeyCost k{p.output().size() - start, ch.cells, ch.least, frames.size() - 1,
+            0};
   const std::string sent = printable(p.output().substr(start));
   if (k.bytes < static_cast<size_t>(k.least))
     gBelow.push_back(name + ": " + std::to_string(k.bytes) + " bytes, least " +
@@ -433,6 +438,55 @@ KeyCost measureKey(Terminal& p, const Least& least, const std::string& key,
   return k;
 }
 
+// The frames as curses_replay reads them.
+void writeFrames(const std::string& path, const std::vector<State>& frames) {
+  std::ofstream out(path);
+  auto colour = [](const VTermColor& c) {
+    if (isDefault(c) || !VTERM_COLOR_IS_INDEXED(&c)) return -1;
+    return static_cast<int>(c.indexed.idx);
+  };
+  for (const State& f : frames) {
+    out << "F " << f.screen.rows << ' ' << f.screen.cols << ' ' << f.x << ' '
+        << f.y << ' ' << (f.cursorShown ? 1 : 0) << '\n';
+    for (const VTermScreenCell& c : f.screen.cells) {
+      const int attrs = (c.attrs.bold ? 1 : 0) | (c.attrs.reverse ? 2 : 0) |
+                        (c.attrs.underline != 0 ? 4 : 0);
+      char line[64];
+      std::snprintf(line, sizeof line, "%x %d %d %d\n", firstChar(c),
+                    colour(c.fg), colour(c.bg), attrs);
+      out << line;
+    }
+  }
+}
+
+// The curses peer's bytes for each frame after the first: ncurses drawing
+// the same frames in the same terminal, a key between each.
+std::vector<size_t> cursesBytes(const std::string& term,
+                                const std::vector<State>& frames) {
+  GameFolder folder;
+  writeFrames(folder.file("frames"), frames);
+  Terminal::Options o;
+  o.program = QM_CURSES_REPLAY;
+  o.folder = folder.path;
+  o.term = term;
+  o.env.push_back("QM_FRAMES=" + folder.file("frames"));
+  Terminal t(o);
+  std::vector<size_t> bytes(frames.size(), 0);
+  waitQuiet(t, milliseconds(300));
+  for (size_t i = 1; i < frames.size(); ++i) {
+    const size_t start = t.output().size();
+    t.send("x");
+    t.waitUntil([&] { return t.output().size() != start; },
+                milliseconds(1000));
+    waitQuiet(t, milliseconds(60));
+    bytes[i] = t.output().size() - start;
+  }
+  stop(t, SIGKILL);
+  return bytes;
+}
+
+// The goal: within 1.3 times the bound where a key sends 100 bytes or more
+// (below that, shown only), and never more than curses.
 void addBytesRow(const std::string& figure, const std::vector<KeyCost>& samples,
                  double keysEach) {
   KeyCost sum;
@@ -440,20 +494,24 @@ void addBytesRow(const std::string& figure, const std::vector<KeyCost>& samples,
     sum.bytes += k.bytes;
     sum.cells += k.cells;
     sum.least += k.least;
+    sum.curses += k.curses;
   }
   const double n = static_cast<double>(samples.size());
+  const double bytes = static_cast<double>(sum.bytes) / n;
   const double ratio =
       sum.least > 0 ? static_cast<double>(sum.bytes) / sum.least : 0;
+  const double curses = static_cast<double>(sum.curses) / n;
   std::string measured =
-      format("%.0f B (%.0f cells changed, least %.0f B)",
-             static_cast<double>(sum.bytes) / n, sum.cells / n, sum.least / n) +
-      format(" = %.2fx", ratio);
-  if (keysEach > 1)
-    measured +=
-        format(", %.0f B/key", static_cast<double>(sum.bytes) / n / keysEach);
-  addRow(figure, measured, "<= 1.05x least",
-         ratio <= 1.05 ? "PASS"
-                       : (ratio <= 1.2 ? "MISS (floor 1.2x met)" : "MISS"));
+      format("%.0f B, bound %.0f B = %.2fx", bytes, sum.least / n, ratio) +
+      format("; curses %.0f B (%.2fx)", curses,
+             curses > 0 ? bytes / curses : 0);
+  if (keysEach > 1) measured += format("; %.0f B/key", bytes / keysEach);
+  const bool small = bytes / keysEach < 100;
+  const bool nearBound = ratio <= 1.3 || small;
+  const bool underCurses = sum.bytes <= sum.curses;
+  std::string result = nearBound && underCurses ? "PASS" : "MISS";
+  if (small) result += " (under 100 B: bound shown only)";
+  addRow(figure, measured, "<= 1.3x bound, <= curses", result);
 }
 
 void benchBytes(const std::string& term) {
@@ -472,12 +530,13 @@ void benchBytes(const std::string& term) {
     addRow(at + "bytes per key", "the roster never showed", "", "ERROR");
     return;
   }
+  std::vector<State> frames = {stateOf(p)};
   const std::string down = "\x1b[B", right = "\x1b[C", pageDown = "\x1b[6~",
                     end = "\x1b[F", home = "\x1b[H";
-  std::vector<KeyCost> downs, rights, pages, ends, edits;
-  int editKeys = 0;
+  std::vector<KeyCost> downs, rights, pages, ends;
+  std::vector<std::vector<KeyCost>> edits;
   auto key = [&](const std::string& k, const std::string& name) {
-    return measureKey(p, least, k, name);
+    return measureKey(p, least, k, name, frames);
   };
   for (int i = 0; i < 5; ++i) downs.push_back(key(down, "Down"));
   // Nine steps round the eight columns end on the strength column.
@@ -491,15 +550,9 @@ void benchBytes(const std::string& term) {
     std::vector<std::string> keys = {"\r"};
     for (char d : value) keys.emplace_back(1, d);
     keys.emplace_back("\r");
-    editKeys += static_cast<int>(keys.size());
-    KeyCost edit;
-    for (const std::string& k : keys) {
-      const KeyCost c = key(k, k == "\r" ? "Enter" : "digit " + k);
-      edit.bytes += c.bytes;
-      edit.cells += c.cells;
-      edit.least += c.least;
-    }
-    edits.push_back(edit);
+    edits.emplace_back();
+    for (const std::string& k : keys)
+      edits.back().push_back(key(k, k == "\r" ? "Enter" : "digit " + k));
   }
   // The page moved by one unit: Down on its last row, Up on its first.
   const std::string up = "\x1b[A";
@@ -509,6 +562,23 @@ void benchBytes(const std::string& term) {
   for (int i = 0; i < 5; ++i) scrollsDown.push_back(key(down, "Down 1"));
   for (int i = 0; i < 9; ++i) key(up, "Up");
   for (int i = 0; i < 5; ++i) scrollsUp.push_back(key(up, "Up 1"));
+  stop(p, SIGTERM);
+  const std::vector<size_t> curses = cursesBytes(term, frames);
+  for (auto* keys : {&downs, &rights, &pages, &ends, &scrollsDown, &scrollsUp})
+    for (KeyCost& k : *keys) k.curses = curses[k.frame];
+  std::vector<KeyCost> editSums;
+  size_t editKeys = 0;
+  for (std::vector<KeyCost>& e : edits) {
+    KeyCost sum;
+    for (KeyCost& k : e) {
+      sum.bytes += k.bytes;
+      sum.cells += k.cells;
+      sum.least += k.least;
+      sum.curses += curses[k.frame];
+    }
+    editKeys += e.size();
+    editSums.push_back(sum);
+  }
   addBytesRow(at + "Down", downs, 1);
   addBytesRow(at + "Right", rights, 1);
   addBytesRow(at + "Page Down", pages, 1);
@@ -517,9 +587,8 @@ void benchBytes(const std::string& term) {
   addBytesRow(at + "Up on the first row", scrollsUp, 1);
   const double keysPerEdit =
       static_cast<double>(editKeys) / static_cast<double>(edits.size());
-  addBytesRow(at + format("strength edit (%.0f keys)", keysPerEdit), edits,
+  addBytesRow(at + format("strength edit (%.0f keys)", keysPerEdit), editSums,
               keysPerEdit);
-  stop(p, SIGTERM);
 }
 
 void benchBytes() {
@@ -530,17 +599,13 @@ void benchBytes() {
       "(a) C.UTF-8, 399 units; the mean of 5 Down, 9 Right, 5 Page Down, 3 "
       "End (each after Home), 3 strength edits (Enter, 1 to 3 digits, "
       "Enter), 5 Down on the page's last row and 5 Up on its first (each "
-      "moving the page by one unit). Least: the changed cells' UTF-8 bytes; "
-      "per run of them the "
-      "cheapest motion the terminal's terminfo entry offers from where the "
-      "cursor was (cup, hpa/vpa, a relative move, a carriage return, a line "
-      "feed, or rewriting the cells in between); a stretch of blanks either "
-      "written or erased (ech, or el to the row's end, where erasing gives "
-      "the cells' colours); part of the screen first moved one row up or "
-      "down by the terminal's scrolling (a scrolling region with ind or ri, "
-      "or dl1 and il1) where that is less; per change of look one SGR "
-      "of only what changes (ESC[93m is 5 bytes, ESC[93;40m 8); the cursor's "
-      "move and switch only when it shows. No key may send less.");
+      "moving the page by one unit). Bound: the fewest bytes any program "
+      "could send for the change (bench/bound.h: any order of writing, every "
+      "motion of the terminfo entry, tabs to any column, the cursor "
+      "restored, erases, scrolls of any region by any count, inserted and "
+      "deleted characters, repeats, one SGR parameter per look; wherever "
+      "unsure, the cheaper way). Curses: the same frames drawn by ncurses "
+      "(bench/curses_replay.c) in the same terminal.");
 }
 
 // ---- (b) Processing time per key

@@ -384,10 +384,10 @@ int ScreenWriter::erasable(const Console& console, int gy, int x, int y,
   size_t afterWriting = written, afterErasing = erase.size();
   if (nextChange(console, gy, x + changed, toX, toY)) {
     const bool past = x + changed >= columns_;  // then where it is depends
-    afterWriting +=
-        motion(past ? std::nullopt : std::optional<Place>(Place{x + changed, y}),
-               toX, toY)
-            .size();
+    afterWriting += motion(past ? std::nullopt
+                                : std::optional<Place>(Place{x + changed, y}),
+                           toX, toY)
+                        .size();
     afterErasing += motion(Place{x, y}, toX, toY).size();
   }
   if (afterErasing >= afterWriting) return 0;
@@ -460,12 +460,11 @@ std::vector<ScreenWriter::Scroll> ScreenWriter::scrolls(
   auto consider = [&best](const Scroll& s) {
     if (s.gain <= 0) return;
     best.push_back(s);
-    std::stable_sort(best.begin(), best.end(),
-                     [](const Scroll& a, const Scroll& b) {
-                       return a.gain > b.gain ||
-                              (a.gain == b.gain &&
-                               a.bottom - a.top < b.bottom - b.top);
-                     });
+    std::stable_sort(
+        best.begin(), best.end(), [](const Scroll& a, const Scroll& b) {
+          return a.gain > b.gain ||
+                 (a.gain == b.gain && a.bottom - a.top < b.bottom - b.top);
+        });
     if (best.size() > kTried) best.pop_back();
   };
   for (int n = 1; n < rows; ++n)
@@ -482,11 +481,11 @@ std::vector<ScreenWriter::Scroll> ScreenWriter::scrolls(
         for (int bottom = top + n; bottom < rows; ++bottom) {
           // Up: rows top..bottom-n take the rows below, the last n are
           // blank; down: rows top+n..bottom take the rows above.
-          const int gain =
-              up ? moved[bottom - n + 1] - moved[top] + cleared[bottom + 1] -
-                       cleared[bottom - n + 1]
-                 : moved[bottom + 1] - moved[top + n] + cleared[top + n] -
-                       cleared[top];
+          const int gain = up ? moved[bottom - n + 1] - moved[top] +
+                                    cleared[bottom + 1] -
+                                    cleared[bottom - n + 1]
+                              : moved[bottom + 1] - moved[top + n] +
+                                    cleared[top + n] - cleared[top];
           consider(Scroll{gain, top, bottom, n, up});
         }
     }
@@ -519,8 +518,7 @@ ScreenWriter::ScrollPlan ScreenWriter::scrollBytes(
     const int gone = scroll.up ? top : bottom - n + 1;
     const int in = scroll.up ? bottom - n + 1 : top;
     byLines.bytes = motion(cursor(), 0, gone) + times(caps_.dl1, caps_.dl) +
-                    motion(Place{0, gone}, 0, in) +
-                    times(caps_.il1, caps_.il);
+                    motion(Place{0, gone}, 0, in) + times(caps_.il1, caps_.il);
     byLines.cursorKnown = true;
   }
   if (!ways.lines) return byRegion;
@@ -528,10 +526,33 @@ ScreenWriter::ScrollPlan ScreenWriter::scrollBytes(
   return byLines.bytes.size() <= byRegion.bytes.size() ? byLines : byRegion;
 }
 
-void ScreenWriter::scrollBy(const Scroll& scroll) {
+Look ScreenWriter::blanksLook(const Scroll& scroll,
+                              const Shown (&want)[kRows][kColumns]) const {
+  const int first = scroll.up ? scroll.bottom - scroll.count + 1 : scroll.top;
+  std::vector<std::pair<Look, int>> counts;
+  for (int y = first; y < first + scroll.count; ++y)
+    for (const Shown& w : want[y]) {
+      if (w.ch != ' ' || w.look.attrs != 0) continue;
+      auto it = std::find_if(counts.begin(), counts.end(),
+                             [&](const auto& c) { return c.first == w.look; });
+      if (it == counts.end())
+        counts.emplace_back(w.look, 1);
+      else
+        ++it->second;
+    }
+  if (counts.empty()) return pen_;
+  return std::max_element(
+             counts.begin(), counts.end(),
+             [](const auto& a, const auto& b) { return a.second < b.second; })
+      ->first;
+}
+
+void ScreenWriter::scrollBy(const Scroll& scroll,
+                            const Shown (&want)[kRows][kColumns]) {
   const ScrollWays ways{
       !caps_.csr.empty() && !caps_.ind.empty() && !caps_.ri.empty(),
       !caps_.il1.empty() && !caps_.dl1.empty()};
+  if (scroll.penFirst) setLook(blanksLook(scroll, want));
   const Shown blank = scrolledInBlank();
   if (!caps_.msgr && !(penKnown_ && pen_ == Look{})) resetPen();
   const ScrollPlan plan = scrollBytes(scroll, ways);
@@ -650,7 +671,7 @@ void ScreenWriter::placeCursor(const Console& console) {
 void ScreenWriter::draw(const Console& console,
                         const Shown (&want)[kRows][kColumns], int rows,
                         const Scroll* scroll) {
-  if (scroll != nullptr) scrollBy(*scroll);
+  if (scroll != nullptr) scrollBy(*scroll, want);
   for (int y = 0; y < rows; ++y) drawRow(console, want[y], y);
   placeCursor(console);
 }
@@ -667,8 +688,18 @@ void ScreenWriter::frame(const Console& console) {
       rows >= 2 &&
       ((!caps_.csr.empty() && !caps_.ind.empty() && !caps_.ri.empty()) ||
        (!caps_.il1.empty() && !caps_.dl1.empty()));
-  const std::vector<Scroll> tried =
+  std::vector<Scroll> tried =
       canScroll ? scrolls(want, rows) : std::vector<Scroll>{};
+  // Where erasing takes the pen's colours, each also with the pen set
+  // first to the look of the blanks it brings in.
+  if (bceColours_ && caps_.msgr) {
+    const size_t n = tried.size();
+    for (size_t i = 0; i < n; ++i) {
+      Scroll s = tried[i];
+      s.penFirst = true;
+      tried.push_back(s);
+    }
+  }
   // The frame drawn each way on a copy of the writer; the fewest bytes win
   // (drawing without a scroll where it is as short).
   const Scroll* chosen = nullptr;

@@ -111,6 +111,9 @@ class ScreenWriter {
   struct Scroll {
     int gain = 0, top = 0, bottom = 0, count = 1;
     bool up = true;
+    // The pen set first to the look most of the rows' blanks have, so that
+    // the rows scrolled in come in that look (erasing in the pen's colours).
+    bool penFirst = false;
   };
   // The ways the terminal scrolls part of the screen.
   struct ScrollWays {
@@ -157,7 +160,10 @@ class ScreenWriter {
   // The shorter way to make `scroll`.
   ScrollPlan scrollBytes(const Scroll& scroll, const ScrollWays& ways) const;
   // Sends `scroll` and keeps the screen as known after it.
-  void scrollBy(const Scroll& scroll);
+  void scrollBy(const Scroll& scroll, const Shown (&want)[kRows][kColumns]);
+  // The look most blanks of the rows `scroll` brings in have.
+  Look blanksLook(const Scroll& scroll,
+                  const Shown (&want)[kRows][kColumns]) const;
   // The frame's cells and cursor, after `scroll` where there is one.
   void draw(const Console& console, const Shown (&want)[kRows][kColumns],
             int rows, const Scroll* scroll);
