@@ -749,11 +749,12 @@ void benchStartup() {
          "<= 1.5x bare C++", a <= 1.5 * b ? "PASS" : "MISS");
   addRow("(c) start-up, against bare C",
          format("%.1f ms (bare ncurses in C %.1f ms) = %.2fx", a, d, a / d),
-         "(for comparison)", "-");
+         "<= 1.1x bare C", a <= 1.1 * d ? "PASS" : "MISS");
   gNotes.push_back(format(
       "(c) from the fork to the slot menu's prompt (bare: its 25th row) in "
       "libvterm, median of %.0f runs each, taken in turns. The bare C++ "
-      "program is linked as the editor is, with the shared libstdc++.",
+      "program is linked as the editor is (QM_STATIC_RUNTIME: the C++ "
+      "runtime linked in).",
       kStartRuns));
 }
 
