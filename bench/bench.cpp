@@ -1,10 +1,11 @@
 // The speed figures of the editor, printed as a table with their goals:
-//   (a) bytes sent to the terminal per key, against the fewest bytes that
-//       repaint exactly the cells the key changed on that terminal;
+//   (a) bytes sent to the terminal per key, against a lower bound no
+//       program can beat on that terminal (bound.h) and against ncurses
+//       drawing the same frames (curses_replay.c);
 //   (b) processing time per key over a long scripted key sequence;
 //   (c) time from start to the first complete frame of the slot menu,
-//       against a bare ncurses program in C++ that draws one screen (and,
-//       for comparison, the same program in C);
+//       against a bare ncurses program in C++ that draws one screen, and
+//       the same program in C;
 //   (d) CPU time used while the roster sits idle.
 // (a), (c) and (d) run the real program in a pseudo-terminal read back by
 // libvterm (the end-to-end tests' qm::e2e::Terminal); (b) runs the editor on
@@ -32,14 +33,15 @@
 #include <string>
 #include <vector>
 
-#include "harness.h"
 #include "bound.h"
+#include "harness.h"
 #include "least.h"
 #include "pty.h"
 
 #if !defined(QM_BARE_CXX_BINARY) || !defined(QM_BARE_C_BINARY) || \
     !defined(QM_CURSES_REPLAY)
-#error "QM_BARE_CXX_BINARY, QM_BARE_C_BINARY and QM_CURSES_REPLAY must name the bare programs"
+#error \
+    "QM_BARE_CXX_BINARY, QM_BARE_C_BINARY and QM_CURSES_REPLAY must name the bare programs"
 #endif
 
 namespace qm::bench {
@@ -339,15 +341,15 @@ class Pictures {
     b.bytes = utf8Size(c);
     // A blank is printed with any pen of its background.
     b.look = blank ? -1 : look(penOf(c));
-    b.erasable = blank && !c.attrs.bold && !c.attrs.blink &&
-                 (bce_ || isDefault(c.bg));
+    b.erasable =
+        blank && !c.attrs.bold && !c.attrs.blink && (bce_ || isDefault(c.bg));
     return b;
   }
   static std::string colour(const VTermColor& c) {
     if (isDefault(c)) return "d";
     if (VTERM_COLOR_IS_INDEXED(&c)) return std::to_string(c.indexed.idx);
-    return std::to_string(c.rgb.red) + "." + std::to_string(c.rgb.green) +
-           "." + std::to_string(c.rgb.blue);
+    return std::to_string(c.rgb.red) + "." + std::to_string(c.rgb.green) + "." +
+           std::to_string(c.rgb.blue);
   }
   uint64_t intern(const std::string& key) {
     const auto [it, added] = values_.emplace(key, values_.size());
@@ -476,8 +478,7 @@ std::vector<size_t> cursesBytes(const std::string& term,
   for (size_t i = 1; i < frames.size(); ++i) {
     const size_t start = t.output().size();
     t.send("x");
-    t.waitUntil([&] { return t.output().size() != start; },
-                milliseconds(1000));
+    t.waitUntil([&] { return t.output().size() != start; }, milliseconds(1000));
     waitQuiet(t, milliseconds(60));
     bytes[i] = t.output().size() - start;
   }
