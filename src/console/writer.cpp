@@ -441,52 +441,74 @@ ScreenWriter::Shown ScreenWriter::scrolledInBlank() const {
                   : unknown;
 }
 
-std::vector<ScreenWriter::Scroll> ScreenWriter::scrolls(
-    const Shown (&want)[kRows][kColumns], int rows) const {
-  // differ[y][s]: the cells of wanted row y that differ from shown row s;
-  // blank[y]: from a row scrolled in.
+namespace {
+
+// For a scroll by n rows up (or down): per row, summed from the top, the
+// cells a row spares by taking the row n away (moved), and by being blank
+// (cleared).
+struct Spared {
+  int moved[kRows + 1] = {}, cleared[kRows + 1] = {};
+};
+
+Spared sparedBy(const int (&differ)[kRows][kRows], const int (&blanked)[kRows],
+                int rows, int n, bool up) {
+  Spared s;
+  for (int y = 0; y < rows; ++y) {
+    const int src = up ? y + n : y - n;
+    const int now = differ[y][y];
+    s.moved[y + 1] =
+        s.moved[y] + (src >= 0 && src < rows ? now - differ[y][src] : 0);
+    s.cleared[y + 1] = s.cleared[y] + now - blanked[y];
+  }
+  return s;
+}
+
+}  // namespace
+
+void ScreenWriter::differences(const Shown (&want)[kRows][kColumns], int rows,
+                               int (&differ)[kRows][kRows],
+                               int (&blanked)[kRows]) const {
   const Shown blank = scrolledInBlank();
-  int differ[kRows][kRows] = {}, blanked[kRows] = {};
   for (int y = 0; y < rows; ++y)
     for (int x = 0; x < kColumns; ++x) {
       for (int src = 0; src < rows; ++src)
         differ[y][src] += shown_[src][x] == want[y][x] ? 0 : 1;
       blanked[y] += blank == want[y][x] ? 0 : 1;
     }
-  // For each count and direction, the cells a row spares by taking the row
-  // `count` away, summed from the top (and blank rows', likewise).
-  std::vector<Scroll> best;
+}
+
+void ScreenWriter::keepBest(std::vector<Scroll>& best, const Scroll& s) {
+  // The few that spare the most cells; of those that spare as many, the
+  // smallest regions.
   constexpr size_t kTried = 3;
-  auto consider = [&best](const Scroll& s) {
-    if (s.gain <= 0) return;
-    best.push_back(s);
-    std::stable_sort(
-        best.begin(), best.end(), [](const Scroll& a, const Scroll& b) {
-          return a.gain > b.gain ||
-                 (a.gain == b.gain && a.bottom - a.top < b.bottom - b.top);
-        });
-    if (best.size() > kTried) best.pop_back();
-  };
+  if (s.gain <= 0) return;
+  best.push_back(s);
+  std::stable_sort(
+      best.begin(), best.end(), [](const Scroll& a, const Scroll& b) {
+        return a.gain > b.gain ||
+               (a.gain == b.gain && a.bottom - a.top < b.bottom - b.top);
+      });
+  if (best.size() > kTried) best.pop_back();
+}
+
+std::vector<ScreenWriter::Scroll> ScreenWriter::scrolls(
+    const Shown (&want)[kRows][kColumns], int rows) const {
+  int differ[kRows][kRows] = {}, blanked[kRows] = {};
+  differences(want, rows, differ, blanked);
+  std::vector<Scroll> best;
   for (int n = 1; n < rows; ++n)
     for (const bool up : {true, false}) {
-      int moved[kRows + 1] = {}, cleared[kRows + 1] = {};
-      for (int y = 0; y < rows; ++y) {
-        const int src = up ? y + n : y - n;
-        const int spared =
-            src >= 0 && src < rows ? differ[y][y] - differ[y][src] : 0;
-        moved[y + 1] = moved[y] + spared;
-        cleared[y + 1] = cleared[y] + differ[y][y] - blanked[y];
-      }
+      const Spared s = sparedBy(differ, blanked, rows, n, up);
+      // Up: rows top..bottom-n take the rows below, the last n are blank;
+      // down: rows top+n..bottom take the rows above, the first n blank.
       for (int top = 0; top < rows; ++top)
         for (int bottom = top + n; bottom < rows; ++bottom) {
-          // Up: rows top..bottom-n take the rows below, the last n are
-          // blank; down: rows top+n..bottom take the rows above.
-          const int gain = up ? moved[bottom - n + 1] - moved[top] +
-                                    cleared[bottom + 1] -
-                                    cleared[bottom - n + 1]
-                              : moved[bottom + 1] - moved[top + n] +
-                                    cleared[top + n] - cleared[top];
-          consider(Scroll{gain, top, bottom, n, up});
+          const int gain = up ? s.moved[bottom - n + 1] - s.moved[top] +
+                                    s.cleared[bottom + 1] -
+                                    s.cleared[bottom - n + 1]
+                              : s.moved[bottom + 1] - s.moved[top + n] +
+                                    s.cleared[top + n] - s.cleared[top];
+          keepBest(best, Scroll{gain, top, bottom, n, up});
         }
     }
   return best;
@@ -559,7 +581,8 @@ void ScreenWriter::scrollBy(const Scroll& scroll,
   out_ += plan.bytes;
   const int n = scroll.count;
   Shown moved[kRows][kColumns];
-  std::copy(&shown_[0][0], &shown_[0][0] + kRows * kColumns, &moved[0][0]);
+  for (int y = 0; y < kRows; ++y)
+    std::copy(shown_[y], shown_[y] + kColumns, moved[y]);
   for (int y = scroll.top; y <= scroll.bottom; ++y) {
     const int src = scroll.up ? y + n : y - n;
     if (src >= scroll.top && src <= scroll.bottom)

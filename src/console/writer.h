@@ -154,6 +154,12 @@ class ScreenWriter {
   // cells, at most a few.
   std::vector<Scroll> scrolls(const Shown (&want)[kRows][kColumns],
                               int rows) const;
+  // Per wanted row, the cells that differ from each shown row, and from a
+  // row scrolled in.
+  void differences(const Shown (&want)[kRows][kColumns], int rows,
+                   int (&differ)[kRows][kRows], int (&blanked)[kRows]) const;
+  // Keeps `s` among the few scrolls that spare the most cells.
+  static void keepBest(std::vector<Scroll>& best, const Scroll& s);
   // What a row scrolled in shows (a cell no grid has where that is not
   // sure), with the pen as it is before the scroll.
   Shown scrolledInBlank() const;
