@@ -40,8 +40,8 @@ _quartermaster() {
   esac
 
   if [[ $cur == -* ]]; then
-    mapfile -t COMPREPLY < <(compgen -W "--list --show --set --apply
-      --restore --diff --history --dry-run --format --help --version" \
+    mapfile -t COMPREPLY < <(compgen -W "--more-keys --list --show --set
+      --apply --restore --diff --history --dry-run --format --help --version" \
       -- "$cur")
     return
   fi

@@ -45,6 +45,7 @@ struct Asked {
   bool formatGiven = false;
   std::string formatText;
   bool dryRun = false;
+  bool moreKeys = false;
 };
 
 // The table as getopt_long takes it: each option by its letter, or by 256
@@ -129,6 +130,9 @@ void take(const Option& o, const char* argument, Asked& asked) {
       asked.formatGiven = true;
       asked.formatText = argument;
       break;
+    case Role::Editor:
+      asked.moreKeys = true;
+      break;
   }
 }
 
@@ -173,9 +177,18 @@ bool takeOperands(const Asked& asked, std::vector<std::string> operands,
   return c.slot != 0;
 }
 
-// --dry-run and --format, with the mode that takes them, into `c`.
+// --dry-run and --format, with the mode that takes them, and --more-keys,
+// with the editor, into `c`.
 bool takeHow(const Asked& asked, Command& c, std::string& error) {
   const Option* mode = asked.mode;
+  if (asked.moreKeys) {
+    if (mode != nullptr) {
+      error = "--more-keys goes with the full-screen editor, not " +
+              mode->longName();
+      return false;
+    }
+    c.moreKeys = true;
+  }
   if (asked.dryRun) {
     std::vector<std::string> takers;
     for (const Option& o : options())
@@ -238,6 +251,11 @@ Command parse(int argc, char** argv) {
       !takeHow(asked, c, error))
     return failed(error);
   return c;
+}
+
+bool moreKeysWanted(const Command& c, const char* environment) {
+  return c.moreKeys || (environment != nullptr && *environment != '\0' &&
+                        std::strcmp(environment, "0") != 0);
 }
 
 bool usableFolder(const std::string& folder, std::string& reason) {
