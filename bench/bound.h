@@ -7,10 +7,10 @@
 // What any sequence must do, and what the bound charges for it (wherever
 // a way is not sure to be impossible, the cheaper side is taken):
 //  - every cell that ends different from what it would be after the
-//    screen's rows were moved (scrolled: each row from any old row, or
-//    blank) and its characters shifted (inserted or deleted: each row's
-//    cells from the old row as it is or shifted) is printed, in its glyph's
-//    bytes, a run of one character printed once and repeated where the
+//    screen's rows were moved (scrolled: rows from old rows in their order,
+//    or blank) and its characters shifted (one insert or delete in the row:
+//    the cells from some column on moved by any distance) is printed, in its
+//    glyph's bytes, a run of one character printed once and repeated where the
 //    terminal repeats (rep); blank cells may instead be erased;
 //  - each run of printed cells is entered once, from wherever the cursor
 //    can be just before: the cheapest path of motions (absolute, along a
@@ -22,8 +22,11 @@
 //  - each look that some row must print (in every way that row can be
 //    made) and the pen does not have costs one SGR of one parameter;
 //  - rows moved cost at least one scroll (two where rows come from more
-//    than one distance), characters shifted one insert or delete each,
-//    erasing at least one erase;
+//    than one distance, and one more for every two places where the
+//    distance changes), characters shifted one insert or delete, erasing
+//    one erase in each row (or one ed for the rows below);
+//  - not covered: two or more inserts or deletes of characters in one row
+//    (a row so made can cost less than the bound says).
 //  - the cursor's last move where it shows, and its switch on or off.
 #pragma once
 
