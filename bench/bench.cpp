@@ -603,8 +603,8 @@ void benchBytes() {
       "moving the page by one unit). Bound: the fewest bytes any program "
       "could send for the change (bench/bound.h: any order of writing, every "
       "motion of the terminfo entry, tabs to any column, the cursor "
-      "restored, erases, scrolls of any region by any count, one insert or "
-      "delete of characters per row, repeats, one SGR parameter per look; "
+      "restored, erases, scrolls of any region by any count, inserts and "
+      "deletes of characters, repeats, one SGR parameter per look; "
       "wherever unsure, the cheaper way). Curses: the same frames drawn by "
       "ncurses (bench/curses_replay.c) in the same terminal.");
 }

@@ -59,8 +59,8 @@ class Bounder {
   // without those erasing makes where `erase`.
   std::vector<bool> printed(int y, int src, bool erase) const;
   // The least bytes of printing row y with row `src` moved there and part
-  // of it shifted by inserting or deleting characters (the shift's own
-  // bytes and the entries not counted).
+  // of it shifted by inserting or deleting characters (one shift's own
+  // bytes and the entries not counted; a second shift's counted).
   long shifted(int y, int src) const;
   std::vector<int> distances(
       const std::vector<std::pair<int, int>>& from) const;
@@ -136,7 +136,16 @@ long Bounder::shifted(int y, int src) const {
       best = std::min(best, head[static_cast<size_t>(p)] + tail);
     }
   }
-  return best;
+  // Two or more inserts or deletes (one more shift's bytes at least): any
+  // cell the old row has anywhere may be brought.
+  long anywhere = c_.shift;
+  for (int x = 0; x < cols_; ++x) {
+    bool found = given(x, y, src);
+    for (int o = 0; o < cols_ && !found; ++o)
+      found = before(o, src).value == after(x, y).value;
+    if (!found) anywhere += least[static_cast<size_t>(x)];
+  }
+  return std::min(best, anywhere);
 }
 
 std::vector<int> Bounder::distances(

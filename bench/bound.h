@@ -9,8 +9,9 @@
 //  - every cell that ends different from what it would be after the
 //    screen's rows were moved (scrolled: rows from old rows in their order,
 //    or blank) and its characters shifted (one insert or delete in the row:
-//    the cells from some column on moved by any distance) is printed, in its
-//    glyph's bytes, a run of one character printed once and repeated where the
+//    the cells from some column on moved by any distance; more than one:
+//    any cell of the old row from anywhere) is printed, in its glyph's
+//    bytes, a run of one character printed once and repeated where the
 //    terminal repeats (rep); blank cells may instead be erased;
 //  - each run of printed cells is entered once, from wherever the cursor
 //    can be just before: the cheapest path of motions (absolute, along a
@@ -23,10 +24,8 @@
 //    made) and the pen does not have costs one SGR of one parameter;
 //  - rows moved cost at least one scroll (two where rows come from more
 //    than one distance, and one more for every two places where the
-//    distance changes), characters shifted one insert or delete, erasing
-//    one erase in each row (or one ed for the rows below);
-//  - not covered: two or more inserts or deletes of characters in one row
-//    (a row so made can cost less than the bound says).
+//    distance changes), characters shifted one insert or delete (or two),
+//    erasing one erase in each row (or one ed for the rows below);
 //  - the cursor's last move where it shows, and its switch on or off.
 #pragma once
 

@@ -120,6 +120,20 @@ TEST(LowerBound, HandWorkedChanges) {
     EXPECT_EQ(lowerBound(bare(4, 4), b, a, kSgr), 3 * 6 + 12 + 4);
   }
   {
+    // A character inserted at the start of a row: ESC[@ and the character,
+    // 4 bytes, where printing the row takes 10.
+    Picture b = blank(3, 10);
+    for (int x = 0; x < 10; ++x)
+      put(b, 10, x, 0, 10 + static_cast<uint64_t>(x));
+    Picture a = b;
+    put(a, 10, 0, 0, 1);
+    for (int x = 1; x < 10; ++x) put(a, 10, x, 0, 9 + static_cast<uint64_t>(x));
+    Costs shifts = bare(3, 10);
+    EXPECT_EQ(lowerBound(shifts, b, a, kSgr), 10);
+    shifts.shift = 3;
+    EXPECT_EQ(lowerBound(shifts, b, a, kSgr), 4);
+  }
+  {
     // The cursor shown in another place: ESC[3;4H and cnorm.
     const Picture b = blank(3, 10);
     Picture a = b;
@@ -163,6 +177,7 @@ TEST(LowerBound, NeverAboveAPlainWriter) {
   c.scroll = 1;
   c.scrollAgain = 3;
   c.erase = 3;
+  c.shift = 3;
   for (int n = 0; n <= kRows; ++n) c.scrollBy.push_back(n);
   for (int round = 0; round < 200; ++round) {
     Picture b = blank(kRows, kCols);
