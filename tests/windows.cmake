@@ -8,6 +8,8 @@ set(QM_NOT_ON_WINDOWS
   # Windows has not; the writer is the same code, and its Windows profile is
   # tested in console/capfill_test.cpp.
   console/writer_test.cpp
+  # Terminfo entries compiled with tic for the test.
+  console/terminfo_test.cpp
   # A second process holding the lock: fork().
   savefiles/lock_test.cpp
   # Other processes' fcntl locks (fork()), hard links and FIFOs switched in:
