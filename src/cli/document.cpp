@@ -206,7 +206,7 @@ bool unitEdits(const std::map<int, const json*>& byNumber,
       if (!u.contains(f.key)) continue;
       Edit e;
       e.target = Edit::Target::Units;
-      e.first = e.last = row.number;
+      e.units.first = e.units.last = row.number;
       e.field = f.key;
       if (!valueEdit("unit " + std::to_string(row.number) + " " + row.name +
                          " in the document",
