@@ -286,15 +286,16 @@ int setSlot(const Command& command, Output& output, Files& files) {
 }
 
 int applySlot(const Command& command, Output& output, Files& files) {
-  nlohmann::json document;
-  if (std::string error; !readDocument(command.document, document, error)) {
+  ApplyDocument document;
+  if (std::string error;
+      !readApplyDocument(command.document, document, error)) {
     output.err << "quartermaster: " << error << "\n";
     return kWrongCommand;
   }
   return editSlot(
       command, output, files,
       [&](const Target& t, std::vector<Edit>& edits, std::string& error) {
-        return documentEdits(document, t.report, t.bytes, edits, error);
+        return applyDocumentEdits(document, t.report, t.bytes, edits, error);
       });
 }
 
