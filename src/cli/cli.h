@@ -63,6 +63,16 @@ struct Edit {
   std::string valueText;  // VALUE as given
 };
 
+// A save --diff compares: a version of slot N, another slot's save or one
+// of its versions, or a save file named by its path.
+struct Compared {
+  enum class Kind { Version, Slot, File } kind = Kind::Version;
+  unsigned version = 0;  // Version; Slot: 0 for its save itself
+  int slot = 0;          // Slot: 1 to 10
+  std::string path;      // File
+  std::string text;      // as given
+};
+
 // What the command line asks for.
 struct Command {
   Mode mode = Mode::Editor;
@@ -73,9 +83,15 @@ struct Command {
   std::vector<Edit> edits;  // --set, in the order given
   std::string document;     // --apply: the JSON file, "-" standard input
   bool dryRun = false;      // --set, --apply: only say what would change
-  // --restore (at most one), --diff (at most two): the versions named, by
-  // the numbers --history gives them.
+  // --restore (at most one): the version named, by the number --history
+  // gives it.
   std::vector<unsigned> versions;
+  // --diff (at most two): the saves compared.
+  std::vector<Compared> compared;
+  bool unitsGiven = false;  // --units: --show shows only the units it picks
+  UnitSelector units;
+  bool hexGiven = false;  // --hex: --diff shows these bytes in hex
+  size_t firstByte = 0, lastByte = 0;
   std::string error;  // Mode::Error: what is wrong, one line
   // argv[0], as the program was started (--help names the guide beside it).
   std::string program;

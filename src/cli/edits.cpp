@@ -284,8 +284,9 @@ std::vector<Change> changesBetween(const SlotReport& save,
   return changes;
 }
 
-long otherBytes(const SlotReport& save, const std::vector<uint8_t>& before,
-                const std::vector<uint8_t>& after) {
+std::vector<ByteRun> otherByteRuns(const SlotReport& save,
+                                   const std::vector<uint8_t>& before,
+                                   const std::vector<uint8_t>& after) {
   std::vector<bool> known(before.size(), false);
   for (const UnitRow& u : save.rows())
     for (const RecordField& f : kRecordFields) {
@@ -293,9 +294,22 @@ long otherBytes(const SlotReport& save, const std::vector<uint8_t>& before,
         known[size_t{u.record} + static_cast<size_t>(f.offset + i)] = true;
     }
   for (size_t i = 0; i < 4; ++i) known[save.layout().prestigeOffset + i] = true;
+  std::vector<ByteRun> runs;
+  for (size_t i = 0; i < before.size(); ++i) {
+    if (known[i] || before[i] == after[i]) continue;
+    if (!runs.empty() && runs.back().offset + runs.back().length == i)
+      ++runs.back().length;
+    else
+      runs.push_back({i, 1});
+  }
+  return runs;
+}
+
+long otherBytes(const SlotReport& save, const std::vector<uint8_t>& before,
+                const std::vector<uint8_t>& after) {
   long count = 0;
-  for (size_t i = 0; i < before.size(); ++i)
-    if (!known[i] && before[i] != after[i]) ++count;
+  for (const ByteRun& run : otherByteRuns(save, before, after))
+    count += static_cast<long>(run.length);
   return count;
 }
 
