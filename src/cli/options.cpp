@@ -116,16 +116,17 @@ bool comparedSave(const std::string& operand, Compared& one,
 }
 
 // --diff: the saves compared (at most two), and the folder: of the operands
-// that are not a number nor slot:..., the one that is a folder (a folder
-// whose name is a number is given as ./3); the others name save files.
+// that are not a number nor slot:..., those that are files (links
+// followed) name save files, and the other is the folder (a folder whose
+// name is a number is given as ./3).
 bool comparedAndFolder(const Option& mode, std::vector<std::string>& operands,
                        Command& c, std::string& error) {
   std::vector<std::string> folders;
   for (const std::string& operand : operands) {
     FileSystem::Status st;
     if (!versionNumber(operand) && operand.rfind("slot:", 0) != 0 &&
-        systemFiles().lookAt(operand, true, st) == 0 &&
-        st.type == FileSystem::Type::Folder) {
+        (systemFiles().lookAt(operand, true, st) != 0 ||
+         st.type == FileSystem::Type::Folder)) {
       folders.push_back(operand);
       continue;
     }

@@ -207,10 +207,11 @@ TEST(CommandLine, HelpAndVersion) {
     EXPECT_EQ(r.out.rfind("Usage: quartermaster [DIR]\n", 0), 0u) << r.out;
     for (const char* option :
          {"--list [DIR] [--format text|tsv|json]",
-          "--show N [DIR] [--format text|json|csv]",
           "--set N [DIR] EDIT... [--dry-run]",
           "--apply N FILE|- [DIR] [--dry-run]", "--restore N [VERSION] [DIR]",
-          "--diff N [VERSION [VERSION]] [DIR] [--format text|json]",
+          "--diff N [A [B]] [DIR] [--format text|json] [--hex RANGE]",
+          "--show N [DIR] [--format text|json|csv] [--units UNITS]",
+          "-u, --units UNITS", "--hex RANGE",
           "--history N [DIR] [--format text|json]", "-l, --list",
           "-s, --show N", "--set N", "--apply N FILE", "--dry-run",
           "--restore N", "--diff N", "-f, --format FORMAT", "-h, --help",
