@@ -28,6 +28,9 @@ list(APPEND QM_NOT_ON_WINDOWS
   # savefiles/tidy_windows_test.cpp.
   cli/backup_test.cpp cli/commandline_test.cpp cli/edit_test.cpp
   cli/kill_test.cpp cli/list_test.cpp
+  # The README's examples, run by sh with jq and python3 on the demo folder
+  # (tools/, which the Windows build leaves out).
+  cli/examples_test.cpp
 )
 # Not built for Windows at all (tests/CMakeLists.txt): the fuzz corpus,
 # which replays every kept input as a whole run and takes six minutes under
