@@ -2,8 +2,8 @@
 // look at its versions (--history, --diff). A save is changed only under its
 // lock, from the bytes read under that lock, through replaceSave.
 #include <algorithm>
-#include <cstdio>
 #include <array>
+#include <cstdio>
 #include <ctime>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -496,13 +496,14 @@ void diffJson(std::ostream& out, const Command& command, const Difference& d,
 // --hex in text: 8 bytes a line, from's then to's, a line that differs
 // marked with *.
 void hexText(std::ostream& out, const Command& command, const Compare& from,
-               const Compare& to) {
+             const Compare& to) {
   out << "bytes " << offsetWords(command.firstByte) << " to "
       << offsetWords(command.lastByte) << ", " << from.name << " | " << to.name
       << ":\n";
   for (size_t at = command.firstByte; at <= command.lastByte; at += 8) {
     const size_t n = std::min<size_t>(8, command.lastByte + 1 - at);
-    const std::string a = hex(from.bytes, at, n, " "), b = hex(to.bytes, at, n, " ");
+    const std::string a = hex(from.bytes, at, n, " "),
+                      b = hex(to.bytes, at, n, " ");
     char offset[16];
     std::snprintf(offset, sizeof offset, "  %06zx  ", at);
     out << offset << a << std::string(24 - a.size(), ' ') << "| " << b
@@ -518,8 +519,8 @@ void diffText(std::ostream& out, const Command& command, const Difference& d,
       out << d.from << " is a save of " << d.fromLength << " bytes, where "
           << d.to << " holds " << d.toLength << "\n";
     else
-      out << "neither is a save of a layout the editor knows ("
-          << d.fromLength << " bytes)\n";
+      out << "neither is a save of a layout the editor knows (" << d.fromLength
+          << " bytes)\n";
   } else {
     list(out, d.changes);
     if (d.otherCount > 0) out << otherBytesWords(d.otherCount, false) << ":\n";
@@ -543,8 +544,7 @@ struct DiffSite {
 };
 
 // The version `number` (0: the newest) of slot N's save.
-bool versionCompared(DiffSite& site, unsigned number, Compare& c,
-                     int& status) {
+bool versionCompared(DiffSite& site, unsigned number, Compare& c, int& status) {
   if (!site.listed &&
       !versionsOf(site.files, site.t, site.output, site.v, status))
     return false;
@@ -558,7 +558,8 @@ bool versionCompared(DiffSite& site, unsigned number, Compare& c,
 bool slotCompared(DiffSite& site, const Compared& named, Compare& c,
                   int& status) {
   if (named.slot == site.command.slot) {
-    if (named.version != 0) return versionCompared(site, named.version, c, status);
+    if (named.version != 0)
+      return versionCompared(site, named.version, c, status);
     c.bytes = site.t.bytes;
     c.name = site.t.report.file;
     c.save = true;
@@ -572,8 +573,8 @@ bool slotCompared(DiffSite& site, const Compared& named, Compare& c,
   if (named.version == 0) return true;
   Versions v;
   return versionsOf(site.files, other, site.output, v, status) &&
-         versionBytes(site.files, other, v, named.version, site.output,
-                      c.bytes, c.name, status);
+         versionBytes(site.files, other, v, named.version, site.output, c.bytes,
+                      c.name, status);
 }
 
 // A save file named by its path, read whole.
@@ -582,9 +583,8 @@ bool fileCompared(DiffSite& site, const Compared& named, Compare& c,
   status = kCannotShow;
   c.name = "'" + named.path + "'";
   try {
-    Files here(".", site.output.fileSystem != nullptr
-                        ? *site.output.fileSystem
-                        : systemFiles());
+    Files here(".", site.output.fileSystem != nullptr ? *site.output.fileSystem
+                                                      : systemFiles());
     const StreamPtr file = here.open(named.path, "rb");
     long length = 0;
     if (readWhole(*file, c.bytes, length)) return true;

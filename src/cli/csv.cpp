@@ -67,8 +67,9 @@ class Reader {
     if (at_ < text_.size() && text_[at_] == '"') return quotedField(out, error);
     while (at_ < text_.size() && !ends(text_[at_])) {
       if (text_[at_] == '"') {
-        error = where() + "a double quote inside a field that does not "
-                          "start with one";
+        error = where() +
+                "a double quote inside a field that does not "
+                "start with one";
         return false;
       }
       out += text_[at_++];
@@ -81,8 +82,7 @@ class Reader {
     for (++at_; at_ < text_.size(); ++at_) {
       const char c = text_[at_];
       if (c != '"') {
-        if (c == '\n' || (c == '\r' && text_.substr(at_, 2) != "\r\n"))
-          ++line_;
+        if (c == '\n' || (c == '\r' && text_.substr(at_, 2) != "\r\n")) ++line_;
         out += c;
         continue;
       }
@@ -98,8 +98,9 @@ class Reader {
       }
       return true;
     }
-    error = from_ + " is not CSV as --show writes it: the field quoted on "
-                    "line " +
+    error = from_ +
+            " is not CSV as --show writes it: the field quoted on "
+            "line " +
             std::to_string(opened) + " has no double quote to end it";
     return false;
   }
@@ -139,8 +140,8 @@ bool readCsv(const std::string& text, const std::string& from, CsvSheet& sheet,
                     [](const std::string& f) { return f.empty(); }))
       continue;
     if (header) {
-      if (fields.size() == 1 && fields[0].find_first_of(";\t") !=
-                                    std::string::npos) {
+      if (fields.size() == 1 &&
+          fields[0].find_first_of(";\t") != std::string::npos) {
         error = from +
                 " is not CSV as --show writes it: its fields are apart by '" +
                 (fields[0].find(';') != std::string::npos ? ";" : "tab") +
@@ -243,16 +244,19 @@ bool columnsOf(const CsvSheet& sheet, std::vector<Layout>& columns,
     }
     for (const Layout& before : columns)
       if (before.column == l.column && before.field == l.field) {
-        error = "the CSV's header names a column twice: " + quoted(before.named) +
-                (before.named != name ? " and " + quoted(name) : "");
+        error =
+            "the CSV's header names a column twice: " + quoted(before.named) +
+            (before.named != name ? " and " + quoted(name) : "");
         return false;
       }
     columns.push_back(l);
   }
-  if (std::none_of(columns.begin(), columns.end(),
-                   [](const Layout& l) { return l.column == Column::Number; })) {
-    error = "the CSV's header has no number column, which names each "
-            "record's unit";
+  if (std::none_of(columns.begin(), columns.end(), [](const Layout& l) {
+        return l.column == Column::Number;
+      })) {
+    error =
+        "the CSV's header has no number column, which names each "
+        "record's unit";
     return false;
   }
   return true;
@@ -402,8 +406,8 @@ bool recordEdits(const std::vector<Layout>& columns, const UnitRow& row,
                  const std::vector<uint8_t>& bytes, std::vector<Edit>& edits,
                  std::string& error) {
   const std::string unit = "unit " + std::to_string(row.number);
-  const std::string where =
-      unit + " " + row.name + " in the CSV (line " + std::to_string(r.line) + ")";
+  const std::string where = unit + " " + row.name + " in the CSV (line " +
+                            std::to_string(r.line) + ")";
   for (size_t i = 0; i < columns.size(); ++i) {
     const Layout& l = columns[i];
     const std::string& cell = r.fields[i];
@@ -448,10 +452,10 @@ bool csvEdits(const CsvSheet& sheet, const SlotReport& save,
     Edit e;
     e.target = side == Side::Axis ? Edit::Target::Axis : Edit::Target::Allied;
     const std::string what = std::string(sideName(side)) + " prestige";
-    if (!cellEdit("the CSV's " + what + " (line " +
-                      std::to_string(held.second) + ")",
-                  what, kPrestigeBounds, held.first,
-                  readPrestige(side, bytes, save.layout()), e, edits, error))
+    if (!cellEdit(
+            "the CSV's " + what + " (line " + std::to_string(held.second) + ")",
+            what, kPrestigeBounds, held.first,
+            readPrestige(side, bytes, save.layout()), e, edits, error))
       return false;
   }
   return true;

@@ -282,8 +282,8 @@ bool readDocumentText(const std::string& path, std::string& text,
   return true;
 }
 
-bool parseJson(const std::string& text, const std::string& from,
-               json& document, std::string& error) {
+bool parseJson(const std::string& text, const std::string& from, json& document,
+               std::string& error) {
   // The parser hands each object and array to the callback as it opens
   // them, at their depth (the document itself at 0): one nested too deep
   // stops it before anything deeper is built.

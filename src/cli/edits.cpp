@@ -100,7 +100,8 @@ bool parseEdit(const std::string& text, Edit& edit, std::string& error) {
   } else {
     const size_t dot = left.rfind('.');
     if (dot == std::string::npos)
-      return wrong("'" + left + "' is not UNITS.FIELD, axis or allied (UNITS is " +
+      return wrong("'" + left +
+                   "' is not UNITS.FIELD, axis or allied (UNITS is " +
                    kSelectorWords + ")");
     const std::string field = left.substr(dot + 1);
     const RecordField* f = fieldNamed(field);

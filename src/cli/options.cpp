@@ -107,7 +107,8 @@ bool comparedSave(const std::string& operand, Compared& one,
   one.slot = slotNumber(rest.substr(0, colon));
   const std::string version =
       colon == std::string::npos ? "" : rest.substr(colon + 1);
-  if (one.slot == 0 || (colon != std::string::npos && !versionNumber(version))) {
+  if (one.slot == 0 ||
+      (colon != std::string::npos && !versionNumber(version))) {
     error = "'" + operand +
             "' is not slot:M (M 1 to 10, 0 the tenth) or slot:M:VERSION";
     return false;

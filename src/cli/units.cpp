@@ -104,8 +104,8 @@ bool selectUnits(const UnitSelector& s, const std::vector<UnitRow>& rows,
   const int count = static_cast<int>(rows.size());
   if (s.kind == Kind::Numbers) {
     if (s.first < 1 || s.last > count) {
-      error = "no such unit; the save's units are 1 to " +
-              std::to_string(count);
+      error =
+          "no such unit; the save's units are 1 to " + std::to_string(count);
       return false;
     }
     for (int n = s.first; n <= s.last; ++n) numbers.push_back(n);

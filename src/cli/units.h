@@ -10,7 +10,6 @@
 
 namespace qm::cli {
 
-
 // Reads a selector: "3", "3-7", "all", "active", "inactive", "name:TEXT"
 // (TEXT a name whatever it looks like), or any other text, a name. False,
 // with what is wrong, for an empty one or a range that runs backwards.

@@ -51,12 +51,12 @@ struct Bound {
 };
 
 struct RecordField {
-  const char* key;      // in JSON and CSV, and the name the edits take
+  const char* key;  // in JSON and CSV, and the name the edits take
   // On the roster's heading line, and in the legend; the edits and --apply's
   // CSV header take it as another name of the field (fieldNamed).
   const char* heading;
-  const char* legend;   // the words the key legend gives the heading
-  int offset;           // where it is stored, from the record's first byte
+  const char* legend;  // the words the key legend gives the heading
+  int offset;          // where it is stored, from the record's first byte
   Storage storage;
   Bound minimum;
   Bound maximum;

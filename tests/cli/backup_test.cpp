@@ -4,11 +4,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <set>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -144,11 +144,10 @@ TEST(Backup, OtherBytesAreCounted) {
   EXPECT_EQ(diff["to"], "game.sv0");
   EXPECT_EQ(diff["other_bytes"], 3);
   ASSERT_EQ(diff["other"].size(), 3u);
-  EXPECT_EQ(diff["other"][2],
-            json({{"offset", name},
-                  {"length", 1},
-                  {"from", hexOf(s.backup()[name])},
-                  {"to", hexOf(game[name])}}));
+  EXPECT_EQ(diff["other"][2], json({{"offset", name},
+                                    {"length", 1},
+                                    {"from", hexOf(s.backup()[name])},
+                                    {"to", hexOf(game[name])}}));
   ASSERT_EQ(diff["units"].size(), 1u);
   EXPECT_EQ(diff["units"][0]["number"], 3);
   EXPECT_EQ(diff["units"][0]["name"], s.recipe.units[2].name);

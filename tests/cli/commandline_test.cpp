@@ -155,16 +155,20 @@ TEST(CommandLine, WrongOnesSayWhatIsWrongInOneLine) {
        "edit '1.fl=--1': '--1' is not a decimal number, +N, -N, min or max "
        "(fuel: 0 to 255)"},
       {{"--set", "1", "1.fuel="},
-       "edit '1.fuel=': '' is not a decimal number, +N, -N, min or max (fuel: 0 to "
+       "edit '1.fuel=': '' is not a decimal number, +N, -N, min or max (fuel: "
+       "0 to "
        "255)"},
       {{"--set", "1", "1.experience=0x10"},
-       "edit '1.experience=0x10': '0x10' is not a decimal number, +N, -N, min or max "
+       "edit '1.experience=0x10': '0x10' is not a decimal number, +N, -N, min "
+       "or max "
        "(experience: 0 to 999)"},
       {{"--set", "1", "2.x=1.5"},
-       "edit '2.x=1.5': '1.5' is not a decimal number, +N, -N, min or max (x: the "
+       "edit '2.x=1.5': '1.5' is not a decimal number, +N, -N, min or max (x: "
+       "the "
        "map's bounds)"},
       {{"--set", "1", "axis=lots"},
-       "edit 'axis=lots': 'lots' is not a decimal number, +N, -N, min or max (axis "
+       "edit 'axis=lots': 'lots' is not a decimal number, +N, -N, min or max "
+       "(axis "
        "prestige: 0 to 65535)"},
       {{"--apply", "1"}, "--apply needs a document ('-' for standard input)"},
       {{"--apply", "1", "-", "a", "b"},
@@ -208,14 +212,24 @@ TEST(CommandLine, HelpAndVersion) {
     for (const char* option :
          {"--list [DIR] [--format text|tsv|json]",
           "--set N [DIR] EDIT... [--dry-run]",
-          "--apply N FILE|- [DIR] [--dry-run]", "--restore N [VERSION] [DIR]",
+          "--apply N FILE|- [DIR] [--dry-run]",
+          "--restore N [VERSION] [DIR]",
           "--diff N [A [B]] [DIR] [--format text|json] [--hex RANGE]",
           "--show N [DIR] [--format text|json|csv] [--units UNITS]",
-          "-u, --units UNITS", "--hex RANGE",
-          "--history N [DIR] [--format text|json]", "-l, --list",
-          "-s, --show N", "--set N", "--apply N FILE", "--dry-run",
-          "--restore N", "--diff N", "-f, --format FORMAT", "-h, --help",
-          "-V, --version", "Exit status",
+          "-u, --units UNITS",
+          "--hex RANGE",
+          "--history N [DIR] [--format text|json]",
+          "-l, --list",
+          "-s, --show N",
+          "--set N",
+          "--apply N FILE",
+          "--dry-run",
+          "--restore N",
+          "--diff N",
+          "-f, --format FORMAT",
+          "-h, --help",
+          "-V, --version",
+          "Exit status",
           "3 standard output could not\nbe written"})
       EXPECT_NE(r.out.find(option), std::string::npos) << option;
     // Not installed, the program names where make install puts the guide

@@ -86,7 +86,8 @@ std::string asSpreadsheet(const Rows& rows,
       if (field == "true") field = "TRUE";
       if (field == "false") field = "FALSE";
       std::string quoted;
-      for (char c : field) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+      for (char c : field)
+        quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
       text += (i > 0 ? ",\"" : "\"") + quoted + "\"";
     }
     text += "\r\n";
@@ -95,8 +96,8 @@ std::string asSpreadsheet(const Rows& rows,
 }
 
 size_t column(const Rows& rows, const std::string& name) {
-  return static_cast<size_t>(
-      std::find(rows[0].begin(), rows[0].end(), name) - rows[0].begin());
+  return static_cast<size_t>(std::find(rows[0].begin(), rows[0].end(), name) -
+                             rows[0].begin());
 }
 
 // --show's CSV, unchanged, changes nothing; with cells edited and saved by
@@ -123,20 +124,21 @@ TEST(Csv, ASpreadsheetsSaveChangesExactlyTheCellsEdited) {
   Rows renamed = rows;
   renamed[0][column(rows, "strength")] = "str";
   const std::vector<std::string> order = {
-      "name", "str", "axis_prestige", "experience", "number",
-      "fuel", "inactive", "layout", "min_x", "max_y", "pbem", "report"};
+      "name",     "str",    "axis_prestige", "experience", "number", "fuel",
+      "inactive", "layout", "min_x",         "max_y",      "pbem",   "report"};
   r = s.apply(asSpreadsheet(renamed, order));
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err, "");
-  EXPECT_EQ(lines(r.out),
-            (std::vector<std::string>{
-                "unit 2 Kampf \"Nord\", 2: fuel " +
-                    std::to_string(s.recipe.units[1].fuel) + " -> 99",
-                "unit 5 Panther D: strength 0 -> 4 (active)",
-                "unit 6 Panzerjäger: experience " +
-                    std::to_string(s.recipe.units[5].experience) + " -> 777",
-                "axis prestige 500 -> 1234",
-                "saved game.sv0 (the bytes it held are in game.sv0.qm-backup)"}));
+  EXPECT_EQ(
+      lines(r.out),
+      (std::vector<std::string>{
+          "unit 2 Kampf \"Nord\", 2: fuel " +
+              std::to_string(s.recipe.units[1].fuel) + " -> 99",
+          "unit 5 Panther D: strength 0 -> 4 (active)",
+          "unit 6 Panzerjäger: experience " +
+              std::to_string(s.recipe.units[5].experience) + " -> 777",
+          "axis prestige 500 -> 1234",
+          "saved game.sv0 (the bytes it held are in game.sv0.qm-backup)"}));
   build::SaveSpec expected = s.recipe;
   expected.units[1].fuel = 99;
   expected.units[4].strength = 4;
@@ -156,19 +158,18 @@ TEST(Csv, ASpreadsheetsSaveChangesExactlyTheCellsEdited) {
   EXPECT_EQ(differ,
             (std::vector<std::string>{
                 "1.axis_prestige=1234", "2.fuel=99", "2.axis_prestige=1234",
-                "3.axis_prestige=1234", "4.axis_prestige=1234",
-                "5.strength=4", "5.inactive=false", "5.axis_prestige=1234",
-                "6.experience=777", "6.axis_prestige=1234",
-                "7.axis_prestige=1234", "8.axis_prestige=1234"}));
+                "3.axis_prestige=1234", "4.axis_prestige=1234", "5.strength=4",
+                "5.inactive=false", "5.axis_prestige=1234", "6.experience=777",
+                "6.axis_prestige=1234", "7.axis_prestige=1234",
+                "8.axis_prestige=1234"}));
 }
 
 // LF and lone CR line ends, a header alone, blank records and a record
 // whose empty last fields were left out are CSV too.
 TEST(Csv, LineEndsBlankRecordsAndShortRecords) {
   Sheet s;
-  const std::string wanted =
-      "unit 3 StuG IIIG: moves " + std::to_string(s.recipe.units[2].moves) +
-      " -> 9";
+  const std::string wanted = "unit 3 StuG IIIG: moves " +
+                             std::to_string(s.recipe.units[2].moves) + " -> 9";
   for (const std::string& text : {
            std::string("number,moves\n3,9\n"),
            std::string("number,moves\r3,9\r"),

@@ -65,9 +65,9 @@ TEST(Diff, TwoSlotsASlotAndAFileTwoFiles) {
   // From slot 1's save to slot 2's.
   Ran r = s.diff({"1", "slot:1", "slot:2"});
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(lines(r.out),
-            (std::vector<std::string>{"from game.sv0 to slot 2 (game.sv1):",
-                                      fuel, "1 other byte differs:", name}));
+  EXPECT_EQ(lines(r.out), (std::vector<std::string>{
+                              "from game.sv0 to slot 2 (game.sv1):", fuel,
+                              "1 other byte differs:", name}));
   // A save file against slot 2's save (its own units), and two files.
   const std::string copy = s.folder.path + "-copy.sv0";
   build::writeFile(copy, s.one);
@@ -81,16 +81,15 @@ TEST(Diff, TwoSlotsASlotAndAFileTwoFiles) {
   EXPECT_EQ(lines(r.out)[1], fuel);
   // The same bytes.
   r = s.diff({"1", copy});
-  EXPECT_EQ(lines(r.out).back(), "game.sv0 holds the same bytes as '" + copy +
-                                     "'");
+  EXPECT_EQ(lines(r.out).back(),
+            "game.sv0 holds the same bytes as '" + copy + "'");
   // Of another layout: the lengths are said.
   r = s.diff({"1", "slot:3"});
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(lines(r.out)[1],
-            "slot 3 (game.sv2) is a save of " +
-                std::to_string(kKnownLayouts[1].fileLength) +
-                " bytes, where game.sv0 holds " +
-                std::to_string(kKnownLayouts[0].fileLength));
+  EXPECT_EQ(lines(r.out)[1], "slot 3 (game.sv2) is a save of " +
+                                 std::to_string(kKnownLayouts[1].fileLength) +
+                                 " bytes, where game.sv0 holds " +
+                                 std::to_string(kKnownLayouts[0].fileLength));
   std::remove(copy.c_str());
 }
 
@@ -125,10 +124,11 @@ TEST(Diff, OtherBytesAndARangeInJsonAndHex) {
   ASSERT_EQ(r.status, 0) << r.err;
   const json d = json::parse(r.out);
   EXPECT_EQ(d["other_bytes"], 2);
-  EXPECT_EQ(d["other"], json::parse(R"([{"offset": 1, "length": 2,
-      "from": ")" + hex2(changed[1]) + hex2(changed[2]) +
-                                    R"(", "to": ")" + hex2(s.one[1]) +
-                                    hex2(s.one[2]) + R"("}])"));
+  EXPECT_EQ(d["other"],
+            json::parse(R"([{"offset": 1, "length": 2,
+      "from": ")" + hex2(changed[1]) +
+                        hex2(changed[2]) + R"(", "to": ")" + hex2(s.one[1]) +
+                        hex2(s.one[2]) + R"("}])"));
   EXPECT_EQ(d["bytes"]["offset"], 0);
   EXPECT_EQ(d["bytes"]["length"], 10);
   std::string from, to;
@@ -155,8 +155,8 @@ TEST(Diff, OtherBytesAndARangeInJsonAndHex) {
 
   // Past the end of either save.
   const size_t length = s.one.size();
-  r = s.diff({"1", "slot:2", "--hex", std::to_string(length - 2) + "-" +
-                                std::to_string(length)});
+  r = s.diff({"1", "slot:2", "--hex",
+              std::to_string(length - 2) + "-" + std::to_string(length)});
   EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.err.find("quartermaster: --hex "), 0u) << r.err;
   EXPECT_NE(r.err.find("runs past the end of"), std::string::npos) << r.err;

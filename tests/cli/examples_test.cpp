@@ -58,8 +58,9 @@ Ran shell(const std::string& folder, const std::string& command) {
 
 TEST(Examples, TheReadmesRunOneAfterAnother) {
   for (const char* tool : {"jq", "python3"})
-    if (std::system(("command -v " + std::string(tool) + " >/dev/null 2>&1")
-                        .c_str()) != 0) {
+    if (std::system(
+            ("command -v " + std::string(tool) + " >/dev/null 2>&1").c_str()) !=
+        0) {
       if (std::getenv("CI") != nullptr) FAIL() << tool << " is missing";
       GTEST_SKIP() << tool << " is not installed (tools/install-deps.sh)";
     }

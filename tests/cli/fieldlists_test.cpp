@@ -72,10 +72,9 @@ TEST(FieldLists, HelpAndCompletions) {
            sourceFile("completions/quartermaster.bash"),
            "local fields=\"" + joined(plain, " ", " ") + " " + otherNames(" ") +
                "\"");
-  contains("completions/_quartermaster",
-           sourceFile("completions/_quartermaster"),
-           "local fields=(" + joined(plain, " ", " ") + " " + otherNames(" ") +
-               ")");
+  contains(
+      "completions/_quartermaster", sourceFile("completions/_quartermaster"),
+      "local fields=(" + joined(plain, " ", " ") + " " + otherNames(" ") + ")");
 }
 
 TEST(FieldLists, ManPageGuideAndReadme) {
@@ -105,8 +104,7 @@ TEST(FieldLists, ManPageGuideAndReadme) {
 
   // The table of the fields' two names.
   contains("docs/quartermaster.1 (both names)", man,
-           "its heading on the roster: .RS .nf " + bothNames(" ") +
-               " .fi .RE");
+           "its heading on the roster: .RS .nf " + bothNames(" ") + " .fi .RE");
 
   const std::string guide = sourceFile("docs/korvane.txt");
   contains("docs/korvane.txt (FIELD)", guide,

@@ -79,8 +79,8 @@ TEST(Picks, EachSelectorPicksItsUnits) {
     for (int n : c.units) expected.units[static_cast<size_t>(n - 1)].ammo = 77;
     EXPECT_TRUE(r.save() == build::buildSave(expected));
 
-    const Ran shown = runCli({"--show", "1", "--units", c.selector,
-                              "--format", "csv", r.folder.path});
+    const Ran shown = runCli({"--show", "1", "--units", c.selector, "--format",
+                              "csv", r.folder.path});
     ASSERT_EQ(shown.status, 0) << shown.err;
     std::set<int> numbers;
     const std::vector<std::string> rows = lines(shown.out);
@@ -193,9 +193,9 @@ TEST(Picks, StepsUpAndDown) {
        "outside 0 to 65535"},
       {{"all.fuel=+99999999999999999999"},
        nullptr,
-       "unit 1 Pz IV Ausf F: fuel " +
-           std::to_string(r.recipe.units[0].fuel) + " + 1099511627776 would "
-                                                    "be "},
+       "unit 1 Pz IV Ausf F: fuel " + std::to_string(r.recipe.units[0].fuel) +
+           " + 1099511627776 would "
+           "be "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.edits.front());
