@@ -83,15 +83,15 @@ struct Command {
   std::vector<Edit> edits;  // --set, in the order given
   std::string document;     // --apply: the JSON file, "-" standard input
   bool dryRun = false;      // --set, --apply: only say what would change
+  bool unitsGiven = false;  // --units: --show shows only the units it picks
+  bool hexGiven = false;    // --hex: --diff shows these bytes in hex
+  UnitSelector units;       // --units
+  size_t firstByte = 0, lastByte = 0;  // --hex
   // --restore (at most one): the version named, by the number --history
   // gives it.
   std::vector<unsigned> versions;
   // --diff (at most two): the saves compared.
   std::vector<Compared> compared;
-  bool unitsGiven = false;  // --units: --show shows only the units it picks
-  UnitSelector units;
-  bool hexGiven = false;  // --hex: --diff shows these bytes in hex
-  size_t firstByte = 0, lastByte = 0;
   std::string error;  // Mode::Error: what is wrong, one line
   // argv[0], as the program was started (--help names the guide beside it).
   std::string program;

@@ -322,16 +322,17 @@ bool readApplyDocument(const std::string& path, ApplyDocument& document,
                        std::string& error) {
   std::string text, from;
   if (!readDocumentText(path, text, from, error)) return false;
-  document.csv = looksLikeCsv(text);
-  return document.csv ? readCsv(text, from, document.sheet, error)
-                      : parseJson(text, from, document.json, error);
+  if (looksLikeCsv(text)) return readCsv(text, from, document.sheet, error);
+  document.json.emplace();
+  return parseJson(text, from, *document.json, error);
 }
 
 bool applyDocumentEdits(const ApplyDocument& document, const SlotReport& save,
                         const std::vector<uint8_t>& bytes,
                         std::vector<Edit>& edits, std::string& error) {
-  return document.csv ? csvEdits(document.sheet, save, bytes, edits, error)
-                      : documentEdits(document.json, save, bytes, edits, error);
+  return document.json
+             ? documentEdits(*document.json, save, bytes, edits, error)
+             : csvEdits(document.sheet, save, bytes, edits, error);
 }
 
 bool documentEdits(const json& document, const SlotReport& save,

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,9 +43,8 @@ bool documentEdits(const nlohmann::json& document, const SlotReport& save,
 
 // What --apply reads: a --show JSON document, or the CSV --show writes.
 struct ApplyDocument {
-  bool csv = false;
-  nlohmann::json json;  // !csv
-  CsvSheet sheet;       // csv
+  std::optional<nlohmann::json> json;  // a JSON document
+  CsvSheet sheet;                      // a CSV, where json is empty
 };
 
 // Reads --apply's file as readDocument does (the same bounds), as CSV

@@ -163,6 +163,7 @@ int showSlot(const Command& command, Output& output, Files& files) {
       return kWrongCommand;
     }
     std::vector<UnitRow> picked;
+    picked.reserve(numbers.size());
     for (int n : numbers) picked.push_back(rows[static_cast<size_t>(n - 1)]);
     rows = picked;
   }
