@@ -66,9 +66,9 @@ $names" -- "$cur")
   esac
 
   if [[ $cur == -* ]]; then
-    mapfile -t COMPREPLY < <(compgen -W "--list --show --set --apply
-      --restore --diff --history --dry-run --format --units --hex --help
-      --version" -- "$cur")
+    mapfile -t COMPREPLY < <(compgen -W "--more-keys --list --show --set
+      --apply --restore --diff --history --dry-run --format --units --hex
+      --help --version" -- "$cur")
     return
   fi
 

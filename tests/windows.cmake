@@ -16,6 +16,9 @@ set(QM_NOT_ON_WINDOWS
   # the game folder: POSIX file kinds and modes.
   savefiles/slots_test.cpp savefiles/stream_test.cpp savefiles/tidy_test.cpp
   savefiles/saveback_test.cpp
+  # The player's tasks on the demo saves, which tools/ makes (not built for
+  # Windows); the same keys are tried on saves of the test's own.
+  morekeys/tasks_test.cpp
 )
 list(APPEND QM_NOT_ON_WINDOWS
   # The real binary as the user nobody, in a pseudo-terminal, killed with

@@ -42,6 +42,7 @@ struct Asked {
   std::string unitsText;
   const Option* hexRange = nullptr;  // --hex, with its argument
   std::string hexText;
+  bool moreKeys = false;
 };
 
 // The table as getopt_long takes it: each option by its letter, or by 256
@@ -136,6 +137,9 @@ void take(const Option& o, const char* argument, Asked& asked) {
       asked.hexRange = &o;
       asked.hexText = argument;
       break;
+    case Role::Editor:
+      asked.moreKeys = true;
+      break;
   }
 }
 
@@ -222,8 +226,17 @@ bool byteRange(const std::string& text, Command& c, std::string& error) {
   return c.hexGiven;
 }
 
-// --dry-run, --units and --hex, with the mode that takes them, into `c`.
+// --dry-run, --units and --hex, with the mode that takes them, and
+// --more-keys, with the editor, into `c`.
 bool takeSettings(const Asked& asked, Command& c, std::string& error) {
+  if (asked.moreKeys) {
+    if (asked.mode != nullptr) {
+      error = "--more-keys goes with the full-screen editor, not " +
+              asked.mode->longName();
+      return false;
+    }
+    c.moreKeys = true;
+  }
   if (asked.dryRun) {
     if (!goesWith("--dry-run", asked.mode, &Option::dryRun, error))
       return false;
@@ -308,6 +321,11 @@ Command parse(int argc, char** argv) {
       !takeHow(asked, c, error))
     return failed(error);
   return c;
+}
+
+bool moreKeysWanted(const Command& c, const char* environment) {
+  return c.moreKeys || (environment != nullptr && *environment != '\0' &&
+                        std::strcmp(environment, "0") != 0);
 }
 
 bool usableFolder(const std::string& folder, std::string& reason) {

@@ -92,7 +92,8 @@ struct Command {
   std::vector<unsigned> versions;
   // --diff (at most two): the saves compared.
   std::vector<Compared> compared;
-  std::string error;  // Mode::Error: what is wrong, one line
+  bool moreKeys = false;  // the editor: --more-keys
+  std::string error;      // Mode::Error: what is wrong, one line
   // argv[0], as the program was started (--help names the guide beside it).
   std::string program;
 };
@@ -100,6 +101,11 @@ struct Command {
 // Reads the arguments (argv[0] is the program's name) in the GNU style.
 Command parse(int argc, char** argv);
 Command parse(const std::vector<std::string>& args);
+
+// The editor is to have the keys --more-keys adds: the option was given, or
+// `environment` (QM_MORE_KEYS' value; nullptr: unset) is set to anything
+// but "" or "0".
+bool moreKeysWanted(const Command& c, const char* environment);
 
 // The folder a DIR operand names can be used: it is a folder whose entries
 // may be read. Otherwise `reason` says why not.

@@ -164,6 +164,13 @@ int showHelp(const Command& command, Output& output);
 int showVersion(const Command& command, Output& output);
 
 constexpr Option kTable[] = {
+    {.name = "more-keys",
+     .role = Role::Editor,
+     .help = "the full-screen editor with more keys (as with\n"
+             "QM_MORE_KEYS=1): / finds a unit, n and N find again,\n"
+             "g goes to a unit by its number, u takes an edit back\n"
+             "and Ctrl-R makes it again, Escape leaves a value as it\n"
+             "was, c lists the values changed, ? shows every key"},
     {.name = "list",
      .letter = 'l',
      .mode = Mode::List,
@@ -345,8 +352,9 @@ constexpr size_t kHelpColumn = 23;
 constexpr size_t kHelpWidth = 76;
 
 constexpr const char* kEditor =
-    R"(Without an option: the full-screen editor of the Panzer General saves
-game.sv0 ... game.sv9 in DIR (the current folder when DIR is left out).
+    R"(Without an option, or with --more-keys only: the full-screen editor of
+the Panzer General saves game.sv0 ... game.sv9 in DIR (the current folder
+when DIR is left out).
 )";
 
 constexpr const char* kExitStatus =
@@ -394,6 +402,9 @@ std::string synopsis(const Option& o) {
 
 std::string usageLines() {
   std::string text = "Usage: quartermaster [DIR]\n";
+  for (const Option& o : kTable)
+    if (o.role == Role::Editor)
+      text += "       quartermaster " + o.longName() + " [DIR]\n";
   std::vector<std::string> alone;
   for (const Option& o : kTable) {
     if (o.role == Role::Mode)

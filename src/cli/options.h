@@ -35,7 +35,8 @@ struct Option {
     DryRun,  // --dry-run, for the modes that take it
     Format,  // --format FORMAT, for the modes that take it
     Units,   // --units UNITS, for the modes that take it
-    Hex      // --hex RANGE, for the modes that take it
+    Hex,     // --hex RANGE, for the modes that take it
+    Editor   // --more-keys: how the full-screen editor works
   };
   enum class Argument { None, Slot, Format, Words };  // N, FORMAT, UNITS...
 

@@ -16,6 +16,8 @@
 //   control characters, function keys and the other keys that type no
 //   character, a character outside ASCII (one key for both halves of a
 //   UTF-16 pair)                     key::Other
+//   with more keys asked for (moreKeys): Escape key::Escape, Ctrl-R
+//   key::CtrlR
 //   Shift, Ctrl, Alt, the lock keys, the Windows and menu keys pressed on
 //   their own, a key let go, the keypad's keys typed with Alt (they make
 //   up a character's number), Ctrl-Break (which the console's control
@@ -53,6 +55,10 @@ constexpr uint32_t RightAlt = 0x0001, LeftAlt = 0x0002, RightCtrl = 0x0004,
 
 class ConsoleKeys {
  public:
+  // Escape and Ctrl-R get codes of their own, for the keys --more-keys
+  // adds; otherwise they are key::Other.
+  bool moreKeys = false;
+
   // The key codes one event makes, appended to `out`.
   void take(const ConsoleKeyEvent& event, std::vector<uint16_t>& out);
 

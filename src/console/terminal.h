@@ -1,5 +1,6 @@
-// The terminal back end (ncursesw). runOnTerminal checks that the terminal
-// can show the program (or says why not, on standard error, and returns 1),
+// The terminal back end (terminfo, through libtinfo, and our own screen
+// writer). runOnTerminal checks that the terminal can show the program (or
+// says why not in one line on standard error and returns kCannotStart),
 // sets it up, runs the program on a console drawn there, and puts the
 // terminal back as it was found, with the program's last screen drawn again
 // from the top of the cleared normal screen and its standard output below.
@@ -16,6 +17,9 @@ namespace qm {
 // it); the editor itself always ends with 1.
 constexpr int kCannotStart = 2;
 
-int runOnTerminal(const std::function<int(Console&)>& program);
+// `moreKeys`: Escape and Ctrl-R reach the program with codes of their own
+// (the keys --more-keys adds; console/keys.h).
+int runOnTerminal(const std::function<int(Console&)>& program,
+                  bool moreKeys = false);
 
 }  // namespace qm

@@ -149,6 +149,9 @@ class ConsoleBackend final : public ScreenBackend {
     }
   }
 
+  // Escape and Ctrl-R with codes of their own (runOnTerminal's moreKeys).
+  void giveMoreKeys(bool on) { decoder_.moreKeys = on; }
+
   // Gives the console back as it was found.
   void leave() override {
     if (!active_) return;
@@ -336,7 +339,7 @@ class ConsoleBackend final : public ScreenBackend {
 
 }  // namespace
 
-int runOnTerminal(const std::function<int(Console&)>& program) {
+int runOnTerminal(const std::function<int(Console&)>& program, bool moreKeys) {
   HANDLE in = GetStdHandle(STD_INPUT_HANDLE);
   HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
   DWORD inMode = 0, outMode = 0;
@@ -380,6 +383,7 @@ int runOnTerminal(const std::function<int(Console&)>& program) {
   }
   ConsoleBackend backend(caps, in, out, inMode, outMode, plainLineFeed,
                          byCells);
+  backend.giveMoreKeys(moreKeys);
   return runProgram(backend, program);
 }
 

@@ -1,13 +1,16 @@
 // Program entry. Without arguments, the editor on the terminal in the current
-// folder; with a folder, the same editor on that folder; the command-line
+// folder; with a folder, the same editor on that folder (with --more-keys or
+// QM_MORE_KEYS, with the keys morekeys/ adds); the command-line
 // modes (every option that names one, cli/options.h) need no terminal.
 #include <unistd.h>
 
+#include <cstdlib>
 #include <iostream>
 
 #include "cli/cli.h"
 #include "console/terminal.h"
 #include "driver/editor.h"
+#include "morekeys/morekeys.h"
 
 int main(int argc, char** argv) {
   const qm::cli::Command command =
@@ -28,12 +31,18 @@ int main(int argc, char** argv) {
     }
   }
   qm::Files files(command.folder);
-  return qm::runOnTerminal([&](qm::Console& console) {
-    qm::Editor editor(console, files);
-    // Nothing is lost while no value has been changed.
-    console.nothingToLose = [&editor] { return editor.changes == 0; };
-    const int status = editor.run();
-    console.nothingToLose = nullptr;
-    return status;
-  });
+  const bool moreKeys =
+      qm::cli::moreKeysWanted(command, std::getenv("QM_MORE_KEYS"));
+  qm::MoreKeys more;
+  return qm::runOnTerminal(
+      [&](qm::Console& console) {
+        qm::Editor editor(console, files);
+        if (moreKeys) editor.More = &more;
+        // Nothing is lost while no value has been changed.
+        console.nothingToLose = [&editor] { return editor.changes == 0; };
+        const int status = editor.run();
+        console.nothingToLose = nullptr;
+        return status;
+      },
+      moreKeys);
 }
