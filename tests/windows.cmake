@@ -40,6 +40,9 @@ list(APPEND QM_NOT_ON_WINDOWS
   # Versions planted as another user's files, hard links and folders of
   # mode 1733, the program run as nobody: POSIX owners and modes.
   cli/versions_test.cpp
+  # The README's examples, run by sh with jq and python3 on the demo folder
+  # (tools/, which the Windows build leaves out).
+  cli/examples_test.cpp
 )
 # Not built for Windows at all (tests/CMakeLists.txt): the fuzz corpus,
 # which replays every kept input as a whole run and takes six minutes under
