@@ -14,7 +14,7 @@
 #include "cli/cli.h"
 #include "cli/options.h"
 #include "cli/units.h"
-#include "savefiles/versions.h"
+#include "save/versions.h"
 
 namespace qm::cli {
 namespace {

@@ -57,9 +57,9 @@
 #include "console/speaker.h"
 #include "console/terminal.h"
 #include "console/terminfo.h"
-#include "console/utf16_windows.h"
 #include "console/viewport.h"
 #include "console/writer.h"
+#include "text/utf16_windows.h"
 
 namespace qm {
 namespace {
