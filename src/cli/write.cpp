@@ -1,9 +1,9 @@
 // The edit modes' save-back: the save core's saveBack, never in place.
 #include "cli/write.h"
 
-#include "savefiles/saveback.h"
-#include "savefiles/savewords.h"
-#include "savefiles/versions.h"
+#include "save/saveback.h"
+#include "save/savewords.h"
+#include "save/versions.h"
 
 namespace qm::cli {
 

@@ -37,6 +37,10 @@ struct ConsoleKeyEvent {
   uint16_t virtualKey = 0;  // VK_...
   char16_t character = 0;   // the UTF-16 unit typed, 0 for none
   uint32_t modifiers = 0;   // dwControlKeyState
+  // The keyboard's scan code (wVirtualScanCode). Nothing is read from it:
+  // the virtual key and the "enhanced" flag say the same (the keypad's 7 and
+  // the grey Home share scan code 0x47).
+  uint16_t scanCode = 0;
 };
 
 // Windows' numbers, for the tests and the mapping (winuser.h, wincon.h).

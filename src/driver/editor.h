@@ -29,10 +29,10 @@
 #include <vector>
 
 #include "console/console.h"
-#include "layout/facts.h"
-#include "savefiles/saveback.h"
+#include "save/facts.h"
+#include "save/saveback.h"
+#include "save/stream.h"
 #include "savefiles/savereport.h"
-#include "savefiles/stream.h"
 #include "savefiles/workingcopy.h"
 
 // The build names the maintainer (CMakeLists.txt: QM_MAINTAINER_NAME and
@@ -79,7 +79,7 @@ class Editor {
 
   // The editors' upper limits and digit counts; kEditorFields
   // (layout/editorfields.h) names each value field's pair, and checks them
-  // against kRecordFields (layout/fields.h).
+  // against kRecordFields (save/fields.h).
   static constexpr uint16_t MaximumAllowedExperience = 999;
   static constexpr int16_t MaxDigitsExperience = 3;
   static constexpr int16_t MaximumAllowedStrength = 255;
@@ -159,7 +159,7 @@ class Editor {
   // The save-back on the screen: asks where it must, then reports.
   void SaveBack();
   // The save-back without the screen: the save core's saveBack
-  // (savefiles/saveback.h, which lists its steps in order) from gamefile
+  // (save/saveback.h, which lists its steps in order) from gamefile
   // (open and locked; when null, slot FileEdited's save, SlotFile, is
   // opened and locked first), OriginalSave (what it must still hold),
   // SaveBytes (what it is to hold), InPlaceAllowed and
@@ -235,7 +235,7 @@ class Editor {
   // ======================================================================
   // layout/: layout recognition (scenario.cpp), the unit scan, the record
   // reader and the play-by-e-mail check (scan.cpp). Each reads through
-  // layout/facts.h's readers, which know no Editor, and copies what they
+  // save/facts.h's readers, which know no Editor, and copies what they
   // find into the variables below.
   // ======================================================================
   void GetScenario();

@@ -15,18 +15,26 @@
 int main(int argc, char** argv) {
   const qm::cli::Command command =
       qm::cli::parse(qm::cli::programArguments(argc, argv));
+  // Standard error as text (cli::writeText: UTF-16 to a Windows console).
+  qm::cli::DescriptorBuffer errors(STDERR_FILENO);
+  std::ostream err(&errors);
+  err.setf(std::ios::unitbuf);
   if (command.mode != qm::cli::Mode::Editor) {
     // Standard output through write(2), so that a failure has its reason.
     qm::cli::DescriptorBuffer buffer(STDOUT_FILENO);
     std::ostream out(&buffer);
-    qm::cli::Output output{out, std::cerr, isatty(STDOUT_FILENO) == 1, {}};
-    return qm::cli::run(command, output);
+    // (Any value but 0 is a terminal: Windows' C library says 64.)
+    qm::cli::Output output{out, err, isatty(STDOUT_FILENO) != 0, {}};
+    const int status = qm::cli::run(command, output);  // (flushed)
+    qm::holdOwnWindow();
+    return status;
   }
   if (command.folderGiven) {
     std::string reason;
     if (!qm::cli::usableFolder(command.folder, reason)) {
-      std::cerr << "quartermaster: folder '" << command.folder
-                << "': " << reason << "\n";
+      err << "quartermaster: folder '" << command.folder << "': " << reason
+          << "\n";
+      qm::holdOwnWindow();
       return 2;
     }
   }

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "save/savewords.h"
 #include "savefiles/savereport.h"
-#include "savefiles/savewords.h"
 
 namespace qm {
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "savefiles/saveback.h"
-#include "savefiles/stream.h"
+#include "save/saveback.h"
+#include "save/stream.h"
 
 namespace qm {
 

@@ -1,14 +1,14 @@
 // The save-back on the screen (SaveBack), and the Editor's save-back
-// without it (WriteSave): the save core's saveBack (savefiles/saveback.h)
+// without it (WriteSave): the save core's saveBack (save/saveback.h)
 // called on the Editor's variables, its result kept whole in SaveResult for
 // the report (savereport.h).
 #include <string>
 #include <vector>
 
 #include "driver/editor.h"
-#include "savefiles/saveback.h"
+#include "save/saveback.h"
+#include "save/versions.h"
 #include "savefiles/savereport.h"
-#include "savefiles/versions.h"
 #include "screen/screens.h"
 
 namespace qm {

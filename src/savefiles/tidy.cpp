@@ -19,9 +19,9 @@
 #include <string>
 #include <vector>
 
-#include "layout/layout.h"
-#include "savefiles/names.h"
-#include "savefiles/versions.h"
+#include "save/layout.h"
+#include "save/names.h"
+#include "save/versions.h"
 
 namespace qm {
 

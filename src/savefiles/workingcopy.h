@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "savefiles/stream.h"
+#include "save/stream.h"
 
 namespace qm {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "console/console.h"
-#include "savefiles/stream.h"
+#include "save/stream.h"
 
 namespace qm {
 

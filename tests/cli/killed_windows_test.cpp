@@ -17,10 +17,10 @@
 #include <utility>
 #include <vector>
 
-#include "console/utf16_windows.h"
-#include "layout/layout.h"
 #include "run.h"
-#include "savefiles/names.h"
+#include "save/layout.h"
+#include "save/names.h"
+#include "text/utf16_windows.h"
 #include "watched.h"
 
 namespace qm::test {
@@ -90,6 +90,24 @@ struct Case {
 // whole (one of the bytes the folder held, or the save's old ones); every
 // version there was, and the save's old bytes, still somewhere; nothing else
 // but new files of the save-back's pattern.
+bool hidden(const GameFolder& game, const std::string& name) {
+  const DWORD a = GetFileAttributesW(wide(game.file(name)).c_str());
+  return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_HIDDEN) != 0;
+}
+
+// The save and its versions are never hidden; the new save left by a kill
+// is, as Explorer then does not show it, until it is shown again to take
+// the save's name (`newMayShow`: the kill came at or after that rename).
+void expectHiddenLeftovers(const GameFolder& game, bool newMayShow) {
+  for (const std::string& name : game.entries()) {
+    if (name.rfind("game.sv0", 0) == 0) {
+      EXPECT_FALSE(hidden(game, name)) << name;
+    } else if (name.rfind(".game.sv0.qm-new.", 0) == 0 && !newMayShow) {
+      EXPECT_TRUE(hidden(game, name)) << name;
+    }
+  }
+}
+
 void expectNothingLost(const GameFolder& game, const Case& c) {
   const Bytes before = c.files.front().second;
   const std::vector<std::string> names = game.entries();
@@ -210,6 +228,10 @@ void killAtEveryCall(const Case& c) {
       if (found != calls.end()) at = static_cast<size_t>(found - calls.begin());
     }
   }
+  const size_t shown =
+      static_cast<size_t>(std::find(calls.begin(), calls.end(),
+                                    "MoveFileExW .game.sv0.qm-new.* game.sv0") -
+                          calls.begin());
   eachKill(calls, [&](size_t k, bool afterIt) {
     GameFolder game;
     fresh(game);
@@ -218,6 +240,7 @@ void killAtEveryCall(const Case& c) {
         watchedRun(game, c.program, args, "", c.noLinks, k, afterIt);
     EXPECT_EQ(ran.status, kKilled) << ran.err;
     expectNothingLost(game, c);
+    expectHiddenLeftovers(game, k - 1 >= shown);
   });
 }
 

@@ -1,5 +1,5 @@
 // Writing the working copy back when something goes wrong on the way.
-#include "savefiles/saveback.h"
+#include "save/saveback.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "runs.h"
+#include "save/versions.h"
 #include "savefiles/tidy.h"
-#include "savefiles/versions.h"
 
 namespace qm::test {
 namespace {

@@ -1,6 +1,6 @@
 // The one table of what a save-back's outcome says: the screen's lines and
 // the command line's line for every outcome, and the editor's own stops.
-#include "savefiles/savewords.h"
+#include "save/savewords.h"
 
 #include <gtest/gtest.h>
 
