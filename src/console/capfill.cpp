@@ -167,7 +167,9 @@ class Filler {
     std::string digits = std::to_string(pop());
     const size_t w = widthOf(width);
     const char pad = !width.empty() && width[0] == '0' ? '0' : ' ';
-    if (digits.size() < w) digits.insert(0, w - digits.size(), pad);
+    // As printf pads: zeros go after a minus sign, spaces before it.
+    const size_t at = pad == '0' && digits[0] == '-' ? 1 : 0;
+    if (digits.size() < w) digits.insert(at, w - digits.size(), pad);
     out_ += digits;
   }
 

@@ -70,6 +70,8 @@ TEST(FillParameters, ArithmeticWrapsAndWidthsAreBounded) {
       {"%{-2147483648}%d", 0, 0, "-2147483648"},
       {"%i%p1%d;%p2%d", kMost, kMost, "-2147483648;-2147483648"},
       {"%p1%64d", 7, 0, std::string(63, ' ') + "7"},
+      // Padded as printf pads a negative number.
+      {"%p1%03d|%p1%4d", -5, 0, "-05|  -5"},
       {"%p1%65d", 7, 0, ""},
       {"%p1%99999999999999999999d", 7, 0, ""},
   };
