@@ -46,12 +46,13 @@ bool integral(const std::string& text) {
   while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])))
     whole += text[i++];
   if (i < text.size() && text[i] == '.')
-    for (++i; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]));)
+    for (++i;
+         i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]));)
       fraction += text[i++];
   if (i + 1 < text.size() && (text[i] == 'e' || text[i] == 'E')) {
     const long long sign = text[i + 1] == '-' ? -1 : 1;
-    for (i += text[i + 1] == '-' || text[i + 1] == '+' ? 2 : 1;
-         i < text.size(); ++i)
+    for (i += text[i + 1] == '-' || text[i + 1] == '+' ? 2 : 1; i < text.size();
+         ++i)
       exponent = std::min(exponent * 10 + (text[i] - '0'), 100000000LL);
     exponent *= sign;
   }
@@ -147,9 +148,9 @@ bool unitValues(const json& u, const json& shownUnit, const SaveFacts& facts,
 }
 
 // The save the document makes of `save`, or none where it is refused.
-std::optional<std::vector<uint8_t>> modelApply(const std::string& text,
-                                               const json& shown,
-                                               const std::vector<uint8_t>& save) {
+std::optional<std::vector<uint8_t>> modelApply(
+    const std::string& text, const json& shown,
+    const std::vector<uint8_t>& save) {
   if (text.find('\0') != std::string::npos) return std::nullopt;
   json d;
   Reader reader(d);
@@ -158,8 +159,8 @@ std::optional<std::vector<uint8_t>> modelApply(const std::string& text,
     return std::nullopt;
   for (const char* k : {"slot", "file", "layout", "units"})
     if (!d.contains(k)) return std::nullopt;
-  for (const char* k : {"slot", "file", "layout", "label1", "label2", "map",
-                        "pbem", "report"})
+  for (const char* k :
+       {"slot", "file", "layout", "label1", "label2", "map", "pbem", "report"})
     if (d.contains(k) && d[k] != shown[k]) return std::nullopt;
   const json& units = d["units"];
   const json& shownUnits = shown["units"];
@@ -173,7 +174,8 @@ std::optional<std::vector<uint8_t>> modelApply(const std::string& text,
     if (!u.is_object() || !keysOf(u, shownUnits[0]) || !u.contains("number") ||
         !within(u["number"], 1, static_cast<unsigned>(units.size()), n) ||
         !numbers.insert(n).second ||
-        !unitValues(u, shownUnits[n - 1], facts, facts.scan.units[n - 1], after))
+        !unitValues(u, shownUnits[n - 1], facts, facts.scan.units[n - 1],
+                    after))
       return std::nullopt;
   }
   if (d.contains("prestige")) {

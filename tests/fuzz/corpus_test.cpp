@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <vector>
 
@@ -182,8 +182,8 @@ TEST(FuzzCheck, TheModelWritesEachAcceptedValueWhereTheKeysPutIt) {
        // cursor on its second row.
        [](build::SaveSpec& r) { r.units[5].experience = 3; }, true, true},
       {"prestige of both sides",
-       with({key::P, key::Enter, d(7), key::Enter, key::Down, key::Enter,
-             d(6), d(5), d(5), d(3), d(5), key::Enter, key::P},
+       with({key::P, key::Enter, d(7), key::Enter, key::Down, key::Enter, d(6),
+             d(5), d(5), d(3), d(5), key::Enter, key::P},
             save),
        [](build::SaveSpec& r) {
          r.alliedPrestige = 7;
@@ -193,14 +193,22 @@ TEST(FuzzCheck, TheModelWritesEachAcceptedValueWhereTheKeysPutIt) {
       {"quit from the prestige panel",
        {key::P, key::Enter, d(8), key::Enter, key::Q, key::n, key::Q, key::Y,
         key::Y},
-       [](build::SaveSpec& r) { r.alliedPrestige = 8; }, true, true},
-      {"an edit left without digits, then quit", {key::Enter, key::Enter,
-                                                   key::Q, key::y},
-       nullptr, true, false},
-      {"declined", with({key::Enter, d(1), key::Enter}, {key::Q, key::y, key::n}),
-       nullptr, true, false},
-      {"still editing", {key::Enter, d(1), key::Enter, key::Q, key::n},
-       nullptr, false, false},
+       [](build::SaveSpec& r) { r.alliedPrestige = 8; },
+       true,
+       true},
+      {"an edit left without digits, then quit",
+       {key::Enter, key::Enter, key::Q, key::y},
+       nullptr,
+       true,
+       false},
+      {"declined",
+       with({key::Enter, d(1), key::Enter}, {key::Q, key::y, key::n}), nullptr,
+       true, false},
+      {"still editing",
+       {key::Enter, d(1), key::Enter, key::Q, key::n},
+       nullptr,
+       false,
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -226,9 +234,9 @@ TEST(FuzzCheck, RefusesEveryByteTheKeysDoNotMake) {
   recipe.noise = false;
   recipe.units = build::sampleUnits(3, 0);
   const std::vector<uint8_t> original = build::buildSave(recipe);
-  const std::vector<uint16_t> keys = {key::Right, key::Right, key::Enter,
+  const std::vector<uint16_t> keys = {key::Right,    key::Right,    key::Enter,
                                       key::Digit[4], key::Digit[2], key::Enter,
-                                      key::Q, key::y, key::y};
+                                      key::Q,        key::y,        key::y};
   const fuzz::Expected e = fuzz::expectedRun(original, keys);
   ASSERT_TRUE(e.saving);
   const auto unit = [](int n) {

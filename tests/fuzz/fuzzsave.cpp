@@ -100,8 +100,7 @@ std::string runChange(std::vector<std::string> args,
              std::to_string(status) + said;
     if (plainRefusal)
       for (const char c : err.str().substr(0, err.str().size() - 1))
-        if (c < 0x20 || c > 0x7E)
-          return "the refusal quotes a byte raw" + said;
+        if (c < 0x20 || c > 0x7E) return "the refusal quotes a byte raw" + said;
     if (const std::string f = folderHolds(save, nullptr); !f.empty())
       return "after a refusal " + f;
     return "";

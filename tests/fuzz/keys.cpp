@@ -3,11 +3,12 @@
 // bytes themselves), the keys taken after every feed; then the pending
 // bytes timed out. Every way gives the same keys, and nothing is left
 // pending.
+#include "console/keys.h"
+
 #include <algorithm>
 #include <string>
 #include <vector>
 
-#include "console/keys.h"
 #include "targets.h"
 
 namespace qm::fuzz {
@@ -56,8 +57,8 @@ std::string checkKeys(const uint8_t* data, size_t size) {
   const std::vector<uint16_t> bytes = decoded(
       data, size, [](size_t, size_t) { return size_t{1}; }, pending[1]);
   const std::vector<uint16_t> pieces = decoded(
-      data, size,
-      [&](size_t, size_t at) { return size_t{1} + data[at] % 8u; }, pending[2]);
+      data, size, [&](size_t, size_t at) { return size_t{1} + data[at] % 8u; },
+      pending[2]);
   if (pending[0] || pending[1] || pending[2])
     return "bytes are still pending after the time-out";
   if (bytes != whole)

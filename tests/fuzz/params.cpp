@@ -18,7 +18,8 @@ namespace qm::fuzz {
 namespace {
 
 int wrap(long long v) {
-  return static_cast<int>(static_cast<unsigned>(static_cast<unsigned long long>(v)));
+  return static_cast<int>(
+      static_cast<unsigned>(static_cast<unsigned long long>(v)));
 }
 
 class Evaluator {
@@ -122,24 +123,49 @@ class Evaluator {
   }
 
   bool arithmetic(char op) {
-    if (std::strchr("+-*/m&|^=<>AO", op) == nullptr || op == '\0')
-      return false;
+    if (std::strchr("+-*/m&|^=<>AO", op) == nullptr || op == '\0') return false;
     const long long y = pop(), x = pop();
     long long r = 0;
     switch (op) {
-      case '+': r = x + y; break;
-      case '-': r = x - y; break;
-      case '*': r = x * y; break;
-      case '/': r = y == 0 ? 0 : x / y; break;
-      case 'm': r = y == 0 ? 0 : x % y; break;
-      case '&': r = x & y; break;
-      case '|': r = x | y; break;
-      case '^': r = x ^ y; break;
-      case '=': r = x == y; break;
-      case '<': r = x < y; break;
-      case '>': r = x > y; break;
-      case 'A': r = x != 0 && y != 0; break;
-      default: r = x != 0 || y != 0; break;  // 'O'
+      case '+':
+        r = x + y;
+        break;
+      case '-':
+        r = x - y;
+        break;
+      case '*':
+        r = x * y;
+        break;
+      case '/':
+        r = y == 0 ? 0 : x / y;
+        break;
+      case 'm':
+        r = y == 0 ? 0 : x % y;
+        break;
+      case '&':
+        r = x & y;
+        break;
+      case '|':
+        r = x | y;
+        break;
+      case '^':
+        r = x ^ y;
+        break;
+      case '=':
+        r = x == y;
+        break;
+      case '<':
+        r = x < y;
+        break;
+      case '>':
+        r = x > y;
+        break;
+      case 'A':
+        r = x != 0 && y != 0;
+        break;
+      default:
+        r = x != 0 || y != 0;
+        break;  // 'O'
     }
     stack_.push_back(wrap(r));
     return true;
@@ -152,10 +178,9 @@ class Evaluator {
 };
 
 int parameter(const uint8_t* b) {
-  return static_cast<int>(static_cast<uint32_t>(b[0]) |
-                          static_cast<uint32_t>(b[1]) << 8 |
-                          static_cast<uint32_t>(b[2]) << 16 |
-                          static_cast<uint32_t>(b[3]) << 24);
+  return static_cast<int>(
+      static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 |
+      static_cast<uint32_t>(b[2]) << 16 | static_cast<uint32_t>(b[3]) << 24);
 }
 
 }  // namespace
@@ -166,8 +191,8 @@ std::string checkParameters(const uint8_t* data, size_t size) {
   const std::string cap(reinterpret_cast<const char*>(data + 8), size - 8);
   const std::string filled = fillParameters(cap, a, b);
   if (filled.size() > 64 * cap.size())
-    return "a string of " + std::to_string(cap.size()) + " bytes filled in as " +
-           std::to_string(filled.size());
+    return "a string of " + std::to_string(cap.size()) +
+           " bytes filled in as " + std::to_string(filled.size());
   for (const char* condition : {"%?", "%t", "%e", "%;"})
     if (cap.find(condition) != std::string::npos) return "";
   std::string expected;

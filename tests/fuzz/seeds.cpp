@@ -64,7 +64,9 @@ void otherSeeds(const std::string& target,
   } else if (target == "set") {
     for (const std::string edits :
          {"1.fuel=9", "all.experience=max\0axis=2000", "2-3.x=min\0allied=0",
-          "1.strength=0\0" "1.strength=7", "12.y=max", "4.moves=256",
+          "1.strength=0\0"
+          "1.strength=7",
+          "12.y=max", "4.moves=256",
           "1-2.entrenchment=min\0all.ammunition=max"})
       seed(std::string("\x00\x0b", 2) + edits);
     seed(std::string("\x11\x83", 2) + "all.fuel=1");

@@ -31,9 +31,14 @@ struct FieldRule {
   unsigned least, most;  // x and y: the map's, from the layout
 };
 constexpr FieldRule kFields[] = {
-    {"experience", 0, 999}, {"strength", 0, 255},     {"fuel", 0, 255},
-    {"ammunition", 0, 255}, {"entrenchment", 0, 255}, {"moves", 0, 255},
-    {"x", 0, 0},            {"y", 0, 0},
+    {"experience", 0, 999},
+    {"strength", 0, 255},
+    {"fuel", 0, 255},
+    {"ammunition", 0, 255},
+    {"entrenchment", 0, 255},
+    {"moves", 0, 255},
+    {"x", 0, 0},
+    {"y", 0, 0},
 };
 
 bool decimal(const std::string& t) {
@@ -85,7 +90,8 @@ bool modelEdit(const std::string& edit, const SaveFacts& facts,
       first = 1;
       last = n;
     } else if (decimal(units)) {
-      first = last = static_cast<int>(std::min<uint64_t>(valueOf(units), 1000000));
+      first = last =
+          static_cast<int>(std::min<uint64_t>(valueOf(units), 1000000));
     } else if (dash != std::string::npos && decimal(units.substr(0, dash)) &&
                decimal(units.substr(dash + 1))) {
       first = static_cast<int>(
@@ -112,7 +118,8 @@ bool modelEdit(const std::string& edit, const SaveFacts& facts,
     return true;
   }
   if (first < 1 || last > n) return false;
-  for (int u = first; u <= last; ++u) plan[{u, field}] = static_cast<unsigned>(v);
+  for (int u = first; u <= last; ++u)
+    plan[{u, field}] = static_cast<unsigned>(v);
   return true;
 }
 

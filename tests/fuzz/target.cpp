@@ -389,9 +389,8 @@ std::string runOne(const uint8_t* data, size_t size, bool* changed,
     expected = expectedRun(
         save, std::vector<uint16_t>(keys.begin() + rosterFrom, keys.end()));
   if (expected.ended != ended)
-    return expected.ended
-               ? "the keys end the program, but it waits for more"
-               : "the program ended where the keys do not end it";
+    return expected.ended ? "the keys end the program, but it waits for more"
+                          : "the program ended where the keys do not end it";
   if (expected.saving != saved)
     return expected.saving ? "the keys confirm a save the program did not ask"
                            : "the program saved where the keys do not";

@@ -2,6 +2,8 @@
 // fuzz targets (tests/fuzz/corpus-TARGET) run again through their checks,
 // with inputs made here for the cases each model must judge as the program
 // does.
+#include "targets.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -11,8 +13,6 @@
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include "targets.h"
 
 #ifndef QM_FUZZ_CORPORA
 #error "QM_FUZZ_CORPORA must name the folder of the corpora"
@@ -51,13 +51,28 @@ TEST(FuzzTargets, EveryKeptInputPassesItsCheck) {
 TEST(FuzzTargets, SetEditsAsTheRulesSay) {
   const std::string save("\x00\x0b", 2);  // layout 0, 12 units
   const std::string dry("\x00\x8b", 2);   // and --dry-run
-  for (const std::string edits :
-       {"1.fuel=9", "all.experience=max", "2-3.x=min", "axis=2000",
-        "allied=65535", "12.y=max", "1.fuel=9\0001.fuel=10", "007.moves=007",
-        "1.fuel=256", "13.fuel=1", "0.fuel=1", "3-2.fuel=1", "1.fule=1",
-        "1.fuel=-1", "1.fuel=1\0001.fuel=x", "axis=65536", "1-12.x=max",
-        "all.strength=0", "1.fuel=99999999999999999999", "1.fuel=", "=1",
-        "1.2.fuel=1"}) {
+  for (const std::string edits : {"1.fuel=9",
+                                  "all.experience=max",
+                                  "2-3.x=min",
+                                  "axis=2000",
+                                  "allied=65535",
+                                  "12.y=max",
+                                  "1.fuel=9\0001.fuel=10",
+                                  "007.moves=007",
+                                  "1.fuel=256",
+                                  "13.fuel=1",
+                                  "0.fuel=1",
+                                  "3-2.fuel=1",
+                                  "1.fule=1",
+                                  "1.fuel=-1",
+                                  "1.fuel=1\0001.fuel=x",
+                                  "axis=65536",
+                                  "1-12.x=max",
+                                  "all.strength=0",
+                                  "1.fuel=99999999999999999999",
+                                  "1.fuel=",
+                                  "=1",
+                                  "1.2.fuel=1"}) {
     SCOPED_TRACE(edits);
     EXPECT_EQ(run(qm::fuzz::checkSet, save + edits), "");
     EXPECT_EQ(run(qm::fuzz::checkSet, dry + edits), "");
@@ -98,8 +113,9 @@ TEST(FuzzTargets, ApplyDocumentsAsTheRulesSay) {
   const std::string text = shown.dump();
   for (const std::string& odd :
        {text + std::string("\0", 1), text + " x", " \n" + text + "\t\r\n",
-        "{\"slot\":1,\"slot\":1," + text.substr(1), std::string("\xef\xbb\xbf") + text,
-        text.substr(0, text.size() / 2), std::string("[1e-400]")}) {
+        "{\"slot\":1,\"slot\":1," + text.substr(1),
+        std::string("\xef\xbb\xbf") + text, text.substr(0, text.size() / 2),
+        std::string("[1e-400]")}) {
     SCOPED_TRACE(odd.substr(0, 40));
     EXPECT_EQ(run(qm::fuzz::checkApply, save + odd), "");
   }
