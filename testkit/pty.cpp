@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -376,6 +377,56 @@ bool Terminal::waitUntil(const std::function<bool()>& condition,
     if (left.count() <= 0) return false;
     if (!pump(static_cast<int>(left.count()))) return condition();
   }
+}
+
+int Terminal::sleepsInPoll() const {
+  if (underWine()) return -1;
+  // "7 0x7ffd... 0x2 0xffffffff ...": the number of the call the process
+  // sleeps in and its arguments; "running"; or nothing where the kernel
+  // keeps it to itself. A key is waited for without a time limit (poll's
+  // timeout -1, ppoll's none); a delay sleeps in poll() too, with one.
+  std::ifstream in("/proc/" + std::to_string(pid_) + "/syscall");
+  std::string call, fds, count, timeout;
+  if (!(in >> call)) return -1;
+  if (call == "running" || !(in >> fds >> count >> timeout)) return 0;
+#ifdef SYS_poll
+  if (call == std::to_string(SYS_poll))
+    return timeout == "0xffffffff" || timeout == "0xffffffffffffffff";
+#endif
+#ifdef SYS_ppoll
+  if (call == std::to_string(SYS_ppoll)) return timeout == "0x0";
+#endif
+  return 0;
+}
+
+bool Terminal::waitForKeyWait(std::chrono::milliseconds deadline) {
+  const auto end = Clock::now() + deadline * waitScale();
+  // Nothing left to read, now.
+  auto drained = [&] {
+    pollfd p{master_, POLLIN, 0};
+    return poll(&p, 1, 0) == 0;
+  };
+  int idle = 0;
+  while (Clock::now() < end) {
+    const int inPoll = sleepsInPoll();
+    if (inPoll < 0) {
+      // No word from the kernel: quiet for 200 ms is taken as done.
+      const size_t seen = output_.size();
+      if (!pump(200)) return false;
+      if (output_.size() == seen) return true;
+      continue;
+    }
+    // The program also sleeps in poll() while the terminal cannot take
+    // more output, but never once all of it has been read: asleep so with
+    // the output drained, and again a moment later, it waits for a key.
+    if (inPoll == 1 && drained()) {
+      if (++idle == 2) return true;
+    } else {
+      idle = 0;
+    }
+    if (!pump(2)) return false;
+  }
+  return false;
 }
 
 bool Terminal::waitForText(const std::string& text, int y,

@@ -114,6 +114,14 @@ class Terminal {
   // Until `text` shows on row y (1-based), or anywhere when y is 0.
   bool waitForText(const std::string& text, int y = 0,
                    std::chrono::milliseconds deadline = kDeadline);
+  // Reads the program's output until it has drawn everything it had to
+  // and sleeps waiting for a key (or the deadline passes; false then):
+  // asleep in poll() without a time limit, the terminal's output all read,
+  // twice over. Where
+  // the kernel does not say which call a process sleeps in (under wine,
+  // whose console is another process), until no output has come for
+  // 200 ms.
+  bool waitForKeyWait(std::chrono::milliseconds deadline = kDeadline);
   // Reads everything until the program ends; its exit status, 128 + the
   // signal when a signal killed it, -1 when it did not end in time (it is
   // killed then).
@@ -168,6 +176,9 @@ class Terminal {
   // Waits up to timeoutMs for output and feeds it to the emulator; false
   // once the program's side is closed.
   bool pump(int timeoutMs);
+  // Whether the program sleeps in poll() without a time limit now (1),
+  // runs or sleeps otherwise (0), or the kernel does not say (-1).
+  int sleepsInPoll() const;
   static void reply(const char* bytes, size_t len, void* self);
   static int setTermProp(VTermProp prop, VTermValue* value, void* self);
   static int bell(void* self);

@@ -1,5 +1,6 @@
-// The terminal back end (ncursesw). runOnTerminal checks that the terminal
-// can show the program (or says why not, on standard error, and returns 1),
+// The terminal back end (terminfo, through libtinfo, and our own screen
+// writer). runOnTerminal checks that the terminal can show the program (or
+// says why not in one line on standard error and returns kCannotStart),
 // sets it up, runs the program on a console drawn there, and puts the
 // terminal back as it was found, with the program's last screen drawn again
 // from the top of the cleared normal screen and its standard output below.

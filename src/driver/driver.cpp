@@ -61,9 +61,8 @@ void Editor::main() {
   con.exit(1);
 }
 
-// The main loop's hook at the start of every pass, as the program was laid
-// out: the place for work on the save's data before each page is drawn. It
-// has none to do; it stays so that the loop keeps its designed steps.
+// Called at the start of every pass of the main loop, before the page is
+// drawn. It does nothing.
 void Editor::ManipulateData() {}
 
 void Editor::BetaWarning() {

@@ -1106,7 +1106,7 @@ TEST(Edit, WritesWhatTheFullScreenEditorWrites) {
   }
 }
 
-// The round trip of the issue: --show's JSON through jq into --apply.
+// --show's JSON through jq into --apply, as the README shows it.
 TEST(Edit, TheJqRoundTrip) {
   if (std::system("command -v jq >/dev/null 2>&1") != 0) {
     if (std::getenv("CI") != nullptr) FAIL() << "jq is missing under CI";

@@ -291,7 +291,7 @@ TEST(OneUnitMove, ThePageIsScrolledNotDrawnAgain) {
       t.send(key);
       EXPECT_TRUE(t.waitForText(counter)) << counter;
       // Everything of the frame: the counter comes after the rows.
-      t.waitUntil([] { return false; }, std::chrono::milliseconds(100));
+      EXPECT_TRUE(t.waitForKeyWait());
       return t.output().size() - before;
     };
     for (int i = 2; i <= 10; ++i) bytesOf("\x1b[B", i);

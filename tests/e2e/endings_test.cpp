@@ -7,8 +7,10 @@
 #include <algorithm>
 #include <csignal>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "console/speaker.h"
 #include "harness.h"
 #include "layout/fields.h"
 #include "pty.h"
@@ -96,16 +98,6 @@ void fill(const GameFolder& folder, const Ending& e) {
   if (!e.raw.empty()) folder.put("game.sv0", e.raw);
 }
 
-// Reads the program's output until none has come for a while.
-void settle(Terminal& t) {
-  for (;;) {
-    const size_t seen = t.output().size();
-    t.waitUntil([&] { return t.output().size() != seen; },
-                std::chrono::milliseconds(200));
-    if (t.output().size() == seen) return;
-  }
-}
-
 // The program's last screen stands once, on the rows where it was drawn,
 // with the cursor (the shell's prompt) below it, whether or not the
 // terminal honours the switch to the alternate screen, and whatever the
@@ -191,8 +183,11 @@ TEST(Endings, BellsRingOncePerChirpAndThriceForAFaultyRecord) {
     EXPECT_EQ(t.bells(), 0);
     t.send("1");
     ASSERT_TRUE(t.waitForText("Unit   1 of   5", 17)) << t.screenText();
-    settle(t);
+    ASSERT_TRUE(t.waitForKeyWait());
     EXPECT_EQ(t.bells(), 3);
+    // A tone this soon after the last chirp would be heard as part of its
+    // bell: the key comes after the silence that tells bells apart.
+    std::this_thread::sleep_for(ToneBells::kGap * 2);
     t.send("\x1b[A");  // refused: the first unit has none above it
     EXPECT_TRUE(t.waitUntil([&] { return t.bells() == 4; })) << t.bells();
     t.send("Qy");
@@ -324,7 +319,7 @@ TEST(Endings, CtrlZStopsAndTheScreenComesBackExactly) {
   })) << t.screenText();
   t.send("\x1b[B\x1b[B");
   ASSERT_TRUE(t.waitForText("Unit   3 of  12", 17)) << t.screenText();
-  settle(t);
+  ASSERT_TRUE(t.waitForKeyWait());
   const std::vector<Shown> before = screenOf(t);
   // The roster hides the cursor where the terminal can (where a hidden
   // cursor rests shows nothing); the alternate screen where it has one.

@@ -282,9 +282,10 @@ TEST(Window, At80x24TheMenuNotesAndTheRefusalsAreInSight) {
   }
 }
 
-// The program is still running (not ended, not a zombie) after a while.
+// The program is still running (not ended, not a zombie) once it waits for
+// a key.
 bool staysOpen(Terminal& t) {
-  t.waitUntil([] { return false; }, milliseconds(300));
+  if (!t.waitForKeyWait()) return false;
   std::ifstream stat("/proc/" + std::to_string(t.pid()) + "/stat");
   std::string text((std::istreambuf_iterator<char>(stat)),
                    std::istreambuf_iterator<char>());

@@ -1,9 +1,11 @@
 // Two editors on one save: the second is refused at opening, at once and in
 // one line, for as long as the first holds the save.
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -218,15 +220,20 @@ TEST(Lock, IsTheKindTheBuildChose) {
   struct stat st {};
   ASSERT_EQ(stat(folder.file("game.sv0").c_str(), &st), 0);
   // "1: FLOCK  ADVISORY  WRITE 1234 08:01:5678 0 EOF": its kind, and its
-  // file as device:inode.
-  const std::string inode = ":" + std::to_string(st.st_ino) + " ";
+  // file as device (major:minor, in hex) and inode. The device counts: the
+  // same inode number on another file system is another file, locked by
+  // another test running at the same time.
+  char file[64];
+  std::snprintf(file, sizeof file, "%02x:%02x:%llu", major(st.st_dev),
+                minor(st.st_dev), static_cast<unsigned long long>(st.st_ino));
   std::vector<std::string> kinds;
   for (std::string line; std::getline(locks, line);) {
-    if (line.find(inode) == std::string::npos) continue;
     std::istringstream fields(line);
-    std::string number, kind;
+    std::string number, kind, mode, access, pid, where;
     fields >> number >> kind;
-    kinds.push_back(kind);
+    if (kind == "->") fields >> kind;  // a lock waiting for this one
+    fields >> mode >> access >> pid >> where;
+    if (where == file) kinds.push_back(kind);
   }
   EXPECT_EQ(kinds, std::vector<std::string>{QM_HAVE_OFD_LOCKS ? "OFDLCK"
                                             : QM_HAVE_FLOCK   ? "FLOCK"
