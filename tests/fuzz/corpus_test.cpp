@@ -137,6 +137,11 @@ TEST(FuzzCheck, TheModelWritesEachAcceptedValueWhereTheKeysPutIt) {
     bool ended, saving;
   };
   const auto d = [](int n) { return key::Digit[n]; };
+  // Unit 1's strength typed as it is.
+  std::vector<uint16_t> same = {key::Right, key::Enter};
+  for (const char c : std::to_string(recipe.units[0].strength))
+    same.push_back(d(c - '0'));
+  same.push_back(key::Enter);
   const std::vector<uint16_t> save = {key::Q, key::y, key::y};
   auto with = [&](std::vector<uint16_t> k, const std::vector<uint16_t>& end) {
     k.insert(k.end(), end.begin(), end.end());
@@ -209,6 +214,13 @@ TEST(FuzzCheck, TheModelWritesEachAcceptedValueWhereTheKeysPutIt) {
        nullptr,
        false,
        false},
+      // A value written as the save holds it: the save-back writes nothing
+      // and says so, and the program ends on the key after its note (the
+      // fuzzer's finding: the model had it end at once).
+      {"a save of the bytes it holds, its note still up",
+       with(same, {key::Q, key::y, key::y}), nullptr, false, false},
+      {"a save of the bytes it holds, its note taken",
+       with(same, {key::Q, key::y, key::y, key::Escape}), nullptr, true, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

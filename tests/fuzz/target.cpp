@@ -88,7 +88,10 @@ class Model {
  public:
   Model(const std::vector<uint8_t>& save, const std::vector<uint16_t>& units,
         const KnownLayout& layout)
-      : units_(units), layout_(layout), n_(static_cast<int>(units.size())) {
+      : original_(save),
+        units_(units),
+        layout_(layout),
+        n_(static_cast<int>(units.size())) {
     expected.saved = save;
   }
 
@@ -112,13 +115,16 @@ class Model {
       case Mode::Save:
         saveQuestion(k);
         break;
+      case Mode::Note:
+        end(true);  // any key
+        break;
       case Mode::Ended:
         break;
     }
   }
 
  private:
-  enum class Mode { Roster, Entry, Prestige, Quit, Save, Ended };
+  enum class Mode { Roster, Entry, Prestige, Quit, Save, Note, Ended };
   static constexpr int kPerPage = 10;  // roster rows
 
   void roster(uint16_t k) {
@@ -233,9 +239,15 @@ class Model {
     }
   }
 
+  // A save whose bytes the edits leave as they were is not written: a
+  // note says so and waits for any key before the program ends.
   void saveQuestion(uint16_t k) {
     if (k == key::n || k == key::N) end(false);
-    if (k == key::y || k == key::Y) end(true);
+    if (k != key::y && k != key::Y) return;
+    if (expected.saved == original_)
+      mode_ = Mode::Note;
+    else
+      end(true);
   }
 
   void end(bool saving) {
@@ -244,6 +256,7 @@ class Model {
     expected.saving = saving;
   }
 
+  const std::vector<uint8_t>& original_;
   const std::vector<uint16_t>& units_;
   const KnownLayout& layout_;
   const int n_;
