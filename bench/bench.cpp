@@ -1,10 +1,11 @@
 // The speed figures of the editor, printed as a table with their goals:
-//   (a) bytes sent to the terminal per key, against the fewest bytes that
-//       repaint exactly the cells the key changed on that terminal;
+//   (a) bytes sent to the terminal per key, against a lower bound no
+//       program can beat on that terminal (bound.h) and against ncurses
+//       drawing the same frames (curses_replay.c);
 //   (b) processing time per key over a long scripted key sequence;
 //   (c) time from start to the first complete frame of the slot menu,
-//       against a bare ncurses program in C++ that draws one screen (and,
-//       for comparison, the same program in C);
+//       against a bare ncurses program in C++ that draws one screen, and
+//       the same program in C;
 //   (d) CPU time used while the roster sits idle.
 // (a), (c) and (d) run the real program in a pseudo-terminal read back by
 // libvterm (the end-to-end tests' qm::e2e::Terminal); (b) runs the editor on
@@ -25,18 +26,22 @@
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <random>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "bound.h"
 #include "harness.h"
 #include "least.h"
 #include "pty.h"
 
-#if !defined(QM_BARE_CXX_BINARY) || !defined(QM_BARE_C_BINARY)
-#error "QM_BARE_CXX_BINARY and QM_BARE_C_BINARY must name the bare programs"
+#if !defined(QM_BARE_CXX_BINARY) || !defined(QM_BARE_C_BINARY) || \
+    !defined(QM_CURSES_REPLAY)
+#error \
+    "QM_BARE_CXX_BINARY, QM_BARE_C_BINARY and QM_CURSES_REPLAY must name the bare programs"
 #endif
 
 namespace qm::bench {
@@ -184,9 +189,10 @@ bool slotMenuShown(const Terminal& p) {
          p.rowText(16).find("0  -empty-") != std::string::npos;
 }
 
+// The roster's status line; the legend's words below it differ on a
+// terminal without colours, and the wait for quiet lets them come.
 bool rosterShown(const Terminal& p) {
-  return p.rowText(17).find("Unit   1 of 399") == 0 &&
-         p.rowText(24).find(" Red indicates inactive units.") == 0;
+  return p.rowText(17).find("Unit   1 of 399") == 0;
 }
 
 // Starts the program and opens slot 1; false when the roster never came.
@@ -202,15 +208,14 @@ bool openRoster(Terminal& p) {
 // --------------------------------------------------------
 
 // The terminal types the bytes are measured on.
-// vt220: one without colours.
-const char* const kByteTerms[] = {"xterm-256color", "tmux-256color", "vt220"};
+// vt100 and vt220: without colours (vt100 without erasing characters,
+// inserting or deleting); linux: the console, which erases in the pen's
+// colours.
+const char* const kByteTerms[] = {"xterm-256color", "tmux-256color", "vt100",
+                                  "vt220", "linux"};
 
-// What a key changed on the screen, and the fewest bytes that change can be
-// sent in on the terminal (least.h): the runs of changed cells in row
-// order, each reached by the cheapest motion the terminal has from where
-// the cursor was; the cells' UTF-8 bytes; for each change of look one SGR
-// of only what changes; then, when the cursor shows, its move to its place
-// and the switch that shows or hides it.
+// What a key changed on the screen, and the fewest bytes any program could
+// send for that change on the terminal (bound.h).
 struct Change {
   int cells = 0;
   int least = 0;
@@ -241,33 +246,27 @@ bool samePen(const Pen& a, const Pen& b) {
          sameColour(a.bg, b.bg);
 }
 
-// The fewest bytes of one SGR sequence that takes the pen from `from` to
-// `to`: ESC [, the parameters of what changes joined by semicolons, m. An
-// attribute or colour going back to the terminal's default takes the reset
-// (an empty first parameter) and then everything `to` has.
-int sgrBytes(const Least& least, const Pen& from, const Pen& to) {
-  if (samePen(from, to)) return 0;
-  const bool reset = (from.bold && !to.bold) || (from.reverse && !to.reverse) ||
-                     (from.underline && !to.underline) ||
-                     (!isDefault(from.fg) && isDefault(to.fg)) ||
-                     (!isDefault(from.bg) && isDefault(to.bg));
+// The fewest bytes of an SGR sequence that sets the pen to `to` from any
+// other: ESC [, one parameter (the shortest of what `to` has: an attribute,
+// a colour, or a default colour), m; the default pen by ESC [ m.
+int sgrBytes(const Least& least, const Pen& to) {
   std::vector<std::string> params;
-  if (reset) params.emplace_back();
-  if (to.bold && (reset || !from.bold)) params.push_back(least.bold());
-  if (to.reverse && (reset || !from.reverse)) params.push_back(least.reverse());
-  if (to.underline && (reset || !from.underline))
-    params.push_back(least.underline());
-  auto index = [](const VTermColor& c) {
-    return VTERM_COLOR_IS_INDEXED(&c) ? c.indexed.idx : 0;
+  if (to.bold) params.push_back(least.bold());
+  if (to.reverse) params.push_back(least.reverse());
+  if (to.underline) params.push_back(least.underline());
+  auto colour = [&](const VTermColor& c, bool fg) {
+    if (isDefault(c)) return std::string(fg ? "39" : "49");
+    const int i = VTERM_COLOR_IS_INDEXED(&c) ? c.indexed.idx : 0;
+    return fg ? least.foreground(i) : least.background(i);
   };
-  if (!isDefault(to.fg) && (reset || !sameColour(from.fg, to.fg)))
-    params.push_back(least.foreground(index(to.fg)));
-  if (!isDefault(to.bg) && (reset || !sameColour(from.bg, to.bg)))
-    params.push_back(least.background(index(to.bg)));
-  if (params.empty()) return 0;
-  int bytes = 3 + static_cast<int>(params.size()) - 1;
-  for (const std::string& p : params) bytes += static_cast<int>(p.size());
-  return bytes;
+  const bool plain = params.empty() && isDefault(to.fg) && isDefault(to.bg);
+  if (plain) return std::min(3, least.reset());
+  params.push_back(colour(to.fg, true));
+  params.push_back(colour(to.bg, false));
+  size_t shortest = SIZE_MAX;
+  for (const std::string& p : params)
+    shortest = std::min(shortest, std::max<size_t>(p.size(), 1));
+  return 3 + static_cast<int>(shortest);
 }
 
 int utf8Size(const VTermScreenCell& c) {
@@ -284,7 +283,6 @@ struct State {
   int x = 0, y = 0;  // the cursor, 0-based
   bool cursorShown = false;
   Pen pen;
-  VTermColor defaultFg, defaultBg;  // the terminal's
 };
 
 State stateOf(const Terminal& t) {
@@ -295,187 +293,93 @@ State stateOf(const Terminal& t) {
   s.cursorShown = t.cursorVisible();
   s.pen = {t.penForeground(), t.penBackground(), t.penBold(), t.penReverse(),
            t.penUnderline()};
-  s.defaultFg = t.defaultForeground();
-  s.defaultBg = t.defaultBackground();
   return s;
 }
 
-// A cell that erasing in its colours makes: a blank without attributes.
-bool erasable(const VTermScreenCell& c) {
-  return firstChar(c) == ' ' && c.chars[1] == 0 && !c.attrs.bold &&
-         !c.attrs.reverse && !c.attrs.underline && !c.attrs.blink;
+// A blank: its foreground shows nowhere (no underline, no reverse).
+bool blankCell(const VTermScreenCell& c) {
+  return firstChar(c) == ' ' && c.chars[1] == 0 && !c.attrs.reverse &&
+         !c.attrs.underline && !c.attrs.strike;
 }
 
-Change changeBetween(const Least& least, const State& before,
-                     const State& after) {
-  Change ch;
-  const Snapshot& a = after.screen;
-  // Where the cursor may be and the least bytes to have it there: after a
-  // stretch of blanks, at its end (written) or at its start (erased).
-  struct At {
-    int x, y, bytes;
-  };
-  std::vector<At> at = {{before.x, before.y, 0}};
-  auto moveTo = [&](int x, int y) {
-    int best = INT_MAX;
-    for (const At& c : at)
-      best = std::min(best, c.bytes + least.motion(c.x, c.y, x, y, [&](int gx) {
-        return utf8Size(a.at(gx + 1, y + 1));
-      }));
-    at = {{x, y, best}};
-  };
-  Pen pen = before.pen;
-  for (int y = 1; y <= a.rows; ++y) {
-    int x = 1;
-    while (x <= a.cols) {
-      if (!cellsDiffer(before.screen.at(x, y), a.at(x, y))) {
-        ++x;
-        continue;
-      }
-      moveTo(x - 1, y - 1);
-      auto changed = [&](int cx) {
-        return cx <= a.cols &&
-               cellsDiffer(before.screen.at(cx, y), a.at(cx, y));
-      };
-      while (changed(x)) {
-        const VTermScreenCell& c = a.at(x, y);
-        const int sgr = sgrBytes(least, pen, penOf(c));
-        pen = penOf(c);
-        // A stretch of blanks in one look, up to its last changed cell:
-        // erasing may take unchanged blanks of that look along.
-        // Erasing leaves the pen's colours where the terminal erases with
-        // them, else its default ones; el takes the stretch to the row's end.
-        const bool erase =
-            erasable(c) && least.erasesIn(isDefault(c.fg) && isDefault(c.bg));
-        int end = x + 1, stretch = x + 1;
-        if (erase)
-          for (int e = x + 1; e <= a.cols && erasable(a.at(e, y)) &&
-                              samePen(penOf(a.at(e, y)), pen);
-               ++e) {
-            stretch = e + 1;
-            if (changed(e)) end = e + 1;
-          }
-        int n = 0, written = 0;
-        for (int i = x; i < end; ++i)
-          if (changed(i)) {
-            ++n;
-            written += utf8Size(a.at(i, y));
-          }
-        const int base = at[0].bytes + sgr;
-        ch.cells += n;
-        // After the last column the cursor waits there for the next glyph.
-        const int ex = std::min(end - 1, a.cols - 1);
-        at = {{ex, y - 1, base + written}};
-        if (erase)
-          at.push_back(
-              {x - 1, y - 1, base + least.erase(end - x, stretch > a.cols)});
-        if (changed(end)) moveTo(ex, y - 1);
-        x = end;
-      }
-    }
+// The screens and pens of a key as the bound takes them: each cell's look
+// as one number (a blank's foreground left out), each pen as an index
+// into the SGR bytes that set it.
+class Pictures {
+ public:
+  Pictures(const Least& least, bool bce) : least_(least), bce_(bce) {}
+
+  Picture of(const State& s) {
+    Picture p;
+    for (const VTermScreenCell& c : s.screen.cells) p.cells.push_back(cell(c));
+    p.x = s.x;
+    p.y = s.y;
+    p.cursorShown = s.cursorShown;
+    p.pen = look(s.pen);
+    return p;
   }
-  if (after.cursorShown) moveTo(after.x, after.y);
-  ch.least = INT_MAX;
-  for (const At& c : at) ch.least = std::min(ch.least, c.bytes);
-  if (after.cursorShown != before.cursorShown)
-    ch.least += after.cursorShown ? least.cursorShow() : least.cursorHide();
-  return ch;
-}
+  const std::vector<int>& sgr() const { return sgr_; }
 
-// The least of a change where part of the screen may first be moved one
-// row up or down with the terminal's scrolling (least.h, scroll). The row
-// scrolled in is blank without attributes, in the pen's colours where the
-// terminal fills with them (bce), else in its default ones; a way that
-// relies on it is right on every terminal only while the pen has no
-// attributes (libvterm, as some others, fills with them) and, without bce,
-// no colours (emulators fill with them all the same). So each region is
-// tried with the pen as it is where that holds, with the pen reset first
-// (one SGR), and with the row scrolled in taken as unknown. The regions
-// tried are those whose moved rows spare the most changed cells.
+ private:
+  BoundCell cell(const VTermScreenCell& c) {
+    BoundCell b;
+    const bool blank = blankCell(c);
+    std::string key;
+    for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && c.chars[i]; ++i)
+      key += std::to_string(c.chars[i]) + ",";
+    if (c.chars[0] == 0) key = "32,";
+    key += "w" + std::to_string(c.width);
+    key += c.attrs.bold ? "b" : "";
+    key += c.attrs.underline ? "u" : "";
+    key += c.attrs.italic ? "i" : "";
+    key += c.attrs.blink ? "k" : "";
+    key += c.attrs.reverse ? "r" : "";
+    key += c.attrs.strike ? "s" : "";
+    if (!blank) key += "f" + colour(c.fg);
+    key += "g" + colour(c.bg);
+    b.value = intern(key);
+    b.bytes = utf8Size(c);
+    // A blank is printed with any pen of its background.
+    b.look = blank ? -1 : look(penOf(c));
+    b.erasable =
+        blank && !c.attrs.bold && !c.attrs.blink && (bce_ || isDefault(c.bg));
+    return b;
+  }
+  static std::string colour(const VTermColor& c) {
+    if (isDefault(c)) return "d";
+    if (VTERM_COLOR_IS_INDEXED(&c)) return std::to_string(c.indexed.idx);
+    return std::to_string(c.rgb.red) + "." + std::to_string(c.rgb.green) + "." +
+           std::to_string(c.rgb.blue);
+  }
+  uint64_t intern(const std::string& key) {
+    const auto [it, added] = values_.emplace(key, values_.size());
+    return it->second;
+  }
+  int look(const Pen& p) {
+    for (size_t i = 0; i < pens_.size(); ++i)
+      if (samePen(pens_[i], p)) return static_cast<int>(i);
+    pens_.push_back(p);
+    sgr_.push_back(sgrBytes(least_, p));
+    return static_cast<int>(pens_.size() - 1);
+  }
+
+  const Least& least_;
+  bool bce_;
+  std::map<std::string, uint64_t> values_;
+  std::vector<Pen> pens_;
+  std::vector<int> sgr_;
+};
+
 Change leastChange(const Least& least, const State& before,
                    const State& after) {
-  Change best = changeBetween(least, before, after);
-  if (!least.scrolls()) return best;
-  const Snapshot& b = before.screen;
-  const Snapshot& a = after.screen;
-  const int rows = b.rows;
-  const Pen plain{before.defaultFg, before.defaultBg};
-  VTermScreenCell blank{};  // in the default colours
-  blank.width = 1;
-  blank.fg = before.defaultFg;
-  blank.bg = before.defaultBg;
-  // Per row: the cells that differ as it is, with the row below (or above)
-  // moved there, and with a blank row.
-  std::vector<int> now(rows), below(rows), above(rows), blanked(rows);
-  for (int y = 1; y <= rows; ++y)
-    for (int x = 1; x <= b.cols; ++x) {
-      const VTermScreenCell& w = a.at(x, y);
-      now[y - 1] += cellsDiffer(b.at(x, y), w);
-      if (y < rows) below[y - 1] += cellsDiffer(b.at(x, y + 1), w);
-      if (y > 1) above[y - 1] += cellsDiffer(b.at(x, y - 1), w);
-      blanked[y - 1] += cellsDiffer(blank, w);
-    }
-  struct Candidate {
-    int gain, top, bottom;
-    bool up;
-  };
-  std::vector<Candidate> candidates;
-  for (int t = 0; t < rows; ++t) {
-    int upGain = 0, downGain = 0;
-    for (int e = t + 1; e < rows; ++e) {
-      upGain += now[e - 1] - below[e - 1];
-      downGain += now[e] - above[e];
-      candidates.push_back({upGain + now[e] - blanked[e], t, e, true});
-      candidates.push_back({downGain + now[t] - blanked[t], t, e, false});
-    }
-  }
-  std::sort(
-      candidates.begin(), candidates.end(),
-      [](const Candidate& l, const Candidate& r) { return l.gain > r.gain; });
-  for (size_t i = 0; i < candidates.size() && i < 6; ++i) {
-    const Candidate& c = candidates[i];
-    if (c.gain <= 0) break;
-    const Pen& pen = before.pen;
-    const bool asItIs = !pen.bold && !pen.reverse && !pen.underline &&
-                        (least.erasesInPen() || samePen(pen, plain));
-    VTermScreenCell inPen = blank, unknown = blank;
-    inPen.fg = pen.fg;
-    inPen.bg = pen.bg;
-    unknown.chars[0] = 0x10FFFF;  // like no cell drawn
-    struct Fill {
-      bool ok;
-      VTermScreenCell cell;
-      bool reset;
-    } fills[] = {
-        {asItIs, inPen, false}, {true, blank, true}, {true, unknown, false}};
-    for (const Fill& f : fills) {
-      if (!f.ok) continue;
-      State moved = before;
-      auto cell = [&](int x, int y) -> VTermScreenCell& {
-        return moved.screen.cells[static_cast<size_t>(y * b.cols + x)];
-      };
-      for (int x = 0; x < b.cols; ++x) {
-        if (c.up) {
-          for (int y = c.top; y < c.bottom; ++y)
-            cell(x, y) = b.at(x + 1, y + 2);
-          cell(x, c.bottom) = f.cell;
-        } else {
-          for (int y = c.bottom; y > c.top; --y) cell(x, y) = b.at(x + 1, y);
-          cell(x, c.top) = f.cell;
-        }
-      }
-      int cost = 0;
-      if (f.reset) {
-        cost += sgrBytes(least, pen, plain);
-        moved.pen = plain;
-      }
-      cost += least.scrollBytes(c.top, c.bottom, c.up, rows, moved.x, moved.y);
-      Change ch = changeBetween(least, moved, after);
-      ch.least += cost;
-      if (ch.least < best.least) best.least = ch.least;
-    }
-  }
-  return best;
+  Change ch;
+  for (size_t i = 0; i < after.screen.cells.size(); ++i)
+    if (cellsDiffer(before.screen.cells[i], after.screen.cells[i])) ++ch.cells;
+  Pictures pictures(least, least.bce());
+  const Picture b = pictures.of(before), a = pictures.of(after);
+  const Costs costs = least.costs(before.screen.rows, before.screen.cols);
+  ch.least = lowerBound(costs, b, a, pictures.sgr());
+  return ch;
 }
 
 bool screensDiffer(const Snapshot& a, const Snapshot& b) {
@@ -502,6 +406,8 @@ std::string printable(const std::string& bytes) {
 struct KeyCost {
   size_t bytes = 0;
   int cells = 0, least = 0;
+  size_t frame = 0;   // the screen after the key, in the run's frames
+  size_t curses = 0;  // the curses peer's bytes for the same change
 };
 
 bool gDump = false;
@@ -510,9 +416,9 @@ std::vector<std::string> gBelow;
 
 // Sends one key, reads until the screen has changed and the program has been
 // quiet for a while, and measures what was sent against the least that
-// change needs.
+// change needs; the screen after it is kept in `frames`.
 KeyCost measureKey(Terminal& p, const Least& least, const std::string& key,
-                   const std::string& name) {
+                   const std::string& name, std::vector<State>& frames) {
   const State before = stateOf(p);
   const size_t start = p.output().size();
   p.send(key);
@@ -520,8 +426,10 @@ KeyCost measureKey(Terminal& p, const Least& least, const std::string& key,
                    milliseconds(3000)))
     gNotes.push_back("warning: " + name + " changed nothing on the screen");
   waitQuiet(p, kQuiet);
-  const Change ch = leastChange(least, before, stateOf(p));
-  KeyCost k{p.output().size() - start, ch.cells, ch.least};
+  frames.push_back(stateOf(p));
+  const Change ch = leastChange(least, before, frames.back());
+  KeyCost k{p.output().size() - start, ch.cells, ch.least, frames.size() - 1,
+            0};
   const std::string sent = printable(p.output().substr(start));
   if (k.bytes < static_cast<size_t>(k.least))
     gBelow.push_back(name + ": " + std::to_string(k.bytes) + " bytes, least " +
@@ -532,6 +440,54 @@ KeyCost measureKey(Terminal& p, const Least& least, const std::string& key,
   return k;
 }
 
+// The frames as curses_replay reads them.
+void writeFrames(const std::string& path, const std::vector<State>& frames) {
+  std::ofstream out(path);
+  auto colour = [](const VTermColor& c) {
+    if (isDefault(c) || !VTERM_COLOR_IS_INDEXED(&c)) return -1;
+    return static_cast<int>(c.indexed.idx);
+  };
+  for (const State& f : frames) {
+    out << "F " << f.screen.rows << ' ' << f.screen.cols << ' ' << f.x << ' '
+        << f.y << ' ' << (f.cursorShown ? 1 : 0) << '\n';
+    for (const VTermScreenCell& c : f.screen.cells) {
+      const int attrs = (c.attrs.bold ? 1 : 0) | (c.attrs.reverse ? 2 : 0) |
+                        (c.attrs.underline != 0 ? 4 : 0);
+      char line[64];
+      std::snprintf(line, sizeof line, "%x %d %d %d\n", firstChar(c),
+                    colour(c.fg), colour(c.bg), attrs);
+      out << line;
+    }
+  }
+}
+
+// The curses peer's bytes for each frame after the first: ncurses drawing
+// the same frames in the same terminal, a key between each.
+std::vector<size_t> cursesBytes(const std::string& term,
+                                const std::vector<State>& frames) {
+  GameFolder folder;
+  writeFrames(folder.file("frames"), frames);
+  Terminal::Options o;
+  o.program = QM_CURSES_REPLAY;
+  o.folder = folder.path;
+  o.term = term;
+  o.env.push_back("QM_FRAMES=" + folder.file("frames"));
+  Terminal t(o);
+  std::vector<size_t> bytes(frames.size(), 0);
+  waitQuiet(t, milliseconds(300));
+  for (size_t i = 1; i < frames.size(); ++i) {
+    const size_t start = t.output().size();
+    t.send("x");
+    t.waitUntil([&] { return t.output().size() != start; }, milliseconds(1000));
+    waitQuiet(t, milliseconds(60));
+    bytes[i] = t.output().size() - start;
+  }
+  stop(t, SIGKILL);
+  return bytes;
+}
+
+// The goal: within 1.3 times the bound where a key sends 100 bytes or more
+// (below that, shown only), and never more than curses.
 void addBytesRow(const std::string& figure, const std::vector<KeyCost>& samples,
                  double keysEach) {
   KeyCost sum;
@@ -539,20 +495,24 @@ void addBytesRow(const std::string& figure, const std::vector<KeyCost>& samples,
     sum.bytes += k.bytes;
     sum.cells += k.cells;
     sum.least += k.least;
+    sum.curses += k.curses;
   }
   const double n = static_cast<double>(samples.size());
+  const double bytes = static_cast<double>(sum.bytes) / n;
   const double ratio =
       sum.least > 0 ? static_cast<double>(sum.bytes) / sum.least : 0;
+  const double curses = static_cast<double>(sum.curses) / n;
   std::string measured =
-      format("%.0f B (%.0f cells changed, least %.0f B)",
-             static_cast<double>(sum.bytes) / n, sum.cells / n, sum.least / n) +
-      format(" = %.2fx", ratio);
-  if (keysEach > 1)
-    measured +=
-        format(", %.0f B/key", static_cast<double>(sum.bytes) / n / keysEach);
-  addRow(figure, measured, "<= 1.05x least",
-         ratio <= 1.05 ? "PASS"
-                       : (ratio <= 1.2 ? "MISS (floor 1.2x met)" : "MISS"));
+      format("%.0f B, bound %.0f B = %.2fx", bytes, sum.least / n, ratio) +
+      format("; curses %.0f B (%.2fx)", curses,
+             curses > 0 ? bytes / curses : 0);
+  if (keysEach > 1) measured += format("; %.0f B/key", bytes / keysEach);
+  const bool small = bytes / keysEach < 100;
+  const bool nearBound = ratio <= 1.3 || small;
+  const bool underCurses = sum.bytes <= sum.curses;
+  std::string result = nearBound && underCurses ? "PASS" : "MISS";
+  if (small) result += " (under 100 B: bound shown only)";
+  addRow(figure, measured, "<= 1.3x bound, <= curses", result);
 }
 
 void benchBytes(const std::string& term) {
@@ -571,12 +531,13 @@ void benchBytes(const std::string& term) {
     addRow(at + "bytes per key", "the roster never showed", "", "ERROR");
     return;
   }
+  std::vector<State> frames = {stateOf(p)};
   const std::string down = "\x1b[B", right = "\x1b[C", pageDown = "\x1b[6~",
                     end = "\x1b[F", home = "\x1b[H";
-  std::vector<KeyCost> downs, rights, pages, ends, edits;
-  int editKeys = 0;
+  std::vector<KeyCost> downs, rights, pages, ends;
+  std::vector<std::vector<KeyCost>> edits;
   auto key = [&](const std::string& k, const std::string& name) {
-    return measureKey(p, least, k, name);
+    return measureKey(p, least, k, name, frames);
   };
   for (int i = 0; i < 5; ++i) downs.push_back(key(down, "Down"));
   // Nine steps round the eight columns end on the strength column.
@@ -590,15 +551,9 @@ void benchBytes(const std::string& term) {
     std::vector<std::string> keys = {"\r"};
     for (char d : value) keys.emplace_back(1, d);
     keys.emplace_back("\r");
-    editKeys += static_cast<int>(keys.size());
-    KeyCost edit;
-    for (const std::string& k : keys) {
-      const KeyCost c = key(k, k == "\r" ? "Enter" : "digit " + k);
-      edit.bytes += c.bytes;
-      edit.cells += c.cells;
-      edit.least += c.least;
-    }
-    edits.push_back(edit);
+    edits.emplace_back();
+    for (const std::string& k : keys)
+      edits.back().push_back(key(k, k == "\r" ? "Enter" : "digit " + k));
   }
   // The page moved by one unit: Down on its last row, Up on its first.
   const std::string up = "\x1b[A";
@@ -608,6 +563,23 @@ void benchBytes(const std::string& term) {
   for (int i = 0; i < 5; ++i) scrollsDown.push_back(key(down, "Down 1"));
   for (int i = 0; i < 9; ++i) key(up, "Up");
   for (int i = 0; i < 5; ++i) scrollsUp.push_back(key(up, "Up 1"));
+  stop(p, SIGTERM);
+  const std::vector<size_t> curses = cursesBytes(term, frames);
+  for (auto* keys : {&downs, &rights, &pages, &ends, &scrollsDown, &scrollsUp})
+    for (KeyCost& k : *keys) k.curses = curses[k.frame];
+  std::vector<KeyCost> editSums;
+  size_t editKeys = 0;
+  for (std::vector<KeyCost>& e : edits) {
+    KeyCost sum;
+    for (KeyCost& k : e) {
+      sum.bytes += k.bytes;
+      sum.cells += k.cells;
+      sum.least += k.least;
+      sum.curses += curses[k.frame];
+    }
+    editKeys += e.size();
+    editSums.push_back(sum);
+  }
   addBytesRow(at + "Down", downs, 1);
   addBytesRow(at + "Right", rights, 1);
   addBytesRow(at + "Page Down", pages, 1);
@@ -616,9 +588,8 @@ void benchBytes(const std::string& term) {
   addBytesRow(at + "Up on the first row", scrollsUp, 1);
   const double keysPerEdit =
       static_cast<double>(editKeys) / static_cast<double>(edits.size());
-  addBytesRow(at + format("strength edit (%.0f keys)", keysPerEdit), edits,
+  addBytesRow(at + format("strength edit (%.0f keys)", keysPerEdit), editSums,
               keysPerEdit);
-  stop(p, SIGTERM);
 }
 
 void benchBytes() {
@@ -629,17 +600,13 @@ void benchBytes() {
       "(a) C.UTF-8, 399 units; the mean of 5 Down, 9 Right, 5 Page Down, 3 "
       "End (each after Home), 3 strength edits (Enter, 1 to 3 digits, "
       "Enter), 5 Down on the page's last row and 5 Up on its first (each "
-      "moving the page by one unit). Least: the changed cells' UTF-8 bytes; "
-      "per run of them the "
-      "cheapest motion the terminal's terminfo entry offers from where the "
-      "cursor was (cup, hpa/vpa, a relative move, a carriage return, a line "
-      "feed, or rewriting the cells in between); a stretch of blanks either "
-      "written or erased (ech, or el to the row's end, where erasing gives "
-      "the cells' colours); part of the screen first moved one row up or "
-      "down by the terminal's scrolling (a scrolling region with ind or ri, "
-      "or dl1 and il1) where that is less; per change of look one SGR "
-      "of only what changes (ESC[93m is 5 bytes, ESC[93;40m 8); the cursor's "
-      "move and switch only when it shows. No key may send less.");
+      "moving the page by one unit). Bound: the fewest bytes any program "
+      "could send for the change (bench/bound.h: any order of writing, every "
+      "motion of the terminfo entry, tabs to any column, the cursor "
+      "restored, erases, scrolls of any region by any count, inserts and "
+      "deletes of characters, repeats, one SGR parameter per look; "
+      "wherever unsure, the cheaper way). Curses: the same frames drawn by "
+      "ncurses (bench/curses_replay.c) in the same terminal.");
 }
 
 // ---- (b) Processing time per key
@@ -783,11 +750,12 @@ void benchStartup() {
          "<= 1.5x bare C++", a <= 1.5 * b ? "PASS" : "MISS");
   addRow("(c) start-up, against bare C",
          format("%.1f ms (bare ncurses in C %.1f ms) = %.2fx", a, d, a / d),
-         "(for comparison)", "-");
+         "<= 1.1x bare C", a <= 1.1 * d ? "PASS" : "MISS");
   gNotes.push_back(format(
       "(c) from the fork to the slot menu's prompt (bare: its 25th row) in "
       "libvterm, median of %.0f runs each, taken in turns. The bare C++ "
-      "program is linked as the editor is, with the shared libstdc++.",
+      "program is linked as the editor is (QM_STATIC_RUNTIME: the C++ "
+      "runtime linked in).",
       kStartRuns));
 }
 

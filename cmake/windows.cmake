@@ -10,19 +10,22 @@ add_custom_command(
   COMMAND ${CMAKE_COMMAND} -E make_directory ${QM_ZIP_DIR}
   COMMAND ${CMAKE_STRIP} -o ${QM_ZIP_DIR}/quartermaster.exe
           $<TARGET_FILE:quartermaster>
-  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/docs/korvane.txt
-          ${QM_ZIP_DIR}/korvane.txt
-  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/LICENSE
-          ${QM_ZIP_DIR}/LICENSE.txt
-  COMMAND ${CMAKE_COMMAND} -E copy
-          ${CMAKE_SOURCE_DIR}/docs/windows/README-windows.txt
-          ${QM_ZIP_DIR}/README-windows.txt
+  # The text files with Windows' line ends (cmake/crlf.cmake).
+  COMMAND ${CMAKE_COMMAND} -DFROM=${CMAKE_SOURCE_DIR}/docs/korvane.txt
+          -DTO=${QM_ZIP_DIR}/korvane.txt -P ${CMAKE_SOURCE_DIR}/cmake/crlf.cmake
+  COMMAND ${CMAKE_COMMAND} -DFROM=${CMAKE_SOURCE_DIR}/LICENSE
+          -DTO=${QM_ZIP_DIR}/LICENSE.txt -P ${CMAKE_SOURCE_DIR}/cmake/crlf.cmake
+  COMMAND ${CMAKE_COMMAND}
+          -DFROM=${CMAKE_SOURCE_DIR}/docs/windows/README-windows.txt
+          -DTO=${QM_ZIP_DIR}/README-windows.txt
+          -P ${CMAKE_SOURCE_DIR}/cmake/crlf.cmake
   COMMAND ${CMAKE_COMMAND} -E tar cf ${QM_ZIP_NAME}.zip --format=zip
           ${QM_ZIP_NAME}
   WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
   DEPENDS quartermaster ${CMAKE_SOURCE_DIR}/docs/korvane.txt
           ${CMAKE_SOURCE_DIR}/LICENSE
           ${CMAKE_SOURCE_DIR}/docs/windows/README-windows.txt
+          ${CMAKE_SOURCE_DIR}/cmake/crlf.cmake
   VERBATIM)
 add_custom_target(windows_zip DEPENDS ${CMAKE_BINARY_DIR}/${QM_ZIP_NAME}.zip)
 
@@ -36,3 +39,16 @@ target_compile_definitions(qmcore PUBLIC _WIN32_WINNT=0x0A00 WINVER=0x0A00
 # The C library here has no wcwidth, which the screen writer asks.
 set_source_files_properties(src/console/writer.cpp PROPERTIES COMPILE_OPTIONS
   "-include;${CMAKE_SOURCE_DIR}/src/console/wcwidth_windows.h")
+
+# The exe's version information, icon and application manifest
+# (src/driver/resources_windows.rc.in), compiled by mingw's windres.
+enable_language(RC)
+set(QM_ICON ${CMAKE_SOURCE_DIR}/src/driver/quartermaster.ico)
+set(QM_MANIFEST ${CMAKE_BINARY_DIR}/quartermaster.manifest)
+configure_file(${CMAKE_SOURCE_DIR}/src/driver/manifest_windows.xml.in
+               ${QM_MANIFEST} @ONLY)
+configure_file(${CMAKE_SOURCE_DIR}/src/driver/resources_windows.rc.in
+               ${CMAKE_BINARY_DIR}/quartermaster.rc @ONLY)
+target_sources(quartermaster PRIVATE ${CMAKE_BINARY_DIR}/quartermaster.rc)
+set_source_files_properties(${CMAKE_BINARY_DIR}/quartermaster.rc PROPERTIES
+  OBJECT_DEPENDS "${QM_ICON};${QM_MANIFEST}")

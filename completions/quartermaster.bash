@@ -40,8 +40,8 @@ _quartermaster() {
   esac
 
   if [[ $cur == -* ]]; then
-    mapfile -t COMPREPLY < <(compgen -W "--list --show --set --apply
-      --restore --diff --history --dry-run --format --help --version" \
+    mapfile -t COMPREPLY < <(compgen -W "--more-keys --list --show --set
+      --apply --restore --diff --history --dry-run --format --help --version" \
       -- "$cur")
     return
   fi
@@ -81,7 +81,8 @@ _quartermaster() {
 
   if [ "$mode" = restore ] || [ "$mode" = diff ]; then
     # The versions first (one for --restore, two for --diff), then the
-    # folder; the numbers are the ones --history gives.
+    # folder; the numbers are the ones --history gives (but 0, which names
+    # none).
     local slot="" folder="." versions=0 most=1
     [ "$mode" = diff ] && most=2
     for ((i = 1; i < COMP_CWORD; i++)); do
@@ -102,7 +103,7 @@ _quartermaster() {
       local numbers
       numbers=$("${COMP_WORDS[0]}" --history "$slot" "$folder" \
         --format json 2>/dev/null |
-        sed -n 's/^ *"version": \([0-9]*\),*$/\1/p')
+        sed -n 's/^ *"version": \([1-9][0-9]*\),*$/\1/p')
       if [ -n "$numbers" ]; then
         mapfile -t COMPREPLY < <(compgen -W "$numbers" -- "$cur")
         [ ${#COMPREPLY[@]} -gt 0 ] && return

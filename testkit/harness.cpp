@@ -62,6 +62,11 @@ std::vector<std::string> GameFolder::entries() const {
   return names;
 }
 
+bool GameFolder::sameFile(const std::string& a, const std::string& b) const {
+  std::error_code error;
+  return std::filesystem::equivalent(file(a), file(b), error);
+}
+
 void Session::run() {
   try {
     status = editor.run();

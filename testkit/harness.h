@@ -23,6 +23,8 @@ class GameFolder {
   std::vector<uint8_t> get(const std::string& name) const;
   // Names of the entries in the folder, sorted.
   std::vector<std::string> entries() const;
+  // The two names are one file (hard links).
+  bool sameFile(const std::string& a, const std::string& b) const;
 };
 
 struct Session {

@@ -25,6 +25,7 @@ class PassThroughFiles : public FileSystem {
   long size(int fd) override { return real.size(fd); }
   int sync(int fd) override { return real.sync(fd); }
   int lock(int fd) override { return real.lock(fd); }
+  LockHolder lockHolder(int fd) override { return real.lockHolder(fd); }
   int close(int fd) override { return real.close(fd); }
   int remove(const std::string& p) override { return real.remove(p); }
   int syncFolder(const std::string& f) override { return real.syncFolder(f); }
@@ -44,6 +45,12 @@ class PassThroughFiles : public FileSystem {
   int setMode(int fd, unsigned mode) override { return real.setMode(fd, mode); }
   int rename(const std::string& from, const std::string& to) override {
     return real.rename(from, to);
+  }
+  int exchange(const std::string& a, const std::string& b) override {
+    return real.exchange(a, b);
+  }
+  int renameNoReplace(const std::string& from, const std::string& to) override {
+    return real.renameNoReplace(from, to);
   }
   int link(const std::string& existing, const std::string& name) override {
     return real.link(existing, name);

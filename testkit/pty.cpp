@@ -198,11 +198,15 @@ Terminal::Terminal(const Options& options)
   std::vector<char*> envp;
   for (std::string& s : env) envp.push_back(s.data());
   envp.push_back(nullptr);
-  std::string program = options.program;
-  std::string wine = wineLoader();
-  char* plain[] = {program.data(), nullptr};
-  char* withWine[] = {wine.data(), program.data(), nullptr};
-  char** argv = wine.empty() ? plain : withWine;
+  std::vector<std::string> words;
+  const std::string wine = wineLoader();
+  if (!wine.empty()) words.push_back(wine);
+  words.push_back(options.program);
+  for (const std::string& a : options.arguments) words.push_back(a);
+  std::vector<char*> argvWords;
+  for (std::string& w : words) argvWords.push_back(w.data());
+  argvWords.push_back(nullptr);
+  char** argv = argvWords.data();
   const std::string folder = options.folder;
 
   winsize ws{};

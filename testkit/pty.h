@@ -66,8 +66,9 @@ int waitScale();
 class Terminal {
  public:
   struct Options {
-    // Run with no arguments (with wine, under wine: underWine()).
+    // Run with `arguments` (with wine, under wine: underWine()).
     std::string program = quartermasterBinary();
+    std::vector<std::string> arguments;
     std::string folder;  // the program's working directory
     std::optional<std::string> term = defaultTerm();  // none: TERM unset
     std::string lang = "C.UTF-8";                     // LANG and LC_ALL

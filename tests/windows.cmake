@@ -8,14 +8,23 @@ set(QM_NOT_ON_WINDOWS
   # Windows has not; the writer is the same code, and its Windows profile is
   # tested in console/capfill_test.cpp.
   console/writer_test.cpp
+  # Terminfo entries compiled with tic for the test.
+  console/terminfo_test.cpp
   # A second process holding the lock: fork().
   savefiles/lock_test.cpp
+  # Other processes' fcntl locks (fork()), hard links and FIFOs switched in:
+  # POSIX; the versions' rules on Windows are in cli/planted_windows_test.cpp
+  # and cli/windows_test.cpp.
+  savefiles/versions_test.cpp
   # A file size limit (setrlimit) for a full disk's working copy.
   savefiles/workingcopy_test.cpp
   # Symbolic links, FIFOs, devices, owners and permission bits planted in
   # the game folder: POSIX file kinds and modes.
   savefiles/slots_test.cpp savefiles/stream_test.cpp savefiles/tidy_test.cpp
   savefiles/saveback_test.cpp
+  # The player's tasks on the demo saves, which tools/ makes (not built for
+  # Windows); the same keys are tried on saves of the test's own.
+  morekeys/tasks_test.cpp
 )
 list(APPEND QM_NOT_ON_WINDOWS
   # The real binary as the user nobody, in a pseudo-terminal, killed with
@@ -28,6 +37,9 @@ list(APPEND QM_NOT_ON_WINDOWS
   # savefiles/tidy_windows_test.cpp.
   cli/backup_test.cpp cli/commandline_test.cpp cli/edit_test.cpp
   cli/kill_test.cpp cli/list_test.cpp
+  # Versions planted as another user's files, hard links and folders of
+  # mode 1733, the program run as nobody: POSIX owners and modes.
+  cli/versions_test.cpp
 )
 # Not built for Windows at all (tests/CMakeLists.txt): the fuzz corpus,
 # which replays every kept input as a whole run and takes six minutes under

@@ -32,6 +32,10 @@ mkdir -p "$WINEPREFIX"
 "$server" -p || echo "test-windows: the prefix's wine server runs already"
 trap '"$server" -k' EXIT
 "$wine" "$build/quartermaster.exe" --version >/dev/null
+# Wine shows every name starting with a dot as hidden, whatever its
+# attributes say; Windows goes by the attributes alone, and so do the tests
+# of the hidden leftovers (cli/killed_windows_test.cpp).
+"$wine" reg add 'HKCU\Software\Wine' /v ShowDotFiles /d Y /f >/dev/null
 cmake --build "$build" -j "$jobs"
 (cd "$build" && ctest --output-on-failure -j "$jobs")
 

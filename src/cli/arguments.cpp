@@ -13,6 +13,7 @@
 
 #include "cli/cli.h"
 #include "cli/options.h"
+#include "savefiles/versions.h"
 
 namespace qm::cli {
 namespace {
@@ -45,6 +46,7 @@ struct Asked {
   bool formatGiven = false;
   std::string formatText;
   bool dryRun = false;
+  bool moreKeys = false;
 };
 
 // The table as getopt_long takes it: each option by its letter, or by 256
@@ -129,6 +131,9 @@ void take(const Option& o, const char* argument, Asked& asked) {
       asked.formatGiven = true;
       asked.formatText = argument;
       break;
+    case Role::Editor:
+      asked.moreKeys = true;
+      break;
   }
 }
 
@@ -173,9 +178,18 @@ bool takeOperands(const Asked& asked, std::vector<std::string> operands,
   return c.slot != 0;
 }
 
-// --dry-run and --format, with the mode that takes them, into `c`.
+// --dry-run and --format, with the mode that takes them, and --more-keys,
+// with the editor, into `c`.
 bool takeHow(const Asked& asked, Command& c, std::string& error) {
   const Option* mode = asked.mode;
+  if (asked.moreKeys) {
+    if (mode != nullptr) {
+      error = "--more-keys goes with the full-screen editor, not " +
+              mode->longName();
+      return false;
+    }
+    c.moreKeys = true;
+  }
   if (asked.dryRun) {
     std::vector<std::string> takers;
     for (const Option& o : options())
@@ -212,7 +226,16 @@ Command parse(const std::vector<std::string>& args) {
   argv.reserve(copy.size() + 1);
   for (std::string& a : copy) argv.push_back(a.data());
   argv.push_back(nullptr);
-  return parse(static_cast<int>(copy.size()), argv.data());
+  Command c = parse(static_cast<int>(copy.size()), argv.data());
+  if (c.mode == Mode::Error) {
+    for (size_t i = 1; i < args.size(); ++i) {
+      if (const std::string hint = argumentHint(args[i]); !hint.empty()) {
+        c.error += hint;
+        break;
+      }
+    }
+  }
+  return c;
 }
 
 Command parse(int argc, char** argv) {
@@ -240,10 +263,15 @@ Command parse(int argc, char** argv) {
   return c;
 }
 
+bool moreKeysWanted(const Command& c, const char* environment) {
+  return c.moreKeys || (environment != nullptr && *environment != '\0' &&
+                        std::strcmp(environment, "0") != 0);
+}
+
 bool usableFolder(const std::string& folder, std::string& reason) {
   // The saves are looked up by reading the folder's entries.
   const int error = Files(folder).unusable();
-  if (error != 0) reason = std::strerror(error);
+  if (error != 0) reason = std::strerror(error) + argumentHint(folder);
   return error == 0;
 }
 
@@ -257,6 +285,14 @@ int run(const Command& command, Output& output) {
   if (mode == nullptr) {
     output.err << "quartermaster: the editor needs a terminal\n";
     return kWrongCommand;
+  }
+  // A save-back prunes the versions by QM_KEEP_VERSIONS: one that cannot be
+  // read writes nothing, rather than drop versions by a guess.
+  if (mode->changes && !command.dryRun) {
+    if (const std::string problem = versions::keptProblem(); !problem.empty()) {
+      output.err << "quartermaster: " << problem << "; nothing was written\n";
+      return kWrongCommand;
+    }
   }
   const int status = mode->run(command, output);
   output.out.flush();

@@ -13,7 +13,6 @@
 #include "cli/modes.h"
 #include "cli/write.h"
 #include "layout/layout.h"
-#include "savefiles/names.h"
 #include "savefiles/versions.h"
 
 namespace qm::cli {
@@ -74,9 +73,16 @@ std::string openAndRead(Files& files, int slot, bool changing, Target& t) {
     return !why.empty() ? why : "cannot be opened for changing: " + e.reason();
   }
   try {
-    if (changing && !t.save->lock())
+    // A read lock is no Quartermaster's: the save goes on without a lock
+    // of its own (the save-back's checks keep it safe).
+    const Stream::Locking locking =
+        changing ? t.save->lockSave() : Stream::Locking::Taken;
+    if (locking == Stream::Locking::Quartermaster)
       return "is open in an editor (another Quartermaster holds its lock); it "
              "has not been changed";
+    if (locking == Stream::Locking::Program)
+      return "is locked by another program (another program holds a lock on " +
+             t.report.file + "); it has not been changed";
     long length = 0;
     if (!readWhole(*t.save, t.bytes, length)) {
       t.report.state = SlotState::UnknownLayout;
@@ -208,7 +214,7 @@ int openVersions(Files& files, const Command& command, Use use, Output& output,
   return versionsOf(files, t, output, v, status) ? -1 : status;
 }
 
-// The name a version goes by in messages: "version 3 (game.sv0.qm-backup)",
+// The name a version goes by in messages: "version 3 (game.sv0.qm-backup.3)",
 // its folder's name too when it is not the game folder.
 std::string versionName(const Versions& v, unsigned number,
                         const std::string& name) {
@@ -223,12 +229,20 @@ bool versionBytes(Files& files, const Target& t, const Versions& v,
                   std::string& label, int& status) {
   status = kCannotShow;
   if (v.all.empty()) {
-    output.err << "quartermaster: " << slotName(t.report) << " has no backup ("
-               << backupName(t.report.file)
-               << "): no save-back has kept its previous bytes\n";
+    output.err << "quartermaster: " << slotName(t.report)
+               << " has no version kept: no save-back has kept its previous "
+               << "bytes\n";
     return false;
   }
+  // The newest: the highest number a trusted version has (a name planted
+  // above it is passed over), or failing that the first listed, whose
+  // refusal says why.
   const versions::Version* which = &v.all.front();
+  for (const versions::Version& one : v.all)
+    if (one.trusted && one.number != 0) {
+      which = &one;
+      break;
+    }
   if (number != 0) {
     which = nullptr;
     for (const versions::Version& one : v.all)
@@ -456,6 +470,11 @@ std::string when(long long seconds) {
   return text.data();
 }
 
+// "1 other byte", "3 other bytes".
+std::string otherBytesCount(long n) {
+  return std::to_string(n) + (n == 1 ? " other byte" : " other bytes");
+}
+
 // What differs between two saves' bytes, in a few words: the units and
 // their values, the prestige, the other bytes.
 struct Summary {
@@ -482,7 +501,7 @@ struct Summary {
           list + (units.size() == 1 ? "" : ")") + ": " + fields);
     }
     for (const std::string& side : prestige) add(side + " prestige");
-    if (other > 0) add(std::to_string(other) + " other bytes");
+    if (other > 0) add(otherBytesCount(other));
     return out.empty() ? "the same bytes" : out;
   }
 };
@@ -490,9 +509,15 @@ struct Summary {
 Summary summarise(const SlotReport& save, const std::vector<uint8_t>& before,
                   const std::vector<uint8_t>& after) {
   Summary s;
-  if (before.size() != after.size() ||
-      static_cast<long>(before.size()) != save.length()) {
+  if (before.size() != after.size()) {
     s.sameLength = false;
+    return s;
+  }
+  // Of one length, but not the save's: its values cannot be told apart by
+  // the save's layout, so every byte that differs is counted.
+  if (static_cast<long>(before.size()) != save.length()) {
+    for (size_t i = 0; i < before.size(); ++i)
+      if (before[i] != after[i]) ++s.other;
     return s;
   }
   for (const Change& c : changesBetween(save, before, after)) {

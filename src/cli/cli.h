@@ -61,7 +61,8 @@ struct Command {
   // --restore (at most one), --diff (at most two): the versions named, by
   // the numbers --history gives them.
   std::vector<unsigned> versions;
-  std::string error;  // Mode::Error: what is wrong, one line
+  bool moreKeys = false;  // the editor: --more-keys
+  std::string error;      // Mode::Error: what is wrong, one line
   // argv[0], as the program was started (--help names the guide beside it).
   std::string program;
 };
@@ -69,6 +70,11 @@ struct Command {
 // Reads the arguments (argv[0] is the program's name) in the GNU style.
 Command parse(int argc, char** argv);
 Command parse(const std::vector<std::string>& args);
+
+// The editor is to have the keys --more-keys adds: the option was given, or
+// `environment` (QM_MORE_KEYS' value; nullptr: unset) is set to anything
+// but "" or "0".
+bool moreKeysWanted(const Command& c, const char* environment);
 
 // The folder a DIR operand names can be used: it is a folder whose entries
 // may be read. Otherwise `reason` says why not.
@@ -102,7 +108,15 @@ constexpr int kWriteFailed = 3;  // standard output could not be written
 // kWriteFailed.
 int run(const Command& command, Output& output);
 
-// A stream buffer that writes to a file descriptor with write(2) and keeps
+// Writes some of the n bytes of UTF-8 text at `bytes` to descriptor fd, as
+// the system takes text: write(2), the bytes as they are. On Windows, to a
+// console window, as UTF-16 (WriteConsoleW), whatever the console's code
+// page; a character cut short at the end is left for the next call unless
+// `last`. The bytes taken (0: only a character cut short was given), or -1
+// with errno.
+long writeText(int fd, const char* bytes, size_t n, bool last);
+
+// A stream buffer that writes to a file descriptor with writeText and keeps
 // the errno of the first write that failed; nothing more is written then.
 class DescriptorBuffer : public std::streambuf {
  public:
@@ -117,7 +131,7 @@ class DescriptorBuffer : public std::streambuf {
   int sync() override;
 
  private:
-  bool drain();
+  bool drain(bool last);
   const int fd_;
   int error_ = 0;
   char buffer_[4096];
@@ -144,6 +158,10 @@ std::string findProgram(const std::string& name, const char* path);
 // The program's arguments as UTF-8 (on Windows from its wide command line,
 // whatever the code page).
 std::vector<std::string> programArguments(int argc, char** argv);
+// What a refusal of the argument `arg` adds where the system's rules for
+// arguments likely made it ("" elsewhere): on Windows, a quote inside one,
+// which is what a folder written as "C:\Games\PANZER\" becomes.
+std::string argumentHint(const std::string& arg);
 
 // One unit as the roster shows it, made from the save's facts.
 struct UnitRow {

@@ -13,6 +13,7 @@
 #include <set>
 #include <utility>
 
+#include "cli/textdecode.h"
 #include "layout/values.h"
 
 namespace qm::cli {
@@ -508,6 +509,10 @@ bool readDocument(const std::string& path, json& document, std::string& error) {
   }
   if (in->bad() || (standardInput && std::ferror(stdin) != 0)) {
     error = from + " cannot be read: " + std::strerror(errno);
+    return false;
+  }
+  if (std::string why; !decodeText(text, why)) {
+    error = from + " cannot be read: it " + why;
     return false;
   }
   return parseDocument(text, from, document, error);

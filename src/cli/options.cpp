@@ -108,6 +108,13 @@ int showHelp(const Command& command, Output& output);
 int showVersion(const Command& command, Output& output);
 
 constexpr Option kTable[] = {
+    {.name = "more-keys",
+     .role = Role::Editor,
+     .help = "the full-screen editor with more keys (as with\n"
+             "QM_MORE_KEYS=1): / finds a unit, n and N find again,\n"
+             "g goes to a unit by its number, u takes an edit back\n"
+             "and Ctrl-R makes it again, Escape leaves a value as it\n"
+             "was, c lists the values changed, ? shows every key"},
     {.name = "list",
      .letter = 'l',
      .mode = Mode::List,
@@ -170,11 +177,11 @@ constexpr Option kTable[] = {
      .argument = Argument::Slot,
      .argumentWords = "N",
      .help = "the versions of slot N's save, newest first: each\n"
-             "save-back keeps the bytes it replaces (the newest in\n"
-             "game.svN.qm-backup, older ones game.svN.qm-backup.K;\n"
-             "the last 10, or QM_KEEP_VERSIONS): its number, when\n"
-             "it was made, its length and what differs from the\n"
-             "next newer one (the newest: from the save)",
+             "save-back keeps the bytes it replaces as a copy,\n"
+             "game.svN.qm-backup.K (the first, and the last 10\n"
+             "or QM_KEEP_VERSIONS): its number, when it was kept,\n"
+             "its length and what differs from the next newer\n"
+             "one (the newest: from the save)",
      .operands = "[DIR]",
      .formats = {Format::Text, Format::Json},
      .run = onTheSaves<historySlot>},
@@ -264,8 +271,9 @@ constexpr size_t kHelpColumn = 23;
 constexpr size_t kHelpWidth = 76;
 
 constexpr const char* kEditor =
-    R"(Without an option: the full-screen editor of the Panzer General saves
-game.sv0 ... game.sv9 in DIR (the current folder when DIR is left out).
+    R"(Without an option, or with --more-keys only: the full-screen editor of
+the Panzer General saves game.sv0 ... game.sv9 in DIR (the current folder
+when DIR is left out).
 )";
 
 constexpr const char* kExitStatus =
@@ -311,6 +319,9 @@ std::string synopsis(const Option& o) {
 
 std::string usageLines() {
   std::string text = "Usage: quartermaster [DIR]\n";
+  for (const Option& o : kTable)
+    if (o.role == Role::Editor)
+      text += "       quartermaster " + o.longName() + " [DIR]\n";
   std::vector<std::string> alone;
   for (const Option& o : kTable) {
     if (o.role == Role::Mode)

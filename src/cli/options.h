@@ -33,7 +33,8 @@ struct Option {
     Mode,    // what the program does: one of these at a time
     Alone,   // --help, --version: a mode that wins over every other
     DryRun,  // --dry-run, for the modes that take it
-    Format   // --format FORMAT, for the modes that take it
+    Format,  // --format FORMAT, for the modes that take it
+    Editor   // --more-keys: how the full-screen editor works
   };
   enum class Argument { None, Slot, Format };  // N, FORMAT
 

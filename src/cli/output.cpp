@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -31,23 +32,28 @@ DescriptorBuffer::DescriptorBuffer(int fd) : fd_(fd) {
 // Its own sync: a class derived from it is gone by now.
 DescriptorBuffer::~DescriptorBuffer() { DescriptorBuffer::sync(); }
 
-bool DescriptorBuffer::drain() {
+// What is left of a character cut short stays at the buffer's start.
+bool DescriptorBuffer::drain(bool last) {
   const char* from = pbase();
   const char* const to = pptr();
   while (from < to && error_ == 0) {
-    // (At most the buffer's 4096 bytes: unsigned, as Windows' write takes.)
-    const auto n = ::write(fd_, from, static_cast<unsigned>(to - from));
+    const long n = writeText(fd_, from, static_cast<size_t>(to - from), last);
     if (n > 0)
       from += n;
-    else if (n < 0 && errno != EINTR)
+    else if (n == 0)
+      break;
+    else if (errno != EINTR)
       error_ = errno;
   }
+  const auto left = error_ == 0 ? to - from : 0;
+  std::memmove(buffer_, from, static_cast<size_t>(left));
   setp(buffer_, buffer_ + sizeof buffer_);
+  pbump(static_cast<int>(left));
   return error_ == 0;
 }
 
 DescriptorBuffer::int_type DescriptorBuffer::overflow(int_type c) {
-  if (!drain()) return traits_type::eof();
+  if (!drain(false)) return traits_type::eof();
   if (traits_type::eq_int_type(c, traits_type::eof()))
     return traits_type::not_eof(c);
   *pptr() = traits_type::to_char_type(c);
@@ -55,10 +61,16 @@ DescriptorBuffer::int_type DescriptorBuffer::overflow(int_type c) {
   return c;
 }
 
-int DescriptorBuffer::sync() { return drain() ? 0 : -1; }
+int DescriptorBuffer::sync() { return drain(true) ? 0 : -1; }
 
 // The Windows build's are in self_windows.cpp.
 #ifndef _WIN32
+std::string argumentHint(const std::string& /*arg*/) { return {}; }
+
+long writeText(int fd, const char* bytes, size_t n, bool /*last*/) {
+  return static_cast<long>(::write(fd, bytes, n));
+}
+
 std::vector<std::string> programArguments(int argc, char** argv) {
   return std::vector<std::string>(argv, argv + argc);
 }

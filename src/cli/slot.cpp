@@ -10,6 +10,7 @@
 #include "layout/facts.h"
 #include "layout/fields.h"
 #include "savefiles/slotname.h"
+#include "savefiles/versions.h"
 
 namespace qm::cli {
 namespace {
@@ -95,6 +96,15 @@ SlotReport readSlot(Files& files, int slot) {
   SlotReport r;
   if (!nameSlot(files, slot, r)) return r;
   try {
+    // Another user's symbolic link is not followed, here as in every mode:
+    // its owner could lead it to a file only this user may read.
+    if (!versions::linkRefusal(files, r.file).empty()) {
+      r.state = SlotState::NotAvailable;
+      r.reason = "it is a symbolic link of user " +
+                 std::to_string(files.lookAt(r.file).owner) +
+                 "'s, neither yours nor root's, and is not followed";
+      return r;
+    }
     const StreamPtr save = files.open(r.file, "rb");
     std::vector<uint8_t> bytes;
     long length = 0;

@@ -25,6 +25,12 @@ std::string words(const saveback::Result& r, const std::string& name) {
       return "nothing was saved: " + name +
              " cannot be read to check it: " + r.problem + "." + disk;
     case SaveOutcome::BackupFailed:
+      if (r.backupKept)
+        return "nothing was saved: its previous bytes were kept as " +
+               r.backupFile + ", but then: " + r.problem + "." + disk;
+      if (r.backupFile.empty())
+        return "nothing was saved: no backup of " + name +
+               " can be made: " + r.problem + "." + disk;
       return "nothing was saved: the backup " + r.backupFile +
              " cannot be made: " + r.problem + "." + disk;
     case SaveOutcome::InPlaceNeeded:
@@ -53,6 +59,10 @@ WriteResult replaceSave(Files& files, StreamPtr save,
   result.backupKept = r.backupKept;
   result.backup = r.backupFile;
   if (r.outcome != SaveOutcome::Saved) result.words = words(r, name);
+  // A failure after the version's rename names the version it made.
+  // (A save whose folder sync failed names it as any save does.)
+  if (r.backupKept && !result.saved() && r.outcome != SaveOutcome::BackupFailed)
+    result.words += " The bytes it held are kept as " + r.backupFile + ".";
   return result;
 }
 

@@ -48,11 +48,8 @@ int count(const std::vector<int>& n, size_t i) {
 }  // namespace
 
 TermCaps cellScreenCaps(TermCaps caps) {
-  for (std::string* cap :
-       {&caps.csr, &caps.ind, &caps.ri, &caps.il1, &caps.dl1, &caps.ich,
-        &caps.ich1, &caps.smir, &caps.rmir, &caps.smcup, &caps.rmcup,
-        &caps.rmam, &caps.smam, &caps.rmkx, &caps.flash, &caps.dim})
-    cap->clear();
+  for (const StringCap& cap : stringCaps())
+    if (cap.cellScreen == CellScreenUse::Dropped) (caps.*cap.field).clear();
   caps.am = true;
   caps.xenl = true;
   return caps;

@@ -31,6 +31,8 @@ constexpr uint16_t Backspace = 0x0E08;
 // Two keys the editor gives no meaning, as the BIOS reports them.
 constexpr uint16_t Escape = 0x011B;
 constexpr uint16_t Tab = 0x0F09;
+// Ctrl-R, which only the keys --more-keys adds compare (morekeys/).
+constexpr uint16_t CtrlR = 0x1312;
 // What the terminal's key decoder gives for every keystroke the editor
 // compares with nothing (console/keys.h); no BIOS key has this code.
 constexpr uint16_t Other = 0xFFFF;

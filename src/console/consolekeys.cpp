@@ -68,8 +68,10 @@ bool typesANumber(const ConsoleKeyEvent& e) {
   return keypadMove && (e.modifiers & winkey::Enhanced) == 0;
 }
 
-uint16_t codeOf(const ConsoleKeyEvent& e) {
+uint16_t codeOf(const ConsoleKeyEvent& e, bool moreKeys) {
   const uint32_t m = e.modifiers;
+  if (moreKeys && !alt(m) && e.virtualKey == winkey::Escape) return key::Escape;
+  if (moreKeys && !alt(m) && e.character == 0x12) return key::CtrlR;
   if (const uint16_t move = movementKey(e.virtualKey); move != 0)
     return ctrl(m) || alt(m) ? key::Other : move;
   if (e.virtualKey >= winkey::Numpad0 && e.virtualKey <= winkey::Numpad0 + 9 &&
@@ -105,7 +107,7 @@ void ConsoleKeys::take(const ConsoleKeyEvent& e, std::vector<uint16_t>& out) {
     code = c >= 0x20 && c < 0x7F ? key::fromAscii(static_cast<uint8_t>(c))
                                  : key::Other;
   } else {
-    code = codeOf(e);
+    code = codeOf(e, moreKeys);
   }
   if (c >= 0xD800 && c <= 0xDBFF) lowSurrogateDue_ = true;
   const int times = e.repeat == 0 ? 1 : e.repeat;

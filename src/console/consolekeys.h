@@ -16,6 +16,8 @@
 //   control characters, function keys and the other keys that type no
 //   character, a character outside ASCII (one key for both halves of a
 //   UTF-16 pair)                     key::Other
+//   with more keys asked for (moreKeys): Escape key::Escape, Ctrl-R
+//   key::CtrlR
 //   Shift, Ctrl, Alt, the lock keys, the Windows and menu keys pressed on
 //   their own, a key let go, the keypad's keys typed with Alt (they make
 //   up a character's number), Ctrl-Break (which the console's control
@@ -35,6 +37,10 @@ struct ConsoleKeyEvent {
   uint16_t virtualKey = 0;  // VK_...
   char16_t character = 0;   // the UTF-16 unit typed, 0 for none
   uint32_t modifiers = 0;   // dwControlKeyState
+  // The keyboard's scan code (wVirtualScanCode). Nothing is read from it:
+  // the virtual key and the "enhanced" flag say the same (the keypad's 7 and
+  // the grey Home share scan code 0x47).
+  uint16_t scanCode = 0;
 };
 
 // Windows' numbers, for the tests and the mapping (winuser.h, wincon.h).
@@ -53,6 +59,10 @@ constexpr uint32_t RightAlt = 0x0001, LeftAlt = 0x0002, RightCtrl = 0x0004,
 
 class ConsoleKeys {
  public:
+  // Escape and Ctrl-R get codes of their own, for the keys --more-keys
+  // adds; otherwise they are key::Other.
+  bool moreKeys = false;
+
   // The key codes one event makes, appended to `out`.
   void take(const ConsoleKeyEvent& event, std::vector<uint16_t>& out);
 

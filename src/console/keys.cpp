@@ -11,8 +11,11 @@ constexpr uint8_t kEsc = 0x1B;
 bool isFinal(uint8_t b) { return b >= 0x40 && b <= 0x7E; }
 bool isDigit(uint8_t b) { return b >= '0' && b <= '9'; }
 
+constexpr uint8_t kCtrlR = 0x12;
+
 // The code of a single byte that is not part of a sequence.
-uint16_t plainKey(uint8_t b) {
+uint16_t plainKey(uint8_t b, bool moreKeys) {
+  if (moreKeys && b == kCtrlR) return key::CtrlR;
   switch (b) {
     case '\r':
     case '\n':
@@ -166,10 +169,12 @@ void KeyDecoder::decode(bool final) {
     size_t used;
     if (b == kEsc) {
       used = escape(pos, final, code);
+      // A keystroke of the one byte ESC is Escape on its own.
+      if (used == 1 && moreKeys) code = key::Escape;
     } else if (b >= 0x80) {
       used = utf8(pos, final);
     } else {
-      code = plainKey(b);
+      code = plainKey(b, moreKeys);
       used = 1;
     }
     if (used == 0) break;  // unfinished: wait for more

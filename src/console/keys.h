@@ -23,6 +23,8 @@
 //                          the BIOS gives for the grey cursor keys
 //   FF (Ctrl-L)            key::Redraw, which the terminal back end takes
 //                          for itself: it draws the screen again
+//   with more keys asked for (moreKeys): Escape on its own key::Escape,
+//                          Ctrl-R key::CtrlR
 //   everything else: key::Other. That is every other control byte (Tab,
 //   Ctrl-C, Ctrl-\ ...), Escape on its own, a key typed with Alt (ESC and
 //   the key, ESC ESC [ A for Alt+Up), any other ESC [ or ESC O sequence,
@@ -48,6 +50,11 @@ class KeyDecoder {
   // How long after its last byte an unfinished sequence waits for more; a
   // terminal sends the bytes of one key together, far faster than this.
   static constexpr std::chrono::milliseconds kEscapeWait{50};
+
+  // Escape on its own and Ctrl-R get codes of their own, for the keys
+  // --more-keys adds; otherwise they are key::Other like every key the
+  // editor gives no meaning.
+  bool moreKeys = false;
 
   // Adds bytes as read from the terminal; decodes every complete keystroke.
   void feed(const uint8_t* data, size_t size);

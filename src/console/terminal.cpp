@@ -154,6 +154,9 @@ class TerminalBackend final : public ScreenBackend {
     }
   }
 
+  // Escape and Ctrl-R with codes of their own (runOnTerminal's moreKeys).
+  void giveMoreKeys(bool on) { decoder_.moreKeys = on; }
+
   // Gives the screen back; the terminal is as it was found.
   void leave() override {
     if (!active_) return;
@@ -297,7 +300,7 @@ class TerminalBackend final : public ScreenBackend {
 
 }  // namespace
 
-int runOnTerminal(const std::function<int(Console&)>& program) {
+int runOnTerminal(const std::function<int(Console&)>& program, bool moreKeys) {
   std::setlocale(LC_ALL, "");
   if (!isatty(0) || !isatty(1)) {
     std::fprintf(stderr,
@@ -325,7 +328,11 @@ int runOnTerminal(const std::function<int(Console&)>& program) {
     return kCannotStart;
   }
   TerminalBackend backend(caps, utf8, signals.wakeFd());
+  backend.giveMoreKeys(moreKeys);
   return runProgram(backend, program);
 }
+
+// A terminal stays when the program ends.
+void holdOwnWindow() {}
 
 }  // namespace qm

@@ -17,6 +17,15 @@ namespace qm {
 // it); the editor itself always ends with 1.
 constexpr int kCannotStart = 2;
 
-int runOnTerminal(const std::function<int(Console&)>& program);
+// `moreKeys`: Escape and Ctrl-R reach the program with codes of their own
+// (the keys --more-keys adds; console/keys.h).
+int runOnTerminal(const std::function<int(Console&)>& program,
+                  bool moreKeys = false);
+
+// Where the program's window was made for it alone and closes when it ends
+// (Windows, started from Explorer or a shortcut), keeps it open on what it
+// shows until a key is pressed; elsewhere nothing. runOnTerminal does so
+// itself.
+void holdOwnWindow();
 
 }  // namespace qm

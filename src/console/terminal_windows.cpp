@@ -44,6 +44,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -148,6 +149,9 @@ class ConsoleBackend final : public ScreenBackend {
           std::chrono::ceil<milliseconds>(deadline - now).count()));
     }
   }
+
+  // Escape and Ctrl-R with codes of their own (runOnTerminal's moreKeys).
+  void giveMoreKeys(bool on) { decoder_.moreKeys = on; }
 
   // Gives the console back as it was found.
   void leave() override {
@@ -292,6 +296,7 @@ class ConsoleBackend final : public ScreenBackend {
           e.virtualKey = k.wVirtualKeyCode;
           e.character = static_cast<char16_t>(k.uChar.UnicodeChar);
           e.modifiers = k.dwControlKeyState;
+          e.scanCode = k.wVirtualScanCode;
           decoder_.take(e, codes);
         }
       }
@@ -334,18 +339,41 @@ class ConsoleBackend final : public ScreenBackend {
   int tone_ = 0;  // the tone on, in Hz; 0: silence
 };
 
-}  // namespace
+// The console window was made for this program alone (it was started from
+// Explorer, not from a console already open): Windows closes it when the
+// program ends, and the last screen with it. A console on a terminal
+// (wine's on a Unix terminal, whose window is never shown) stays.
+bool windowOfItsOwn() {
+  DWORD ids[2];
+  if (GetConsoleProcessList(ids, 2) != 1) return false;
+  HWND window = GetConsoleWindow();
+  return window != nullptr && IsWindowVisible(window) != 0;
+}
 
-int runOnTerminal(const std::function<int(Console&)>& program) {
-  HANDLE in = GetStdHandle(STD_INPUT_HANDLE);
-  HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
-  DWORD inMode = 0, outMode = 0;
-  if (!GetConsoleMode(in, &inMode) || !GetConsoleMode(out, &outMode)) {
-    std::fprintf(stderr,
-                 "quartermaster: standard input and output must be a "
-                 "console window\n");
-    return kCannotStart;
+// Keeps such a window, and the last screen in it, until a key is pressed.
+// Keys typed before the question are not its answer.
+void holdWindow(HANDLE in, HANDLE out) {
+  static constexpr wchar_t kAsk[] = L"\r\nPress any key to close this window.";
+  DWORD n = 0;
+  WriteConsoleW(out, kAsk, static_cast<DWORD>(std::size(kAsk) - 1), &n,
+                nullptr);
+  DWORD found = 0;
+  const bool modeKnown = GetConsoleMode(in, &found) != 0;
+  SetConsoleMode(in, ENABLE_EXTENDED_FLAGS);
+  FlushConsoleInputBuffer(in);
+  for (;;) {
+    INPUT_RECORD r;
+    DWORD got = 0;
+    if (!ReadConsoleInputW(in, &r, 1, &got) || got == 0) break;
+    if (r.EventType != KEY_EVENT || !r.Event.KeyEvent.bKeyDown) continue;
+    const WORD vk = r.Event.KeyEvent.wVirtualKeyCode;
+    if (vk != VK_SHIFT && vk != VK_CONTROL && vk != VK_MENU) break;
   }
+  if (modeKnown) SetConsoleMode(in, found);
+}
+
+int runOn(HANDLE in, HANDLE out, DWORD inMode, DWORD outMode,
+          const std::function<int(Console&)>& program, bool moreKeys) {
   const DWORD vt =
       outMode | ENABLE_PROCESSED_OUTPUT | ENABLE_VIRTUAL_TERMINAL_PROCESSING;
   bool plainLineFeed = true;
@@ -380,7 +408,36 @@ int runOnTerminal(const std::function<int(Console&)>& program) {
   }
   ConsoleBackend backend(caps, in, out, inMode, outMode, plainLineFeed,
                          byCells);
+  backend.giveMoreKeys(moreKeys);
   return runProgram(backend, program);
+}
+
+}  // namespace
+
+int runOnTerminal(const std::function<int(Console&)>& program, bool moreKeys) {
+  HANDLE in = GetStdHandle(STD_INPUT_HANDLE);
+  HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+  DWORD inMode = 0, outMode = 0;
+  if (!GetConsoleMode(in, &inMode) || !GetConsoleMode(out, &outMode)) {
+    std::fprintf(stderr,
+                 "quartermaster: standard input and output must be a "
+                 "console window\n");
+    return kCannotStart;
+  }
+  const bool hold = windowOfItsOwn();
+  const int status = runOn(in, out, inMode, outMode, program, moreKeys);
+  // A closed window, a logoff or a shutdown: the window is going anyway.
+  if (hold && signals::stopSignal() == 0) holdWindow(in, out);
+  return status;
+}
+
+void holdOwnWindow() {
+  HANDLE in = GetStdHandle(STD_INPUT_HANDLE);
+  HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+  DWORD mode = 0;
+  if (windowOfItsOwn() && GetConsoleMode(in, &mode) &&
+      GetConsoleMode(out, &mode))
+    holdWindow(in, out);
 }
 
 }  // namespace qm

@@ -43,6 +43,11 @@ int baudOf(speed_t speed) {
   return 0;
 }
 
+// The longest delay sent as pad characters: one of more (no terminal asks
+// for that much; an entry that does is wrong) is taken as this long, so
+// that its pad characters stay a bounded number.
+constexpr long kLongestDelayMs = 1000;
+
 // A delay in a capability string: $<, milliseconds (with one decimal), *
 // and / in any order, >.
 struct Delay {
@@ -60,15 +65,17 @@ Delay readDelay(const std::string& cap, size_t i) {
   if (cap[i] != '$' || i + 1 >= cap.size() || cap[i + 1] != '<') return delay;
   size_t j = i + 2;
   bool digits = false;
+  long ms = 0;
   while (isDigit(j)) {
-    delay.tenths = delay.tenths * 10 + (cap[j++] - '0');
+    ms = std::min(ms * 10 + (cap[j++] - '0'), kLongestDelayMs);
     digits = true;
   }
-  delay.tenths *= 10;
+  delay.tenths = ms * 10;
   if (j < cap.size() && cap[j] == '.') {
     ++j;
     if (isDigit(j)) {
-      delay.tenths += cap[j++] - '0';
+      delay.tenths =
+          std::min(delay.tenths + (cap[j++] - '0'), kLongestDelayMs * 10);
       digits = true;
     }
     while (isDigit(j)) ++j;
@@ -78,32 +85,6 @@ Delay readDelay(const std::string& cap, size_t i) {
   if (digits && j < cap.size() && cap[j] == '>') delay.end = j;
   return delay;
 }
-
-// The string capabilities, each under its terminfo name.
-constexpr struct {
-  const char* name;
-  std::string TermCaps::*field;
-} kStringCaps[] = {{"cup", &TermCaps::cup},     {"hpa", &TermCaps::hpa},
-                   {"vpa", &TermCaps::vpa},     {"cuf", &TermCaps::cuf},
-                   {"cuf1", &TermCaps::cuf1},   {"cub", &TermCaps::cub},
-                   {"cub1", &TermCaps::cub1},   {"cuu", &TermCaps::cuu},
-                   {"cuu1", &TermCaps::cuu1},   {"cud", &TermCaps::cud},
-                   {"cud1", &TermCaps::cud1},   {"cr", &TermCaps::cr},
-                   {"clear", &TermCaps::clear}, {"ech", &TermCaps::ech},
-                   {"el", &TermCaps::el},       {"csr", &TermCaps::csr},
-                   {"ind", &TermCaps::ind},     {"ri", &TermCaps::ri},
-                   {"il1", &TermCaps::il1},     {"dl1", &TermCaps::dl1},
-                   {"ich", &TermCaps::ich},     {"ich1", &TermCaps::ich1},
-                   {"smir", &TermCaps::smir},   {"rmir", &TermCaps::rmir},
-                   {"rmam", &TermCaps::rmam},   {"smam", &TermCaps::smam},
-                   {"smcup", &TermCaps::smcup}, {"rmcup", &TermCaps::rmcup},
-                   {"civis", &TermCaps::civis}, {"cnorm", &TermCaps::cnorm},
-                   {"rmkx", &TermCaps::rmkx},   {"bel", &TermCaps::bel},
-                   {"flash", &TermCaps::flash}, {"sgr0", &TermCaps::sgr0},
-                   {"bold", &TermCaps::bold},   {"dim", &TermCaps::dim},
-                   {"smul", &TermCaps::smul},   {"rev", &TermCaps::rev},
-                   {"setaf", &TermCaps::setaf}, {"setab", &TermCaps::setab},
-                   {"setf", &TermCaps::setf},   {"setb", &TermCaps::setb}};
 
 // The number and flag capabilities, and the padding the entry asks for.
 void readNumbersAndFlags(TermCaps& caps) {
@@ -123,6 +104,38 @@ void readNumbersAndFlags(TermCaps& caps) {
   caps.bce = flag("bce");
   caps.am = flag("am");
   caps.xenl = flag("xenl");
+}
+
+// Whether a parameterised string asks for a string parameter (%s, or %l
+// its length, with printf's flags, width and precision before the s): the
+// program fills its capabilities with numbers only, and tparm would read a
+// number as a string's address.
+bool wantsString(const std::string& cap) {
+  for (size_t i = 0; i + 1 < cap.size(); ++i) {
+    if (cap[i] != '%') continue;
+    size_t j = i + 1;
+    if (cap[j] == '%') {  // a literal %
+      i = j;
+      continue;
+    }
+    if (cap[j] == 'l') return true;
+    if (cap[j] == ':') ++j;
+    while (j < cap.size() &&
+           (cap[j] == '-' || cap[j] == '+' || cap[j] == '#' || cap[j] == ' ' ||
+            cap[j] == '.' || (cap[j] >= '0' && cap[j] <= '9')))
+      ++j;
+    if (j < cap.size() && cap[j] == 's') return true;
+  }
+  return false;
+}
+
+// The first capability the program fills with parameters that asks for a
+// string parameter, nullptr when none does.
+const char* stringParameter(const TermCaps& caps) {
+  for (const StringCap& cap : stringCaps())
+    if (cap.filled == Filled::WithNumbers && wantsString(caps.*cap.field))
+      return cap.name;
+  return nullptr;
 }
 
 // Why setupterm could not load the entry for `name`, from its error code.
@@ -158,7 +171,7 @@ std::string loadTerminal(const std::string& name, TermCaps& caps) {
     return setupProblem(name, error);
   caps = TermCaps{};
   caps.name = name;
-  for (const auto& cap : kStringCaps) caps.*cap.field = text(cap.name);
+  for (const StringCap& cap : stringCaps()) caps.*cap.field = text(cap.name);
   readNumbersAndFlags(caps);
   // What the screen is drawn with: the cursor placed anywhere, the screen
   // cleared.
@@ -168,6 +181,13 @@ std::string loadTerminal(const std::string& name, TermCaps& caps) {
            "\" (TERM) cannot place the cursor or clear the screen, which "
            "this full-screen program needs; run it in a terminal such as "
            "xterm, or set TERM to the type of this terminal";
+  }
+  if (const char* bad = stringParameter(caps)) {
+    unloadTerminal();
+    return "the terminfo entry of the terminal type \"" + name +
+           "\" (TERM) is damaged: its " + bad +
+           " asks for a string where a number goes; mend or remove the "
+           "entry, or set TERM to another type";
   }
   return {};
 }

@@ -3,6 +3,7 @@
 // macro for every terminfo capability, bell and lines among them).
 #pragma once
 
+#include <span>
 #include <string>
 
 namespace qm {
@@ -33,8 +34,8 @@ struct TermCaps {
   // Screen and cursor.
   std::string clear, ech, el, smcup, rmcup, civis, cnorm, rmkx, bel, flash;
   // Scrolling part of the screen: a scrolling region with index and reverse
-  // index, or deleting and inserting a line.
-  std::string csr, ind, ri, il1, dl1;
+  // index (by one row, or by a count), or deleting and inserting lines.
+  std::string csr, ind, ri, indn, rin, il1, dl1, il, dl;
   // Inserting a character (to fill the last cell), auto margins off and on.
   std::string ich, ich1, smir, rmir, rmam, smam;
   // Attributes and colours.
@@ -50,6 +51,25 @@ struct TermCaps {
   int entryLines = -1, entryColumns = -1;  // the screen size; -1: none
   Padding padding;
 };
+
+// Whether the cell screen (console/cellscreen.h) acts on a capability.
+enum class CellScreenUse : bool { Kept, Dropped };
+// Whether a capability is sent as it is or filled with numbers (fillCap).
+enum class Filled : bool { Plain, WithNumbers };
+
+// A string capability the program uses: its terminfo name, where TermCaps
+// keeps it, the Windows console's string for it (nullptr: none), whether
+// the cell screen acts on it, and whether it is filled with parameters. A new
+// capability is a TermCaps member, a row of this table and its use.
+struct StringCap {
+  const char* name;
+  std::string TermCaps::*field;
+  const char* windows;
+  CellScreenUse cellScreen;
+  Filled filled;
+};
+// The table of them (console/capabilities.cpp).
+std::span<const StringCap> stringCaps();
 
 // Loads the terminfo entry of the terminal that TERM names into `caps` and
 // keeps it loaded for tparm, with the output speed of standard output for

@@ -197,9 +197,10 @@ std::string ScreenWriter::fill(const std::string& cap, int a, int b) const {
   return out;
 }
 
-std::string ScreenWriter::colour(bool foreground, int c) const {
+std::string ScreenWriter::colour(Layer layer, int c) const {
   // setf and setb number the colours in the console's order, and so does
   // the table of their RGB values.
+  const bool foreground = layer == Layer::Foreground;
   const int console = kAnsi[c & 7] + (c & 8);
   if (mode_ == ColourMode::Direct)
     return fill(foreground ? caps_.setaf : caps_.setab, kRgb[console]);
@@ -230,14 +231,17 @@ void ScreenWriter::setLook(const Look& want) {
   if (added & attr::Dim) putCapTo(s, caps_.dim);
   if (added & attr::Underline) putCapTo(s, caps_.smul);
   if (added & attr::Reverse) putCapTo(s, caps_.rev);
-  if (want.fg >= 0 && want.fg != from.fg) s += colour(true, want.fg);
-  if (want.bg >= 0 && want.bg != from.bg) s += colour(false, want.bg);
+  if (want.fg >= 0 && want.fg != from.fg)
+    s += colour(Layer::Foreground, want.fg);
+  if (want.bg >= 0 && want.bg != from.bg)
+    s += colour(Layer::Background, want.bg);
   out_ += combineSgr(s);
   pen_ = want;
   penKnown_ = true;
 }
 
-std::string ScreenWriter::along(int y, int from, int to, bool gap) const {
+std::string ScreenWriter::along(int y, int from, int to,
+                                Between between) const {
   if (from == to) return {};
   std::string best;
   auto consider = [&](const std::string& s) {
@@ -247,7 +251,8 @@ std::string ScreenWriter::along(int y, int from, int to, bool gap) const {
   if (n > 0) {
     if (n == 1) consider(caps_.cuf1);
     consider(fill(caps_.cuf, n));
-    if (gap && penKnown_ && n <= 16) consider(rewritten(y, from, to));
+    if (between == Between::Rewritten && penKnown_ && n <= 16)
+      consider(rewritten(y, from, to));
   } else {
     std::string back;
     if (!caps_.cub1.empty() && -n <= 8)
@@ -256,7 +261,7 @@ std::string ScreenWriter::along(int y, int from, int to, bool gap) const {
     consider(fill(caps_.cub, -n));
   }
   consider(fill(caps_.hpa, to));
-  consider(byReturn(y, from, to, gap));
+  consider(byReturn(y, from, to, between));
   return best;
 }
 
@@ -270,13 +275,14 @@ std::string ScreenWriter::rewritten(int y, int from, int to) const {
   return cells;
 }
 
-std::string ScreenWriter::byReturn(int y, int from, int to, bool gap) const {
+std::string ScreenWriter::byReturn(int y, int from, int to,
+                                   Between between) const {
   if (caps_.cr.empty()) return {};
   std::string cr;
   putCapTo(cr, caps_.cr);
   if (to == 0) return cr;
   if (from == 0) return {};
-  const std::string rest = along(y, 0, to, gap);
+  const std::string rest = along(y, 0, to, between);
   return rest.empty() ? std::string() : cr + rest;
 }
 
@@ -294,15 +300,15 @@ std::string ScreenWriter::vertical(int from, int to) const {
   return shortest({&o, &u, &v});
 }
 
-std::string ScreenWriter::motion(bool known, int fromX, int fromY, int x,
+std::string ScreenWriter::motion(const std::optional<Place>& from, int x,
                                  int y) const {
-  if (known && x == fromX && y == fromY) return {};
+  if (from && x == from->x && y == from->y) return {};
   std::string best = fill(caps_.cup, y, x);
-  if (known) {
-    const std::string v = vertical(fromY, y);
-    if (y == fromY || !v.empty()) {
-      const std::string h = along(y, fromX, x, true);
-      if ((x == fromX || !h.empty()) && v.size() + h.size() < best.size())
+  if (from) {
+    const std::string v = vertical(from->y, y);
+    if (y == from->y || !v.empty()) {
+      const std::string h = along(y, from->x, x, Between::Rewritten);
+      if ((x == from->x || !h.empty()) && v.size() + h.size() < best.size())
         best = v + h;
     }
   }
@@ -313,7 +319,7 @@ void ScreenWriter::moveTo(int x, int y) {
   if (cursorKnown_ && x == x_ && y == y_) return;
   // Where moving in standout is not safe, the attributes go first.
   if (!caps_.msgr && !(penKnown_ && pen_ == Look{})) resetPen();
-  out_ += motion(cursorKnown_, x_, y_, x, y);
+  out_ += motion(cursor(), x, y);
   x_ = x;
   y_ = y;
   cursorKnown_ = true;
@@ -378,8 +384,11 @@ int ScreenWriter::erasable(const Console& console, int gy, int x, int y,
   size_t afterWriting = written, afterErasing = erase.size();
   if (nextChange(console, gy, x + changed, toX, toY)) {
     const bool past = x + changed >= columns_;  // then where it is depends
-    afterWriting += motion(!past, x + changed, y, toX, toY).size();
-    afterErasing += motion(true, x, y, toX, toY).size();
+    afterWriting += motion(past ? std::nullopt
+                                : std::optional<Place>(Place{x + changed, y}),
+                           toX, toY)
+                        .size();
+    afterErasing += motion(Place{x, y}, toX, toY).size();
   }
   if (afterErasing >= afterWriting) return 0;
   how = erase;
@@ -416,13 +425,14 @@ int ScreenWriter::wanted(const Console& console,
   return rows;
 }
 
-ScreenWriter::Shown ScreenWriter::scrolledInBlank(bool resets) const {
+ScreenWriter::Shown ScreenWriter::scrolledInBlank() const {
   // The row scrolled in is blank in the pen's colours where the terminal
   // fills with them, else in its default ones, and without attributes.
   // Where that is not sure, the row is taken as unknown and drawn whole:
   // when the pen has attributes (some emulators fill with them too) or, on
   // a terminal of the latter kind, colours (which emulators fill with all
   // the same). Without msgr the pen is reset before moving anyway.
+  const bool resets = !caps_.msgr && !(penKnown_ && pen_ == Look{});
   const Look pen = resets ? Look{} : pen_;
   const bool penBlank =
       (resets || penKnown_) && pen.attrs == 0 && (bceColours_ || pen == Look{});
@@ -431,95 +441,158 @@ ScreenWriter::Shown ScreenWriter::scrolledInBlank(bool resets) const {
                   : unknown;
 }
 
-ScreenWriter::RowDiffs ScreenWriter::rowDiffs(
-    const Shown (&want)[kRows][kColumns], int rows, const Shown& blank) const {
-  RowDiffs d;
-  for (int y = 0; y < rows; ++y)
-    for (int x = 0; x < kColumns; ++x) {
-      const Shown& w = want[y][x];
-      d.now[y] += shown_[y][x] == w ? 0 : 1;
-      if (y + 1 < rows) d.below[y] += shown_[y + 1][x] == w ? 0 : 1;
-      if (y > 0) d.above[y] += shown_[y - 1][x] == w ? 0 : 1;
-      d.blanked[y] += blank == w ? 0 : 1;
-    }
-  return d;
+namespace {
+
+// For a scroll by n rows up (or down): per row, summed from the top, the
+// cells a row spares by taking the row n away (moved), and by being blank
+// (cleared).
+struct Spared {
+  int moved[kRows + 1] = {}, cleared[kRows + 1] = {};
+};
+
+Spared sparedBy(const int (&differ)[kRows][kRows], const int (&blanked)[kRows],
+                int rows, int n, bool up) {
+  Spared s;
+  for (int y = 0; y < rows; ++y) {
+    const int src = up ? y + n : y - n;
+    const int now = differ[y][y];
+    s.moved[y + 1] =
+        s.moved[y] + (src >= 0 && src < rows ? now - differ[y][src] : 0);
+    s.cleared[y + 1] = s.cleared[y] + now - blanked[y];
+  }
+  return s;
 }
 
-ScreenWriter::Scroll ScreenWriter::bestScroll(const RowDiffs& d, int rows) {
-  // The region and direction that spare the most cells; of regions that
-  // spare as much, the smallest.
-  Scroll best;
-  auto consider = [&best](int gain, int a, int b, bool isUp) {
-    if (gain > best.gain ||
-        (gain == best.gain && best.gain > 0 && b - a < best.bottom - best.top))
-      best = Scroll{gain, a, b, isUp};
-  };
-  for (int a = 0; a < rows; ++a) {
-    int upGain = 0;    // rows a..b-1 taking the row below
-    int downGain = 0;  // rows a+1..b taking the row above
-    for (int b = a + 1; b < rows; ++b) {
-      upGain += d.now[b - 1] - d.below[b - 1];
-      downGain += d.now[b] - d.above[b];
-      consider(upGain + d.now[b] - d.blanked[b], a, b, true);
-      consider(downGain + d.now[a] - d.blanked[a], a, b, false);
+}  // namespace
+
+void ScreenWriter::differences(const Shown (&want)[kRows][kColumns], int rows,
+                               int (&differ)[kRows][kRows],
+                               int (&blanked)[kRows]) const {
+  const Shown blank = scrolledInBlank();
+  for (int y = 0; y < rows; ++y)
+    for (int x = 0; x < kColumns; ++x) {
+      for (int src = 0; src < rows; ++src)
+        differ[y][src] += shown_[src][x] == want[y][x] ? 0 : 1;
+      blanked[y] += blank == want[y][x] ? 0 : 1;
     }
-  }
+}
+
+void ScreenWriter::keepBest(std::vector<Scroll>& best, const Scroll& s) {
+  // The few that spare the most cells; of those that spare as many, the
+  // smallest regions.
+  constexpr size_t kTried = 3;
+  if (s.gain <= 0) return;
+  best.push_back(s);
+  std::stable_sort(
+      best.begin(), best.end(), [](const Scroll& a, const Scroll& b) {
+        return a.gain > b.gain ||
+               (a.gain == b.gain && a.bottom - a.top < b.bottom - b.top);
+      });
+  if (best.size() > kTried) best.pop_back();
+}
+
+std::vector<ScreenWriter::Scroll> ScreenWriter::scrolls(
+    const Shown (&want)[kRows][kColumns], int rows) const {
+  int differ[kRows][kRows] = {}, blanked[kRows] = {};
+  differences(want, rows, differ, blanked);
+  std::vector<Scroll> best;
+  for (int n = 1; n < rows; ++n)
+    for (const bool up : {true, false}) {
+      const Spared s = sparedBy(differ, blanked, rows, n, up);
+      // Up: rows top..bottom-n take the rows below, the last n are blank;
+      // down: rows top+n..bottom take the rows above, the first n blank.
+      for (int top = 0; top < rows; ++top)
+        for (int bottom = top + n; bottom < rows; ++bottom) {
+          const int gain = up ? s.moved[bottom - n + 1] - s.moved[top] +
+                                    s.cleared[bottom + 1] -
+                                    s.cleared[bottom - n + 1]
+                              : s.moved[bottom + 1] - s.moved[top + n] +
+                                    s.cleared[top + n] - s.cleared[top];
+          keepBest(best, Scroll{gain, top, bottom, n, up});
+        }
+    }
   return best;
 }
 
-std::string ScreenWriter::scrollBytes(const Scroll& scroll, bool region,
-                                      bool lines, bool& useLines) const {
-  // A scrolling region with index or reverse index (after which the cursor
-  // is anywhere), or a line deleted and one inserted: the shorter.
-  const int top = scroll.top, bottom = scroll.bottom;
-  std::string byRegion, byLines;
-  if (region) {
-    byRegion = fill(caps_.csr, top, bottom) +
-               fill(caps_.cup, scroll.up ? bottom : top, 0);
-    putCapTo(byRegion, scroll.up ? caps_.ind : caps_.ri);
-    byRegion += fill(caps_.csr, 0, lines_ - 1);
+ScreenWriter::ScrollPlan ScreenWriter::scrollBytes(
+    const Scroll& scroll, const ScrollWays& ways) const {
+  // A scrolling region with index or reverse index, a count at once or one
+  // row at a time (after which the cursor is anywhere), or lines deleted
+  // and inserted (after which it is known): the shorter.
+  const int top = scroll.top, bottom = scroll.bottom, n = scroll.count;
+  auto times = [&](const std::string& one, const std::string& many) {
+    std::string each;
+    for (int i = 0; i < n; ++i) putCapTo(each, one);
+    const std::string counted = n > 1 ? fill(many, n) : std::string();
+    return !counted.empty() && counted.size() < each.size() ? counted : each;
+  };
+  ScrollPlan byRegion, byLines;
+  if (ways.region) {
+    byRegion.bytes = fill(caps_.csr, top, bottom) +
+                     fill(caps_.cup, scroll.up ? bottom : top, 0) +
+                     (scroll.up ? times(caps_.ind, caps_.indn)
+                                : times(caps_.ri, caps_.rin)) +
+                     fill(caps_.csr, 0, lines_ - 1);
   }
-  if (lines) {
-    byLines = motion(cursorKnown_, x_, y_, 0, scroll.from());
-    putCapTo(byLines, caps_.dl1);
-    byLines += motion(true, 0, scroll.from(), 0, scroll.to());
-    putCapTo(byLines, caps_.il1);
+  if (ways.lines) {
+    // Up: the top n rows deleted, n inserted at the region's bottom; down:
+    // the bottom n deleted, n inserted at the top.
+    const int gone = scroll.up ? top : bottom - n + 1;
+    const int in = scroll.up ? bottom - n + 1 : top;
+    byLines.bytes = motion(cursor(), 0, gone) + times(caps_.dl1, caps_.dl) +
+                    motion(Place{0, gone}, 0, in) + times(caps_.il1, caps_.il);
+    byLines.cursorKnown = true;
   }
-  useLines = lines && (!region || byLines.size() <= byRegion.size());
-  return useLines ? byLines : byRegion;
+  if (!ways.lines) return byRegion;
+  if (!ways.region) return byLines;
+  return byLines.bytes.size() <= byRegion.bytes.size() ? byLines : byRegion;
 }
 
-void ScreenWriter::scrollShown(const Scroll& scroll, const Shown& blank) {
-  if (scroll.up) {
-    for (int y = scroll.top; y < scroll.bottom; ++y)
-      std::copy(shown_[y + 1], shown_[y + 1] + kColumns, shown_[y]);
-  } else {
-    for (int y = scroll.bottom; y > scroll.top; --y)
-      std::copy(shown_[y - 1], shown_[y - 1] + kColumns, shown_[y]);
-  }
-  std::fill(shown_[scroll.to()], shown_[scroll.to()] + kColumns, blank);
+Look ScreenWriter::blanksLook(const Scroll& scroll,
+                              const Shown (&want)[kRows][kColumns]) const {
+  const int first = scroll.up ? scroll.bottom - scroll.count + 1 : scroll.top;
+  std::vector<std::pair<Look, int>> counts;
+  for (int y = first; y < first + scroll.count; ++y)
+    for (const Shown& w : want[y]) {
+      if (w.ch != ' ' || w.look.attrs != 0) continue;
+      auto it = std::find_if(counts.begin(), counts.end(),
+                             [&](const auto& c) { return c.first == w.look; });
+      if (it == counts.end())
+        counts.emplace_back(w.look, 1);
+      else
+        ++it->second;
+    }
+  if (counts.empty()) return pen_;
+  return std::max_element(
+             counts.begin(), counts.end(),
+             [](const auto& a, const auto& b) { return a.second < b.second; })
+      ->first;
 }
 
-void ScreenWriter::scrollIfCheaper(const Shown (&want)[kRows][kColumns],
-                                   int rows) {
-  const bool region =
-      !caps_.csr.empty() && !caps_.ind.empty() && !caps_.ri.empty();
-  const bool lines = !caps_.il1.empty() && !caps_.dl1.empty();
-  if ((!region && !lines) || rows < 2) return;
-  const bool resets = !caps_.msgr && !(penKnown_ && pen_ == Look{});
-  const Shown blank = scrolledInBlank(resets);
-  const Scroll scroll = bestScroll(rowDiffs(want, rows, blank), rows);
-  if (scroll.gain == 0) return;
-  bool useLines = false;
-  const std::string bytes = scrollBytes(scroll, region, lines, useLines);
-  // A cell costs a byte at least.
-  if (static_cast<size_t>(scroll.gain) <= bytes.size()) return;
-  if (resets) resetPen();
-  out_ += bytes;
-  scrollShown(scroll, blank);
+void ScreenWriter::scrollBy(const Scroll& scroll,
+                            const Shown (&want)[kRows][kColumns]) {
+  const ScrollWays ways{
+      !caps_.csr.empty() && !caps_.ind.empty() && !caps_.ri.empty(),
+      !caps_.il1.empty() && !caps_.dl1.empty()};
+  if (scroll.penFirst) setLook(blanksLook(scroll, want));
+  const Shown blank = scrolledInBlank();
+  if (!caps_.msgr && !(penKnown_ && pen_ == Look{})) resetPen();
+  const ScrollPlan plan = scrollBytes(scroll, ways);
+  out_ += plan.bytes;
+  const int n = scroll.count;
+  Shown moved[kRows][kColumns];
+  for (int y = 0; y < kRows; ++y)
+    std::copy(shown_[y], shown_[y] + kColumns, moved[y]);
+  for (int y = scroll.top; y <= scroll.bottom; ++y) {
+    const int src = scroll.up ? y + n : y - n;
+    if (src >= scroll.top && src <= scroll.bottom)
+      std::copy(moved[src], moved[src] + kColumns, shown_[y]);
+    else
+      std::fill(shown_[y], shown_[y] + kColumns, blank);
+  }
   x_ = 0;
-  y_ = scroll.to();
-  cursorKnown_ = useLines;
+  y_ = scroll.up ? scroll.bottom - n + 1 : scroll.top;
+  cursorKnown_ = plan.cursorKnown;
 }
 
 bool ScreenWriter::fillLastCell(int x, int y, const Shown& want) {
@@ -618,15 +691,56 @@ void ScreenWriter::placeCursor(const Console& console) {
   }
 }
 
+void ScreenWriter::draw(const Console& console,
+                        const Shown (&want)[kRows][kColumns], int rows,
+                        const Scroll* scroll) {
+  if (scroll != nullptr) scrollBy(*scroll, want);
+  for (int y = 0; y < rows; ++y) drawRow(console, want[y], y);
+  placeCursor(console);
+}
+
 void ScreenWriter::frame(const Console& console) {
   Shown want[kRows][kColumns];
   const int rows = wanted(console, want);
-  if (clearsFirst(want, rows))
+  if (clearsFirst(want, rows)) {
     clearScreen();
-  else
-    scrollIfCheaper(want, rows);
-  for (int y = 0; y < rows; ++y) drawRow(console, want[y], y);
-  placeCursor(console);
+    draw(console, want, rows, nullptr);
+    return;
+  }
+  const bool canScroll =
+      rows >= 2 &&
+      ((!caps_.csr.empty() && !caps_.ind.empty() && !caps_.ri.empty()) ||
+       (!caps_.il1.empty() && !caps_.dl1.empty()));
+  std::vector<Scroll> tried =
+      canScroll ? scrolls(want, rows) : std::vector<Scroll>{};
+  // Where erasing takes the pen's colours, each also with the pen set
+  // first to the look of the blanks it brings in.
+  if (bceColours_ && caps_.msgr) {
+    const size_t n = tried.size();
+    for (size_t i = 0; i < n; ++i) {
+      Scroll s = tried[i];
+      s.penFirst = true;
+      tried.push_back(s);
+    }
+  }
+  // The frame drawn each way on a copy of the writer; the fewest bytes win
+  // (drawing without a scroll where it is as short).
+  const Scroll* chosen = nullptr;
+  if (!tried.empty()) {
+    const size_t start = out_.size();
+    ScreenWriter plain = *this;
+    plain.draw(console, want, rows, nullptr);
+    size_t least = plain.out_.size() - start;
+    for (const Scroll& s : tried) {
+      ScreenWriter trial = *this;
+      trial.draw(console, want, rows, &s);
+      if (trial.out_.size() - start < least) {
+        least = trial.out_.size() - start;
+        chosen = &s;
+      }
+    }
+  }
+  draw(console, want, rows, chosen);
 }
 
 void ScreenWriter::showText(const std::vector<std::string>& rows) {

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -105,20 +106,34 @@ class ScreenWriter {
     bool operator==(const Shown&) const = default;
   };
 
-  // Per terminal row, how many of its cells differ from the wanted ones:
-  // as it is, with the row below or the row above moved there, and blank.
-  struct RowDiffs {
-    int now[kRows] = {}, below[kRows] = {}, above[kRows] = {},
-        blanked[kRows] = {};
-  };
-  // Rows top..bottom scrolled one row up (or down), and the cells that
+  // Rows top..bottom scrolled `count` rows up (or down), and the cells that
   // spares.
   struct Scroll {
-    int gain = 0, top = 0, bottom = 0;
+    int gain = 0, top = 0, bottom = 0, count = 1;
     bool up = true;
-    int from() const { return up ? top : bottom; }  // the row that goes
-    int to() const { return up ? bottom : top; }    // the row scrolled in
+    // The pen set first to the look most of the rows' blanks have, so that
+    // the rows scrolled in come in that look (erasing in the pen's colours).
+    bool penFirst = false;
   };
+  // The ways the terminal scrolls part of the screen.
+  struct ScrollWays {
+    bool region = false;  // a scrolling region with index and reverse index
+    bool lines = false;   // deleting and inserting lines
+  };
+  // The bytes of one way to make a scroll, and whether the cursor is known
+  // after them (at column 0 of the first row scrolled in).
+  struct ScrollPlan {
+    std::string bytes;
+    bool cursorKnown = false;
+  };
+  // Where the cursor is, as the writer knows it.
+  struct Place {
+    int x = 0, y = 0;
+  };
+  // Whether a move along a row may rewrite the cells it passes.
+  enum class Between : bool { Skipped, Rewritten };
+  // Which colour of a cell.
+  enum class Layer : bool { Foreground, Background };
 
   void clearScreen();
   // Whether this frame starts from a cleared screen: the screen is unknown,
@@ -135,22 +150,29 @@ class ScreenWriter {
   // The grid the program wants, row by row as the terminal shows them;
   // returns how many terminal rows show grid rows.
   int wanted(const Console& console, Shown (&want)[kRows][kColumns]) const;
-  // Moves part of the screen one row up or down with the terminal's
-  // scrolling, where that costs fewer bytes than drawing its rows again.
-  void scrollIfCheaper(const Shown (&want)[kRows][kColumns], int rows);
+  // The scrolls worth trying for this frame: those that spare the most
+  // cells, at most a few.
+  std::vector<Scroll> scrolls(const Shown (&want)[kRows][kColumns],
+                              int rows) const;
+  // Per wanted row, the cells that differ from each shown row, and from a
+  // row scrolled in.
+  void differences(const Shown (&want)[kRows][kColumns], int rows,
+                   int (&differ)[kRows][kRows], int (&blanked)[kRows]) const;
+  // Keeps `s` among the few scrolls that spare the most cells.
+  static void keepBest(std::vector<Scroll>& best, const Scroll& s);
   // What a row scrolled in shows (a cell no grid has where that is not
-  // sure); `resets`: the pen is reset before the scroll.
-  Shown scrolledInBlank(bool resets) const;
-  RowDiffs rowDiffs(const Shown (&want)[kRows][kColumns], int rows,
-                    const Shown& blank) const;
-  // The scroll that spares the most cells (gain 0: none spares any).
-  static Scroll bestScroll(const RowDiffs& diffs, int rows);
-  // The bytes of the cheaper way to make `scroll`; `useLines`: by deleting
-  // and inserting a line, after which the cursor is known.
-  std::string scrollBytes(const Scroll& scroll, bool region, bool lines,
-                          bool& useLines) const;
-  // The screen as known after `scroll`, the row scrolled in `blank`.
-  void scrollShown(const Scroll& scroll, const Shown& blank);
+  // sure), with the pen as it is before the scroll.
+  Shown scrolledInBlank() const;
+  // The shorter way to make `scroll`.
+  ScrollPlan scrollBytes(const Scroll& scroll, const ScrollWays& ways) const;
+  // Sends `scroll` and keeps the screen as known after it.
+  void scrollBy(const Scroll& scroll, const Shown (&want)[kRows][kColumns]);
+  // The look most blanks of the rows `scroll` brings in have.
+  Look blanksLook(const Scroll& scroll,
+                  const Shown (&want)[kRows][kColumns]) const;
+  // The frame's cells and cursor, after `scroll` where there is one.
+  void draw(const Console& console, const Shown (&want)[kRows][kColumns],
+            int rows, const Scroll* scroll);
   // Fills the last cell of a screen that moves on after it (am without
   // xenl): the cell written before it and pushed there by inserting one.
   // False when the terminal cannot.
@@ -162,9 +184,12 @@ class ScreenWriter {
   void resetPen();
   void setLook(const Look& want);
   void moveTo(int x, int y);
-  // The cheapest motion from (fromX, fromY), or from anywhere when not
-  // known, to (x, y).
-  std::string motion(bool known, int fromX, int fromY, int x, int y) const;
+  // The cheapest motion from `from`, or from anywhere without it, to
+  // (x, y).
+  std::string motion(const std::optional<Place>& from, int x, int y) const;
+  std::optional<Place> cursor() const {
+    return cursorKnown_ ? std::optional<Place>(Place{x_, y_}) : std::nullopt;
+  }
   // Where the next bytes of this frame go after column x of grid row gy:
   // the next cell that differs, else the cursor if it shows.
   bool nextChange(const Console& console, int gy, int x, int& toX,
@@ -175,16 +200,16 @@ class ScreenWriter {
   int erasable(const Console& console, int gy, int x, int y, const Look& look,
                std::string& how) const;
   // The cheapest way along row y from column `from` to `to` ("" when they
-  // are equal); `gap`: rewriting the cells between is allowed.
-  std::string along(int y, int from, int to, bool gap) const;
+  // are equal).
+  std::string along(int y, int from, int to, Between between) const;
   // The cells of row y from `from` to before `to` as they are, when the pen
   // has all their looks; else "".
   std::string rewritten(int y, int from, int to) const;
   // A carriage return and the way along from column 0, "" where that
   // cannot be.
-  std::string byReturn(int y, int from, int to, bool gap) const;
+  std::string byReturn(int y, int from, int to, Between between) const;
   std::string vertical(int from, int to) const;
-  std::string colour(bool foreground, int c) const;
+  std::string colour(Layer layer, int c) const;
   void put(const std::string& cap) { putCap(out_, cap, caps_.padding); }
   void putCapTo(std::string& out, const std::string& cap) const {
     putCap(out, cap, caps_.padding);

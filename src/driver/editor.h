@@ -48,6 +48,8 @@
 
 namespace qm {
 
+class MoreKeys;
+
 // The maintainer shown on the beta notice and in the report line.
 constexpr const char* kMaintainerName = QM_MAINTAINER_NAME;
 constexpr const char* kMaintainerContact = QM_MAINTAINER_CONTACT;
@@ -179,6 +181,9 @@ class Editor {
 
   // The chosen save, open for update from the slot choice to the end.
   StreamPtr gamefile;
+  // Who held the lock that kept OpenChosenSave or WriteSave from the save
+  // (another Quartermaster, or another program), for their messages.
+  Stream::Locking LockedBy = Stream::Locking::Taken;
   // While the menu is built: the slot file being probed. From the slot
   // choice on: the working copy, which layout/, screen/ and editors/ read
   // and editors/ write.
@@ -469,6 +474,14 @@ class Editor {
   int16_t PrestigeSelection = 0;  // the key the prestige panel read
   int16_t PrestigeCursor = 17;    // the panel's row: 17 Allied, 18 Axis
   uint32_t NewPrestige = 0;       // the prestige value typed
+
+  // ======================================================================
+  // The keys a player asks for with --more-keys (morekeys/morekeys.h,
+  // ordinary code of its own): null without them, and then nothing of the
+  // editor changes. input/, editors/, screen/ and savefiles/ call it in the
+  // few places morekeys.h lists.
+  // ======================================================================
+  MoreKeys* More = nullptr;
 
   // ======================================================================
   // Shared loop counters: no meaning from one use to the next.

@@ -5,6 +5,7 @@
 // whoever opens it; the loop hands back EntryAccepted and EntryValue, and the
 // editor's own loop writes an accepted value into the working copy.
 #include "driver/editor.h"
+#include "morekeys/morekeys.h"
 
 namespace qm {
 
@@ -14,6 +15,7 @@ void Editor::GetEntryInput() {
   for (;;) {
     WaitForKey();
     const auto EntryInput = static_cast<uint16_t>(con.bioskey(0));
+    if (More != nullptr && MoreKeys::cancels(EntryInput)) return;
 
     const int digit = key::digitOf(EntryInput);
     if (digit >= 0 && NumberOfDigits < MaxDigits &&
@@ -53,6 +55,7 @@ void Editor::WriteEntry() {
     tempfile->flush();
     KeepWorkingCopy();
     changes = 1;
+    if (More != nullptr) More->written(*this);
   } catch (const StreamError& e) {
     Failure = e;
     WorkingCopyRead = 0;

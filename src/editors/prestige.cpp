@@ -1,6 +1,7 @@
 // The prestige panel on rows 17 and 18 of the roster, and the prestige
 // editor: the entry field on the marked side's prestige word.
 #include "driver/editor.h"
+#include "morekeys/morekeys.h"
 #include "screen/columns.h"
 
 namespace qm {
@@ -20,7 +21,8 @@ void Editor::PrestigeDisplay() {
     WaitForKey();
     PrestigeSelection = static_cast<int16_t>(con.bioskey(0));
     const auto selection = static_cast<uint16_t>(PrestigeSelection);
-    if (selection == key::P || selection == key::p) {
+    if (selection == key::P || selection == key::p ||
+        (More != nullptr && MoreKeys::cancels(selection))) {
       QuitPrestige = true;
     } else if (selection == key::Enter) {
       PrestigeEdit();

@@ -1,5 +1,6 @@
 // Reading keys on the roster and moving the cursor over it.
 #include "driver/editor.h"
+#include "morekeys/morekeys.h"
 #include "screen/columns.h"
 
 namespace qm {
@@ -39,6 +40,10 @@ void Editor::GetUserInput() {
   while (quit == 0) {
     WaitForKey();
     const auto selection = static_cast<uint16_t>(con.bioskey(0));
+    if (More != nullptr && More->rosterKey(*this, selection)) {
+      quit = 1;
+      break;
+    }
     for (const RosterKey& k : kRosterKeys) {
       if (selection != k.code) continue;
       quit = 1;

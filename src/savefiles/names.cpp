@@ -66,6 +66,11 @@ bool isLeftNewFileOf(const std::string& name, const std::string& save) {
   return leftBase(name, base) && base == save;
 }
 
+std::string leftNewFileSave(const std::string& name) {
+  std::string base;
+  return leftBase(name, base) ? base : "";
+}
+
 bool isOldJournal(const std::string& name) {
   return name.size() > std::strlen(kJournalSuffix) &&
          endsWith(name, kJournalSuffix);

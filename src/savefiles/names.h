@@ -6,9 +6,11 @@
 
 namespace qm {
 
-// The backup of a save: its name as it is in the folder, then ".qm-backup"
-// (game.sv3 -> game.sv3.qm-backup, GAME.SV3 -> GAME.SV3.qm-backup). It holds
-// the bytes the save held before the latest save-back.
+// The base of a save's versions' names: its name as it is in the folder,
+// then ".qm-backup" (game.sv3 -> game.sv3.qm-backup, GAME.SV3 ->
+// GAME.SV3.qm-backup); each version is that, a dot and its number
+// (savefiles/versions.h). An earlier Quartermaster kept its newest version
+// under the base itself.
 constexpr const char* kBackupSuffix = ".qm-backup";
 std::string backupName(const std::string& save);
 
@@ -24,6 +26,10 @@ bool isLeftNewFile(const std::string& name);
 // pattern whose base is `save` (the file's name in its folder) or its
 // backup's.
 bool isLeftNewFileOf(const std::string& name, const std::string& save);
+
+// The name of the save a name of that pattern is named after (the base,
+// without a ".qm-backup"), or "" for a name of no such pattern.
+std::string leftNewFileSave(const std::string& name);
 
 // A rollback journal left by an older Quartermaster ("*.qm-journal"): never
 // read, only named to the user, who may delete it.

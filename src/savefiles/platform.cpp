@@ -89,6 +89,32 @@ bool kindRefused(int error) {
 
 }  // namespace
 
+Holder lockHolder(int fd) {
+  struct flock probe {};
+  probe.l_type = F_WRLCK;
+  probe.l_whence = SEEK_SET;
+#if QM_HAVE_OFD_LOCKS
+  // An open file's lock says l_pid -1; a process's lock, its process.
+  const bool ofd = fcntl(fd, F_OFD_GETLK, &probe) == 0;
+  if (!ofd) {
+    probe = {};
+    probe.l_type = F_WRLCK;
+    probe.l_whence = SEEK_SET;
+    if (fcntl(fd, F_GETLK, &probe) != 0) return Holder::Quartermaster;
+  }
+#else
+  const bool ofd = false;
+  if (fcntl(fd, F_GETLK, &probe) != 0) return Holder::Quartermaster;
+#endif
+  if (probe.l_type == F_RDLCK) return Holder::Reader;
+  if (probe.l_type != F_WRLCK) return Holder::Quartermaster;
+  const bool whole = probe.l_start == 0 && probe.l_len == 0;
+  // Where open files' locks are Quartermaster's, a process's lock is
+  // another program's.
+  if (!whole || (ofd && probe.l_pid != -1)) return Holder::Program;
+  return Holder::Quartermaster;
+}
+
 int lockFile(int fd) {
 #if QM_HAVE_OFD_LOCKS
   struct flock whole {};
@@ -107,8 +133,8 @@ int lockFile(int fd) {
 #endif
 
 bool folderSyncRefused(int error) {
-  return error == EINVAL || error == EOPNOTSUPP || error == ENOTSUP ||
-         error == ENOSYS || error == EBADF;
+  return error == EINVAL || error == EACCES || error == EOPNOTSUPP ||
+         error == ENOTSUP || error == ENOSYS || error == EBADF;
 }
 
 bool linkRefused(int error) {

@@ -27,6 +27,14 @@ std::string temporaryFolder();
 // description's lock (F_OFD_SETLK, Linux), else flock, else (or where the
 // file system refuses flock) the process's lock (classic fcntl).
 int lockFile(int fd);
+// Who holds the lock that refused lockFile, from the system's look at the
+// locks that stand in the way of one on the whole file (F_OFD_GETLK, else
+// F_GETLK): a read lock (Reader), a write lock of the open file on the
+// whole file, as a Quartermaster takes (Quartermaster), any other
+// (Program). A lock the look cannot see (flock's) is taken to be a
+// Quartermaster's.
+enum class Holder { Quartermaster, Program, Reader };
+Holder lockHolder(int fd);
 // Each kind on its own, for the tests. flock's lock belongs to the open
 // file, as the open file description's does; the classic one to the
 // process, and it goes when any descriptor of the file in the process is
@@ -42,8 +50,9 @@ int syncToDisk(int fd);
 // How systems say that a file system cannot do what was asked, where the
 // save-back then does what it can: no sync of a folder (FAT, some network
 // file systems; EBADF where a folder opened for reading only, the only way
-// one opens, is not synced), no second name for a file (FAT: a copy serves).
-// ENOTSUP is its own number on macOS and the BSDs.
+// one opens, is not synced; EACCES where the folder may be written and
+// searched but not read, mode 1733, so not opened at all), no second name for a
+// file (FAT: a copy serves). ENOTSUP is its own number on macOS and the BSDs.
 bool folderSyncRefused(int error);
 bool linkRefused(int error);
 

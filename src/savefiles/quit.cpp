@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "driver/editor.h"
+#include "morekeys/morekeys.h"
 
 namespace qm {
 
@@ -38,7 +39,8 @@ void Editor::Quit() {
 
   // The save dialog.
   for (;;) {
-    DialogText = "   Save changes? (y/n)   ";
+    DialogText = More != nullptr ? More->saveQuestion(*this)
+                                 : "   Save changes? (y/n)   ";
     OpenDialogRows();
     WaitForKey();
     SaveChoice = static_cast<int16_t>(con.bioskey(0));

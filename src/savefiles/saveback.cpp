@@ -7,12 +7,12 @@
 // whole old save or to the whole new one, for any reader (the game, the
 // command line, a second editor). Once the new version is whole on the
 // disk, and before the save is replaced, the old bytes are kept as the
-// save's newest version beside it (savefiles/versions.h): the old file
-// itself, given the version's name, where the file system allows a file a
-// second name, or a synced copy where it does not; every earlier version
-// stays. A save-back that never gets as far as the versions (the new
-// version could not be written) leaves them as they were; one of the very
-// bytes the save holds writes nothing.
+// save's newest version beside it (savefiles/versions.h): a synced copy
+// under a number nothing else has, never a second name of the save's file
+// (which the game's next write into the save would change too); every
+// earlier version stays as it was. A save-back that never gets as far as the
+// versions (the new version could not be written) leaves them as they were; one
+// of the very bytes the save holds writes nothing.
 //
 // A save that is a symbolic link (of this user's or root's; no other is
 // followed) is replaced where the link leads, in that file's folder, and
@@ -123,7 +123,6 @@ class Run {
 };
 
 Result Run::go() {
-  r_.backupFile = backupName(save_->name());
   checkUnchanged();
   // The same bytes: nothing is written, and every version stays.
   if (going() && in_.bytes == in_.expected) {
@@ -194,10 +193,6 @@ void Run::checkUnchanged() {
       if (save_->named(r_.target) && holds(*save_, in_.expected)) {
         r_.status = save_->status();
         folder_ = folderOf(r_.target);
-        // The versions are kept beside the file the name leads to, never
-        // in the folder of a link to it, which may have other rights.
-        if (files_.lookAt(save_->name()).type == FileSystem::Type::Link)
-          r_.backupFile = versions::siteOf(files_, r_.target).newest();
         return;
       }
     }
@@ -256,29 +251,32 @@ void Run::prepareNewFile() {
 }
 
 // The backup: the bytes the save holds now kept as its newest version
-// (savefiles/versions.h), on the disk before the save is touched; every
-// earlier version stays. Bytes the newest version already holds are not
-// kept twice. A version that cannot be kept stops the save-back. Where the
+// (savefiles/versions.h), a copy on the disk before the save is touched;
+// every earlier version stays as it was. Bytes the newest version already
+// holds are not kept twice. A version that cannot be kept stops the
+// save-back (one made before a later failure is said to be kept). Where the
 // folder takes no new file at all, there can be none: the question to
 // write in place says so.
 void Run::keepBackup() {
   if (!going()) return;
   if (r_.inPlaceWhy == InPlaceWhy::Folder) return;
   files_.phase = Phase::Backup;
-  // Written in place, the save's own file changes: its version must be a
-  // copy.
-  const bool ownFile = r_.inPlaceWhy == InPlaceWhy::None;
+  const versions::Site site = versions::siteOf(files_, r_.target);
+  versions::Kept kept;
   try {
     // Writing the new version took time: the save is looked at again, so
     // that a save changed meanwhile is not kept as a version of it.
-    if (ownFile && !unchanged(*save_, r_.target, in_.expected)) {
+    if (r_.inPlaceWhy == InPlaceWhy::None &&
+        !unchanged(*save_, r_.target, in_.expected)) {
       changedElsewhere();
       return;
     }
-    versions::keep(files_, {versions::siteOf(files_, r_.target), *save_,
-                            r_.target, r_.status, in_.expected, ownFile});
+    versions::keep(files_, {site, r_.status, in_.expected}, kept);
     r_.backupKept = true;
+    r_.backupFile = kept.name;
   } catch (const StreamError& e) {
+    r_.backupFile = kept.name;
+    r_.backupKept = kept.made;
     r_.problem = problemOf(e);
     r_.outcome = SaveOutcome::BackupFailed;
   }

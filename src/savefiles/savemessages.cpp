@@ -78,6 +78,7 @@ void Editor::SaveMessage() {
   switch (SaveResult) {
     case SaveOutcome::Going:
     case SaveOutcome::Saved:
+    case SaveOutcome::Unchanged:  // ends as a save that wrote: unsaid
       MessageLines.clear();
       return;
     case SaveOutcome::SavedUnsynced:
@@ -87,12 +88,6 @@ void Editor::SaveMessage() {
               SaveProblem + ".",
           w.words + " A power cut now could still bring back the previous one.",
           " Press any key to end."};
-      return;
-    case SaveOutcome::Unchanged:
-      MessageLines = {" " + w.name +
-                          " already holds these values: nothing was written, "
-                          "and its versions are as they were.",
-                      " Press any key to end."};
       return;
     case SaveOutcome::ForeignLink:
       MessageLines = {" Nothing was saved: " + SaveProblem + ".", w.lost,
@@ -109,8 +104,12 @@ void Editor::SaveMessage() {
           w.pressKey};
       return;
     case SaveOutcome::Locked:
-      MessageLines = {" Nothing was saved: " + w.name +
-                          " is open in another Quartermaster.",
+      MessageLines = {LockedBy == Stream::Locking::Program
+                          ? " Nothing was saved: another program holds a "
+                            "lock on " +
+                                w.name + "."
+                          : " Nothing was saved: " + w.name +
+                                " is open in another Quartermaster.",
                       w.pressKey};
       return;
     case SaveOutcome::Unreadable:
@@ -124,9 +123,16 @@ void Editor::SaveMessage() {
                       w.words, w.kept, w.pressKey};
       return;
     case SaveOutcome::BackupFailed:
-      MessageLines = {" Nothing was saved: the backup " + BackupFile +
-                          " cannot be made: " + SaveProblem + ".",
-                      w.words, w.kept, w.pressKey};
+      MessageLines = {
+          BackupKept != 0
+              ? " Nothing was saved: its previous version was kept as " +
+                    BackupFile + ", but then: " + SaveProblem + "."
+          : BackupFile.empty()
+              ? " Nothing was saved: no backup of " + w.name +
+                    " can be made: " + SaveProblem + "."
+              : " Nothing was saved: the backup " + BackupFile +
+                    " cannot be made: " + SaveProblem + ".",
+          w.words, w.kept, w.pressKey};
       return;
     case SaveOutcome::NotWritten:
       MessageLines = {" Nothing was saved: the new version of " + w.name +
@@ -164,9 +170,9 @@ void Editor::InPlaceQuestion() {
     MessageLines = {
         " A new file cannot be given the owner and group of " + name + " (" +
             SaveProblem + "): it cannot be replaced safely.",
-        " Written in place (its backup " + BackupFile +
-            " is kept first), a crash or power cut while it is written could "
-            "leave it torn.",
+        " Written in place (a copy of it is kept first, as its newest "
+        "version), a crash or power cut while it is written could leave it "
+        "torn.",
         " Save in place? (y/n)"};
   }
 }

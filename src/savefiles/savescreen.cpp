@@ -74,16 +74,16 @@ void Editor::SaveBack() {
       InPlaceAllowed = 0;
     }
   }
-  if (SaveResult == SaveOutcome::Saved) {
+  // Saved, or nothing to write since the save already holds the edits
+  // (its versions untouched): the end, as a save always ended, with nothing
+  // said and nothing waiting for a key.
+  if (SaveResult == SaveOutcome::Saved ||
+      SaveResult == SaveOutcome::Unchanged) {
     SaveFailed = 0;
     return;
   }
-  // Saved, but not known to be safe on the disk, or nothing to write since
-  // the save already holds the edits (its versions untouched): said, then
-  // the end.
-  if (SaveResult == SaveOutcome::SavedUnsynced ||
-      SaveResult == SaveOutcome::Unchanged)
-    SaveFailed = 0;
+  // Saved, but not known to be safe on the disk: said, then the end.
+  if (SaveResult == SaveOutcome::SavedUnsynced) SaveFailed = 0;
   report();
 }
 
@@ -104,7 +104,9 @@ void Editor::WriteSave() {
     files.phase = Phase::Opening;
     try {
       gamefile = files.open(SlotFile[FileEdited], "r+b");
-      if (!gamefile->lock()) {
+      LockedBy = gamefile->lockSave();
+      if (LockedBy == Stream::Locking::Quartermaster ||
+          LockedBy == Stream::Locking::Program) {
         gamefile.reset();
         SaveResult = SaveOutcome::Locked;
         return;

@@ -127,7 +127,10 @@ void openChosenSlot(Editor& e, int slot) {
     return;
   }
   const int16_t row = e.NoteRow;
-  e.NoteText = " " + e.SlotFile[slot] + " is open in another Quartermaster.";
+  e.NoteText = " " + e.SlotFile[slot] +
+               (e.LockedBy == Stream::Locking::Program
+                    ? ": another program holds a lock on it."
+                    : " is open in another Quartermaster.");
   e.ShowMenuNote();
   e.NoteRow = row;
   e.chirp();
@@ -238,9 +241,13 @@ void Editor::OpenChosenSave() {
   // replaces the save's file: a lock won on a file that its name no longer
   // leads to (replaced while this one waited) is let go, and the file the
   // name now leads to opened instead.
+  // A read lock is no Quartermaster's: the save is opened without a lock
+  // of its own then (the save-back's checks keep the edits safe).
   for (int attempt = 0;; ++attempt) {
     gamefile = files.open(SlotFile[FileEdited], "r+b");
-    if (!gamefile->lock()) {
+    LockedBy = gamefile->lockSave();
+    if (LockedBy == Stream::Locking::Quartermaster ||
+        LockedBy == Stream::Locking::Program) {
       gamefile.reset();
       files.phase = Phase::Listing;
       return;

@@ -78,14 +78,17 @@ namespace {
 class PosixFiles final : public FileSystem {
  public:
   int open(const std::string& path, Mode mode) override {
-    int flags = O_CLOEXEC;
+    // Whatever a name was found to be, the open is checked on the file it
+    // opened (fstat, below): a FIFO or device switched in between never
+    // blocks the open (O_NONBLOCK), never becomes the controlling terminal
+    // (O_NOCTTY), and is never read.
+    int flags = O_CLOEXEC | O_NOCTTY;
     if (mode == Mode::Read) flags |= O_RDONLY | O_NONBLOCK;
     if (mode == Mode::Update) flags |= O_RDWR | O_NONBLOCK;
     if (mode == Mode::UpdateOwn) flags |= O_RDWR | O_NONBLOCK | O_NOFOLLOW;
     if (mode == Mode::ReadOwn) flags |= O_RDONLY | O_NONBLOCK | O_NOFOLLOW;
     if (mode == Mode::CreateNew)
       flags |= O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW;
-    // O_NONBLOCK so that a FIFO in a slot's place never blocks the open.
     const int fd = ::open(path.c_str(), flags, 0600);
     if (fd < 0) return -errno;
     struct stat st;
@@ -124,6 +127,16 @@ class PosixFiles final : public FileSystem {
 #endif
   }
   int lock(int fd) override { return platform::lockFile(fd); }
+  LockHolder lockHolder(int fd) override {
+    switch (platform::lockHolder(fd)) {
+      case platform::Holder::Reader:
+        return LockHolder::Reader;
+      case platform::Holder::Program:
+        return LockHolder::Program;
+      default:
+        return LockHolder::Quartermaster;
+    }
+  }
   int close(int fd) override { return ::close(fd) != 0 ? -errno : 0; }
   int remove(const std::string& path) override {
     return ::unlink(path.c_str()) != 0 ? -errno : 0;
@@ -188,6 +201,18 @@ class PosixFiles final : public FileSystem {
     return renamex_np(a.c_str(), b.c_str(), RENAME_SWAP) != 0 ? -errno : 0;
   }
 #endif
+#ifdef QM_HAVE_RENAME_EXCHANGE
+  int renameNoReplace(const std::string& from, const std::string& to) override {
+    return renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(),
+                     RENAME_NOREPLACE) != 0
+               ? -errno
+               : 0;
+  }
+#elif defined(QM_HAVE_RENAMEX_SWAP)
+  int renameNoReplace(const std::string& from, const std::string& to) override {
+    return renamex_np(from.c_str(), to.c_str(), RENAME_EXCL) != 0 ? -errno : 0;
+  }
+#endif
   int link(const std::string& existing, const std::string& name) override {
     // linkat without AT_SYMLINK_FOLLOW: a name that is a link is never
     // followed (the save-back hands it the file a link leads to).
@@ -246,6 +271,13 @@ int FileSystem::exchange(const std::string&, const std::string&) {
   return -ENOSYS;
 }
 
+LockHolder FileSystem::lockHolder(int) { return LockHolder::Quartermaster; }
+
+// Without it, Files::renameNoReplace links.
+int FileSystem::renameNoReplace(const std::string&, const std::string&) {
+  return -ENOSYS;
+}
+
 // ---- Files ----
 
 Fault Files::ask(FileOp op, const std::string& name, long offset, long length) {
@@ -260,10 +292,13 @@ std::string Files::path(const std::string& name) const {
 
 std::string Files::findName(const std::string& name) const {
   FileSystem::Status st;
-  if (fs_.lookAt(path(name), false, st) == 0) return name;
+  const bool found = fs_.lookAt(path(name), false, st) == 0;
   std::vector<std::string> names;
   fs_.list(folder_, names);  // a folder that cannot be listed has no other
-  return findName(name, names);
+  // A file found under the name may be spelt otherwise on disk (Windows
+  // finds GAME.SV0 as game.sv0): the spelling the listing gives.
+  const std::string listed = findName(name, names);
+  return found && listed.empty() ? name : listed;
 }
 
 std::string Files::findName(const std::string& name,
@@ -372,6 +407,31 @@ bool Files::exchange(const std::string& a, const std::string& b) {
   if (rc == -ENOSYS || rc == -EINVAL || rc == -EOPNOTSUPP || rc == -ENOTSUP)
     return false;
   throw StreamError{FileOp::Rename, a, -rc};
+}
+
+void Files::renameNoReplace(const std::string& from, const std::string& to) {
+  if (const Fault f = ask(FileOp::Rename, from); f != Fault::None)
+    throw StreamError{FileOp::Rename, from, f.errorNumber()};
+  int rc = fs_.renameNoReplace(path(from), path(to));
+  if (rc == -EEXIST) throw StreamError{FileOp::Rename, to, EEXIST};
+  if (rc == 0) return;
+  if (rc != -ENOSYS && rc != -EINVAL && rc != -EOPNOTSUPP && rc != -ENOTSUP)
+    throw StreamError{FileOp::Rename, from, -rc};
+  // A second name never replaces anything either.
+  rc = fs_.link(path(from), path(to));
+  if (rc == -EEXIST) throw StreamError{FileOp::Rename, to, EEXIST};
+  if (rc == 0) {
+    // Should the first name stay, it is a new file's name, which the next
+    // start removes.
+    (void)fs_.remove(path(from));
+    return;
+  }
+  if (!platform::linkRefused(-rc)) throw StreamError{FileOp::Link, from, -rc};
+  FileSystem::Status st;
+  rc = fs_.lookAt(path(to), false, st);
+  if (rc == 0) throw StreamError{FileOp::Rename, to, EEXIST};
+  if (rc != -ENOENT) throw StreamError{FileOp::Status, to, -rc};
+  rename(from, to);
 }
 
 void Files::link(const std::string& existing, const std::string& name) {
@@ -504,6 +564,21 @@ bool Stream::lock() {
   if (rc == -EAGAIN) return false;
   if (rc < 0) fail(FileOp::Lock, -rc);
   return true;
+}
+
+LockHolder Stream::lockHolder() { return files_.fs_.lockHolder(fd_); }
+
+Stream::Locking Stream::lockSave() {
+  if (lock()) return Locking::Taken;
+  switch (lockHolder()) {
+    case LockHolder::Reader:
+      return Locking::Reader;
+    case LockHolder::Program:
+      return Locking::Program;
+    case LockHolder::Quartermaster:
+      break;
+  }
+  return Locking::Quartermaster;
 }
 
 void Stream::close() {

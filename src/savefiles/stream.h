@@ -110,6 +110,13 @@ inline const Fault Fault::Short{Fault::Kind::Short, -1, 0};
 
 using FaultHook = std::function<Fault(const Operation&)>;
 
+// Who holds a lock on a save that this program could not take: another
+// Quartermaster (its lock: exclusive, on the whole file, of the open file),
+// another program (any other write lock), or a program that only reads
+// (a read lock, which no Quartermaster takes: the save is opened without a
+// lock of its own then, since the save-back's checks keep the edits safe).
+enum class LockHolder { Quartermaster, Program, Reader };
+
 // The system's file calls, as the streams use them. Each returns what the
 // call returns (a descriptor, a count, 0) or -errno on failure.
 class FileSystem {
@@ -152,6 +159,9 @@ class FileSystem {
   // An exclusive advisory lock, held as long as the descriptor is open;
   // -EAGAIN when another open of the file holds it.
   virtual int lock(int fd) = 0;
+  // After lock refused: who holds the lock that stands in the way, as far
+  // as the system can tell (a Quartermaster where it cannot).
+  virtual LockHolder lockHolder(int fd);
   virtual int close(int fd) = 0;
   virtual int remove(const std::string& path) = 0;
   virtual int syncFolder(const std::string& folder) = 0;
@@ -173,6 +183,11 @@ class FileSystem {
   // RENAME_EXCHANGE); -ENOSYS where the system has no such call, -EINVAL
   // (and the like) where the file system refuses it.
   virtual int exchange(const std::string& a, const std::string& b);
+  // `from` takes the name `to` in one step, only where nothing has that
+  // name (renameat2 with RENAME_NOREPLACE): -EEXIST where something has;
+  // -ENOSYS where the system has no such call, -EINVAL (and the like)
+  // where the file system refuses it.
+  virtual int renameNoReplace(const std::string& from, const std::string& to);
   // `name` becomes a second name of the file `existing` (never a link to
   // it); -EPERM, -EXDEV or -EMLINK where the file system refuses.
   virtual int link(const std::string& existing, const std::string& name) = 0;
@@ -219,8 +234,14 @@ class Stream {
   // Size of the file in bytes (seeks to its end).
   long length();
   // Takes the exclusive advisory lock on the file, held until the stream
-  // is closed. False when another Quartermaster holds it.
+  // is closed. False when another holds a lock on it (lockHolder says who).
   bool lock();
+  LockHolder lockHolder();
+  // The lock on a save opened to be changed: taken, or refused by a read
+  // lock only (the save goes on without it: Reader), or refused (the
+  // holder).
+  enum class Locking { Taken, Reader, Quartermaster, Program };
+  Locking lockSave();
   // The folder still holds this very file under its name: it has not been
   // deleted, or replaced by another file renamed over it. A name that is a
   // symbolic link is followed: the file it now leads to must be this one.
@@ -289,6 +310,14 @@ class Files {
   // The two names swap their files in one step; false, doing nothing,
   // where the system or the file system cannot (the caller renames then).
   bool exchange(const std::string& a, const std::string& b);
+  // `from` given the name `to`, never replacing anything there: a
+  // StreamError with EEXIST when something has that name. Where the system
+  // has no such rename, a second name (link, which never replaces either)
+  // and the first removed; where the file system has neither (FAT through
+  // FUSE), `to` looked at and `from` renamed: a name made in that instant
+  // by another program of the same user (such a file system has no other
+  // owners) would be replaced.
+  void renameNoReplace(const std::string& from, const std::string& to);
   // `name` made a second name of the file `existing`.
   void link(const std::string& existing, const std::string& name);
   // What the name itself is (a link not followed).
@@ -303,9 +332,9 @@ class Files {
   std::vector<std::string> list();
   std::vector<std::string> list(const std::string& folder);
   // The name under which a file is found in the folder, compared without
-  // regard to case: the name itself when it exists, otherwise the one other
-  // spelling found (the first in byte order when there are several), or ""
-  // when there is none.
+  // regard to case: the name itself when it exists as spelt, otherwise the
+  // one other spelling found (the first in byte order when there are
+  // several), or "" when there is none.
   std::string findName(const std::string& name) const;
   // The same, from the folder's names as listed once by the caller.
   std::string findName(const std::string& name,

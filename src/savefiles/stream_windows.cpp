@@ -12,6 +12,8 @@
 // - The lock is LockFileEx on one byte far beyond any save's end, so that it
 //   keeps other Quartermasters out as the POSIX advisory lock does and never
 //   stands in the way of the game reading or writing the save.
+// - A version is a copy, never a second name of the save's file, given its
+//   number with MoveFileExW(MOVEFILE_WRITE_THROUGH), which replaces nothing.
 // - The replace is MoveFileExW(MOVEFILE_REPLACE_EXISTING |
 //   MOVEFILE_WRITE_THROUGH): one rename on the volume, which returns once
 //   the rename is on the disk. ReplaceFileW was not used: it moves the old
@@ -126,6 +128,24 @@ constexpr auto kFileRenameInfoEx = static_cast<FILE_INFO_BY_HANDLE_CLASS>(22);
 // lock keeps only other Quartermasters out.
 constexpr DWORD kLockOffsetHigh = 0x7FFFFFFF;
 
+// A name of the save-back's own files, which start with a dot
+// (savefiles/names.h): hidden, as such names are on POSIX, so that what a
+// save-back cut short leaves is not shown in Explorer.
+bool hiddenName(const std::string& path) {
+  const size_t slash = path.find_last_of("/\\");
+  const size_t base = slash == std::string::npos ? 0 : slash + 1;
+  return base < path.size() && path[base] == '.';
+}
+
+// A hidden file of ours shown again, as it takes a name to be seen by (the
+// new save, a version's copy).
+void unhide(const std::wstring& name) {
+  const DWORD a = GetFileAttributesW(name.c_str());
+  if (a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_HIDDEN) != 0)
+    SetFileAttributesW(name.c_str(),
+                       a & ~static_cast<DWORD>(FILE_ATTRIBUTE_HIDDEN));
+}
+
 class WindowsFiles final : public FileSystem {
  public:
   int open(const std::string& path, Mode mode) override {
@@ -138,7 +158,9 @@ class WindowsFiles final : public FileSystem {
     if (mode == Mode::CreateNew) {
       access |= DELETE;
       disposition = CREATE_NEW;
-      flags = FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT;
+      flags =
+          (hiddenName(path) ? FILE_ATTRIBUTE_HIDDEN : FILE_ATTRIBUTE_NORMAL) |
+          FILE_FLAG_OPEN_REPARSE_POINT;
     }
     const std::wstring name = systemName(path);
     HANDLE h = CreateFileW(name.c_str(), access, kShareAll, nullptr,
@@ -328,6 +350,7 @@ class WindowsFiles final : public FileSystem {
 
   int rename(const std::string& from, const std::string& to) override {
     const std::wstring source = systemName(from), target = systemName(to);
+    if (!hiddenName(to)) unhide(source);
     if (MoveFileExW(source.c_str(), target.c_str(),
                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
       return 0;
@@ -373,6 +396,20 @@ class WindowsFiles final : public FileSystem {
          (attributes & FILE_ATTRIBUTE_READONLY) == 0))
       return -EBUSY;
     return -errnoOf(again);
+  }
+
+  // A version given its number: MoveFileExW without
+  // MOVEFILE_REPLACE_EXISTING never replaces anything there (a file or a
+  // folder by that name is refused, EEXIST, and the next number tried).
+  int renameNoReplace(const std::string& from, const std::string& to) override {
+    const std::wstring source = systemName(from), target = systemName(to);
+    if (MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH))
+      return 0;
+    const DWORD error = GetLastError();
+    if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS ||
+        GetFileAttributesW(target.c_str()) != INVALID_FILE_ATTRIBUTES)
+      return -EEXIST;
+    return -errnoOf(error);
   }
 
   int link(const std::string& existing, const std::string& name) override {

@@ -14,10 +14,18 @@ namespace qm::versions {
 namespace {
 
 bool isDigits(const std::string& s) {
-  return !s.empty() && s.size() <= 9 &&
-         std::all_of(s.begin(), s.end(),
-                     [](char c) { return c >= '0' && c <= '9'; });
+  return !s.empty() && std::all_of(s.begin(), s.end(),
+                                   [](char c) { return c >= '0' && c <= '9'; });
 }
+
+// A number this program gives: one to nine digits, no leading zero.
+bool isNumber(const std::string& s) {
+  return isDigits(s) && s.size() <= 9 && s[0] != '0';
+}
+
+// How many numbers in a row may be missing where the names are looked up
+// one by one (a folder that cannot be listed) before the look ends.
+constexpr unsigned kMostMissing = 64;
 
 void syncFolder(Files& files, const std::string& folder) {
   try {
@@ -51,6 +59,11 @@ std::string trustProblem(const FileSystem::Status& st, unsigned saveOwner,
   if (st.owner != saveOwner && st.owner != user)
     return "it belongs to user " + std::to_string(st.owner) +
            ", neither the save's owner nor you";
+  // A version is a file of its own: a second name of another file (the
+  // save's, or any other of a known length) is none.
+  if (st.links > 1)
+    return "it has " + std::to_string(st.links) +
+           " names: it is a second name of another file, not a copy";
   return "";
 }
 
@@ -62,25 +75,65 @@ void removeQuietly(Files& files, const std::string& name) {
   }
 }
 
+bool exists(Files& files, const std::string& name) {
+  try {
+    files.lookAt(name);
+    return true;
+  } catch (const StreamError& e) {
+    if (e.error != ENOENT) throw;
+    return false;
+  }
+}
+
+// The names of a version's pattern in a folder this user may search but
+// not list: the earlier Quartermaster's newest, then the numbers one after
+// another from 1 until kMostMissing in a row are missing (pruning drops
+// nothing there, so the numbers leave no longer gap).
+std::vector<std::string> lookedUp(Files& files, const Site& site) {
+  std::vector<std::string> names;
+  if (exists(files, site.earlier())) names.push_back(backupName(site.save));
+  unsigned missing = 0;
+  for (unsigned n = 1; n <= kHighestNumber && missing < kMostMissing; ++n) {
+    if (!exists(files, site.numbered(n))) {
+      ++missing;
+      continue;
+    }
+    missing = 0;
+    names.push_back(backupName(site.save) + "." + std::to_string(n));
+  }
+  return names;
+}
+
 }  // namespace
+
+std::string keptProblem() {
+  const char* value = std::getenv(kKeptVariable);
+  if (value == nullptr) return "";
+  const std::string s = value;
+  if (isNumber(s)) {
+    const unsigned long n = std::strtoul(value, nullptr, 10);
+    if (n >= 1 && n <= kMostKept) return "";
+  }
+  return std::string(kKeptVariable) + " is \"" + s +
+         "\", not a number from 1 to " + std::to_string(kMostKept);
+}
 
 unsigned keptCount() {
   const char* value = std::getenv(kKeptVariable);
-  if (value == nullptr || !isDigits(value)) return kDefaultKept;
-  const unsigned long n = std::strtoul(value, nullptr, 10);
-  if (n < 1 || n > kMostKept) return kDefaultKept;
-  return static_cast<unsigned>(n);
+  if (value == nullptr) return kDefaultKept;
+  if (!keptProblem().empty()) return 0;
+  return static_cast<unsigned>(std::strtoul(value, nullptr, 10));
 }
 
 std::string Site::in(const std::string& name) const {
   return folder.empty() ? name : folder + "/" + name;
 }
 
-std::string Site::newest() const { return in(backupName(save)); }
-
-std::string Site::older(unsigned number) const {
-  return newest() + "." + std::to_string(number);
+std::string Site::numbered(unsigned number) const {
+  return in(backupName(save) + "." + std::to_string(number));
 }
+
+std::string Site::earlier() const { return in(backupName(save)); }
 
 Site siteOf(const Files& files, const std::string& target) {
   const size_t slash = target.rfind('/');
@@ -90,58 +143,64 @@ Site siteOf(const Files& files, const std::string& target) {
   return {folder, target.substr(slash + 1)};
 }
 
+namespace {
+
+// A name of a version's pattern at `site` as a version, its number read
+// (0, with why, for digits that are no number this program gives); false
+// for a name of no such pattern.
+bool asVersion(const Site& site, const std::string& name, Version& v) {
+  const std::string earlier = backupName(site.save);
+  const std::string prefix = earlier + ".";
+  v.name = name;
+  if (name == earlier) return true;
+  if (name.compare(0, prefix.size(), prefix) != 0) return false;
+  const std::string digits = name.substr(prefix.size());
+  if (!isDigits(digits)) return false;
+  if (isNumber(digits))
+    v.number = static_cast<unsigned>(std::strtoul(digits.c_str(), nullptr, 10));
+  else
+    v.why =
+        "its number is none Quartermaster gives (one to nine digits, no "
+        "leading 0)";
+  return true;
+}
+
+}  // namespace
+
 std::vector<Version> list(Files& files, const Site& site, unsigned saveOwner) {
-  const std::string newest = backupName(site.save);
-  const std::string prefix = newest + ".";
-  std::vector<Version> all;
-  unsigned highest = 0;
-  bool hasNewest = false;
+  const std::string earlier = backupName(site.save);
   std::vector<std::string> names;
   try {
     names = site.folder.empty() ? files.list() : files.list(site.folder);
   } catch (const StreamError& e) {
-    // A folder this user may search but not list: only the newest, by its
-    // name, can be found.
+    // A folder this user may search but not list (mode 1733).
     if (e.error != EACCES) throw;
-    try {
-      files.lookAt(site.newest());
-      names.push_back(newest);
-    } catch (const StreamError& missing) {
-      if (missing.error != ENOENT) throw;
-    }
+    names = lookedUp(files, site);
   }
+  std::vector<Version> all;
   for (const std::string& name : names) {
-    if (name == newest) {
-      hasNewest = true;
-      continue;
-    }
-    if (name.compare(0, prefix.size(), prefix) != 0) continue;
-    const std::string digits = name.substr(prefix.size());
-    if (!isDigits(digits) || digits[0] == '0') continue;
     Version v;
-    v.number = static_cast<unsigned>(std::strtoul(digits.c_str(), nullptr, 10));
-    v.name = name;
-    highest = std::max(highest, v.number);
-    all.push_back(v);
-  }
-  if (hasNewest) {
-    Version v;
-    v.number = highest + 1;
-    v.name = newest;
-    all.push_back(v);
-  }
-  for (Version& v : all) {
+    if (!asVersion(site, name, v)) continue;
     v.path = site.in(v.name);
     try {
       v.status = files.lookAt(v.path);
-      v.why = trustProblem(v.status, saveOwner, files.user());
+      if (v.why.empty())
+        v.why = trustProblem(v.status, saveOwner, files.user());
     } catch (const StreamError& e) {
-      v.why = e.reason();
+      if (v.why.empty()) v.why = e.reason();
     }
     v.trusted = v.why.empty();
+    all.push_back(v);
   }
-  std::sort(all.begin(), all.end(), [](const Version& a, const Version& b) {
-    return a.number > b.number;
+  // Newest first; then the earlier Quartermaster's newest; then the names
+  // of no number.
+  auto rank = [&](const Version& v) {
+    return v.number != 0 ? 2 : v.name == earlier ? 1 : 0;
+  };
+  std::sort(all.begin(), all.end(), [&](const Version& a, const Version& b) {
+    if (rank(a) != rank(b)) return rank(a) > rank(b);
+    if (a.number != b.number) return a.number > b.number;
+    return a.name < b.name;
   });
   return all;
 }
@@ -212,117 +271,152 @@ bool giveOwnerAndMode(Stream& file, const FileSystem::Status& want) {
 
 namespace {
 
-// Whether the newest version `top` (trusted) already holds what keep would
-// keep: it is the save's own file (a save-back cut short after keeping it),
-// or it holds the same bytes.
-bool alreadyKept(Files& files, const Keep& k, const Version& top) {
-  if (k.ownFile && top.status.same(k.status)) return true;
-  std::vector<uint8_t> bytes;
+// What a version holds, compared with some bytes.
+enum class Compared { Same, Differs, Unknown };
+
+Compared compare(Files& files, const Version& v, unsigned saveOwner,
+                 const std::vector<uint8_t>& bytes) {
+  // Of another length it differs, unread (it may be a huge file).
+  if (v.status.size != static_cast<long long>(bytes.size()))
+    return Compared::Differs;
+  std::vector<uint8_t> held;
   std::string why;
-  return read(
-             files, top, k.status.owner, static_cast<long>(k.bytes.size()),
-             false, [](long) { return true; }, bytes, why) &&
-         bytes == k.bytes;
+  // A read that fails tells nothing (the failure may pass).
+  if (!read(
+          files, v, saveOwner, static_cast<long>(bytes.size()), false,
+          [](long) { return true; }, held, why))
+    return Compared::Unknown;
+  return held == bytes ? Compared::Same : Compared::Differs;
 }
 
-// The new version under the temporary name `temp`: a second name of the
-// save's own file where k.ownFile and the file system allow, otherwise a
-// copy of its bytes, locked while it is written (a second Quartermaster
-// starting meanwhile never takes it for litter), given the save's owner,
-// group and mode, synced and read back. `made`: `temp` is there (and must
-// go again if keep fails).
-void makeVersionFile(Files& files, const Keep& k, const std::string& temp,
-                     bool& made) {
-  if (k.ownFile) {
+// The newest trusted version (the highest number), or nullptr.
+const Version* newestTrusted(const std::vector<Version>& all) {
+  for (const Version& v : all)
+    if (v.trusted && v.number != 0) return &v;
+  return nullptr;
+}
+
+// A copy of the save's bytes in the new file `temp`, made there (never over
+// anything), locked at once and held so until the caller lets it go (a
+// second Quartermaster starting meanwhile never takes it for litter),
+// given the save's owner, group and mode, synced and read back.
+StreamPtr makeCopy(Files& files, const Keep& k, const std::string& temp) {
+  StreamPtr copy = files.create(temp);
+  try {
+    if (!copy->lock()) throw StreamError{FileOp::Lock, temp, EAGAIN};
+    giveOwnerAndMode(*copy, k.status);
+    copy->seek(0);
+    if (!k.bytes.empty()) copy->put(k.bytes.data(), k.bytes.size());
+    copy->sync();
+    if (readAll(*copy) != k.bytes) throw StreamError{FileOp::Read, temp, EIO};
+  } catch (const StreamError&) {
+    copy.reset();
+    removeQuietly(files, temp);
+    throw;
+  }
+  return copy;
+}
+
+// `temp` given the first free number from `number` on: a rename that
+// replaces nothing, the next number tried for a name that is taken.
+// Returns the name it took.
+std::string giveNumber(Files& files, const Site& site, const std::string& temp,
+                       unsigned number, Kept& kept) {
+  for (;; ++number) {
+    kept.name = site.numbered(number);
     try {
-      files.link(k.target, temp);
-      made = true;
-      return;
+      files.renameNoReplace(temp, kept.name);
+      return kept.name;
     } catch (const StreamError& e) {
-      if (!platform::linkRefused(e.error)) throw;
+      if (e.error != EEXIST || number >= kHighestNumber) throw;
     }
   }
-  StreamPtr copy = files.create(temp);
-  made = true;
-  if (!copy->lock()) throw StreamError{FileOp::Lock, temp, EAGAIN};
-  giveOwnerAndMode(*copy, k.status);
-  copy->seek(0);
-  if (!k.bytes.empty()) copy->put(k.bytes.data(), k.bytes.size());
-  copy->sync();
-  if (readAll(*copy) != k.bytes)
-    throw StreamError{FileOp::Read, k.site.newest(), EIO};
-}
-
-// The previous newest `top` under its own number, a name nothing has, on
-// the disk (the folder synced) before the new one takes its name; returns
-// that name.
-std::string renumberNewest(Files& files, const Site& site, const Version& top) {
-  std::string older = site.older(top.number);
-  bool taken = true;
-  try {
-    files.lookAt(older);
-  } catch (const StreamError& e) {
-    if (e.error != ENOENT) throw;
-    taken = false;
-  }
-  if (taken) throw StreamError{FileOp::Rename, older, EEXIST};
-  files.rename(site.newest(), older);
-  syncFolder(files, site.folder);
-  return older;
 }
 
 }  // namespace
 
-Kept keep(Files& files, const Keep& k) {
-  Kept result;
+void keep(Files& files, const Keep& k, Kept& kept) {
   const std::vector<Version> all = list(files, k.site, k.status.owner);
-  const Version* top = !all.empty() &&
-                               all.front().name == backupName(k.site.save) &&
-                               all.front().trusted
-                           ? &all.front()
-                           : nullptr;
-  if (top != nullptr && alreadyKept(files, k, *top)) {
-    result.kept = true;
-    return result;
+  const Version* top = newestTrusted(all);
+  const unsigned number = top != nullptr ? top->number + 1 : 1;
+  kept.name = k.site.numbered(number);
+  if (top != nullptr &&
+      compare(files, *top, k.status.owner, k.bytes) == Compared::Same) {
+    kept.kept = true;
+    kept.name = top->path;
+    return;
   }
+  if (number > kHighestNumber)
+    throw StreamError{FileOp::Rename, kept.name, EEXIST};
   const std::string temp = k.site.in(newFileName(backupName(k.site.save)));
-  bool made = false;
+  StreamPtr copy = makeCopy(files, k, temp);
   try {
-    makeVersionFile(files, k, temp, made);
-    if (top != nullptr) result.olderName = renumberNewest(files, k.site, *top);
-    files.rename(temp, k.site.newest());
-    made = false;
-    syncFolder(files, k.site.folder);
+    giveNumber(files, k.site, temp, number, kept);
   } catch (const StreamError&) {
-    if (made) removeQuietly(files, temp);
+    copy.reset();
+    removeQuietly(files, temp);
     throw;
   }
-  result.kept = true;
-  result.made = true;
-  return result;
+  copy.reset();
+  kept.made = true;
+  kept.kept = true;
+  syncFolder(files, k.site.folder);
 }
 
 void prune(Files& files, const Site& site, unsigned saveOwner, unsigned count,
            const std::vector<uint8_t>& save) {
+  if (count == 0) return;
   try {
+    // Where the names can only be looked up one by one, a gap would hide
+    // the versions after it: nothing is dropped there.
+    if (site.folder.empty())
+      files.list();
+    else
+      files.list(site.folder);
     const std::vector<Version> all = list(files, site, saveOwner);
-    unsigned seen = 0;
-    for (const Version& v : all) {
-      if (!v.trusted) continue;
-      if (++seen <= count) continue;
-      if (v.name == backupName(site.save)) continue;  // never the newest
-      std::vector<uint8_t> bytes;
-      std::string why;
-      if (read(
-              files, v, saveOwner, static_cast<long>(save.size()), false,
-              [](long) { return true; }, bytes, why) &&
-          bytes == save)
-        continue;
-      removeQuietly(files, v.path);
-    }
+    std::vector<const Version*> numbered;
+    for (const Version& v : all)
+      if (v.trusted && v.number != 0) numbered.push_back(&v);
+    // The first version (the oldest), and the newest `count` before it.
+    if (numbered.size() <= static_cast<size_t>(count) + 1) return;
+    for (size_t i = count; i + 1 < numbered.size(); ++i)
+      if (compare(files, *numbered[i], saveOwner, save) == Compared::Differs)
+        removeQuietly(files, numbered[i]->path);
   } catch (const StreamError&) {
     // Left for the next save-back.
   }
+}
+
+std::vector<std::string> breakAliases(Files& files, const Site& site,
+                                      const FileSystem::Status& save) {
+  std::vector<std::string> mended;
+  try {
+    for (const Version& v : list(files, site, save.owner)) {
+      if (v.status.type != FileSystem::Type::Regular || !v.status.same(save) ||
+          (v.status.owner != save.owner && v.status.owner != files.user()))
+        continue;
+      // The bytes the save holds now: all that is left of that version.
+      StreamPtr file = files.openOwnToRead(v.path);
+      if (!file->status().same(save)) continue;
+      const std::vector<uint8_t> bytes = readAll(*file);
+      file.reset();
+      const std::string temp = site.in(newFileName(backupName(site.save)));
+      StreamPtr copy = makeCopy(files, {site, save, bytes}, temp);
+      // The name is the save's own file's (looked at just now): given the
+      // copy in its place, the save keeps its file under its own name.
+      if (!files.lookAt(v.path).same(save)) {
+        copy.reset();
+        removeQuietly(files, temp);
+        continue;
+      }
+      files.rename(temp, v.path);
+      mended.push_back(v.name);
+    }
+    if (!mended.empty()) syncFolder(files, site.folder);
+  } catch (const StreamError&) {
+    // Left, untrusted, for the next start.
+  }
+  return mended;
 }
 
 std::string linkRefusal(Files& files, const std::string& name) {

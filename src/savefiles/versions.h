@@ -1,15 +1,24 @@
 // The versions of a save: the bytes each save-back replaced, kept beside the
-// file the save's name leads to. The newest is "<save>.qm-backup" (so that
-// `mv game.sv3.qm-backup game.sv3` undoes the last save); each older one is
-// "<save>.qm-backup.<number>". A version keeps its number for as long as it
-// is kept: the newest's is one more than the highest of the older ones, and
-// when a newer one comes, the newest is renamed to its own numbered name,
-// a name nothing has, before the new one takes the newest's name. No
-// version is ever renamed over another, and no name a version has is ever
-// reused while it is kept.
+// file the save's name leads to, each under a name of its own,
+// "<save>.qm-backup.<number>" (game.sv3.qm-backup.1, .2, ...), the newest
+// the highest number. A version is written once, as a copy of the save's
+// bytes (never a second name of the save's file), into a new file of the
+// save-back's pattern, and given its number with a rename that never
+// replaces anything (renameat2's RENAME_NOREPLACE, or a second name made
+// with link, which never replaces either); a number taken already is passed
+// over for the next. Its number is one more than the highest a trusted
+// version has, so nothing another user plants there moves it. After that a
+// version is never renamed, written or replaced, and removed only by
+// pruning: the oldest beyond those kept, but never the first one (the
+// oldest there, the save as it was before any of its save-backs).
+//
+// An earlier Quartermaster kept the newest as "<save>.qm-backup" and renamed
+// it to its number when a newer came; such a file is listed as version 0,
+// read as any other, and never renamed nor dropped.
 //
 // Ordinary functions on a Files: they know nothing of the editor or the
-// console. The save-back (savefiles/saveback.h) and the command line call them.
+// console. The save-back (savefiles/saveback.h), the start's tidying and
+// the command line call them.
 #pragma once
 
 #include <cstdint>
@@ -20,14 +29,20 @@
 
 namespace qm::versions {
 
-// How many versions of a save are kept when QM_KEEP_VERSIONS does not say.
+// How many versions of a save are kept, the first one besides, when
+// QM_KEEP_VERSIONS does not say.
 constexpr unsigned kDefaultKept = 10;
 // The most QM_KEEP_VERSIONS may ask for.
 constexpr unsigned kMostKept = 999;
 // The environment variable that says how many are kept (1 to kMostKept).
 constexpr const char* kKeptVariable = "QM_KEEP_VERSIONS";
-// How many are kept: QM_KEEP_VERSIONS when it is a number from 1 to
-// kMostKept, kDefaultKept otherwise.
+// The highest number a version is given: the listing reads nine digits.
+constexpr unsigned kHighestNumber = 999999999;
+// Why QM_KEEP_VERSIONS cannot be read ("QM_KEEP_VERSIONS is \"abc\", not a
+// number from 1 to 999"), or "" when it is unset or a number in range.
+std::string keptProblem();
+// How many are kept: QM_KEEP_VERSIONS, kDefaultKept when it is unset, and
+// 0 (nothing is pruned) when it cannot be read.
 unsigned keptCount();
 
 // Where a save's versions are: the folder of the file its name leads to
@@ -38,78 +53,88 @@ struct Site {
   // A name in that folder as the Files take it: as it is in the game
   // folder, absolute elsewhere.
   std::string in(const std::string& name) const;
-  // The names of the newest and of an older version.
-  std::string newest() const;
-  std::string older(unsigned number) const;
+  // The name of version `number`, and the earlier Quartermaster's newest.
+  std::string numbered(unsigned number) const;
+  std::string earlier() const;
 };
 // From the absolute name the save's name leads to (links followed).
 Site siteOf(const Files& files, const std::string& target);
 
 // One version as listed.
 struct Version {
+  // Its number; 0 for the earlier Quartermaster's newest, and for a name
+  // of the pattern whose number is none this program gives.
   unsigned number = 0;
   std::string path;           // as the Files take it (Site::in)
   std::string name;           // in its folder
   FileSystem::Status status;  // looked at without following a link
-  // A regular file of the save's owner or of the user this program runs
-  // as; anything else by a version's name is never read (why says why).
+  // A regular file with no other name, of the save's owner or of the user
+  // this program runs as, under a number this program gives; anything else
+  // by a version's name is listed, never read (why says why).
   bool trusted = false;
   std::string why;
 };
 
-// The versions of the save at `site`, newest first; `saveOwner` is the
-// save's owner. Names of a version's pattern that are not regular files of
-// the save's owner or of this user are listed untrusted.
+// Every name of a version's pattern at `site`, trusted or not, newest
+// first (the earlier Quartermaster's newest, then those whose number is
+// none, last); `saveOwner` is the save's owner. In a folder this user may
+// search but not list, the names are looked up one by one.
 std::vector<Version> list(Files& files, const Site& site, unsigned saveOwner);
 
 // The trusted version numbered `number` in `all`, or nullptr.
 const Version* find(const std::vector<Version>& all, unsigned number);
 
 // A version's bytes, read from a file opened without following a link and
-// checked on the open file: the very file listed, regular, of the save's
-// owner or of this user, of a known layout's length (`knownLength`), and
-// of `saveLength` unless `named` (the user named the version: another
-// length is then taken). False, with why in `why`, otherwise.
+// checked on the open file: the very file listed, regular, of one name, of
+// the save's owner or of this user, of a known layout's length
+// (`knownLength`), and of `saveLength` unless `named` (the user named the
+// version: another length is then taken). False, with why in `why`,
+// otherwise.
 bool read(Files& files, const Version& v, unsigned saveOwner, long saveLength,
           bool named, bool (*knownLength)(long), std::vector<uint8_t>& bytes,
           std::string& why);
 
 // What keeping a version came to.
 struct Kept {
-  // The newest version holds the save's bytes: made now, or already there
-  // (the same bytes, or the save's own file after a save-back cut short).
+  // The newest version holds the save's bytes: made now, or already there.
   bool kept = false;
-  bool made = false;      // a new version was made
-  std::string olderName;  // the name the previous newest was given
+  bool made = false;  // a new version was made (and given its number)
+  std::string name;   // the version that holds them (or, failing, the name
+                      // it was to have), as the Files take it
 };
 
-// What keep needs: the save (open, locked), the absolute name it leads to,
-// its status, the bytes it holds, and whether its own file may become the
-// version (a second name; not when it is about to be written in place).
+// What keep needs: the save's site, its status and the bytes it holds.
 struct Keep {
   Site site;
-  Stream& save;
-  const std::string& target;
   const FileSystem::Status& status;
   const std::vector<uint8_t>& bytes;
-  bool ownFile;
 };
 
-// Keeps the save's bytes as its newest version: its own file under a new
-// name (link) where the file system allows and ownFile, otherwise a copy,
-// locked while it is written, given the save's owner, group and mode,
-// synced and read back; then the previous newest renamed to its own
-// numbered name and the folder synced; then the new one renamed into the
-// newest's name and the folder synced. Bytes the newest already holds are
-// not kept twice. Throws StreamError when it cannot (its temporary file
-// removed again); every version there before is still there.
-Kept keep(Files& files, const Keep& k);
+// Keeps the save's bytes as its newest version: a copy in a new file,
+// locked from its making until it has its number, given the save's owner,
+// group and mode, synced and read back, then given the next number with a
+// rename that replaces nothing, and the folder synced. Bytes the newest
+// already holds are not kept twice. Throws StreamError when it cannot (its
+// new file removed again; `kept` says whether the version was made before
+// the failure); every version there before is still there, as it was.
+void keep(Files& files, const Keep& k, Kept& kept);
 
-// Drops the oldest trusted versions beyond `count`, but one that holds
-// `save` (the bytes the save now holds: a version just restored stays).
-// What cannot be dropped is left for the next time.
+// Drops the oldest trusted versions beyond the newest `count`, but never
+// the first (the oldest trusted one), never one that holds `save` (the
+// bytes the save now holds: a version just restored stays), and never one
+// that could not be read to tell (a failure that may pass). `count` 0
+// drops nothing. What cannot be dropped is left for the next time.
 void prune(Files& files, const Site& site, unsigned saveOwner, unsigned count,
            const std::vector<uint8_t>& save);
+
+// A version that is the save's own file under a second name (an earlier
+// Quartermaster's save-back cut short, or a name another program linked):
+// each such name at `site` is given a copy of the bytes instead, so that
+// the save's next write changes no version. `save` is the save's status.
+// Returns the names so mended; throws nothing (what cannot be mended now
+// is left, untrusted, for the next start).
+std::vector<std::string> breakAliases(Files& files, const Site& site,
+                                      const FileSystem::Status& save);
 
 // Gives a new file the owner, group and mode `want`. A file system that
 // holds no modes or owners (FAT, through the kernel or through FUSE, refuses

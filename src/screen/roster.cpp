@@ -1,6 +1,7 @@
 // The roster page, the prestige summary, the unit counter, and the markers
 // of the roster's cursor and of the prestige panel.
 #include "driver/editor.h"
+#include "morekeys/morekeys.h"
 #include "screen/columns.h"
 
 namespace qm {
@@ -35,6 +36,7 @@ void Editor::Display() {
     ++listposition;
   }
   listposition = static_cast<uint16_t>(TopOfPage);
+  if (More != nullptr) More->pageDrawn(*this);
   PrestigeSummary();
 }
 
@@ -52,6 +54,7 @@ void Editor::PrestigeSummary() {
   con.cprintf("Axis Prestige  ");
   con.textcolor(PrestigeValueColor);
   con.cprintf("  %7u\r\n", PrestigeAxis);
+  if (More != nullptr) More->prestigeDrawn(*this);
 }
 
 void Editor::DisplayCursor() {

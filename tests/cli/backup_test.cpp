@@ -29,8 +29,9 @@ struct Slot {
     folder.put("game.sv0", original);
   }
   std::vector<uint8_t> save() const { return folder.get("game.sv0"); }
-  std::vector<uint8_t> backup() const {
-    return folder.get("game.sv0.qm-backup");
+  // Version n's bytes.
+  std::vector<uint8_t> version(int n) const {
+    return folder.get("game.sv0.qm-backup." + std::to_string(n));
   }
   Ran run(std::vector<std::string> args) const {
     args.push_back(folder.path);
@@ -43,11 +44,11 @@ struct Slot {
 };
 
 const std::string kSaved =
-    "saved game.sv0 (the bytes it held are in game.sv0.qm-backup)";
-std::string restored(int version, const std::string& from) {
+    "saved game.sv0 (the bytes it held are in game.sv0.qm-backup.1)";
+std::string restored(int version, const std::string& from,
+                     const std::string& replaced) {
   return "restored game.sv0 from version " + std::to_string(version) + " (" +
-         from +
-         "), which is kept; the bytes it replaced are in game.sv0.qm-backup";
+         from + "), which is kept; the bytes it replaced are in " + replaced;
 }
 std::string diffHead(int version, const std::string& from,
                      const std::string& to = "game.sv0") {
@@ -64,7 +65,7 @@ TEST(Backup, RestoreUndoesAndRestoreAgainRedoes) {
   const Ran set = s.run({"--set", "1", "2.fuel=255", "axis=2000"});
   ASSERT_EQ(set.status, 0) << set.err;
   const std::vector<uint8_t> edited = s.save();
-  EXPECT_TRUE(s.backup() == s.original);
+  EXPECT_TRUE(s.version(1) == s.original);
   const std::string fuel =
       "unit 2 " + u.name + ": fuel " + std::to_string(u.fuel) + " -> 255";
   const std::string fuelBack =
@@ -72,38 +73,41 @@ TEST(Backup, RestoreUndoesAndRestoreAgainRedoes) {
   EXPECT_EQ(lines(set.out), (std::vector<std::string>{
                                 fuel, "axis prestige 500 -> 2000", kSaved}));
   EXPECT_EQ(lines(s.run({"--diff", "1"}).out),
-            (std::vector<std::string>{diffHead(1, "game.sv0.qm-backup"), fuel,
+            (std::vector<std::string>{diffHead(1, "game.sv0.qm-backup.1"), fuel,
                                       "axis prestige 500 -> 2000"}));
 
   const Ran undo = s.run({"--restore", "1"});
   EXPECT_EQ(undo.status, 0) << undo.err;
   EXPECT_EQ(lines(undo.out),
-            (std::vector<std::string>{fuelBack, "axis prestige 2000 -> 500",
-                                      restored(1, "game.sv0.qm-backup")}));
+            (std::vector<std::string>{
+                fuelBack, "axis prestige 2000 -> 500",
+                restored(1, "game.sv0.qm-backup.1", "game.sv0.qm-backup.2")}));
   EXPECT_TRUE(s.save() == s.original);
   // The edit is the newest version; the one restored keeps its number.
-  EXPECT_TRUE(s.backup() == edited);
-  EXPECT_TRUE(s.folder.get("game.sv0.qm-backup.1") == s.original);
+  EXPECT_TRUE(s.version(2) == edited);
+  EXPECT_TRUE(s.version(1) == s.original);
   EXPECT_EQ(lines(s.run({"--diff", "1"}).out),
-            (std::vector<std::string>{diffHead(2, "game.sv0.qm-backup"),
+            (std::vector<std::string>{diffHead(2, "game.sv0.qm-backup.2"),
                                       fuelBack, "axis prestige 2000 -> 500"}));
 
   const Ran redo = s.run({"--restore", "1"});
   EXPECT_EQ(redo.status, 0) << redo.err;
+  EXPECT_EQ(lines(redo.out).back(),
+            restored(2, "game.sv0.qm-backup.2", "game.sv0.qm-backup.3"));
   EXPECT_TRUE(s.save() == edited);
-  EXPECT_TRUE(s.backup() == s.original);
+  EXPECT_TRUE(s.version(3) == s.original);
   EXPECT_EQ(s.folder.entries(),
-            (std::vector<std::string>{"game.sv0", "game.sv0.qm-backup",
-                                      "game.sv0.qm-backup.1",
-                                      "game.sv0.qm-backup.2"}));
+            (std::vector<std::string>{"game.sv0", "game.sv0.qm-backup.1",
+                                      "game.sv0.qm-backup.2",
+                                      "game.sv0.qm-backup.3"}));
 
   // A later change keeps every version, and the bytes just before it as
   // the newest.
   ASSERT_EQ(s.run({"--set", "1", "1.moves=9"}).status, 0);
-  EXPECT_TRUE(s.backup() == edited);
-  EXPECT_TRUE(s.folder.get("game.sv0.qm-backup.3") == s.original);
-  EXPECT_TRUE(s.folder.get("game.sv0.qm-backup.2") == edited);
-  EXPECT_TRUE(s.folder.get("game.sv0.qm-backup.1") == s.original);
+  EXPECT_TRUE(s.version(4) == edited);
+  EXPECT_TRUE(s.version(3) == s.original);
+  EXPECT_TRUE(s.version(2) == edited);
+  EXPECT_TRUE(s.version(1) == s.original);
 }
 
 // Bytes that differ outside the values the editor knows are counted, not
@@ -120,12 +124,12 @@ TEST(Backup, OtherBytesAreCounted) {
   const std::string moves = "unit 3 " + s.recipe.units[2].name + ": moves " +
                             std::to_string(s.recipe.units[2].moves) + " -> 200";
   EXPECT_EQ(lines(s.run({"--diff", "1"}).out),
-            (std::vector<std::string>{diffHead(1, "game.sv0.qm-backup"), moves,
-                                      "3 other bytes differ"}));
+            (std::vector<std::string>{diffHead(1, "game.sv0.qm-backup.1"),
+                                      moves, "3 other bytes differ"}));
   const json diff = json::parse(s.run({"--diff", "1", "-f", "json"}).out);
   EXPECT_EQ(diff["slot"], 1);
   EXPECT_EQ(diff["file"], "game.sv0");
-  EXPECT_EQ(diff["from"], "version 1 (game.sv0.qm-backup)");
+  EXPECT_EQ(diff["from"], "version 1 (game.sv0.qm-backup.1)");
   EXPECT_EQ(diff["to"], "game.sv0");
   EXPECT_EQ(diff["other_bytes"], 3);
   ASSERT_EQ(diff["units"].size(), 1u);
@@ -141,14 +145,14 @@ TEST(Backup, OtherBytesAreCounted) {
   EXPECT_EQ(restore.status, 0) << restore.err;
   EXPECT_EQ(lines(restore.out)[1], "3 other bytes change");
   EXPECT_TRUE(s.save() == s.original);
-  EXPECT_TRUE(s.backup() == game);
+  EXPECT_TRUE(s.version(2) == game);
 
   // One byte, in the singular.
-  std::vector<uint8_t> one = s.backup();
+  std::vector<uint8_t> one = s.version(2);
   one[0] ^= 0x0F;
   s.folder.put("game.sv0", one);
   EXPECT_EQ(lines(s.run({"--diff", "1"}).out),
-            (std::vector<std::string>{diffHead(2, "game.sv0.qm-backup"),
+            (std::vector<std::string>{diffHead(2, "game.sv0.qm-backup.2"),
                                       "1 other byte differs"}));
   EXPECT_EQ(lines(s.run({"--restore", "1"}).out)[0], "1 other byte changes");
 }
@@ -161,25 +165,24 @@ TEST(Backup, NoBackupNoDifference) {
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err,
-              "quartermaster: slot 1 (game.sv0) has no backup "
-              "(game.sv0.qm-backup): no save-back has kept its previous "
-              "bytes\n");
+              "quartermaster: slot 1 (game.sv0) has no version kept: no "
+              "save-back has kept its previous bytes\n");
     EXPECT_TRUE(snapshot(s.folder.path) == before);
   }
   // A backup that holds the save's own bytes: nothing to put back.
-  s.folder.put("game.sv0.qm-backup", s.original);
+  s.folder.put("game.sv0.qm-backup.1", s.original);
   const FolderState same = snapshot(s.folder.path);
   Ran r = s.run({"--restore", "1"});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out,
             "nothing changes: game.sv0 holds the same bytes as version 1 "
-            "(game.sv0.qm-backup); it has not been written\n");
+            "(game.sv0.qm-backup.1); it has not been written\n");
   EXPECT_TRUE(snapshot(s.folder.path) == same);
   r = s.run({"--diff", "1"});
   EXPECT_EQ(lines(r.out), (std::vector<std::string>{
-                              diffHead(1, "game.sv0.qm-backup"),
+                              diffHead(1, "game.sv0.qm-backup.1"),
                               "game.sv0 holds the same bytes as version 1 "
-                              "(game.sv0.qm-backup)"}));
+                              "(game.sv0.qm-backup.1)"}));
   EXPECT_EQ(json::parse(s.run({"--diff", "1", "-f", "json"}).out)["units"],
             json::array());
 }
@@ -191,7 +194,7 @@ TEST(Backup, ABackupThatIsNoOrdinaryFileIsNotRead) {
   Slot s;
   const std::string secret = s.folder.path + "-secret";
   std::ofstream{secret} << "not for the save";
-  const std::string name = s.folder.path + "/game.sv0.qm-backup";
+  const std::string name = s.folder.path + "/game.sv0.qm-backup.1";
   for (const std::string& target : {secret, s.folder.path}) {
     SCOPED_TRACE(target);
     std::filesystem::remove(name);
@@ -202,7 +205,7 @@ TEST(Backup, ABackupThatIsNoOrdinaryFileIsNotRead) {
       EXPECT_EQ(r.status, 1) << mode;
       EXPECT_EQ(r.out, "");
       EXPECT_EQ(r.err,
-                "quartermaster: version 1 (game.sv0.qm-backup) of game.sv0 "
+                "quartermaster: version 1 (game.sv0.qm-backup.1) of game.sv0 "
                 "has not been read: it is a symbolic link\n");
       EXPECT_TRUE(snapshot(s.folder.path) == before);
     }
@@ -214,7 +217,7 @@ TEST(Backup, ABackupThatIsNoOrdinaryFileIsNotRead) {
 // refused before it is read: no attempt to hold it in memory.
 TEST(Backup, ABackupLongerThanAnySaveIsRefusedUnread) {
   Slot s;
-  const std::string name = s.folder.path + "/game.sv0.qm-backup";
+  const std::string name = s.folder.path + "/game.sv0.qm-backup.1";
   std::ofstream{name};
   ASSERT_EQ(::truncate(name.c_str(), off_t{1} << 36), 0);
   // (No snapshot: it would read the 64 GiB.)
@@ -231,9 +234,9 @@ TEST(Backup, ABackupLongerThanAnySaveIsRefusedUnread) {
     EXPECT_EQ(r.status, 1) << mode;
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err,
-              "quartermaster: version 1 (game.sv0.qm-backup) of game.sv0 has "
-              "not been read: it holds 68719476736 bytes, no known layout's "
-              "length\n");
+              "quartermaster: version 1 (game.sv0.qm-backup.1) of game.sv0 "
+              "has not been read: it holds 68719476736 bytes, no known "
+              "layout's length\n");
     EXPECT_EQ(s.save(), s.original);
     EXPECT_EQ(std::filesystem::file_size(name), uintmax_t{1} << 36);
     EXPECT_EQ(names(), before);
@@ -257,7 +260,7 @@ TEST(Backup, UndoesTheFullScreenEditorsSave) {
   const std::vector<std::string> diff =
       lines(runCli({"--diff", "1", screen.folder.path}).out);
   EXPECT_EQ(diff, (std::vector<std::string>{
-                      diffHead(1, "game.sv0.qm-backup"),
+                      diffHead(1, "game.sv0.qm-backup.1"),
                       "unit 1 " + recipe.units[0].name + ": fuel " +
                           std::to_string(recipe.units[0].fuel) + " -> 99"}));
   EXPECT_EQ(runCli({"--restore", "1", screen.folder.path}).status, 0);
@@ -271,7 +274,7 @@ TEST(Backup, AFailedSetLeavesThePreviousBackup) {
   Slot s;
   ASSERT_EQ(s.run({"--set", "1", "2.fuel=255"}).status, 0);
   const std::vector<uint8_t> edited = s.save();
-  ASSERT_TRUE(s.backup() == s.original);
+  ASSERT_TRUE(s.version(1) == s.original);
   const FaultHook fullDisk = [](const Operation& o) {
     if (o.op == FileOp::Write && o.phase == Phase::Write &&
         o.file.find(".game.sv0.qm-new.") != std::string::npos)
@@ -284,9 +287,9 @@ TEST(Backup, AFailedSetLeavesThePreviousBackup) {
   EXPECT_NE(failed.err.find("No space left on device"), std::string::npos)
       << failed.err;
   EXPECT_TRUE(s.save() == edited);
-  EXPECT_TRUE(s.backup() == s.original);
+  EXPECT_TRUE(s.version(1) == s.original);
   EXPECT_EQ(s.folder.entries(),
-            (std::vector<std::string>{"game.sv0", "game.sv0.qm-backup"}));
+            (std::vector<std::string>{"game.sv0", "game.sv0.qm-backup.1"}));
   ASSERT_EQ(s.run({"--restore", "1"}).status, 0);
   EXPECT_TRUE(s.save() == s.original);
 }
@@ -300,63 +303,72 @@ TEST(Backup, NamedAfterTheSaveAsItIsOnDisk) {
   folder.put("GAME.SV3", original);
   ASSERT_EQ(runCli({"--set", "4", "1.fuel=1", folder.path}).status, 0);
   EXPECT_EQ(folder.entries(),
-            (std::vector<std::string>{"GAME.SV3", "GAME.SV3.qm-backup"}));
-  EXPECT_TRUE(folder.get("GAME.SV3.qm-backup") == original);
+            (std::vector<std::string>{"GAME.SV3", "GAME.SV3.qm-backup.1"}));
+  EXPECT_TRUE(folder.get("GAME.SV3.qm-backup.1") == original);
   ASSERT_EQ(runCli({"--restore", "4", folder.path}).status, 0);
   EXPECT_TRUE(folder.get("GAME.SV3") == original);
 }
 
-// Ten save-backs in a row leave ten versions, which --history lists newest
-// first (in text and JSON) and --restore brings back byte for byte, each
-// restore keeping the save's bytes as a version too. The eleventh drops the
-// oldest: ten are kept.
-TEST(Versions, TenSaveBacksLeaveTenVersionsThatComeBackByteForByte) {
+// Twelve save-backs in a row leave the first version (the save as it was
+// before the first) and the last ten, which --history lists newest first
+// (in text and JSON) and --restore brings back byte for byte, each restore
+// keeping the save's bytes as a version too. The first is never dropped:
+// the number kept counts the others.
+TEST(Versions, TheFirstVersionAndTheLastTenComeBackByteForByte) {
   Slot s;
   std::vector<std::vector<uint8_t>> saves = {s.original};
-  for (int i = 1; i <= 10; ++i) {
+  for (int i = 1; i <= 12; ++i) {
     ASSERT_EQ(s.run({"--set", "1", "1.fuel=" + std::to_string(i)}).status, 0);
     saves.push_back(s.save());
   }
-  // Version k holds the save as it was before the k-th save-back.
+  // Version k holds the save as it was before the k-th save-back; version 2
+  // went at the twelfth.
+  const std::vector<unsigned> numbers = {12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 1};
   const json history = s.history();
-  ASSERT_EQ(history.size(), 10u);
-  for (size_t i = 0; i < 10; ++i) {
-    EXPECT_EQ(history[i]["version"], 10 - i);
+  ASSERT_EQ(history.size(), numbers.size());
+  for (size_t i = 0; i < numbers.size(); ++i) {
+    EXPECT_EQ(history[i]["version"], numbers[i]);
+    EXPECT_EQ(history[i]["file"],
+              "game.sv0.qm-backup." + std::to_string(numbers[i]));
     EXPECT_EQ(history[i]["length"], s.original.size());
     EXPECT_EQ(history[i]["units"], json::array({1}));
     EXPECT_EQ(history[i]["values"], json::array({"fuel"}));
   }
-  EXPECT_EQ(history[0]["file"], "game.sv0.qm-backup");
-  EXPECT_EQ(history[1]["file"], "game.sv0.qm-backup.9");
+  EXPECT_FALSE(std::filesystem::exists(s.folder.file("game.sv0.qm-backup.2")));
+  EXPECT_TRUE(s.version(1) == s.original);
   const std::vector<std::string> text = lines(s.run({"--history", "1"}).out);
-  ASSERT_EQ(text.size(), 10u);
-  EXPECT_EQ(text[0].substr(0, 4), "10  ");
-  EXPECT_NE(text[0].find(" bytes  game.sv0.qm-backup  to game.sv0: unit 1: "
+  ASSERT_EQ(text.size(), numbers.size());
+  EXPECT_EQ(text[0].substr(0, 4), "12  ");
+  EXPECT_NE(text[0].find(" bytes  game.sv0.qm-backup.12  to game.sv0: unit 1: "
                          "fuel"),
             std::string::npos)
       << text[0];
-  // Each of the ten back, byte for byte, in any order; each restore keeps
-  // the save's bytes as a version too (twenty kept for this), and every
-  // version keeps its number.
+  // Each back, byte for byte, in any order; each restore keeps the save's
+  // bytes as a version too (thirty kept for this), and every version keeps
+  // its number and its name.
   {
-    const KeptVersions twenty("20");
-    for (unsigned k : {3u, 10u, 1u, 7u, 2u, 9u, 4u, 8u, 5u, 6u}) {
+    const KeptVersions thirty("30");
+    unsigned next = 13;
+    for (unsigned k : {3u, 12u, 1u, 7u, 4u, 11u, 5u, 10u, 6u, 9u, 8u}) {
       SCOPED_TRACE(k);
       const std::vector<uint8_t> was = s.save();
       const Ran r = s.run({"--restore", "1", std::to_string(k)});
       ASSERT_EQ(r.status, 0) << r.err;
       EXPECT_TRUE(s.save() == saves[k - 1]);
-      EXPECT_TRUE(s.backup() == was);
+      EXPECT_TRUE(s.version(static_cast<int>(next++)) == was);
+      EXPECT_TRUE(s.version(static_cast<int>(k)) == saves[k - 1]);
     }
   }
-  EXPECT_EQ(s.history().size(), 20u);
-  // Back to the ten kept by default: the next save drops the oldest.
+  EXPECT_EQ(s.history().size(), 22u);
+  // Back to the ten kept by default: the next save drops all but the first
+  // and the last ten.
   ASSERT_EQ(s.run({"--set", "1", "1.fuel=200"}).status, 0);
   const json kept = s.history();
-  ASSERT_EQ(kept.size(), 10u);
-  EXPECT_EQ(kept[0]["version"], 21);
-  EXPECT_EQ(kept[9]["version"], 12);
-  EXPECT_FALSE(std::filesystem::exists(s.folder.file("game.sv0.qm-backup.1")));
+  ASSERT_EQ(kept.size(), 11u);
+  EXPECT_EQ(kept[0]["version"], 24);
+  EXPECT_EQ(kept[9]["version"], 15);
+  EXPECT_EQ(kept[10]["version"], 1);
+  EXPECT_TRUE(s.version(1) == s.original);
 }
 
 // Every restore keeps the save's bytes first: any version restored, then
@@ -370,7 +382,7 @@ TEST(Versions, RestoringAnyVersionLosesNothing) {
   // Versions: 1 the original, 2 the first edit.
   EXPECT_EQ(
       lines(s.run({"--diff", "1", "1", "2"}).out)[0],
-      diffHead(1, "game.sv0.qm-backup.1", "version 2 (game.sv0.qm-backup)"));
+      diffHead(1, "game.sv0.qm-backup.1", "version 2 (game.sv0.qm-backup.2)"));
   ASSERT_EQ(s.run({"--restore", "1", "1"}).status, 0);
   EXPECT_TRUE(s.save() == s.original);
   ASSERT_EQ(s.run({"--restore", "1", "2"}).status, 0);
@@ -392,20 +404,20 @@ TEST(Versions, RestoringAnyVersionLosesNothing) {
 TEST(Versions, AVersionOfAnotherOwnerOrLengthIsRefused) {
   Slot s;
   std::vector<uint8_t> shorter(s.original.begin(), s.original.end() - 1);
-  s.folder.put("game.sv0.qm-backup", shorter);
+  s.folder.put("game.sv0.qm-backup.1", shorter);
   Ran r = s.run({"--restore", "1"});
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("no known layout's length"), std::string::npos) << r.err;
   if (geteuid() == 0) {
-    s.folder.put("game.sv0.qm-backup", {'h', 'i', '\n'});
-    ASSERT_EQ(chown(s.folder.file("game.sv0.qm-backup").c_str(), 65534, 65534),
-              0);
+    s.folder.put("game.sv0.qm-backup.1", {'h', 'i', '\n'});
+    ASSERT_EQ(
+        chown(s.folder.file("game.sv0.qm-backup.1").c_str(), 65534, 65534), 0);
     r = s.run({"--restore", "1"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err,
-              "quartermaster: version 1 (game.sv0.qm-backup) of game.sv0 has "
-              "not been read: it belongs to user 65534, neither the save's "
-              "owner nor you\n");
+              "quartermaster: version 1 (game.sv0.qm-backup.1) of game.sv0 "
+              "has not been read: it belongs to user 65534, neither the "
+              "save's owner nor you\n");
     EXPECT_TRUE(s.save() == s.original);
   }
 }
@@ -418,7 +430,7 @@ TEST(Versions, TheSameValuesWriteNothing) {
   const Ran r = s.run({"--set", "1", "1.fuel=99"});
   EXPECT_EQ(r.status, 0);
   EXPECT_TRUE(snapshot(s.folder.path) == before);
-  EXPECT_TRUE(s.backup() == s.original);
+  EXPECT_TRUE(s.version(1) == s.original);
 }
 
 // A slot planted as a symbolic link by another user (in a shared, sticky
@@ -454,14 +466,15 @@ TEST(Versions, AnotherUsersLinkIsNeverFollowed) {
 }
 
 // A --restore whose last step fails (the swap of the new file with the
-// save) says what the save holds and that every version is kept; and so
+// save) says what the save holds, that every version is kept and which
+// one the rename before made; and so
 // it is: the version restored, the one before and the save's own bytes.
 TEST(Versions, ARestoreThatFailsSaysWhatIsKept) {
   Slot s;
   ASSERT_EQ(s.run({"--set", "1", "1.fuel=1"}).status, 0);
   ASSERT_EQ(s.run({"--set", "1", "1.fuel=2"}).status, 0);
   const std::vector<uint8_t> now = s.save();
-  const std::vector<uint8_t> one = s.backup();
+  const std::vector<uint8_t> one = s.version(2);
   const FaultHook swapFails = [](const Operation& o) {
     if (o.op == FileOp::Rename && o.phase == Phase::Replace) return Fault::Fail;
     return Fault::None;
@@ -470,31 +483,37 @@ TEST(Versions, ARestoreThatFailsSaysWhatIsKept) {
       runCli({"--restore", "1", "1", s.folder.path}, false, swapFails);
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("game.sv0 is as it was, read back from the disk. Its "
-                       "3 versions are kept."),
+                       "3 versions are kept. The bytes it held are kept as "
+                       "game.sv0.qm-backup.3."),
             std::string::npos)
       << r.err;
   EXPECT_TRUE(s.save() == now);
-  EXPECT_TRUE(s.backup() == now);
-  EXPECT_TRUE(s.folder.get("game.sv0.qm-backup.2") == one);
-  EXPECT_TRUE(s.folder.get("game.sv0.qm-backup.1") == s.original);
+  EXPECT_TRUE(s.version(3) == now);
+  EXPECT_TRUE(s.version(2) == one);
+  EXPECT_TRUE(s.version(1) == s.original);
 }
 
-// The oldest version restored is not dropped by the restore that brings it
-// back, even past the number kept; the next save drops it.
+// A version restored is not dropped by the restore that brings it back,
+// even past the number kept; the next save drops it. The first version
+// stays throughout.
 TEST(Versions, TheVersionRestoredStaysPastTheNumberKept) {
   Slot s;
   const KeptVersions three("3");
-  for (const char* edit : {"1.fuel=1", "1.fuel=2", "1.fuel=3"})
+  for (const char* edit : {"1.fuel=1", "1.fuel=2", "1.fuel=3", "1.fuel=4"})
     ASSERT_EQ(s.run({"--set", "1", edit}).status, 0);
-  ASSERT_EQ(s.run({"--restore", "1", "1"}).status, 0);
-  EXPECT_TRUE(s.save() == s.original);
-  EXPECT_TRUE(s.folder.get("game.sv0.qm-backup.1") == s.original);
+  const std::vector<uint8_t> second = s.version(2);
   EXPECT_EQ(s.history().size(), 4u);
-  ASSERT_EQ(s.run({"--set", "1", "1.fuel=4"}).status, 0);
+  ASSERT_EQ(s.run({"--restore", "1", "2"}).status, 0);
+  EXPECT_TRUE(s.save() == second);
+  EXPECT_TRUE(s.version(2) == second);
+  EXPECT_EQ(s.history().size(), 5u);
+  ASSERT_EQ(s.run({"--set", "1", "1.fuel=5"}).status, 0);
   const json kept = s.history();
-  ASSERT_EQ(kept.size(), 3u);
-  EXPECT_EQ(kept[0]["version"], 5);
-  EXPECT_EQ(kept[2]["version"], 3);
+  ASSERT_EQ(kept.size(), 4u);
+  EXPECT_EQ(kept[0]["version"], 6);
+  EXPECT_EQ(kept[2]["version"], 4);
+  EXPECT_EQ(kept[3]["version"], 1);
+  EXPECT_TRUE(s.version(1) == s.original);
 }
 
 }  // namespace

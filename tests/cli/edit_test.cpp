@@ -209,7 +209,7 @@ TEST(Edit, EveryValueAtAndBeyondItsBounds) {
       if (c.field == "strength" && c.number == 0) line += " (inactive)";
       EXPECT_EQ(r.out, line +
                            "\nsaved game.sv0 (the bytes it held are in "
-                           "game.sv0.qm-backup)\n");
+                           "game.sv0.qm-backup.1)\n");
     }
   }
 }
@@ -346,7 +346,7 @@ TEST(Edit, RangesAllAndOrder) {
               unitLine(s, static_cast<int>(n + 1), k.name, from, to));
       }
     expected.push_back(
-        "saved game.sv0 (the bytes it held are in game.sv0.qm-backup)");
+        "saved game.sv0 (the bytes it held are in game.sv0.qm-backup.1)");
     EXPECT_EQ(lines(r.out), expected);
   }
 }
@@ -386,7 +386,7 @@ TEST(Edit, AWriteErrorOnStandardOutputAfterTheSave) {
   EXPECT_EQ(s.save(), s.with([](build::SaveSpec& recipe) {
     recipe.units[3].strength = 0;
   }));
-  EXPECT_EQ(s.folder.get("game.sv0.qm-backup"), s.original);
+  EXPECT_EQ(s.folder.get("game.sv0.qm-backup.1"), s.original);
 }
 
 // The same refusals as the full-screen editor, each leaving the folder as it
@@ -466,8 +466,8 @@ TEST(Edit, ASaveThatMayNotBeWritten) {
   EXPECT_EQ(dry.status, 0) << dry.err;
 }
 
-// Where the save-back cannot keep the backup, or cannot make its new file
-// (a folder that lets none be made), nothing is written: the command line
+// Where the save-back cannot make its new file (a folder that lets none be
+// made), nothing is written: the command line
 // never writes a save in place. The message says what the save holds.
 TEST(Edit, SaveBacksThatCannotBeDoneWriteNothing) {
   struct Case {
@@ -477,11 +477,6 @@ TEST(Edit, SaveBacksThatCannotBeDoneWriteNothing) {
     std::string message;
   };
   const std::vector<Case> cases = {
-      {"the backup's name taken by a folder", false,
-       [](Slot& s) {
-         mkdir(s.folder.file("game.sv0.qm-backup").c_str(), 0755);
-       },
-       "nothing was saved: the backup game.sv0.qm-backup cannot be made: "},
       {"a folder that lets no new file be made", true,
        [](Slot& s) {
          chmod(s.folder.path.c_str(), 0755);
@@ -1131,7 +1126,7 @@ TEST(Edit, TheJqRoundTrip) {
   }));
   EXPECT_EQ(lines(out).size(), 13u) << out;
   EXPECT_EQ(lines(out).back(),
-            "saved game.sv0 (the bytes it held are in game.sv0.qm-backup)");
+            "saved game.sv0 (the bytes it held are in game.sv0.qm-backup.1)");
 }
 
 }  // namespace

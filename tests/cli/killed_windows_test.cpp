@@ -90,6 +90,24 @@ struct Case {
 // whole (one of the bytes the folder held, or the save's old ones); every
 // version there was, and the save's old bytes, still somewhere; nothing else
 // but new files of the save-back's pattern.
+bool hidden(const GameFolder& game, const std::string& name) {
+  const DWORD a = GetFileAttributesW(wide(game.file(name)).c_str());
+  return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_HIDDEN) != 0;
+}
+
+// The save and its versions are never hidden; the new save left by a kill
+// is, as Explorer then does not show it, until it is shown again to take
+// the save's name (`newMayShow`: the kill came at or after that rename).
+void expectHiddenLeftovers(const GameFolder& game, bool newMayShow) {
+  for (const std::string& name : game.entries()) {
+    if (name.rfind("game.sv0", 0) == 0) {
+      EXPECT_FALSE(hidden(game, name)) << name;
+    } else if (name.rfind(".game.sv0.qm-new.", 0) == 0 && !newMayShow) {
+      EXPECT_TRUE(hidden(game, name)) << name;
+    }
+  }
+}
+
 void expectNothingLost(const GameFolder& game, const Case& c) {
   const Bytes before = c.files.front().second;
   const std::vector<std::string> names = game.entries();
@@ -122,18 +140,20 @@ void expectNothingLost(const GameFolder& game, const Case& c) {
 // The calls of an uninterrupted --set under wine (and of the editor's
 // save-back, the same function): the new file made (with
 // the save's attributes already: no read-only one to give it), written and
-// flushed; the save's bytes given a second name
-// and moved into place as the newest version; the new file moved over the
-// save. Wine has no rename with POSIX semantics, and will not move over a
-// file that is open, so the save's handle is closed for the second move.
-// (Windows has no sync of a folder: nothing stands for the Linux fsync of
-// it.)
+// flushed; the save's bytes copied into a new file of the version's,
+// written and flushed, and moved to the first version's name (a move that
+// replaces nothing); the new file moved over the save. Wine has no rename
+// with POSIX semantics, and will not move over a file that is open, so the
+// save's handle is closed for the second move. (Windows has no sync of a
+// folder: nothing stands for the Linux fsync of it.)
 const std::vector<std::string> kWineSetCalls = {
     "CreateFileW .game.sv0.qm-new.*",
     "WriteFile .game.sv0.qm-new.*",
     "FlushFileBuffers .game.sv0.qm-new.*",
-    "CreateHardLinkW game.sv0 .game.sv0.qm-backup.qm-new.*",
-    "MoveFileExW .game.sv0.qm-backup.qm-new.* game.sv0.qm-backup",
+    "CreateFileW .game.sv0.qm-backup.qm-new.*",
+    "WriteFile .game.sv0.qm-backup.qm-new.*",
+    "FlushFileBuffers .game.sv0.qm-backup.qm-new.*",
+    "MoveFileExW .game.sv0.qm-backup.qm-new.* game.sv0.qm-backup.1",
     "MoveFileExW .game.sv0.qm-new.* game.sv0",
     "SetFileInformationByHandle(FileRenameInfo) .game.sv0.qm-new.* game.sv0",
     "MoveFileExW .game.sv0.qm-new.* game.sv0",
@@ -159,7 +179,7 @@ struct Saves {
     typed[kKnownLayouts[0].minUnitOffset + field::Fuel] = 77;
     versions = {{"game.sv0", original},
                 {"game.sv0.qm-backup.1", older},
-                {"game.sv0.qm-backup", newest}};
+                {"game.sv0.qm-backup.2", newest}};
   }
 };
 
@@ -189,13 +209,18 @@ void killAtEveryCall(const Case& c) {
   }
   if (c.noLinks) {
     // The copy made, written and flushed before the save is replaced, in
-    // this order.
+    // this order, and never a second name of the save's file.
     const std::string copy = ".game.sv0.qm-backup.qm-new.*";
+    EXPECT_EQ(std::find_if(calls.begin(), calls.end(),
+                           [](const std::string& call) {
+                             return call.rfind("CreateHardLinkW", 0) == 0;
+                           }),
+              calls.end());
     size_t at = 0;
     for (const std::string& call :
-         {"CreateHardLinkW game.sv0 " + copy, "CreateFileW " + copy,
-          "WriteFile " + copy, "FlushFileBuffers " + copy,
-          "MoveFileExW " + copy + " game.sv0.qm-backup",
+         {"CreateFileW " + copy, "WriteFile " + copy,
+          "FlushFileBuffers " + copy,
+          "MoveFileExW " + copy + " game.sv0.qm-backup.3",
           std::string("MoveFileExW .game.sv0.qm-new.* game.sv0")}) {
       const auto found =
           std::find(calls.begin() + static_cast<long>(at), calls.end(), call);
@@ -203,6 +228,10 @@ void killAtEveryCall(const Case& c) {
       if (found != calls.end()) at = static_cast<size_t>(found - calls.begin());
     }
   }
+  const size_t shown =
+      static_cast<size_t>(std::find(calls.begin(), calls.end(),
+                                    "MoveFileExW .game.sv0.qm-new.* game.sv0") -
+                          calls.begin());
   eachKill(calls, [&](size_t k, bool afterIt) {
     GameFolder game;
     fresh(game);
@@ -211,6 +240,7 @@ void killAtEveryCall(const Case& c) {
         watchedRun(game, c.program, args, "", c.noLinks, k, afterIt);
     EXPECT_EQ(ran.status, kKilled) << ran.err;
     expectNothingLost(game, c);
+    expectHiddenLeftovers(game, k - 1 >= shown);
   });
 }
 
@@ -220,7 +250,7 @@ TEST(KilledOnWindows, SettingLeavesTheSaveWhole) {
                    {{"game.sv0", v.original}},
                    {"--set", "1", "1.fuel=77", "axis=4000"},
                    v.edited});
-  killAtEveryCall({"--set, the newest version renamed to its number first",
+  killAtEveryCall({"--set, with versions there",
                    v.versions,
                    {"--set", "1", "1.fuel=77", "axis=4000"},
                    v.edited});
@@ -234,7 +264,8 @@ TEST(KilledOnWindows, RestoringLosesNoVersion) {
                    v.older});
 }
 
-// Where no file may have a second name (FAT, exFAT), the backup is a copy.
+// Where no file may have a second name (FAT, exFAT), the backup is the same
+// copy: none is ever a second name.
 TEST(KilledOnWindows, WithoutHardLinksTheCopyIsWholeFirst) {
   const Saves v;
   killAtEveryCall({"--set, CreateHardLinkW refused",

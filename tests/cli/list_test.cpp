@@ -364,7 +364,8 @@ TEST(List, ASaveThatMayNotBeRead) {
   EXPECT_EQ(got[1], "2\tgame.sv1\t1\tPoland\tCampaign\t4\t500\t300\t\t");
 }
 
-// Listing opens each save for reading and does nothing else with it: no
+// Listing looks at each slot's name (another user's symbolic link is not
+// followed), opens each save for reading and does nothing else with it: no
 // working copy, no write, no flush.
 TEST(List, OnlyReads) {
   EveryKind k;
@@ -378,7 +379,7 @@ TEST(List, OnlyReads) {
       });
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(ops, (std::set<FileOp>{FileOp::Open, FileOp::Seek, FileOp::Tell,
-                                   FileOp::Read}));
+                                   FileOp::Read, FileOp::Status}));
   EXPECT_EQ(opened, (std::set<std::string>{"game.sv0", "game.sv3", "GAME.SV4",
                                            "game.sv5", "game.sv7", "game.sv8",
                                            "game.sv9"}));

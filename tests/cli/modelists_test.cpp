@@ -323,5 +323,17 @@ TEST(ModeLists, GuideAndReadme) {
   runsOnlyOptions("README.md", readme, "--");
 }
 
+// The zip's README names every mode that works on the saves.
+TEST(ModeLists, WindowsReadme) {
+  const std::string file = "docs/windows/README-windows.txt";
+  Names listed = words(
+      between(sourceFile(file), "--help lists the command line", "(", ")"),
+      ',');
+  Names expected = namesOf(modes, false);
+  expected.erase("--help");
+  expected.erase("--version");
+  EXPECT_EQ(listed, expected) << file;
+}
+
 }  // namespace
 }  // namespace qm::test

@@ -76,11 +76,10 @@ void clearReadOnly(const GameFolder& game) {
 }
 
 // A --set and a --restore with something planted at each name: the command
-// does its work, or (a folder where the newest version goes, which nothing
-// can be renamed over) refuses, saying why, with the save as it was; the
-// planted thing is never read, changed or lost (planted where the newest
-// version goes, it is kept as a version by a number of its own, as any
-// newest is); and nothing is left behind.
+// does its work, the new version under the next number after the highest
+// of the user's own versions (a name taken is passed over); the planted
+// thing is never read, changed, renamed over or lost; and nothing is left
+// behind.
 TEST(PlantedOnWindows, NothingPlantedStopsASaveOrIsLost) {
   build::SaveSpec recipe;
   recipe.units = build::sampleUnits(3, 0);
@@ -105,38 +104,19 @@ TEST(PlantedOnWindows, NothingPlantedStopsASaveOrIsLost) {
         const Ran r = restore
                           ? runBinary({"--restore", "1", "1", game.path})
                           : runBinary({"--set", "1", game.path, "1.fuel=5"});
-        const bool newest = name == "game.sv0.qm-backup";
-        std::vector<std::string> expected = {"game.sv0", name};
+        // The next number after the highest of the user's own versions (a
+        // file at .7 is one; a folder is none).
+        unsigned highest = restore ? 1 : 0;
+        if (name == "game.sv0.qm-backup.7" && p != Plant::Folder) highest = 7;
+        const std::string made =
+            "game.sv0.qm-backup." + std::to_string(highest + 1);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(game.get("game.sv0"), restore ? older : edited);
+        EXPECT_EQ(game.get(made), original);
+        EXPECT_TRUE(stillThere(game, name, p));
+        std::vector<std::string> expected = {"game.sv0", name, made};
         if (restore) expected.push_back("game.sv0.qm-backup.1");
-        if (newest && p == Plant::Folder) {
-          EXPECT_EQ(r.status, 1);
-          EXPECT_NE(r.err.find("nothing was saved: the backup "
-                               "game.sv0.qm-backup cannot be made: Is a "
-                               "directory (rename). game.sv0 is as it was"),
-                    std::string::npos)
-              << r.err;
-          EXPECT_EQ(game.get("game.sv0"), original);
-        } else {
-          EXPECT_EQ(r.status, 0) << r.err;
-          EXPECT_EQ(game.get("game.sv0"), restore ? older : edited);
-          EXPECT_EQ(game.get("game.sv0.qm-backup"), original);
-          if (newest) {
-            // Numbered one past the highest there.
-            const std::string numbered =
-                restore ? "game.sv0.qm-backup.2" : "game.sv0.qm-backup.1";
-            EXPECT_TRUE(stillThere(game, numbered, p)) << numbered;
-            expected.push_back(numbered);
-          } else {
-            EXPECT_TRUE(stillThere(game, name, p));
-            expected.push_back("game.sv0.qm-backup");
-          }
-        }
-        if (!(newest && p != Plant::Folder)) {
-          EXPECT_TRUE(stillThere(game, name, p));
-        }
         std::sort(expected.begin(), expected.end());
-        expected.erase(std::unique(expected.begin(), expected.end()),
-                       expected.end());
         EXPECT_EQ(game.entries(), expected);
         clearReadOnly(game);
       }
@@ -182,7 +162,7 @@ TEST(PlantedOnWindows, AFolderPastTheOldLengthLimitWorksAsAnyOther) {
   const Ran set = runBinary({"--set", "1", folder, "1.fuel=5"});
   EXPECT_EQ(set.status, 0) << set.err;
   EXPECT_NE(set.out.find("saved game.sv0 (the bytes it held are in "
-                         "game.sv0.qm-backup)"),
+                         "game.sv0.qm-backup.1)"),
             std::string::npos)
       << set.out;
   const Ran history = runBinary({"--history", "1", folder});

@@ -9,6 +9,7 @@
 #include <string>
 #include <utility>
 
+#include "console/consoleprofile.h"
 #include "console/terminfo.h"
 
 namespace qm {
@@ -113,15 +114,27 @@ TEST(FillParameters, AgreesWithTparm) {
 }
 
 // The Windows console's profile holds what the screen writer needs: it
-// places the cursor, clears, and draws in sixteen colours.
+// places the cursor, clears, and draws in sixteen colours, its strings
+// filled in as the Windows build fills them (fillParameters), on every
+// system. (The screens it draws: e2e/windowsprofile_test.cpp.)
 TEST(FillParameters, TheWindowsConsoleProfileMovesAndColours) {
-  TermCaps caps;
-  if (!loadTerminal("windows-console", caps).empty())
-    GTEST_SKIP() << "this build draws through terminfo";
-  EXPECT_EQ(fillCap(caps.cup, 2, 5), "\x1b[3;6H");
-  EXPECT_EQ(fillCap(caps.setaf, 11), "\x1b[93m");  // ANSI 11: yellow
-  EXPECT_EQ(fillCap(caps.setab, 1), "\x1b[41m");
+  const TermCaps caps = windowsConsoleProfile();
+  EXPECT_EQ(caps.name, "windows-console");
+  EXPECT_EQ(fillParameters(caps.cup, 2, 5), "\x1b[3;6H");
+  EXPECT_EQ(fillParameters(caps.hpa, 9), "\x1b[10G");
+  EXPECT_EQ(fillParameters(caps.vpa, 0), "\x1b[1d");
+  EXPECT_EQ(fillParameters(caps.csr, 4, 23), "\x1b[5;24r");
+  // ANSI 0 to 7 as 30-37 and 40-47, 8 to 15 as 90-97 and 100-107.
+  for (int c = 0; c < 16; ++c) {
+    SCOPED_TRACE(c);
+    const int base = c < 8 ? c : c - 8 + 60;
+    EXPECT_EQ(fillParameters(caps.setaf, c),
+              "\x1b[" + std::to_string(30 + base) + "m");
+    EXPECT_EQ(fillParameters(caps.setab, c),
+              "\x1b[" + std::to_string(40 + base) + "m");
+  }
   EXPECT_EQ(caps.colors, 16);
+  EXPECT_TRUE(caps.bce && caps.msgr && caps.am);
 }
 
 }  // namespace

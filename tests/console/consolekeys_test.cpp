@@ -111,5 +111,85 @@ TEST(ConsoleKeys, BothHalvesOfAUtf16PairAreOneKey) {
             (std::vector<uint16_t>{key::Other, key::q}));
 }
 
+// Whole keystrokes as a Windows console reports them, every event of each
+// (modifiers pressed and let go, the key down and up, scan codes, Num
+// Lock's state in every event), and what they come to.
+struct Stroke {
+  uint16_t vk, scan;
+  char16_t ch;
+  uint32_t state;
+};
+std::vector<ConsoleKeyEvent> reported(const std::vector<Stroke>& downs) {
+  std::vector<ConsoleKeyEvent> events;
+  for (const Stroke& s : downs)
+    events.push_back({true, 1, s.vk, s.ch, s.state, s.scan});
+  for (auto s = downs.rbegin(); s != downs.rend(); ++s)
+    events.push_back({false, 1, s->vk, s->vk == Menu ? char16_t{0} : s->ch,
+                      s->state, s->scan});
+  return events;
+}
+
+TEST(ConsoleKeys, KeystrokesAsTheConsoleReportsThem) {
+  constexpr uint16_t kCtrlScan = 0x1D, kAltScan = 0x38, kShiftScan = 0x2A;
+  constexpr uint16_t Packet = 0xE7;  // VK_PACKET: a character sent as such
+  struct Case {
+    const char* what;
+    std::vector<Stroke> strokes;
+    std::vector<uint16_t> keys;
+  } cases[] = {
+      // The keypad's 7 and 5 with Num Lock on, off, and on with Shift held
+      // (Windows then reports them as the movement keys, Shift let go).
+      {"keypad 7, Num Lock on",
+       {{Numpad0 + 7, 0x47, u'7', NumLockOn}},
+       {key::KeypadDigit[7]}},
+      {"keypad 0, Num Lock on",
+       {{Numpad0, 0x52, u'0', NumLockOn}},
+       {key::KeypadDigit[0]}},
+      {"keypad 7, Num Lock off", {{Home, 0x47, 0, 0}}, {key::Home}},
+      {"keypad 3, Num Lock off", {{Next, 0x51, 0, 0}}, {key::PageDown}},
+      {"keypad 5, Num Lock off", {{Clear, 0x4C, 0, 0}}, {key::Other}},
+      {"keypad 8, Num Lock on, Shift held",
+       {{Shift, kShiftScan, 0, ShiftPressed | NumLockOn},
+        {Up, 0x48, 0, NumLockOn}},
+       {key::Up}},
+      {"the grey Home, Num Lock on",
+       {{Home, 0x47, 0, Enhanced | NumLockOn}},
+       {key::Home}},
+      // AltGr: a left Ctrl made up by Windows, then the right Alt.
+      {"AltGr-Q: @ on a German keyboard",
+       {{Control, kCtrlScan, 0, LeftCtrl},
+        {Menu, kAltScan, 0, LeftCtrl | RightAlt | Enhanced},
+        {'Q', 0x10, u'@', LeftCtrl | RightAlt}},
+       {key::fromAscii('@')}},
+      {"AltGr-E: the euro sign",
+       {{Control, kCtrlScan, 0, LeftCtrl},
+        {Menu, kAltScan, 0, LeftCtrl | RightAlt | Enhanced},
+        {'E', 0x12, u'\u20ac', LeftCtrl | RightAlt}},
+       {key::Other}},
+      {"AltGr-8: [ on a German keyboard, Num Lock on",
+       {{Control, kCtrlScan, 0, LeftCtrl | NumLockOn},
+        {Menu, kAltScan, 0, LeftCtrl | RightAlt | Enhanced | NumLockOn},
+        {'8', 0x09, u'[', LeftCtrl | RightAlt | NumLockOn}},
+       {key::fromAscii('[')}},
+      // Ctrl-C, input read without processing: a key, as the terminal's
+      // byte 3 is. Ctrl-Break: the control handler reports it, once.
+      {"Ctrl-C",
+       {{Control, kCtrlScan, 0, LeftCtrl}, {'C', 0x2E, 0x03, LeftCtrl}},
+       {decoded("\x03")}},
+      {"Ctrl-Break",
+       {{Control, kCtrlScan, 0, LeftCtrl},
+        {Cancel, 0x46, 0, LeftCtrl | Enhanced}},
+       {}},
+      // A character that comes with no key of its own (pasted, or sent by
+      // another program) and with only a scan code.
+      {"a character sent as such", {{Packet, 0, u'n', 0}}, {key::n}},
+      {"a character with no virtual key", {{0, 0x31, u'n', 0}}, {key::n}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(keysOf(reported(c.strokes)), c.keys);
+  }
+}
+
 }  // namespace
 }  // namespace qm

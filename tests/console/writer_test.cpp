@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 
 #include "console/terminfo.h"
@@ -377,6 +378,73 @@ TEST(ScreenWriter, APageMovedByOneRowIsScrolled) {
     const std::string up = d.frame();
     EXPECT_LT(down.size() * 5, page.size()) << down;
     EXPECT_LT(up.size() * 5, page.size()) << up;
+  }
+}
+
+TEST(ScreenWriter, APageMovedBySeveralRowsIsScrolledAtOnce) {
+  for (const char* term : {"xterm-256color", "vt220", "vt100", "linux"}) {
+    SCOPED_TRACE(term);
+    for (const int rows : {3, 5}) {
+      SCOPED_TRACE(rows);
+      Drawn d(capsOf(term));
+      drawPage(d, 0);
+      d.frame();
+      drawPage(d, rows);
+      const std::string down = d.frame();
+      drawPage(d, 0);
+      const std::string up = d.frame();
+      drawPage(d, 40);
+      const std::string page = d.frame();
+      // What the rows scrolled in hold (60 letters each) and little more.
+      EXPECT_LT(down.size(), page.size() * (rows + 2) / 10) << down;
+      EXPECT_LT(up.size(), page.size() * (rows + 2) / 10) << up;
+    }
+  }
+  // Where the terminal scrolls by a count, one sequence does it.
+  Drawn d(capsOf("xterm-256color"));
+  drawPage(d, 0);
+  d.frame();
+  drawPage(d, 4);
+  const std::string down = d.frame();
+  EXPECT_TRUE(down.find("\x1b[4M") != std::string::npos ||
+              down.find("\x1b[4S") != std::string::npos)
+      << down;
+}
+
+TEST(ScreenWriter, AScrollIsSentOnlyWhereItTakesFewerBytes) {
+  // Pages of rows that shift, that shift and change, and that change in a
+  // few cells: never more bytes than drawing them without scrolling.
+  struct Page {
+    const char* what;
+    int first;    // the row number the page starts with
+    bool sparse;  // rows of a few letters on blank rows
+  } pages[] = {{"shifted", 1, false},
+               {"shifted back", 0, false},
+               {"sparse, shifted", 1, true},
+               {"sparse, back", 0, true},
+               {"another page", 30, false}};
+  auto draw = [](Drawn& d, int first, bool sparse) {
+    if (!sparse) return drawPage(d, first);
+    for (int row = 6; row <= 15; ++row) {
+      char text[32];
+      std::snprintf(text, sizeof text, "Unit %03d", first + row);
+      d.put(1, row, colour::LightGrey, colour::Black, text);
+    }
+  };
+  for (const char* term : {"xterm-256color", "vt100", "linux"}) {
+    SCOPED_TRACE(term);
+    TermCaps plain = capsOf(term);
+    plain.csr.clear();
+    plain.il1.clear();
+    plain.dl1.clear();
+    Drawn d(capsOf(term)), without(plain);
+    for (const Page& p : pages) {
+      SCOPED_TRACE(p.what);
+      draw(d, p.first, p.sparse);
+      draw(without, p.first, p.sparse);
+      const std::string out = d.frame();
+      EXPECT_LE(out.size(), without.frame().size()) << out;
+    }
   }
 }
 

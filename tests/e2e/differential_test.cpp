@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "console/viewport.h"
+#include "grids.h"
 #include "harness.h"
 #include "pty.h"
 #include "steps.h"
@@ -67,77 +67,6 @@ std::string printable(const char* bytes) {
       out += *b;
   }
   return out;
-}
-
-// A screen of the program: each cell, whether it shows part of an inactive
-// unit (which terminals without colours mark), and the character the
-// terminal shows for it.
-struct Shown {
-  Cell cell;
-  bool inactiveUnit;
-  char32_t ch;
-};
-// The program's screen, and its cursor (where a terminal that cannot hide
-// the cursor shows it).
-struct Grid {
-  std::vector<Shown> cells;
-  int cursorX, cursorY;
-};
-
-// The types without colours, all of which underline inactive units (none
-// has dim): there the key legend's line that says red marks inactive units
-// says that they are underlined instead.
-bool withoutColours(const std::string& term) {
-  return term == "vt100" || term == "vt102" || term == "vt220" ||
-         term == "xterm-mono";
-}
-
-Grid gridOf(const Console& con, const std::string& term) {
-  Grid g{{}, con.wherex(), con.wherey()};
-  for (int y = 1; y <= kRows; ++y) {
-    const char* words = withoutColours(term)
-                            ? legendWithoutColours(con, y, Mark::Underline)
-                            : nullptr;
-    for (int x = 1; x <= kColumns; ++x)
-      g.cells.push_back(
-          {con.cell(x, y), inactiveUnitCell(con, x, y),
-           cp437ToUnicode(words != nullptr ? static_cast<uint8_t>(words[x - 1])
-                                           : con.cell(x, y).ch)});
-  }
-  return g;
-}
-
-std::string codePoint(char32_t c) {
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "U+%04X", static_cast<unsigned>(c));
-  return buf;
-}
-
-// The first cell where the terminal differs from the grid, described; ""
-// when it shows the grid exactly, and a cursor it shows on the program's.
-std::string difference(const Terminal& t, const Grid& grid,
-                       const std::string& term) {
-  for (int y = 1; y <= kRows; ++y)
-    for (int x = 1; x <= kColumns; ++x) {
-      const Shown& shown =
-          grid.cells[static_cast<size_t>((y - 1) * kColumns + x - 1)];
-      const Cell& want = shown.cell;
-      const VTermScreenCell got = t.cell(x, y);
-      const char32_t ch = got.chars[0] == 0 ? U' ' : got.chars[0];
-      const ShownLook look = shownLook(got);
-      const ShownLook wanted = shownLook(want, term, shown.inactiveUnit);
-      if (ch != shown.ch || !(look == wanted))
-        return "column " + std::to_string(x) + ", row " + std::to_string(y) +
-               ": shows " + codePoint(ch) + " " + testing::PrintToString(look) +
-               ", the grid has " + codePoint(shown.ch) + " " +
-               testing::PrintToString(wanted);
-    }
-  if (t.cursorVisible() &&
-      (t.cursorColumn() != grid.cursorX || t.cursorRow() != grid.cursorY))
-    return "the cursor shows at column " + std::to_string(t.cursorColumn()) +
-           ", row " + std::to_string(t.cursorRow()) + ", the program's is at " +
-           std::to_string(grid.cursorX) + ", " + std::to_string(grid.cursorY);
-  return {};
 }
 
 class EachTerminal : public testing::TestWithParam<std::string> {};

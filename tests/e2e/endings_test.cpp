@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdlib>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -262,7 +264,20 @@ TEST(Endings, ATerminalThatCannotShowTheProgramIsToldSo) {
     std::optional<std::string> term;
     std::string message;
   };
+  // An entry whose cursor motion asks for a string parameter.
+  GameFolder entries;
+  std::ofstream(entries.file("damaged.src"))
+      << "qm-damaged|damaged entry,\n\tcup=\\E[%p1%s;%p2%dH, "
+         "clear=\\E[H\\E[2J,\n";
+  ASSERT_EQ(std::system(("tic -o '" + entries.path + "' '" +
+                         entries.file("damaged.src") + "' 2>/dev/null")
+                            .c_str()),
+            0);
   const std::vector<Case> cases = {
+      {"a damaged entry", std::string("qm-damaged"),
+       "quartermaster: the terminfo entry of the terminal type \"qm-damaged\" "
+       "(TERM) is damaged: its cup asks for a string where a number goes; "
+       "mend or remove the entry, or set TERM to another type"},
       {"TERM unset", std::nullopt,
        "quartermaster: TERM is not set, so the type of this terminal is "
        "unknown; set TERM to it (for example TERM=xterm-256color) and start "
@@ -288,6 +303,7 @@ TEST(Endings, ATerminalThatCannotShowTheProgramIsToldSo) {
     Terminal::Options o;
     o.folder = folder.path;
     o.term = c.term;
+    o.env.push_back("TERMINFO=" + entries.path);
     Terminal t(o);
     EXPECT_EQ(t.waitExit(std::chrono::milliseconds(5000)), 2);
     EXPECT_EQ(t.output(), c.message + "\r\n");

@@ -141,8 +141,13 @@ struct Planted {
     fifo(".game.sv5.qm-backup.qm-new.Ab12Cd");
     folder(".game.sv0.qm-new.Zz99Yy");
     foreign(".game.sv1.qm-new.Qq11Ww", {1, 2, 3});
+    // Of the pattern and the user's, but no file a save-back writes: left.
     huge(".game.sv2.qm-new.Hh22Jj", user);
-    ours = ".game.sv2.qm-new.Hh22Jj";
+    huge(".game.sv5.qm-new.Hh22Jj", user);
+    // What a save-back cut short leaves: removed.
+    ours = ".game.sv5.qm-new.Hh33Kk";
+    game.put(ours, {});
+    EXPECT_EQ(chown(game.file(ours).c_str(), user, user), 0);
     // Old journals' names.
     link("game.sv0.qm-journal", target);
     huge("game.sv1.qm-journal", user);
@@ -224,7 +229,7 @@ TEST(Planted, AStartWritesNothingAndChangesNothingOutside) {
   }
 }
 
-TEST(Planted, ASaveBackWritesOnlyTheSaveAndItsBackup) {
+TEST(Planted, ASaveBackWritesOnlyTheSaveAndItsNewVersion) {
   QM_SKIP_UNDER_WINE(kPosixPlanting);
   for (const Setting& setting : kSettings) {
     SCOPED_TRACE(setting.what);
@@ -243,42 +248,21 @@ TEST(Planted, ASaveBackWritesOnlyTheSaveAndItsBackup) {
     t.send("Qyy");
     std::vector<uint8_t> edited = p.save;
     edited[kKnownLayouts[0].minUnitOffset + field::Fuel] = 77;
-    // In a sticky folder, another user's entry at the backup's name cannot
-    // be replaced: the save-back stops before the save is touched, and
-    // says so.
-    const bool blocked = setting.folder == 01777 && setting.user != 0;
-    if (blocked) {
-      EXPECT_TRUE(
-          t.waitForText("Nothing was saved: the backup "
-                        "game.sv5.qm-backup cannot be made:",
-                        20))
-          << t.screenText();
-      EXPECT_NE(t.rowText(20).find("cannot be made: Operation not"),
-                std::string::npos)
-          << t.screenText();
-      EXPECT_TRUE(
-          t.waitForText("game.sv5 is as it was, read back from the "
-                        "disk.",
-                        22))
-          << t.screenText();
-      EXPECT_EQ(p.game.get("game.sv5"), p.save);
-      EXPECT_EQ(p.now("game.sv5.qm-backup"), p.before.at("game.sv5.qm-backup"));
-      t.send(" Qyn");
-      EXPECT_EQ(t.waitExit(), 1) << t.screenText();
-    } else {
-      EXPECT_EQ(t.waitExit(), 1) << t.screenText();
-      EXPECT_EQ(p.game.get("game.sv5"), edited);
-      // The planted link at the backup's name is replaced, never followed.
-      const Look backup = p.now("game.sv5.qm-backup");
-      EXPECT_EQ(backup.type, static_cast<mode_t>(S_IFREG));
-      EXPECT_EQ(backup.bytes, p.save);
-      EXPECT_EQ(backup.owner, setting.user);
-    }
-    // The planted versions' names are neither read nor renamed nor
-    // deleted (a planted newest is no version: it is replaced, not kept).
-    p.expectUnchanged({"game.sv5", "game.sv5.qm-backup"});
+    // Nothing planted at a version's name stands in the way: the new
+    // version takes the number after the highest the user's own files
+    // have, a name nothing had, and every planted name stays as it was
+    // (neither read, nor renamed, nor replaced, nor deleted).
+    EXPECT_EQ(t.waitExit(), 1) << t.screenText();
+    EXPECT_EQ(p.game.get("game.sv5"), edited);
+    const Look backup = p.now("game.sv5.qm-backup.8");
+    EXPECT_EQ(backup.type, static_cast<mode_t>(S_IFREG));
+    EXPECT_EQ(backup.bytes, p.save);
+    EXPECT_EQ(backup.owner, setting.user);
+    p.expectUnchanged({"game.sv5"});
     std::vector<std::string> left = p.names;
     std::erase(left, p.ours);
+    left.push_back("game.sv5.qm-backup.8");
+    std::sort(left.begin(), left.end());
     EXPECT_EQ(p.game.entries(), left);
   }
 }
@@ -309,7 +293,7 @@ TEST(Planted, NoPlantedVersionIsReadOrRestored) {
     const auto [status, history] = cli("--history 6");
     EXPECT_EQ(status, 0) << history;
     for (const char* n :
-         {"8  game.sv5.qm-backup  not read: it is a symbolic",
+         {"0  game.sv5.qm-backup  not read: it is a symbolic",
           "3  game.sv5.qm-backup.3  not read: it is a symbolic",
           "4  game.sv5.qm-backup.4  not read: it is no ordinary",
           "5  game.sv5.qm-backup.5  not read: it is no ordinary",

@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <string>
@@ -34,8 +35,10 @@ using test::saveBackCalls;
 // Runs the program in the game folder with the interposer, the environment
 // `watch` adds, opens slot 1, sets the first unit's fuel to 77 and saves.
 // Returns the exit status.
-int editAndSave(const GameFolder& game, const GameFolder& tools,
-                const std::string& watch) {
+// The program, as a script that starts it with the interposer and the
+// environment `watch` adds, in the game folder.
+Terminal::Options watched(const GameFolder& game, const GameFolder& tools,
+                          const std::string& watch) {
   const std::string script = tools.file("qm-watched");
   {
     std::ofstream out(script);
@@ -47,7 +50,12 @@ int editAndSave(const GameFolder& game, const GameFolder& tools,
   Terminal::Options o;
   o.program = script;
   o.folder = game.path;
-  Terminal t(o);
+  return o;
+}
+
+int editAndSave(const GameFolder& game, const GameFolder& tools,
+                const std::string& watch) {
+  Terminal t(watched(game, tools, watch));
   EXPECT_TRUE(openSlotOne(t, 3));
   t.send("\x1b[C\x1b[C\r");
   EXPECT_TRUE(t.waitForText("allowed range:", 17)) << t.screenText();
@@ -87,7 +95,7 @@ TEST(KilledWhileSaving, TheSaveIsWholeAtOnceAndANewerSaveIsNeverTouched) {
     game.put("game.sv0", original);
     ASSERT_EQ(editAndSave(game, tools, "QM_WATCH_LOG=" + log), 1);
     ASSERT_EQ(game.get("game.sv0"), edited);
-    ASSERT_EQ(game.get("game.sv0.qm-backup"), original);
+    ASSERT_EQ(game.get("game.sv0.qm-backup.1"), original);
     calls = readWatchLog(log);
   }
   ASSERT_EQ(calls, saveBackCalls());
@@ -116,10 +124,80 @@ TEST(KilledWhileSaving, TheSaveIsWholeAtOnceAndANewerSaveIsNeverTouched) {
       EXPECT_EQ(next.waitExit(), 1);
       EXPECT_EQ(game.get("game.sv0"), newer);
       std::vector<std::string> left = {"game.sv0"};
-      if (backup) left.push_back("game.sv0.qm-backup");
+      if (backup) left.push_back("game.sv0.qm-backup.1");
       EXPECT_EQ(game.entries(), left);
     }
   }
+}
+
+// A version that is a second name of the save's file (left by an earlier
+// Quartermaster killed between its link and its swap) is made a copy by the
+// next start, which is itself killed just before and just after each of its
+// calls: the save and the version keep their bytes, nothing else is left
+// but new files of the known pattern, and the start after that makes the
+// version a file of its own.
+TEST(KilledAtTheStart, AVersionThatIsTheSaveIsMadeACopy) {
+  QM_SKIP_UNDER_WINE(
+      "the program is killed by an LD_PRELOAD library of its calls, which a "
+      "Windows program does not load");
+  GameFolder tools;
+  build::SaveSpec recipe;
+  recipe.units = build::sampleUnits(3, recipe.layout);
+  const std::vector<uint8_t> original = build::buildSave(recipe);
+  const std::string version = "game.sv0.qm-backup.1";
+  auto fresh = [&](const GameFolder& game) {
+    game.put("game.sv0", original);
+    EXPECT_EQ(link(game.file("game.sv0").c_str(), game.file(version).c_str()),
+              0);
+  };
+  // A start, quit at its menu; one killed on the way ends by itself.
+  auto start = [&](const GameFolder& game, const std::string& watch,
+                   bool killed) {
+    Terminal t(watched(game, tools, watch));
+    if (!killed && t.waitForText("file number to edit", 18)) t.send("q");
+    return t.waitExit();
+  };
+  const std::string log = tools.file("calls.log");
+  std::vector<std::string> calls;
+  {
+    GameFolder game;
+    fresh(game);
+    ASSERT_EQ(start(game, "QM_WATCH_LOG=" + log, false), 1);
+    ASSERT_FALSE(game.sameFile(version, "game.sv0"));
+    ASSERT_EQ(game.get(version), original);
+    calls = readWatchLog(log);
+  }
+  const std::string copy = ".game.sv0.qm-backup.qm-new.*";
+  ASSERT_FALSE(calls.empty());
+  EXPECT_EQ(calls.front(), "create " + copy);
+  EXPECT_NE(std::find(calls.begin(), calls.end(), "fsync " + copy),
+            calls.end());
+  EXPECT_NE(
+      std::find(calls.begin(), calls.end(), "rename " + copy + " " + version),
+      calls.end());
+  test::eachKill(calls, [&](size_t k, bool afterIt) {
+    GameFolder game;
+    fresh(game);
+    EXPECT_EQ(start(game,
+                    "QM_WATCH_KILL=" + std::to_string(k) +
+                        (afterIt ? " QM_WATCH_AFTER=1" : ""),
+                    true),
+              128 + SIGKILL);
+    EXPECT_EQ(game.get("game.sv0"), original);
+    EXPECT_EQ(game.get(version), original);
+    for (const std::string& name : game.entries())
+      EXPECT_TRUE(name == "game.sv0" || name == version || isLeftNewFile(name))
+          << name;
+    Terminal::Options o;
+    o.folder = game.path;
+    Terminal next(o);
+    ASSERT_TRUE(next.waitForText("file number to edit")) << next.screenText();
+    next.send("q");
+    EXPECT_EQ(next.waitExit(), 1);
+    EXPECT_FALSE(game.sameFile(version, "game.sv0"));
+    EXPECT_EQ(game.get(version), original);
+    EXPECT_EQ(game.entries(), (std::vector<std::string>{"game.sv0", version}));
+  });
 }
 
 // Two real programs on one save: the second is refused at the menu while

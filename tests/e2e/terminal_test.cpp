@@ -3,6 +3,7 @@
 
 #include <cctype>
 #include <csignal>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -205,6 +206,56 @@ INSTANTIATE_TEST_SUITE_P(
       return name;
     });
 
+// The command line on a terminal (under wine, on its console, whose code
+// page is 437 there): --list lines its columns up, as it does wherever
+// standard output is a terminal (Windows' C library says so with 64, not
+// 1), and text outside ASCII, a label's and a folder's name, shows as
+// itself (as UTF-16 on the console: its UTF-8 bytes would show in code
+// page 437's letters).
+TEST(Terminal, TheCommandLineWritesAlignedReadableText) {
+  GameFolder folder;
+  folder.put("game.sv0", build::buildSave(twelveUnits("P\x81land")));
+  Terminal::Options o = in(folder);
+  o.arguments = {"--list", "."};
+  Terminal t(o);
+  EXPECT_EQ(t.waitExit(), 0) << t.screenText();
+  const int header = t.findRow("slot  file");
+  ASSERT_NE(header, 0) << t.screenText();
+  EXPECT_EQ(t.rowText(header).rfind("slot  file      layout  label 1", 0), 0u)
+      << t.screenText();
+  EXPECT_EQ(
+      t.rowText(header + 1).rfind("   1  game.sv0       1  P\xc3\xbcland", 0),
+      0u)
+      << t.screenText();
+
+  // Far more than one buffer of text, the names' characters after their
+  // first five of two bytes (code page 437's \x81: u with dots; as --show
+  // lays them out today, two of its 4096-byte buffers end inside one):
+  // none comes out cut in two (as U+FFFD).
+  build::SaveSpec many = twelveUnits();
+  many.units = build::sampleUnits(150, many.layout);
+  for (build::UnitSpec& u : many.units)
+    u.name = "Pz IV\x81\x81\x81\x81\x81\x81\x81";
+  GameFolder big;
+  big.put("game.sv0", build::buildSave(many));
+  Terminal::Options shown = in(big);
+  shown.arguments = {"--show", "1", "."};
+  Terminal show(shown);
+  EXPECT_EQ(show.waitExit(), 0) << show.screenText();
+  EXPECT_NE(show.output().find("Pz IV\xc3\xbc\xc3\xbc"), std::string::npos);
+  EXPECT_EQ(show.output().find("\xef\xbf\xbd"), std::string::npos);
+  EXPECT_NE(show.screenText().find("150"), std::string::npos)
+      << show.screenText();
+
+  const std::string missing = folder.path + "/\xd0\x98\xd0\xb3\xd1\x80\xd1\x8b";
+  o.arguments = {"--list", missing};
+  Terminal refused(o);
+  EXPECT_EQ(refused.waitExit(), 2) << refused.screenText();
+  EXPECT_NE(refused.screenText().find("\xd0\x98\xd0\xb3\xd1\x80\xd1\x8b'"),
+            std::string::npos)
+      << refused.screenText();
+}
+
 TEST(Terminal, TheNoSavesMessageStaysOnTheScreenAfterExit) {
   struct Case {
     std::string term;
@@ -306,6 +357,54 @@ TEST(Terminal, AltKeysAreIgnoredAndABurstIsKeptWhole) {
   EXPECT_EQ(t.findRow("Quit?"), 0);
   t.send("Qy");
   EXPECT_EQ(t.waitExit(), 1);
+}
+
+// Two copies at once, each in a terminal of its own (under wine, in one
+// wine prefix, through one wine server), keys typed into both as fast as
+// the terminal takes them, one write each: every key arrives, in order, in
+// each. The cursor keys move the roster's cursor one unit each, the quit
+// question is answered n between them, and a value is typed digit by digit
+// into the entry field and closed with Enter.
+TEST(Terminal, KeysTypedIntoTwoCopiesAtOnceAllArrive) {
+  constexpr int kDowns = 150;
+  std::vector<std::unique_ptr<GameFolder>> folders;
+  std::vector<std::unique_ptr<Terminal>> copies;
+  build::SaveSpec recipe;
+  recipe.units = build::sampleUnits(399, recipe.layout);
+  for (int i = 0; i < 2; ++i) {
+    folders.push_back(std::make_unique<GameFolder>());
+    folders.back()->put("game.sv0", build::buildSave(recipe));
+    copies.push_back(std::make_unique<Terminal>(in(*folders.back())));
+  }
+  for (auto& t : copies) {
+    ASSERT_TRUE(t->waitForText("file number to edit")) << t->screenText();
+    t->send("1");
+  }
+  for (auto& t : copies)
+    ASSERT_TRUE(t->waitForText("Unit   1 of 399", 17)) << t->screenText();
+  std::vector<std::string> keys;
+  for (int i = 0; i < kDowns; ++i) {
+    keys.emplace_back("\x1b[B");
+    if (i == kDowns / 2) keys.insert(keys.end(), {"Q", "n"});
+  }
+  // Strength (the second column) of the unit the cursor is on: 1, 2, 3.
+  keys.insert(keys.end(), {"\x1b[C", "\r", "1", "2", "3", "\r"});
+  for (const std::string& key : keys)
+    for (auto& t : copies) t->send(key);
+  for (auto& t : copies) {
+    EXPECT_TRUE(t->waitForText("Unit 151 of 399", 17)) << t->screenText();
+    EXPECT_EQ(t->findRow("Quit?"), 0) << t->screenText();
+    // The strength column (columns 32 to 34) of one row holds it.
+    EXPECT_TRUE(t->waitUntil([&] {
+      for (int y = 1; y <= t->rows(); ++y)
+        if (t->rowText(y).substr(0, 34).ends_with(" 123")) return true;
+      return false;
+    })) << t->screenText();
+  }
+  for (auto& t : copies) {
+    t->send("Qyn");  // quit, without saving
+    EXPECT_EQ(t->waitExit(), 1);
+  }
 }
 
 TEST(Terminal, SignalsEndTheProgramLikeDecliningToSave) {

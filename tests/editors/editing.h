@@ -35,16 +35,13 @@ inline std::vector<uint8_t> openSave(Session& s, const build::SaveSpec& game) {
 
 // Queues the quit (with the save question's yes when a value was written),
 // runs the program to its end and checks what every edit run shares: the
-// exit status, every key used, the chirps and the changes flag. `same`: the
-// values written are those the save holds, so the save-back writes nothing
-// and says so, and a key ends the program.
-inline void quitAndRun(Session& s, bool written, int chirps,
-                       bool same = false) {
+// exit status, every key used, the chirps and the changes flag. (Values the
+// save holds already are written as nothing, and end the same way.)
+inline void quitAndRun(Session& s, bool written, int chirps) {
   if (written)
     s.backend.keys({key::Q, key::y, key::y});
   else  // without a change the quit asks no save question
     s.backend.keys({key::Q, key::y});
-  if (same) s.backend.keys({key::Enter});
   s.run();
   ASSERT_EQ(s.status, 1);
   EXPECT_TRUE(s.backend.queue.empty());

@@ -73,13 +73,9 @@ TEST(UnitEditor, AcceptedValueIsWrittenAloneAndSaved) {
     s.backend.keys({key::Enter});
     s.backend.keys(c.keys);
     moments.mark("edited");
+    // A value the save already holds: nothing is written, and the end is
+    // that of a save that wrote (no key waited for).
     s.backend.keys({key::Q, key::y, key::y});
-    // A value the save already holds: nothing is written, which the
-    // save-back says before the end.
-    const bool same =
-        before[static_cast<size_t>(build::recordOffset(0, 1) + c.field)] ==
-        c.value;
-    if (same) s.backend.keys({key::Enter});
     s.run();
     ASSERT_EQ(s.status, 1);
     EXPECT_TRUE(s.backend.queue.empty());  // the save question was asked
@@ -137,9 +133,7 @@ TEST(UnitEditor, ValuesOutsideTheRangeChirpAndAreNotWritten) {
     moveTo(s, 1, c.column);
     s.backend.keys({key::Enter});
     s.backend.keys(script(c.keys));
-    const int at = build::recordOffset(c.layout, 0) + c.field;
-    quitAndRun(s, c.written >= 0, c.chirps,
-               c.written >= 0 && before[static_cast<size_t>(at)] == c.written);
+    quitAndRun(s, c.written >= 0, c.chirps);
     std::map<int, uint8_t> changed;
     if (c.written >= 0)
       changed[build::recordOffset(c.layout, 0) + c.field] =

@@ -1,18 +1,19 @@
 // --apply through the command line's own parse and run, on a save the
 // builder makes, with the document the input gives. The model is the
 // manual's rules for a document, worked out here against the save's own
-// --show document: JSON (nothing after it but white space, no NUL byte, no
-// key twice in an object, every number exactly a whole one); an object
-// whose keys are --show's; its slot, file and layout the save's; its
-// read-only parts (label1, label2, map, pbem, report), where it has them,
-// the save's; a units array of the save's unit count, each unit an object
-// of --show's keys whose number (1 to the count) no other has, whose name
-// and inactive flag are the save's unit's, and whose values, where given,
-// are whole numbers within --set's bounds; a prestige, where given, an
-// object of axis and allied within 0 to 65535. A document that keeps the
-// rules gives each unit and side the values it names. After the run, as
-// for --set: a refusal (status 2, said in printable ASCII) leaves every
-// file as it was; an acceptance leaves the save the model's bytes.
+// --show document: UTF-8 (a byte-order mark before it dropped) or UTF-16
+// after a byte-order mark; JSON (nothing after it but white space, no NUL byte,
+// no key twice in an object, every number exactly a whole one); an object whose
+// keys are --show's; its slot, file and layout the save's; its read-only parts
+// (label1, label2, map, pbem, report), where it has them, the save's; a units
+// array of the save's unit count, each unit an object of --show's keys whose
+// number (1 to the count) no other has, whose name and inactive flag are the
+// save's unit's, and whose values, where given, are whole numbers within
+// --set's bounds; a prestige, where given, an object of axis and allied within
+// 0 to 65535. A document that keeps the rules gives each unit and side the
+// values it names. After the run, as for --set: a refusal (status 2, said in
+// printable ASCII) leaves every file as it was; an acceptance leaves the save
+// the model's bytes.
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -147,10 +148,60 @@ bool unitValues(const json& u, const json& shownUnit, const SaveFacts& facts,
   return true;
 }
 
+// A code point as UTF-8.
+void utf8(std::string& out, uint32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+    return;
+  }
+  const int more = c < 0x800 ? 1 : c < 0x10000 ? 2 : 3;
+  const uint32_t lead[] = {0, 0xC0, 0xE0, 0xF0};
+  out += static_cast<char>(lead[more] | (c >> (6 * more)));
+  for (int k = more - 1; k >= 0; --k)
+    out += static_cast<char>(0x80u | ((c >> (6 * k)) & 0x3Fu));
+}
+
+// The document's bytes as the text the manual says is read: UTF-8 with or
+// without a byte-order mark, or UTF-16 after one (FF FE little-endian, FE
+// FF big-endian), whole, its surrogates in pairs. False for UTF-16 that is
+// not.
+bool asText(const std::string& bytes, std::string& text) {
+  text = bytes;
+  if (bytes.rfind("\xEF\xBB\xBF", 0) == 0) {
+    text.erase(0, 3);
+    return true;
+  }
+  const bool big = bytes.rfind("\xFE\xFF", 0) == 0;
+  if (!big && bytes.rfind("\xFF\xFE", 0) != 0) return true;
+  if (bytes.size() % 2 != 0) return false;
+  std::vector<uint32_t> units;
+  for (size_t at = 2; at < bytes.size(); at += 2) {
+    const uint32_t a = static_cast<uint8_t>(bytes[at]);
+    const uint32_t b = static_cast<uint8_t>(bytes[at + 1]);
+    units.push_back(big ? (a << 8 | b) : (b << 8 | a));
+  }
+  text.clear();
+  for (size_t k = 0; k < units.size(); ++k) {
+    const uint32_t u = units[k];
+    if (u < 0xD800 || u > 0xDFFF) {
+      utf8(text, u);
+    } else if (u <= 0xDBFF && k + 1 < units.size() && units[k + 1] >= 0xDC00 &&
+               units[k + 1] <= 0xDFFF) {
+      utf8(text, 0x10000 + ((u - 0xD800) << 10) + (units[k + 1] - 0xDC00));
+      ++k;
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
 // The save the document makes of `save`, or none where it is refused.
 std::optional<std::vector<uint8_t>> modelApply(
-    const std::string& text, const json& shown,
+    const std::string& bytes, const json& shown,
     const std::vector<uint8_t>& save) {
+  std::string text;
+  if (!asText(bytes, text)) return std::nullopt;
   if (text.find('\0') != std::string::npos) return std::nullopt;
   json d;
   Reader reader(d);

@@ -214,13 +214,10 @@ TEST(FuzzCheck, TheModelWritesEachAcceptedValueWhereTheKeysPutIt) {
        nullptr,
        false,
        false},
-      // A value written as the save holds it: the save-back writes nothing
-      // and says so, and the program ends on the key after its note (the
-      // fuzzer's finding: the model had it end at once).
-      {"a save of the bytes it holds, its note still up",
-       with(same, {key::Q, key::y, key::y}), nullptr, false, false},
-      {"a save of the bytes it holds, its note taken",
-       with(same, {key::Q, key::y, key::y, key::Escape}), nullptr, true, true},
+      // A value written as the save holds it: the save-back writes nothing,
+      // and the program ends at once.
+      {"a save of the bytes it holds", with(same, {key::Q, key::y, key::y}),
+       nullptr, true, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

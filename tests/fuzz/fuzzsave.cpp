@@ -35,7 +35,7 @@ std::string folderHolds(const std::vector<uint8_t>& saved,
                         const std::vector<uint8_t>* backup) {
   const std::vector<std::string> entries = folder().entries();
   std::vector<std::string> wanted = {"game.sv0"};
-  if (backup != nullptr) wanted.emplace_back("game.sv0.qm-backup");
+  if (backup != nullptr) wanted.emplace_back("game.sv0.qm-backup.1");
   if (entries != wanted) {
     std::string list;
     for (const std::string& e : entries) list += " " + e;
@@ -46,7 +46,7 @@ std::string folderHolds(const std::vector<uint8_t>& saved,
     return "the save: " + d;
   if (backup != nullptr)
     if (const std::string d =
-            firstDifference(folder().get("game.sv0.qm-backup"), *backup);
+            firstDifference(folder().get("game.sv0.qm-backup.1"), *backup);
         !d.empty())
       return "the backup: " + d;
   return "";

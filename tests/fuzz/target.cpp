@@ -88,10 +88,7 @@ class Model {
  public:
   Model(const std::vector<uint8_t>& save, const std::vector<uint16_t>& units,
         const KnownLayout& layout)
-      : original_(save),
-        units_(units),
-        layout_(layout),
-        n_(static_cast<int>(units.size())) {
+      : units_(units), layout_(layout), n_(static_cast<int>(units.size())) {
     expected.saved = save;
   }
 
@@ -115,16 +112,13 @@ class Model {
       case Mode::Save:
         saveQuestion(k);
         break;
-      case Mode::Note:
-        end(true);  // any key
-        break;
       case Mode::Ended:
         break;
     }
   }
 
  private:
-  enum class Mode { Roster, Entry, Prestige, Quit, Save, Note, Ended };
+  enum class Mode { Roster, Entry, Prestige, Quit, Save, Ended };
   static constexpr int kPerPage = 10;  // roster rows
 
   void roster(uint16_t k) {
@@ -239,15 +233,11 @@ class Model {
     }
   }
 
-  // A save whose bytes the edits leave as they were is not written: a
-  // note says so and waits for any key before the program ends.
+  // (A save whose bytes the edits leave as they were is not written, and
+  // the program ends all the same, with nothing waiting for a key.)
   void saveQuestion(uint16_t k) {
     if (k == key::n || k == key::N) end(false);
-    if (k != key::y && k != key::Y) return;
-    if (expected.saved == original_)
-      mode_ = Mode::Note;
-    else
-      end(true);
+    if (k == key::y || k == key::Y) end(true);
   }
 
   void end(bool saving) {
@@ -256,7 +246,6 @@ class Model {
     expected.saving = saving;
   }
 
-  const std::vector<uint8_t>& original_;
   const std::vector<uint16_t>& units_;
   const KnownLayout& layout_;
   const int n_;
@@ -359,7 +348,7 @@ std::string runOne(const uint8_t* data, size_t size, bool* changed,
 
   std::string problem;
   std::error_code ignored;
-  const std::string backup = "game.sv0.qm-backup";
+  const std::string backup = "game.sv0.qm-backup.1";
   const bool saved = ended && confirmed;
   if (confirmedOut) *confirmedOut = saved;
   for (const auto& entry : std::filesystem::directory_iterator(folder())) {

@@ -35,6 +35,21 @@ void everyKeptInput(const std::string& target, const Check& check) {
   EXPECT_GT(ran, 0) << "the corpus of " << target << " is empty";
 }
 
+// UTF-16 with its byte-order mark: the units `first`, then ASCII `text`.
+std::string utf16(const std::vector<uint16_t>& first, const std::string& text,
+                  bool bigEndian) {
+  std::vector<uint16_t> units = {0xFEFF};
+  units.insert(units.end(), first.begin(), first.end());
+  for (const char c : text) units.push_back(static_cast<uint8_t>(c));
+  std::string bytes;
+  for (const uint16_t u : units) {
+    const char hi = static_cast<char>(u >> 8), lo = static_cast<char>(u & 0xFF);
+    bytes += bigEndian ? hi : lo;
+    bytes += bigEndian ? lo : hi;
+  }
+  return bytes;
+}
+
 std::string run(const Check& check, const std::string& text) {
   return check(reinterpret_cast<const uint8_t*>(text.data()), text.size());
 }
@@ -115,7 +130,9 @@ TEST(FuzzTargets, ApplyDocumentsAsTheRulesSay) {
        {text + std::string("\0", 1), text + " x", " \n" + text + "\t\r\n",
         "{\"slot\":1,\"slot\":1," + text.substr(1),
         std::string("\xef\xbb\xbf") + text, text.substr(0, text.size() / 2),
-        std::string("[1e-400]")}) {
+        std::string("[1e-400]"), utf16({}, text, false), utf16({}, text, true),
+        utf16({}, text, false) + "x", utf16({0xD83D, 0xDE00}, text, false),
+        utf16({0xD83D}, text, true)}) {
     SCOPED_TRACE(odd.substr(0, 40));
     EXPECT_EQ(run(qm::fuzz::checkApply, save + odd), "");
   }

@@ -73,7 +73,7 @@ expect "quartermaster --history " "0 1 10 2 3 4 5 6 7 8 9"
 quartermaster() {
   [ "$1 $2 $3" = "--history 4 saves" ] || [ "$1 $2 $3" = "--history 4 ." ] ||
     return 1
-  printf '[\n  {\n    "version": 12,\n    "file": "game.sv3.qm-backup"\n  },\n'
+  printf '[\n  {\n    "version": 12,\n    "file": "game.sv3.qm-backup.12"\n  },\n'
   printf '  {\n    "version": 11,\n    "file": "game.sv3.qm-backup.11"\n  }\n]\n'
 }
 expect "quartermaster --restore 4 " "11 12"

@@ -108,7 +108,7 @@ qm="$tmp/root/usr/bin/quartermaster"
 cp "$tmp/demo/game.sv0" "$tmp/original"
 "$qm" --set 1 "$tmp/demo" all.fuel=max axis=2000 >/dev/null ||
   fail "the installed --set failed"
-cmp -s "$tmp/demo/game.sv0.qm-backup" "$tmp/original" ||
+cmp -s "$tmp/demo/game.sv0.qm-backup.1" "$tmp/original" ||
   fail "--set did not keep the original as the backup"
 "$qm" --diff 1 "$tmp/demo" | grep -q "^axis prestige 500 -> 2000$" ||
   fail "--diff does not show the change"
@@ -242,8 +242,13 @@ if command -v dpkg-deb >/dev/null 2>&1 && command -v dpkg-shlibdeps >/dev/null 2
         fail "hardening-check: $(hardening-check "$program")"
     fi
   fi
+  # The package depends on the package of every shared library the program
+  # loads (the C++ runtime only where it is not linked in).
   depends=$(dpkg-deb -f "$deb" Depends)
-  for lib in libtinfo6 libstdc++6 libgcc-s1; do
+  needed=$(readelf -dW "$program" | grep NEEDED)
+  for pair in libtinfo:libtinfo6 libstdc++:libstdc++6 libgcc_s:libgcc-s1; do
+    echo "$needed" | grep -q "\[${pair%%:*}\." || continue
+    lib=${pair#*:}
     echo "$depends" | grep -q "$lib" || fail "package Depends lacks $lib: $depends"
   done
   if command -v lintian >/dev/null 2>&1; then

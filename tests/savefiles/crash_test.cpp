@@ -106,7 +106,15 @@ class SimFiles : public FileSystem {
     entries_[name] = ino;
     durableEntries_[name] = ino;
   }
+  // `name` made a second name of the file `existing` has.
+  void alias(const std::string& name, const std::string& existing) {
+    entries_[name] = entries_.at(existing);
+    durableEntries_[name] = entries_.at(existing);
+  }
   bool has(const std::string& name) const { return entries_.count(name) > 0; }
+  bool sameFile(const std::string& a, const std::string& b) const {
+    return entries_.at(a) == entries_.at(b);
+  }
   std::vector<uint8_t> get(const std::string& name) const {
     return files_.at(entries_.at(name)).now;
   }
@@ -344,6 +352,13 @@ class SimFiles : public FileSystem {
     event(call);
     return 0;
   }
+  // As the kernel's own file systems take RENAME_NOREPLACE; FAT through
+  // FUSE, the worst case, refuses it.
+  int renameNoReplace(const std::string& from, const std::string& to) override {
+    if (fatLike) return -EINVAL;
+    if (entries_.count(base(to))) return -EEXIST;
+    return rename(from, to);
+  }
   int link(const std::string& existing, const std::string& name) override {
     if (fatLike) return -EPERM;
     auto it = entries_.find(base(existing));
@@ -504,6 +519,23 @@ bool isVersionName(const std::string& name) {
               std::string::npos);
 }
 
+// The name of the newest version (the highest number), or "".
+std::string newestVersion(const SimFiles& fs) {
+  const std::string prefix = kBackup + ".";
+  std::string newest;
+  unsigned highest = 0;
+  for (const std::string& name : fs.names())
+    if (isVersionName(name) && name != kBackup) {
+      const auto n =
+          static_cast<unsigned>(std::stoul(name.substr(prefix.size())));
+      if (n > highest) {
+        highest = n;
+        newest = name;
+      }
+    }
+  return newest;
+}
+
 // The bytes of the save and of every version in the folder.
 std::multiset<std::vector<uint8_t>> contents(const SimFiles& fs) {
   std::multiset<std::vector<uint8_t>> all;
@@ -622,8 +654,8 @@ void expectNextStartThenSave(const SimFiles& disk) {
     later[300] ^= 0x0F;
     ASSERT_EQ(saveBack(next, later, -1), SaveOutcome::Saved);
     ASSERT_EQ(next.get(kSave), later);
-    ASSERT_TRUE(next.has(kBackup));
-    ASSERT_EQ(next.get(kBackup), save);
+    ASSERT_FALSE(newestVersion(next).empty());
+    ASSERT_EQ(next.get(newestVersion(next)), save);
   }
 }
 
@@ -743,32 +775,50 @@ void everyCut(const SimFiles& fs, const Promise& p, Contents& contents,
 // writes.
 struct Scene {
   std::string what;
-  std::vector<std::vector<uint8_t>> versions;  // oldest first
+  std::vector<std::vector<uint8_t>> versions;  // numbered 1, 2, ...
   std::vector<uint8_t> bytes;                  // the new bytes
-  // The bytes a version may lose: the oldest, when the rotation drops it.
-  std::vector<uint8_t> dropped;
+  // Files of another user's planted at these version names (numbers past
+  // the versions', or the earlier Quartermaster's newest): never read,
+  // renamed over nor removed.
+  std::vector<std::string> foreign = {};
+  unsigned number = 0;  // the number the new version takes (0: the next)
+  // The version the pruning drops (the oldest but the first), and its
+  // number.
+  std::vector<uint8_t> dropped = {};
+  unsigned droppedNumber = 0;
 };
 
-// Every crash point of a save-back, a restore and a rotation, and the end
-// of each, with every state a crash can leave (see the top), on a file
-// system that links and syncs folders and on one that does neither.
+// Every crash point of a save-back, a restore and a pruning, and the end of
+// each, with every state a crash can leave (see the top), on a file system
+// that links and syncs folders and on one that does neither.
 TEST(Crash, AtEveryPointTheSaveIsWholeAndNoVersionIsLost) {
   const Saves saves;
   const KeptVersions three("3");
-  std::vector<uint8_t> third = saves.original;
+  std::vector<uint8_t> third = saves.original, fourth = saves.original,
+                       planted = saves.original;
   third[500] ^= 0x33;
+  fourth[600] ^= 0x44;
+  planted[700] ^= 0x77;
   const std::vector<Scene> scenes = {
-      {"a first save-back", {}, saves.edited, {}},
-      {"a save-back with a version there", {saves.older}, saves.edited, {}},
-      {"a restore of the newest version", {saves.older}, saves.older, {}},
+      {"a first save-back", {}, saves.edited},
+      {"a save-back with a version there", {saves.older}, saves.edited},
+      {"a restore of the newest version", {saves.older}, saves.older},
       {"a restore of an older version",
        {saves.older, saves.again},
-       saves.older,
-       {}},
-      {"a rotation that drops the oldest",
-       {saves.older, saves.again, third},
-       saves.edited,
        saves.older},
+      {"a pruning that drops the oldest but the first",
+       {saves.older, saves.again, third, fourth},
+       saves.edited,
+       {},
+       0,
+       saves.again,
+       2},
+      {"another user's files at the next version names and the earlier "
+       "newest's",
+       {saves.older},
+       saves.edited,
+       {kBackup + ".2", kBackup + ".3", kBackup},
+       4},
   };
   Tally tally;
   for (const bool fatLike : {false, true}) {
@@ -779,23 +829,31 @@ TEST(Crash, AtEveryPointTheSaveIsWholeAndNoVersionIsLost) {
         SimFiles fs;
         fs.fatLike = fatLike;
         fs.put(kSave, saves.original);
-        const size_t n = scene.versions.size();
-        for (size_t i = 0; i < n; ++i)
-          fs.put(i + 1 == n ? kBackup : kBackup + "." + std::to_string(i + 1),
-                 scene.versions[i]);
+        for (size_t i = 0; i < scene.versions.size(); ++i)
+          fs.put(kBackup + "." + std::to_string(i + 1), scene.versions[i]);
+        for (const std::string& name : scene.foreign)
+          fs.put(name, planted, kUser + 7);
         return fs;
       };
+      const unsigned number =
+          scene.number != 0 ? scene.number
+                            : static_cast<unsigned>(scene.versions.size()) + 1;
+      const std::string made = kBackup + "." + std::to_string(number);
       const SimFiles start = fresh();
       SimFiles clean = fresh();
       ASSERT_EQ(saveBack(clean, scene.bytes, -1), SaveOutcome::Saved);
       SaveBackWay way;
-      way.links = way.exchanges = !fatLike;
-      way.renumbered = static_cast<unsigned>(scene.versions.size());
-      way.dropped = scene.dropped.empty() ? 0 : 1;
+      way.links = !fatLike;
+      way.noReplace = way.exchanges = !fatLike;
+      way.number = number;
+      way.dropped = scene.droppedNumber;
       const std::vector<std::string> points = clean.log;
       ASSERT_EQ(points, saveBackCalls(way));
       ASSERT_EQ(clean.get(kSave), scene.bytes);
-      ASSERT_EQ(clean.get(kBackup), saves.original);
+      ASSERT_EQ(clean.get(made), saves.original);
+      ASSERT_FALSE(clean.sameFile(made, kSave));
+      for (const std::string& name : scene.foreign)
+        ASSERT_EQ(clean.get(name), planted) << name;
       // Every version stays but the one dropped; the save's old bytes are
       // the newest.
       std::multiset<std::vector<uint8_t>> expected = contents(start);
@@ -837,6 +895,52 @@ TEST(Crash, AtEveryPointTheSaveIsWholeAndNoVersionIsLost) {
   RecordProperty("startedFrom", static_cast<int>(tally.started));
   RecordProperty("mostPending", static_cast<int>(tally.mostPending));
   RecordProperty("mostChanges", static_cast<int>(tally.mostChanges));
+}
+
+// A version that is a second name of the save's file (an earlier
+// Quartermaster's save-back cut short between its link and its swap) is
+// made a copy at the next start, whatever event that start is killed at:
+// the save and the version keep their bytes, the version is a file of its
+// own once a start has run whole, and nothing else is left.
+TEST(Crash, AVersionThatIsTheSaveIsMadeACopyAtTheNextStart) {
+  const Saves saves;
+  for (const std::string& alias : {kBackup, kBackup + ".2"}) {
+    SCOPED_TRACE(alias);
+    auto fresh = [&] {
+      SimFiles fs;
+      fs.put(kSave, saves.original);
+      fs.put(kBackup + ".1", saves.older);
+      fs.alias(alias, kSave);
+      return fs;
+    };
+    SimFiles whole = fresh();
+    const std::vector<std::string> notices = tidy(whole);
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_NE(notices[0].find(alias), std::string::npos) << notices[0];
+    ASSERT_FALSE(whole.sameFile(alias, kSave));
+    ASSERT_EQ(whole.get(alias), saves.original);
+    const long events = whole.events;
+    ASSERT_GT(events, 0);
+    for (long k = 1; k <= events; ++k) {
+      SCOPED_TRACE("killed after \"" + whole.log[static_cast<size_t>(k - 1)] +
+                   "\"");
+      SimFiles fs = fresh();
+      ASSERT_THROW(tidy(fs, k), Crash);
+      SimFiles next = fs.killed();
+      ASSERT_EQ(next.get(kSave), saves.original);
+      ASSERT_EQ(next.get(alias), saves.original);
+      ASSERT_EQ(next.get(kBackup + ".1"), saves.older);
+      tidy(next);
+      ASSERT_FALSE(next.sameFile(alias, kSave));
+      for (const std::string& name : next.names())
+        EXPECT_TRUE(name == kSave || isVersionName(name)) << name;
+      // The game's next write into the save changes no version.
+      std::vector<uint8_t> later = saves.original;
+      later[300] ^= 0x0F;
+      ASSERT_EQ(saveBack(next, later, -1), SaveOutcome::Saved);
+      EXPECT_EQ(next.get(alias), saves.original);
+    }
+  }
 }
 
 // The save-back through the save core, writing in place where only that
@@ -901,7 +1005,7 @@ TEST(Crash, WrittenInPlaceTheSaveIsWhatTheSaveBackSaid) {
       ASSERT_EQ(r.onDisk.what, OnDisk::Original);
     }
     ASSERT_EQ(clean.get(kSave), putBack ? saves.original : saves.edited);
-    ASSERT_EQ(clean.has(kBackup), !c.closed);
+    ASSERT_EQ(clean.has(kBackup + ".1"), !c.closed);
 
     Contents numbers;
     Promise promise;
@@ -958,8 +1062,8 @@ TEST(Crash, AFileRenamedOverTheSaveAtTheLastInstantIsSwappedBack) {
   fs.newer = saves.again;
   EXPECT_EQ(saveBack(fs, saves.edited, -1), SaveOutcome::ChangedElsewhere);
   EXPECT_EQ(fs.get("game.sv0"), saves.again);
-  EXPECT_EQ(fs.get(kBackup), saves.original);
-  EXPECT_EQ(fs.names(), (std::vector<std::string>{"game.sv0", kBackup}));
+  EXPECT_EQ(fs.get(kBackup + ".1"), saves.original);
+  EXPECT_EQ(fs.names(), (std::vector<std::string>{"game.sv0", kBackup + ".1"}));
 }
 
 // A save another user owns, or whose mode is not the usual: the new file

@@ -22,7 +22,7 @@ namespace {
 const uint16_t kAnyKey = 0x3920;  // the space bar
 const char* const kSave = "game.sv0";
 const char* const kCopy = "the working copy";
-const char* const kBackup = "game.sv0.qm-backup";
+const char* const kBackup = "game.sv0.qm-backup.1";
 // The new files, by the start of their names' pattern.
 const char* const kNew = ".game.sv0.qm-new.";
 const char* const kBackupNew = ".game.sv0.qm-backup.qm-new.";
@@ -110,7 +110,9 @@ TEST(Faults, EveryFailingFileOperationLeavesTheSaveWholeAndSaysSo) {
   const std::string noNew =
       "Nothing was saved: the new version of game.sv0 cannot be written: ";
   const std::string noBackup =
-      "Nothing was saved: the backup game.sv0.qm-backup cannot be made: ";
+      "Nothing was saved: the backup game.sv0.qm-backup.1 cannot be made: ";
+  const std::string noVersion =
+      "Nothing was saved: no backup of game.sv0 can be made: ";
   const std::string again = "save again, or quit without saving.";
   const std::vector<std::string> withBackup = {kSave, kBackup};
   const std::vector<Case> cases = {
@@ -280,48 +282,42 @@ TEST(Faults, EveryFailingFileOperationLeavesTheSaveWholeAndSaysSo) {
        Outcome::Edited,
        {},
        withBackup},
-      {"backup: no second name, and no modes for the copy",
-       {{FileOp::Link, kAnyFile, Phase::Backup, kAnyByte, K::Fail, EPERM},
-        {FileOp::Mode, kBackupNew, Phase::Backup, kAnyByte, K::Fail, ENOSYS}},
+      {"backup: no modes for the copy",
+       {{FileOp::Mode, kBackupNew, Phase::Backup, kAnyByte, K::Fail, ENOSYS}},
        Outcome::Edited,
        {},
        withBackup},
-      // Saving: the backup, before the save is touched. When it cannot be
-      // made, nothing is written.
+      // Saving: the backup, a copy, before the save is touched. When it
+      // cannot be made, nothing is written.
       {"backup: listing the versions",
        {{FileOp::List, kAnyFile, Phase::Backup}},
        Outcome::AsItWas,
-       {noBackup + eio + " (list).", asItWas, again}},
-      {"backup: the save's second name",
-       {{FileOp::Link, kAnyFile, Phase::Backup}},
+       {noVersion + eio + " (list).", asItWas, again}},
+      {"backup: making the copy",
+       {{FileOp::Create, kBackupNew, Phase::Backup}},
        Outcome::AsItWas,
-       {noBackup + eio + " (link).", asItWas, again}},
-      {"backup: renamed into place",
+       {noBackup + eio + " (create).", asItWas, again}},
+      {"backup: the copy's write fails",
+       {{FileOp::Write, kBackupNew, Phase::Backup, 0}},
+       Outcome::AsItWas,
+       {noBackup + eio + " (write).", asItWas, again}},
+      {"backup: the copy's sync fails",
+       {{FileOp::Sync, kBackupNew, Phase::Backup}},
+       Outcome::AsItWas,
+       {noBackup + eio + " (sync).", asItWas, again}},
+      {"backup: given its number",
        {{FileOp::Rename, kBackupNew, Phase::Backup}},
        Outcome::AsItWas,
        {noBackup + eio + " (rename).", asItWas, again}},
+      // Once it has its number, a failure says it is kept.
       {"backup: the folder's sync",
        {{FileOp::SyncFolder, kAnyFile, Phase::Backup}},
        Outcome::AsItWas,
-       {noBackup + eio + " (sync of the folder).", asItWas, again},
+       {"Nothing was saved: its previous version was kept as " +
+            std::string(kBackup) + ", but then: " + eio +
+            " (sync of the folder).",
+        asItWas, again},
        withBackup},
-      // A file system that refuses a second name (FAT): a copy, synced;
-      // one that cannot sync a folder: the save-back goes on.
-      {"backup: no second name, so a copy",
-       {{FileOp::Link, kAnyFile, Phase::Backup, kAnyByte, K::Fail, EPERM}},
-       Outcome::Edited,
-       {},
-       withBackup},
-      {"backup: no second name, and the copy's write fails",
-       {{FileOp::Link, kAnyFile, Phase::Backup, kAnyByte, K::Fail, EPERM},
-        {FileOp::Write, kBackupNew, Phase::Backup, 0}},
-       Outcome::AsItWas,
-       {noBackup + eio + " (write).", asItWas, again}},
-      {"backup: no second name, and the copy's sync fails",
-       {{FileOp::Link, kAnyFile, Phase::Backup, kAnyByte, K::Fail, EPERM},
-        {FileOp::Sync, kBackupNew, Phase::Backup}},
-       Outcome::AsItWas,
-       {noBackup + eio + " (sync).", asItWas, again}},
       {"backup: the folder cannot be synced at all",
        {{FileOp::SyncFolder, kAnyFile, Phase::Backup, kAnyByte, K::Fail,
          EINVAL}},
@@ -398,6 +394,21 @@ TEST(Faults, EveryFailingFileOperationLeavesTheSaveWholeAndSaysSo) {
        Outcome::Edited,
        {},
        withBackup},
+      // A folder this user may write and search but not read (mode 1733)
+      // cannot be opened to be synced: as a file system without folder
+      // syncs, after the version and after the save alike.
+      {"the folder cannot be opened to sync it, after the version",
+       {{FileOp::SyncFolder, kAnyFile, Phase::Backup, kAnyByte, K::Fail,
+         EACCES}},
+       Outcome::Edited,
+       {},
+       withBackup},
+      {"the folder cannot be opened to sync it, after the save",
+       {{FileOp::SyncFolder, kAnyFile, Phase::FolderSync, kAnyByte, K::Fail,
+         EACCES}},
+       Outcome::Edited,
+       {},
+       withBackup},
       // ... as other systems say it: not supported there (ENOTSUP, its
       // own number on macOS and the BSDs), or no sync of a folder opened
       // for reading only (EBADF).
@@ -410,11 +421,6 @@ TEST(Faults, EveryFailingFileOperationLeavesTheSaveWholeAndSaysSo) {
       {"the folder cannot be synced: opened for reading only",
        {{FileOp::SyncFolder, kAnyFile, Phase::FolderSync, kAnyByte, K::Fail,
          EBADF}},
-       Outcome::Edited,
-       {},
-       withBackup},
-      {"backup: no second name where links are not supported, so a copy",
-       {{FileOp::Link, kAnyFile, Phase::Backup, kAnyByte, K::Fail, ENOTSUP}},
        Outcome::Edited,
        {},
        withBackup},
@@ -553,8 +559,8 @@ TEST(Faults, AStopSignalDuringTheSaveBackWaitsUntilTheSaveIsComplete) {
        {FileOp::Create, kNew, Phase::Prepare, kAnyByte, none}},
       {"new file: its mode",
        {FileOp::Mode, kNew, Phase::Prepare, kAnyByte, none}},
-      {"backup: linked",
-       {FileOp::Link, kAnyFile, Phase::Backup, kAnyByte, none}},
+      {"backup: the copy made",
+       {FileOp::Create, kBackupNew, Phase::Backup, kAnyByte, none}},
       {"backup: renamed",
        {FileOp::Rename, kBackupNew, Phase::Backup, kAnyByte, none}},
       {"backup: its folder synced",

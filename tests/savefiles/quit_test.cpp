@@ -150,10 +150,10 @@ TEST(Quit, TheSaveQuestionDecidesWhetherTheWorkingCopyIsWritten) {
     EXPECT_EQ(t.status, 1);
     EXPECT_EQ(asked, 4);
     EXPECT_EQ(t.folder.get("game.sv0"), c.written ? edited : before);
-    EXPECT_EQ(t.folder.entries(),
-              c.written
-                  ? (std::vector<std::string>{"game.sv0", "game.sv0.qm-backup"})
-                  : std::vector<std::string>{"game.sv0"});
+    EXPECT_EQ(t.folder.entries(), c.written
+                                      ? (std::vector<std::string>{
+                                            "game.sv0", "game.sv0.qm-backup.1"})
+                                      : std::vector<std::string>{"game.sv0"});
     for (int y = 1; y <= kRows; ++y) EXPECT_TRUE(blank(t, y));
     EXPECT_TRUE(t.console.cursorShown());
     EXPECT_EQ(t.console.standardOutput(), "");

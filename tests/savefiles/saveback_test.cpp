@@ -62,7 +62,7 @@ TEST(SaveBack, ASecondTryAfterAFailureSaves) {
   run.s.run();
   EXPECT_EQ(run.s.status, 1);
   EXPECT_EQ(run.s.folder.get("game.sv0"), run.edited);
-  EXPECT_EQ(run.s.folder.get("game.sv0.qm-backup"), run.before);
+  EXPECT_EQ(run.s.folder.get("game.sv0.qm-backup.1"), run.before);
 }
 
 TEST(SaveBack, ASaveChangedByAnotherProgramIsNotOverwritten) {
@@ -205,10 +205,11 @@ TEST(SaveBack, ALinkMadeToLeadElsewhereCountsAsAChange) {
 }
 
 // Whatever the save is on disk, the save-back replaces it where its name
-// leads and keeps what it held as the backup: a plain file, a symbolic link
-// (replaced at its target, and still a link), a file with a second name
-// (that name keeps the old bytes, as the backup does), and an older backup
-// already there, or one that is a link (replaced, never followed).
+// leads and keeps what it held as the backup, a copy of its own: a plain
+// file, a symbolic link (replaced at its target, and still a link), a file
+// with a second name (that name keeps the old bytes, as the backup does),
+// and an older version already there, or a link at the first version's
+// name (passed over for the next number, never followed nor replaced).
 TEST(SaveBack, ReplacesTheSaveWhereItsNameLeadsAndKeepsTheBackup) {
   enum Kind { Plain, Link, SecondName, OlderBackup, BackupIsALink };
   for (Kind kind : {Plain, Link, SecondName, OlderBackup, BackupIsALink}) {
@@ -227,11 +228,11 @@ TEST(SaveBack, ReplacesTheSaveWhereItsNameLeadsAndKeepsTheBackup) {
     if (kind == SecondName) {
       ASSERT_EQ(link(save.c_str(), s.folder.file("mine.sav").c_str()), 0);
     }
-    if (kind == OlderBackup) s.folder.put("game.sv0.qm-backup", {1, 2, 3});
+    if (kind == OlderBackup) s.folder.put("game.sv0.qm-backup.1", {1, 2, 3});
     if (kind == BackupIsALink) {
       s.folder.put("outside", outside);
-      ASSERT_EQ(symlink("outside", s.folder.file("game.sv0.qm-backup").c_str()),
-                0);
+      ASSERT_EQ(
+          symlink("outside", s.folder.file("game.sv0.qm-backup.1").c_str()), 0);
     }
     struct stat before {};
     ASSERT_EQ(stat(save.c_str(), &before), 0);
@@ -239,40 +240,51 @@ TEST(SaveBack, ReplacesTheSaveWhereItsNameLeadsAndKeepsTheBackup) {
     EXPECT_EQ(s.status, 1);
     EXPECT_EQ(s.folder.get("game.sv0"), run.edited);
     // The versions are kept beside the file the save's name leads to.
-    const std::string backupName =
-        kind == Link ? "campaign/first.sav.qm-backup" : "game.sv0.qm-backup";
+    const bool second = kind == OlderBackup || kind == BackupIsALink;
+    const std::string backupName = kind == Link
+                                       ? "campaign/first.sav.qm-backup.1"
+                                   : second ? "game.sv0.qm-backup.2"
+                                            : "game.sv0.qm-backup.1";
     EXPECT_EQ(s.folder.get(backupName), run.before);
-    // A new file took the save's place; the old one is the backup.
+    // A new file took the save's place; the backup is a file of its own,
+    // neither the old save's file nor the new one's.
     struct stat now {
     }, backup{};
     ASSERT_EQ(stat(save.c_str(), &now), 0);
     ASSERT_EQ(lstat(s.folder.file(backupName).c_str(), &backup), 0);
     EXPECT_NE(now.st_ino, before.st_ino);
-    EXPECT_EQ(backup.st_ino, before.st_ino);
-    std::vector<std::string> left = {"game.sv0", "game.sv0.qm-backup"};
+    EXPECT_NE(backup.st_ino, before.st_ino);
+    EXPECT_NE(backup.st_ino, now.st_ino);
+    EXPECT_EQ(backup.st_nlink, 1u);
+    std::vector<std::string> left = {"game.sv0", "game.sv0.qm-backup.1"};
     if (kind == OlderBackup) {
       // The older version keeps its bytes under its own number.
       EXPECT_EQ(s.folder.get("game.sv0.qm-backup.1"),
                 (std::vector<uint8_t>{1, 2, 3}));
-      left.push_back("game.sv0.qm-backup.1");
     }
+    if (second) left.push_back("game.sv0.qm-backup.2");
     if (kind == Link) {
       struct stat name {};
       ASSERT_EQ(lstat(save.c_str(), &name), 0);
       EXPECT_TRUE(S_ISLNK(name.st_mode));
       EXPECT_EQ(s.folder.get("campaign/first.sav"), run.edited);
       left = {"campaign", "game.sv0"};
-      EXPECT_EQ(listNames(s.folder.file("campaign")),
-                (std::vector<std::string>{"first.sav", "first.sav.qm-backup"}));
+      EXPECT_EQ(
+          listNames(s.folder.file("campaign")),
+          (std::vector<std::string>{"first.sav", "first.sav.qm-backup.1"}));
     }
     if (kind == SecondName) {
       EXPECT_EQ(s.folder.get("mine.sav"), run.before);
       left.push_back("mine.sav");
     }
     if (kind == BackupIsALink) {
+      struct stat link {};
+      ASSERT_EQ(lstat(s.folder.file("game.sv0.qm-backup.1").c_str(), &link), 0);
+      EXPECT_TRUE(S_ISLNK(link.st_mode));
       EXPECT_EQ(s.folder.get("outside"), outside);
       left.push_back("outside");
     }
+    std::sort(left.begin(), left.end());
     EXPECT_EQ(s.folder.entries(), left);
   }
 }
@@ -367,12 +379,12 @@ TEST(SaveBack, WhereRenameCannotServeItAsksBeforeWritingInPlace) {
             "disk."));
       }
       const bool backup = saved && why == Owner;
-      EXPECT_EQ(
-          s.folder.entries(),
-          backup ? (std::vector<std::string>{"game.sv0", "game.sv0.qm-backup"})
-                 : std::vector<std::string>{"game.sv0"});
+      EXPECT_EQ(s.folder.entries(),
+                backup ? (std::vector<std::string>{"game.sv0",
+                                                   "game.sv0.qm-backup.1"})
+                       : std::vector<std::string>{"game.sv0"});
       if (backup) {
-        EXPECT_EQ(s.folder.get("game.sv0.qm-backup"), run.before);
+        EXPECT_EQ(s.folder.get("game.sv0.qm-backup.1"), run.before);
       }
       struct stat after {};
       ASSERT_EQ(stat(s.folder.file("game.sv0").c_str(), &after), 0);
@@ -544,31 +556,33 @@ TEST(SaveBack, WithoutTheScreenTheSaveBackOpensLocksAndSaves) {
   EXPECT_EQ(s.editor.BackupKept, 1);
   EXPECT_EQ(s.editor.FolderSynced, 1);
   EXPECT_EQ(s.folder.get("game.sv3"), longer);
-  EXPECT_EQ(s.folder.get("game.sv3.qm-backup"), before);
+  EXPECT_EQ(s.folder.get("game.sv3.qm-backup.1"), before);
   EXPECT_EQ(s.editor.OriginalSave, longer);
   EXPECT_TRUE(s.console.text(20).find_first_not_of(' ') == std::string::npos);
 
   // The restore, in a fresh editor: the backup's bytes swapped in; the
-  // save's become the newest version, the one restored keeps its number.
+  // save's become the newest version, the one restored keeps its number
+  // and its file.
   ScriptedBackend backend;
   Console console(backend);
   Files files(s.folder.path);
   s.editor.gamefile.reset();
   Editor restore(console, files);
-  writeSave(restore, longer, s.folder.get("game.sv3.qm-backup"));
+  writeSave(restore, longer, s.folder.get("game.sv3.qm-backup.1"));
   EXPECT_EQ(restore.SaveResult, SaveOutcome::Saved);
   EXPECT_EQ(s.folder.get("game.sv3"), before);
-  EXPECT_EQ(s.folder.get("game.sv3.qm-backup"), longer);
+  EXPECT_EQ(s.folder.get("game.sv3.qm-backup.2"), longer);
   EXPECT_EQ(s.folder.get("game.sv3.qm-backup.1"), before);
   EXPECT_EQ(s.folder.entries(),
-            (std::vector<std::string>{"game.sv3", "game.sv3.qm-backup",
-                                      "game.sv3.qm-backup.1"}));
+            (std::vector<std::string>{"game.sv3", "game.sv3.qm-backup.1",
+                                      "game.sv3.qm-backup.2"}));
 }
 
-// Where the file system gives no second name, the version is a copy: given
-// the save's owner, group and mode (run as root, on another user's private
-// save), and locked while it is written, so that a second Quartermaster
-// starting meanwhile never takes it for litter.
+// The version is a copy: given the save's owner, group and mode (run as
+// root, on another user's private save), and locked from its making until
+// it has its number, so that a second Quartermaster starting meanwhile
+// (while it is written, or between its sync and its rename, as on FAT)
+// never takes it for litter.
 TEST(Versions, ACopyIsTheSavesOwnersAndLockedWhileItIsWritten) {
   SaveBackRun run;
   Session& s = run.s;
@@ -578,13 +592,14 @@ TEST(Versions, ACopyIsTheSavesOwnersAndLockedWhileItIsWritten) {
     ASSERT_EQ(chown(save.c_str(), 65534, 65534), 0);
   }
   ASSERT_EQ(chmod(save.c_str(), 0600), 0);
-  bool tidied = false;
+  int tidied = 0;
   s.files.fault = [&](const Operation& o) {
-    if (o.op == FileOp::Link && o.phase == Phase::Backup)
-      return Fault::failWith(EPERM);
-    if (!tidied && o.op == FileOp::Write && o.phase == Phase::Backup) {
-      // A second start, while the copy is being written.
-      tidied = true;
+    const bool writing = o.op == FileOp::Write && tidied == 0;
+    const bool renaming = o.op == FileOp::Rename && tidied == 1;
+    if (o.phase == Phase::Backup && (writing || renaming)) {
+      // A second start, while the copy is being written, and again just
+      // before it is given its number.
+      ++tidied;
       ScriptedBackend backend;
       Console console(backend);
       Files files(s.folder.path);
@@ -594,19 +609,19 @@ TEST(Versions, ACopyIsTheSavesOwnersAndLockedWhileItIsWritten) {
     return Fault::None;
   };
   s.run();
-  EXPECT_TRUE(tidied);
+  EXPECT_EQ(tidied, 2);
   EXPECT_EQ(s.status, 1);
   EXPECT_EQ(s.folder.get("game.sv0"), run.edited);
-  EXPECT_EQ(s.folder.get("game.sv0.qm-backup"), run.before);
+  EXPECT_EQ(s.folder.get("game.sv0.qm-backup.1"), run.before);
   struct stat st {};
-  ASSERT_EQ(stat(s.folder.file("game.sv0.qm-backup").c_str(), &st), 0);
+  ASSERT_EQ(stat(s.folder.file("game.sv0.qm-backup.1").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0600u);
   if (root) {
     EXPECT_EQ(st.st_uid, 65534u);
     EXPECT_EQ(st.st_gid, 65534u);
   }
   EXPECT_EQ(s.folder.entries(),
-            (std::vector<std::string>{"game.sv0", "game.sv0.qm-backup"}));
+            (std::vector<std::string>{"game.sv0", "game.sv0.qm-backup.1"}));
 }
 
 // A save written in place (its owner cannot be given to a new file) keeps
@@ -616,7 +631,7 @@ TEST(Versions, ASaveWrittenInPlaceKeepsAVersion) {
   SaveBackRun run;
   Session& s = run.s;
   const std::vector<uint8_t> older = {1, 2, 3};
-  s.folder.put("game.sv0.qm-backup", older);
+  s.folder.put("game.sv0.qm-backup.1", older);
   ASSERT_EQ(chown(s.folder.file("game.sv0").c_str(), 65534, 65534), 0);
   s.files.fault = [&](const Operation& o) {
     if (o.op == FileOp::Owner && o.phase == Phase::Prepare)
@@ -627,34 +642,40 @@ TEST(Versions, ASaveWrittenInPlaceKeepsAVersion) {
   s.run();
   EXPECT_EQ(s.status, 1);
   EXPECT_EQ(s.folder.get("game.sv0"), run.edited);
-  EXPECT_EQ(s.folder.get("game.sv0.qm-backup"), run.before);
+  EXPECT_EQ(s.folder.get("game.sv0.qm-backup.2"), run.before);
   EXPECT_EQ(s.folder.get("game.sv0.qm-backup.1"), older);
 }
 
-// A save of the same bytes writes nothing, keeps every version, and says
-// so before the end.
-TEST(Versions, TheSameBytesWriteNothingAndSaySo) {
-  SaveBackRun run;
-  Session& s = run.s;
-  run.edited = run.before;
-  run.editedAt.clear();
-  s.folder.put("game.sv0.qm-backup", {1, 2, 3});
-  struct stat before {};
-  ASSERT_EQ(stat(s.folder.file("game.sv0").c_str(), &before), 0);
-  s.backend.keys({kAnyKey});
-  s.run();
-  EXPECT_EQ(s.status, 1);
-  EXPECT_TRUE(
-      run.shown("game.sv0 already holds these values: nothing was "
-                "written, and its versions are as they were."));
-  struct stat now {};
-  ASSERT_EQ(stat(s.folder.file("game.sv0").c_str(), &now), 0);
-  EXPECT_EQ(now.st_ino, before.st_ino);
-  EXPECT_EQ(s.folder.get("game.sv0.qm-backup"),
-            (std::vector<uint8_t>{1, 2, 3}));
-  EXPECT_EQ(s.folder.entries(),
-            (std::vector<std::string>{"game.sv0", "game.sv0.qm-backup"}));
-  EXPECT_TRUE(s.backend.queue.empty());
+// A save of the same bytes writes nothing and keeps every version, and
+// ends exactly as a save that wrote ends: status 1, the screen left as the
+// end leaves it, nothing said and no key waited for.
+TEST(Versions, TheSameBytesWriteNothingAndEndAsASaveThatWrote) {
+  std::vector<std::string> ends[2];
+  for (const bool same : {false, true}) {
+    SCOPED_TRACE(same ? "the same bytes" : "new bytes");
+    SaveBackRun run;
+    Session& s = run.s;
+    if (same) {
+      run.edited = run.before;
+      run.editedAt.clear();
+    }
+    s.folder.put("game.sv0.qm-backup.1", {1, 2, 3});
+    struct stat before {};
+    ASSERT_EQ(stat(s.folder.file("game.sv0").c_str(), &before), 0);
+    s.run();
+    EXPECT_EQ(s.status, 1);
+    EXPECT_TRUE(s.backend.queue.empty());
+    EXPECT_FALSE(run.shown("already holds"));
+    EXPECT_FALSE(run.shown("Press any key"));
+    for (int y = 1; y <= 25; ++y) ends[same ? 1 : 0].push_back(s.row(y));
+    struct stat now {};
+    ASSERT_EQ(stat(s.folder.file("game.sv0").c_str(), &now), 0);
+    EXPECT_EQ(now.st_ino == before.st_ino, same);
+    EXPECT_EQ(s.folder.get("game.sv0.qm-backup.1"),
+              (std::vector<uint8_t>{1, 2, 3}));
+    EXPECT_EQ(s.folder.entries().size(), same ? 2u : 3u);
+  }
+  EXPECT_EQ(ends[0], ends[1]);
 }
 
 // A save whose name is a symbolic link another user planted (to a file of
@@ -716,9 +737,9 @@ TEST(SaveBack, TheCoreSavesFromItsInputsAlone) {
   EXPECT_TRUE(saved.backupKept);
   EXPECT_TRUE(saved.folderSynced);
   EXPECT_TRUE(saved.holdsNewBytes());
-  EXPECT_EQ(saved.backupFile, "game.sv3.qm-backup");
+  EXPECT_EQ(saved.backupFile, "game.sv3.qm-backup.1");
   EXPECT_EQ(s.folder.get("game.sv3"), after);
-  EXPECT_EQ(s.folder.get("game.sv3.qm-backup"), before);
+  EXPECT_EQ(s.folder.get("game.sv3.qm-backup.1"), before);
   ASSERT_TRUE(save);
   EXPECT_NE(save.get(), opened);
   EXPECT_TRUE(save->stillNamed());

@@ -316,7 +316,7 @@ TEST(SlotMenu, ASaveReachedThroughALinkIsASave) {
   ASSERT_EQ(lstat(s.folder.file("game.sv0").c_str(), &link), 0);
   EXPECT_TRUE(S_ISLNK(link.st_mode));
   // Its versions are kept there too, never beside the link.
-  EXPECT_EQ(build::readFile(target + ".qm-backup"), run.before);
+  EXPECT_EQ(build::readFile(target + ".qm-backup.1"), run.before);
   EXPECT_EQ(s.folder.entries(),
             (std::vector<std::string>{"game.sv0", "saves"}));
 }

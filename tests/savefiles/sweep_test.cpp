@@ -143,7 +143,8 @@ TEST(FaultSweep, EveryOperationOfACleanRunFailingLeavesTheSaveWholeAndSaysSo) {
       const bool oldName =
           isEdited && phase == Phase::Replace && clean[i].op == FileOp::Remove;
       for (const std::string& name : run.s.folder.entries()) {
-        if (name == "game.sv0" || name == "game.sv0.qm-backup") continue;
+        if (name == "game.sv0" || name.rfind("game.sv0.qm-backup.", 0) == 0)
+          continue;
         if (oldName && isLeftNewFile(name)) continue;
         EXPECT_TRUE(run.shown(name)) << name << " left unnamed";
       }

@@ -41,9 +41,23 @@ TEST(Names, TheBackupAndTheNewFilesCanNeverBeTakenForASlot) {
 }
 
 // Each thing left beside a save, and what the start makes of it: the save
-// untouched, the thing removed or left as it was, and the menu's note.
+// untouched, the thing removed or left as it was, and the menu's note. Only
+// what a save-back could have made is removed: of the pattern, named after
+// a save that is there, the user's regular file, empty or of a save's
+// length, not locked.
 TEST(Tidy, AStartRemovesOnlyItsOwnLitterAndNamesTheRest) {
-  enum Plant { File, Folder, LinkOut, Fifo, Foreign, Held, NoPattern, Journal };
+  enum Plant {
+    Empty,
+    Whole,
+    File,
+    Folder,
+    LinkOut,
+    Fifo,
+    Foreign,
+    Held,
+    NoPattern,
+    Journal
+  };
   struct Case {
     const char* what;
     Plant plant;
@@ -55,9 +69,13 @@ TEST(Tidy, AStartRemovesOnlyItsOwnLitterAndNamesTheRest) {
       " Left by saves cut short, and left alone (not regular files of "
       "yours): ";
   const std::vector<Case> cases = {
-      {"a new file of ours", File, ".game.sv0.qm-new.Ab12Cd", true, ""},
-      {"a backup's new file of ours", File, ".GAME.SV3.qm-backup.qm-new.zz9Z0a",
-       true, ""},
+      {"a new file of ours, empty", Empty, ".game.sv0.qm-new.Ab12Cd", true, ""},
+      {"a backup's new file of ours, a whole save", Whole,
+       ".game.sv0.qm-backup.qm-new.zz9Z0a", true, ""},
+      {"a file of the pattern, of no save's length", File,
+       ".game.sv0.qm-new.backup", false, ""},
+      {"a file of the pattern, for a slot with no save", Whole,
+       ".GAME.SV7.qm-new.Notes1", false, ""},
       {"a folder", Folder, ".game.sv0.qm-new.Ab12Cd", false,
        alone + ".game.sv0.qm-new.Ab12Cd."},
       {"a link to a file outside", LinkOut, ".game.sv0.qm-new.Ab12Cd", false,
@@ -94,6 +112,8 @@ TEST(Tidy, AStartRemovesOnlyItsOwnLitterAndNamesTheRest) {
     if (c.plant == File || c.plant == Foreign || c.plant == Held ||
         c.plant == NoPattern || c.plant == Journal)
       s.folder.put(c.name, planted);
+    if (c.plant == Empty) s.folder.put(c.name, {});
+    if (c.plant == Whole) s.folder.put(c.name, save);
     if (c.plant == Foreign) made = chown(path.c_str(), 65534, 65534);
     ASSERT_EQ(made, 0);
     StreamPtr held;
@@ -107,7 +127,8 @@ TEST(Tidy, AStartRemovesOnlyItsOwnLitterAndNamesTheRest) {
     EXPECT_EQ(s.folder.get("outside"), planted);
     struct stat st {};
     EXPECT_EQ(lstat(path.c_str(), &st) == 0, !c.removed);
-    if (!c.removed && (c.plant == Foreign || c.plant == Journal)) {
+    if (!c.removed &&
+        (c.plant == Foreign || c.plant == Journal || c.plant == File)) {
       EXPECT_EQ(s.folder.get(c.name), planted);
     }
     EXPECT_NE(s.row(18).find("file number to edit"), std::string::npos);
@@ -153,12 +174,12 @@ TEST(Tidy, WhatIsLeftNeverStandsInTheWayOfASave) {
   s.run();
   EXPECT_EQ(s.status, 1);
   EXPECT_EQ(s.folder.get("game.sv0"), run.edited);
-  EXPECT_EQ(s.folder.get("game.sv0.qm-backup"), run.before);
+  EXPECT_EQ(s.folder.get("game.sv0.qm-backup.1"), run.before);
   EXPECT_EQ(s.folder.get("game.sv0.qm-journal"), std::vector<uint8_t>{9});
   EXPECT_EQ(s.folder.entries(),
             (std::vector<std::string>{
                 ".game.sv0.qm-backup.qm-new.Ab12Cd", ".game.sv0.qm-new.Ab12Cd",
-                "game.sv0", "game.sv0.qm-backup", "game.sv0.qm-journal"}));
+                "game.sv0", "game.sv0.qm-backup.1", "game.sv0.qm-journal"}));
 }
 
 // A slot that is a symbolic link is saved beside the file it leads to: what
@@ -176,11 +197,11 @@ TEST(Tidy, AStartTidiesBesideTheFileALinkedSaveLeadsTo) {
   for (const char* name :
        {".campaign.sav.qm-new.Ab12Cd", ".campaign.sav.qm-backup.qm-new.Ef34Gh",
         ".other.sav.qm-new.Ab12Cd"})
-    s.folder.put(std::string("saves/") + name, {1, 2, 3});
+    s.folder.put(std::string("saves/") + name, {});
   // A second slot linked to a file of the game folder itself.
   s.folder.put("mine.sav", build::buildSave(recipe));
   ASSERT_EQ(symlink("mine.sav", s.folder.file("game.sv1").c_str()), 0);
-  s.folder.put(".mine.sav.qm-new.Zz99Yy", {4, 5, 6});
+  s.folder.put(".mine.sav.qm-new.Zz99Yy", {});
   s.backend.keys({key::Q});
   s.run();
   EXPECT_EQ(

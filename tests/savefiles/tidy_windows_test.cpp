@@ -1,9 +1,10 @@
 // The start's tidying on Windows' own files (the Linux cases plant POSIX
 // file kinds: savefiles/tidy_test.cpp): the new files a save-back cut short
-// left are removed when they are ordinary files no running Quartermaster
-// holds; a folder by such a name is left and named on the menu, a
-// read-only file too, with the reason it stays; an old journal is named; and
-// none of it stands in the way of the save-back that follows.
+// left are removed when they are ordinary files of what a save-back writes
+// (empty, or a save's length) that no running Quartermaster holds; a folder by
+// such a name is left and named on the menu, a read-only file too, with the
+// reason it stays; an old journal is named; and none of it stands in the way of
+// the save-back that follows.
 #include <windows.h>
 
 #include <string>
@@ -31,7 +32,7 @@ TEST(TidyOnWindows, AStartRemovesOnlyItsOwnLitterAndNamesTheRest) {
   const std::vector<Case> cases = {
       {"a new file of ours", Plant::File, ".game.sv0.qm-new.Ab12Cd", true, ""},
       {"a backup's new file, in capitals", Plant::File,
-       ".GAME.SV3.qm-backup.qm-new.zz9Z0a", true, ""},
+       ".GAME.SV0.qm-backup.qm-new.zz9Z0a", true, ""},
       {"a folder", Plant::Folder, ".game.sv0.qm-new.Ab12Cd", false,
        alone + ".game.sv0.qm-new.Ab12Cd."},
       // (Windows deletes no read-only file, which is the reason given.)
@@ -44,7 +45,8 @@ TEST(TidyOnWindows, AStartRemovesOnlyItsOwnLitterAndNamesTheRest) {
        " Left by an older Quartermaster, needed by nothing, yours to delete: "
        "game.sv0.qm-journal."},
   };
-  const std::vector<uint8_t> planted = {'p', 'l', 'a', 'n', 't'};
+  // Empty, as a save-back's new file is before it is written.
+  const std::vector<uint8_t> planted = {};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Session s;
@@ -103,13 +105,13 @@ TEST(TidyOnWindows, WhatIsLeftNeverStandsInTheWayOfASave) {
   s.run();
   EXPECT_EQ(s.status, 1);
   EXPECT_EQ(s.folder.get("game.sv0"), run.edited);
-  EXPECT_EQ(s.folder.get("game.sv0.qm-backup"), run.before);
+  EXPECT_EQ(s.folder.get("game.sv0.qm-backup.1"), run.before);
   EXPECT_EQ(s.folder.get(readOnly), std::vector<uint8_t>{7});
   EXPECT_EQ(s.folder.get("game.sv0.qm-journal"), std::vector<uint8_t>{9});
-  EXPECT_EQ(
-      s.folder.entries(),
-      (std::vector<std::string>{readOnly, ".game.sv0.qm-new.Ab12Cd", "game.sv0",
-                                "game.sv0.qm-backup", "game.sv0.qm-journal"}));
+  EXPECT_EQ(s.folder.entries(),
+            (std::vector<std::string>{readOnly, ".game.sv0.qm-new.Ab12Cd",
+                                      "game.sv0", "game.sv0.qm-backup.1",
+                                      "game.sv0.qm-journal"}));
   SetFileAttributesW(wide(s.folder.file(readOnly)).c_str(),
                      FILE_ATTRIBUTE_NORMAL);
 }

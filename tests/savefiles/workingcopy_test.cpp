@@ -278,7 +278,7 @@ TEST(WorkingCopyWriteFails, TheValueIsRefusedAndEarlierEditsAreSaved) {
     // The save holds the earlier edit and nothing of the refused value.
     EXPECT_EQ(r.s.folder.get("game.sv0"), r.firstEditOnly());
     EXPECT_EQ(r.s.folder.entries(),
-              (std::vector<std::string>{"game.sv0", "game.sv0.qm-backup"}));
+              (std::vector<std::string>{"game.sv0", "game.sv0.qm-backup.1"}));
   }
 }
 
@@ -421,7 +421,7 @@ TEST(WorkingCopyReadFails, TheCopyIsMadeAgainAndEveryEditIsSaved) {
     EXPECT_EQ(r.after[17].substr(76, 2), "  ");
     EXPECT_EQ(r.s.folder.get("game.sv0"), r.firstEditOnly());
     EXPECT_EQ(r.s.folder.entries(),
-              (std::vector<std::string>{"game.sv0", "game.sv0.qm-backup"}));
+              (std::vector<std::string>{"game.sv0", "game.sv0.qm-backup.1"}));
   }
 }
 
@@ -440,7 +440,7 @@ TEST(WorkingCopyReadFails, TheSaveBackSavesTheEditsTheEditorKept) {
   EXPECT_TRUE(r.s.backend.queue.empty());
   EXPECT_EQ(r.s.folder.get("game.sv0"), r.firstEditOnly());
   EXPECT_EQ(r.s.folder.entries(),
-            (std::vector<std::string>{"game.sv0", "game.sv0.qm-backup"}));
+            (std::vector<std::string>{"game.sv0", "game.sv0.qm-backup.1"}));
 }
 
 TEST(WorkingCopyReadFails, ANewCopyThatCannotBeReadEitherEndsTheProgram) {

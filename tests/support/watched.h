@@ -43,9 +43,10 @@ void eachKill(const std::vector<std::string>& calls, Run run) {
 }
 
 // After a save-back of game.sv0 was killed: the save is exactly the
-// original or exactly the edit, the backup (when there is one, and always
-// once the save is the edit) the original, and nothing else is left but new
-// files of the save-back's pattern. Returns whether there is a backup.
+// original or exactly the edit, its first version (when there is one, and
+// always once the save is the edit) the original, in a file of its own,
+// never a second name of the save's, and nothing else is left but new
+// files of the save-back's pattern. Returns whether there is a version.
 inline bool expectWholeAfterKill(const GameFolder& game,
                                  const std::vector<uint8_t>& original,
                                  const std::vector<uint8_t>& edited) {
@@ -54,9 +55,10 @@ inline bool expectWholeAfterKill(const GameFolder& game,
   bool backup = false;
   for (const std::string& name : game.entries()) {
     if (name == "game.sv0") continue;
-    if (name == "game.sv0.qm-backup") {
+    if (name == "game.sv0.qm-backup.1") {
       backup = true;
       EXPECT_TRUE(game.get(name) == original);
+      EXPECT_FALSE(game.sameFile(name, "game.sv0")) << name;
       continue;
     }
     EXPECT_TRUE(isLeftNewFile(name)) << name;

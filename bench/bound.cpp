@@ -1,0 +1,517 @@
+#include "bound.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <queue>
+#include <set>
+#include <utility>
+
+namespace qm::bench {
+
+namespace {
+
+constexpr int kBlank = -1;  // a row's source: a blank row
+
+// The most entries counted as taken by jumps that are no motion.
+constexpr size_t kFreed = 5;
+using Freed = std::array<long, kFreed + 1>;
+
+// What one class of ways allows: for each row the old rows it may come
+// from, and the moves that are no motion it takes at least (with their
+// bytes each).
+struct Way {
+  std::vector<std::vector<int>> sources;  // per row
+  int forced = 0;                         // moves that are no motion it needs
+  int forcedCost = 0;                     // the bytes of all of them
+  int blankFrom = kNever;  // the rows from here on erased by one ed
+  // The rows from old rows in their order (as scrolls keep them), with at
+  // least one scroll for every two places where the distance they moved
+  // changes, and at least two scrolls.
+  bool ordered = false;
+};
+
+class Bounder {
+ public:
+  Bounder(const Costs& c, const Picture& b, const Picture& a,
+          const std::vector<int>& sgr)
+      : c_(c), b_(b), a_(a), sgr_(sgr), rows_(c.rows), cols_(c.cols) {}
+
+  int bound(const Way& way) const;
+
+ private:
+  const BoundCell& before(int x, int y) const {
+    return b_.cells[static_cast<size_t>(y * cols_ + x)];
+  }
+  const BoundCell& after(int x, int y) const {
+    return a_.cells[static_cast<size_t>(y * cols_ + x)];
+  }
+  // Whether the final cell at (x, y) is there already with row `src` moved
+  // to y (kBlank: a blank row).
+  bool given(int x, int y, int src) const {
+    if (src == kBlank) return after(x, y).erasable;
+    return before(x, src).value == after(x, y).value;
+  }
+  // The cells of row y that must be printed with row `src` moved there,
+  // without those erasing makes where `erase`.
+  std::vector<bool> printed(int y, int src, bool erase) const;
+  // The least bytes of printing row y with row `src` moved there and part
+  // of it shifted by inserting or deleting characters (one shift's own
+  // bytes and the entries not counted; a second shift's counted).
+  long shifted(int y, int src) const;
+  std::vector<int> distances(
+      const std::vector<std::pair<int, int>>& from) const;
+  // The least bytes of the rows in a way whose rows keep their order, with
+  // the cursor's last move and the scrolls that takes: rowCost[y][i] is row
+  // y's from way.sources[y][i].
+  long inOrder(const Way& way, const std::vector<std::vector<Freed>>& rowCost,
+               const Freed& cursor) const;
+  // The least of `f` with the jumps `scrolls` scrolls give and one restore.
+  long withJumps(const Freed& f, int scrolls) const;
+  // Bytes of printing the cells of row y that `m` marks, and each run's
+  // start (its index) in `starts`.
+  int printBytes(int y, const std::vector<bool>& m,
+                 std::vector<int>& starts) const;
+
+  const Costs& c_;
+  const Picture& b_;
+  const Picture& a_;
+  const std::vector<int>& sgr_;
+  int rows_, cols_;
+};
+
+std::vector<bool> Bounder::printed(int y, int src, bool erase) const {
+  std::vector<bool> m(static_cast<size_t>(cols_));
+  for (int x = 0; x < cols_; ++x)
+    m[static_cast<size_t>(x)] =
+        !given(x, y, src) && !(erase && after(x, y).erasable);
+  return m;
+}
+
+long Bounder::shifted(int y, int src) const {
+  // What a cell must cost at least: its bytes; nothing where erasing (or
+  // the blanks an insert or delete leaves) can make it, or where it may
+  // repeat the cell before it.
+  // A stretch of blanks costs a byte at least (a space, or more to erase
+  // it); a stretch of one character its bytes, and the repeat its own.
+  int repeat = kNever;
+  for (size_t n = 1; n < c_.rep.size(); ++n)
+    repeat = std::min(repeat, c_.rep[n]);
+  std::vector<int> least(static_cast<size_t>(cols_));
+  for (int x = 0; x < cols_; ++x) {
+    const BoundCell& a = after(x, y);
+    const BoundCell* left = x > 0 ? &after(x - 1, y) : nullptr;
+    const BoundCell* second = x > 1 ? &after(x - 2, y) : nullptr;
+    int cost = a.bytes;
+    if (a.erasable)
+      cost = left != nullptr && left->erasable ? 0 : 1;
+    else if (left != nullptr && left->value == a.value)
+      cost = second != nullptr && second->value == a.value
+                 ? (repeat < kNever ? 0 : a.bytes)
+                 : std::min(a.bytes, repeat);
+    least[static_cast<size_t>(x)] = cost;
+  }
+  // One insert or delete at column p moves the cells from p on by h: the
+  // cells before p as they were, those after from p + h (blank where that
+  // is off the row).
+  long best = kNever;
+  std::vector<long> head(static_cast<size_t>(cols_) + 1);
+  for (int x = 0; x < cols_; ++x)
+    head[static_cast<size_t>(x) + 1] =
+        head[static_cast<size_t>(x)] +
+        (given(x, y, src) ? 0 : least[static_cast<size_t>(x)]);
+  for (int h = -(cols_ - 1); h < cols_; ++h) {
+    if (h == 0) continue;
+    long tail = 0;  // the cells from p on, moved
+    for (int p = cols_; p >= 0; --p) {
+      if (p < cols_) {
+        const int from = p + h;
+        const bool moved = from >= 0 && from < cols_ &&
+                           before(from, src).value == after(p, y).value;
+        tail += moved ? 0 : least[static_cast<size_t>(p)];
+      }
+      best = std::min(best, head[static_cast<size_t>(p)] + tail);
+    }
+  }
+  // Two or more inserts or deletes (one more shift's bytes at least): any
+  // cell the old row has anywhere may be brought.
+  long anywhere = c_.shift;
+  for (int x = 0; x < cols_; ++x) {
+    bool found = given(x, y, src);
+    for (int o = 0; o < cols_ && !found; ++o)
+      found = before(o, src).value == after(x, y).value;
+    if (!found) anywhere += least[static_cast<size_t>(x)];
+  }
+  return std::min(best, anywhere);
+}
+
+std::vector<int> Bounder::distances(
+    const std::vector<std::pair<int, int>>& from) const {
+  const int n = rows_ * cols_;
+  std::vector<int> dist(static_cast<size_t>(n), kNever);
+  using Item = std::pair<int, int>;  // distance, node
+  std::priority_queue<Item, std::vector<Item>, std::greater<>> queue;
+  auto relax = [&](int x, int y, int d) {
+    if (x < 0 || y < 0 || x >= cols_ || y >= rows_ || d >= kNever) return;
+    const auto i = static_cast<size_t>(y * cols_ + x);
+    if (d < dist[i]) {
+      dist[i] = d;
+      queue.emplace(d, static_cast<int>(i));
+    }
+  };
+  for (const auto& [x, y] : from) relax(x, y, 0);
+  // From anywhere: cup, home.
+  for (int y = 0; y < rows_; ++y)
+    for (int x = 0; x < cols_; ++x)
+      relax(x, y, c_.cup[static_cast<size_t>(y * cols_ + x)]);
+  relax(0, 0, c_.home);
+  std::vector<bool> rowDone(static_cast<size_t>(rows_)),
+      colDone(static_cast<size_t>(cols_));
+  while (!queue.empty()) {
+    const auto [d, i] = queue.top();
+    queue.pop();
+    if (d != dist[static_cast<size_t>(i)]) continue;
+    const int x = i % cols_, y = i / cols_;
+    // Along the row and the column from the nearest of each.
+    if (!rowDone[static_cast<size_t>(y)]) {
+      rowDone[static_cast<size_t>(y)] = true;
+      for (int t = 0; t < cols_; ++t)
+        relax(t, y, d + c_.hpa[static_cast<size_t>(t)]);
+    }
+    if (!colDone[static_cast<size_t>(x)]) {
+      colDone[static_cast<size_t>(x)] = true;
+      for (int t = 0; t < rows_; ++t)
+        relax(x, t, d + c_.vpa[static_cast<size_t>(t)]);
+    }
+    for (int t = 0; t < cols_; ++t) {
+      if (t > x)
+        relax(t, y, d + std::min(c_.cuf[static_cast<size_t>(t - x)], c_.tabs));
+      if (t < x)
+        relax(t, y,
+              d + std::min(c_.cub[static_cast<size_t>(x - t)], c_.backTab));
+    }
+    for (int t = 0; t < rows_; ++t) {
+      if (t > y) relax(x, t, d + c_.cud[static_cast<size_t>(t - y)]);
+      if (t < y) relax(x, t, d + c_.cuu[static_cast<size_t>(y - t)]);
+    }
+    relax(0, y, d + c_.cr);
+    relax(x, y + 1, d + c_.lineFeed);
+    relax(0, y + 1, d + std::min(c_.lineFeed, c_.nel));
+    relax(x, y - 1, d + c_.up1);
+    // Printing the cell as it ends up.
+    const int glyph = after(x, y).bytes;
+    if (x + 1 < cols_)
+      relax(x + 1, y, d + glyph);
+    else if (c_.am)
+      relax(0, y + 1, d + glyph);
+  }
+  return dist;
+}
+
+int Bounder::printBytes(int y, const std::vector<bool>& m,
+                        std::vector<int>& starts) const {
+  int bytes = 0;
+  for (int x = 0; x < cols_;) {
+    if (!m[static_cast<size_t>(x)]) {
+      ++x;
+      continue;
+    }
+    starts.push_back(y * cols_ + x);
+    // The run, a character repeated counted once and its repeats.
+    while (x < cols_ && m[static_cast<size_t>(x)]) {
+      const BoundCell& cell = after(x, y);
+      int same = 1;
+      while (x + same < cols_ && m[static_cast<size_t>(x + same)] &&
+             after(x + same, y).value == cell.value)
+        ++same;
+      const int more = same - 1;
+      int repeat = more * cell.bytes;
+      if (more > 0 && static_cast<size_t>(more) < c_.rep.size())
+        repeat = std::min(repeat, c_.rep[static_cast<size_t>(more)]);
+      bytes += cell.bytes + repeat;
+      x += same;
+    }
+  }
+  return bytes;
+}
+
+// The bytes of a row (or of the cursor's last move) costing `cost` with
+// none, one, two ... of its entries taken by jumps (index: how many).
+Freed freedOf(long cost, std::vector<int> entries) {
+  std::sort(entries.rbegin(), entries.rend());
+  Freed f;
+  for (size_t j = 0; j <= kFreed; ++j) {
+    f[j] = cost;
+    if (j < entries.size()) cost -= entries[j];
+  }
+  return f;
+}
+
+// Two sets of rows together, the jumps shared out between them.
+Freed combined(const Freed& a, const Freed& b) {
+  Freed f;
+  f.fill(kNever);
+  for (size_t i = 0; i <= kFreed; ++i)
+    for (size_t j = 0; i + j <= kFreed; ++j)
+      f[i + j] = std::min(f[i + j], a[i] + b[j]);
+  return f;
+}
+
+}  // namespace
+
+long Bounder::withJumps(const Freed& f, int scrolls) const {
+  // The scrolls' own jumps are paid for; one more may be the cheap
+  // restore; more than that save nothing (entries are capped at a jump).
+  const auto k =
+      static_cast<size_t>(std::min(scrolls, static_cast<int>(kFreed)));
+  long best = kNever;
+  for (size_t j = 0; j <= k; ++j) best = std::min(best, f[j]);
+  if (k + 1 <= kFreed && c_.teleport < kNever)
+    best = std::min(best, f[k + 1] + c_.teleport);
+  return best;
+}
+
+long Bounder::inOrder(const Way& way,
+                      const std::vector<std::vector<Freed>>& rowCost,
+                      const Freed& cursor) const {
+  // State: the last old row taken (index + 1, 0: none), the distance it
+  // moved (+ rows), the changes of distance so far (capped: a way with
+  // more is charged as many scrolls as the cap needs) and the entries
+  // freed.
+  constexpr int kChanges = 8;
+  const int spans = rows_ + 1, distances = 2 * rows_ + 1;
+  constexpr int kJ = static_cast<int>(kFreed) + 1;
+  auto at = [&](int last, int d, int c, int j) {
+    return static_cast<size_t>(
+        ((last * distances + d) * (kChanges + 1) + c) * kJ + j);
+  };
+  const size_t states =
+      static_cast<size_t>(spans * distances * (kChanges + 1) * kJ);
+  std::vector<long> now(states, kNever), next(states, kNever);
+  now[at(0, rows_, 0, 0)] = 0;
+  for (int y = 0; y < rows_; ++y) {
+    std::fill(next.begin(), next.end(), kNever);
+    const std::vector<int>& sources = way.sources[static_cast<size_t>(y)];
+    for (int last = 0; last < spans; ++last)
+      for (int d = 0; d < distances; ++d)
+        for (int c = 0; c <= kChanges; ++c)
+          for (int j = 0; j < kJ; ++j) {
+            const long here = now[at(last, d, c, j)];
+            if (here >= kNever) continue;
+            for (size_t i = 0; i < sources.size(); ++i) {
+              const int src = sources[i];
+              int toLast = last, toD = d, toC = c;
+              if (src == kBlank) {
+                toC = std::min(c + 1, kChanges);
+              } else {
+                if (src + 1 <= last) continue;  // rows keep their order
+                toLast = src + 1;
+                toD = src - y + rows_;
+                toC = std::min(c + (toD != d ? 1 : 0), kChanges);
+              }
+              const Freed& row = rowCost[static_cast<size_t>(y)][i];
+              for (int b = 0; j + b < kJ; ++b) {
+                const size_t to = at(toLast, toD, toC, j + b);
+                next[to] =
+                    std::min(next[to], here + row[static_cast<size_t>(b)]);
+              }
+            }
+          }
+    now.swap(next);
+  }
+  long best = kNever;
+  for (int last = 0; last < spans; ++last)
+    for (int d = 0; d < distances; ++d)
+      for (int c = 0; c <= kChanges; ++c) {
+        Freed f;
+        f.fill(kNever);
+        for (int j = 0; j < kJ; ++j)
+          f[static_cast<size_t>(j)] = now[at(last, d, c, j)];
+        if (f[0] >= kNever && f[kFreed] >= kNever) continue;
+        const int changes = std::min(c + (d != rows_ ? 1 : 0), kChanges);
+        const int k = std::max(2, (changes + 1) / 2);
+        const long cost = withJumps(combined(f, cursor), k) +
+                          static_cast<long>(k - 2) * c_.scrollAgain;
+        best = std::min(best, cost);
+      }
+  return best;
+}
+
+int Bounder::bound(const Way& way) const {
+  // Where a print can leave the cursor, in any of the ways: after each cell
+  // printed (after the last column, there or at the next row's start).
+  std::vector<std::pair<int, int>> from = {{b_.x, b_.y}};
+  for (int y = 0; y < rows_; ++y) {
+    std::vector<bool> any(static_cast<size_t>(cols_));
+    for (int src : way.sources[static_cast<size_t>(y)]) {
+      const std::vector<bool> m = printed(y, src, false);
+      for (int x = 0; x < cols_; ++x)
+        if (m[static_cast<size_t>(x)]) any[static_cast<size_t>(x)] = true;
+    }
+    for (int x = 0; x < cols_; ++x) {
+      if (!any[static_cast<size_t>(x)]) continue;
+      from.emplace_back(std::min(x + 1, cols_ - 1), y);
+      if (x + 1 == cols_ && c_.am && y + 1 < rows_) from.emplace_back(0, y + 1);
+    }
+  }
+  const std::vector<int> dist = distances(from);
+  // A jump that is no motion may take any entry's place: the cursor
+  // restored to where it was saved during the change (sc and rc), or a
+  // scroll; so no entry costs more. The scrolls a way needs and one restore
+  // to a place saved before the change (cheaper still) are counted in
+  // withJumps.
+  const int jumpAgain = std::min(c_.teleportAgain, c_.scrollAgain);
+  auto entry = [&](int i) {
+    return std::min(dist[static_cast<size_t>(i)], jumpAgain);
+  };
+  std::vector<std::vector<Freed>> rowCost;  // per row and source
+  std::set<int> looks;  // looks every way of some row prints
+  for (int y = 0; y < rows_; ++y) {
+    rowCost.emplace_back();
+    std::set<int> rowLooks;
+    bool firstWay = true;
+    std::vector<int> sources = way.sources[static_cast<size_t>(y)];
+    const bool blanked = y >= way.blankFrom;
+    if (blanked) sources.push_back(kBlank);
+    for (int src : sources) {
+      Freed best;
+      best.fill(kNever);
+      for (const bool erase : {false, true}) {
+        const std::vector<bool> m = printed(y, src, erase);
+        std::vector<int> starts;
+        const long cost =
+            printBytes(y, m, starts) + (erase && !blanked ? c_.erase : 0);
+        std::vector<int> entries;
+        for (int s : starts) entries.push_back(entry(s));
+        long all = cost;
+        for (int e : entries) all += e;
+        const Freed f = freedOf(all, entries);
+        for (size_t j = 0; j <= kFreed; ++j) best[j] = std::min(best[j], f[j]);
+      }
+      if (c_.shift < kNever && src != kBlank) {
+        const long cost = c_.shift + shifted(y, src);
+        for (long& b : best) b = std::min(b, cost);
+      }
+      rowCost.back().push_back(best);
+      // The looks this source leaves to print in every way: those of cells
+      // that erasing cannot make and that no shift of the row brings.
+      std::set<int> these;
+      for (int x = 0; x < cols_; ++x) {
+        const BoundCell& a = after(x, y);
+        if (given(x, y, src) || a.erasable || a.look < 0) continue;
+        bool anywhere = false;
+        if (c_.shift < kNever && src != kBlank)
+          for (int o = 0; o < cols_ && !anywhere; ++o)
+            anywhere = before(o, src).value == a.value;
+        if (!anywhere) these.insert(a.look);
+      }
+      if (firstWay) {
+        rowLooks = these;
+        firstWay = false;
+      } else {
+        std::set<int> both;
+        std::set_intersection(rowLooks.begin(), rowLooks.end(), these.begin(),
+                              these.end(), std::inserter(both, both.begin()));
+        rowLooks = both;
+      }
+    }
+    looks.insert(rowLooks.begin(), rowLooks.end());
+  }
+  // The cursor's last move, where it shows.
+  Freed cursor;
+  cursor.fill(0);
+  if (a_.cursorShown) {
+    const int target = entry(a_.y * cols_ + a_.x);
+    cursor = freedOf(target, {target});
+  }
+  long total = way.forcedCost;
+  if (way.ordered) {
+    total += inOrder(way, rowCost, cursor);
+  } else {
+    Freed rows = cursor;
+    for (const std::vector<Freed>& r : rowCost) {
+      Freed least;
+      least.fill(kNever);
+      for (const Freed& f : r)
+        for (size_t j = 0; j <= kFreed; ++j)
+          least[j] = std::min(least[j], f[j]);
+      rows = combined(rows, least);
+    }
+    total += withJumps(rows, way.forced);
+  }
+  for (int look : looks)
+    if (look != b_.pen) total += sgr_[static_cast<size_t>(look)];
+  if (a_.cursorShown != b_.cursorShown)
+    total += a_.cursorShown ? c_.show : c_.hide;
+  return static_cast<int>(std::min<long>(total, kNever));
+}
+
+int lowerBound(const Costs& costs, const Picture& before, const Picture& after,
+               const std::vector<int>& sgr) {
+  const Bounder bounder(costs, before, after, sgr);
+  const int rows = costs.rows;
+  // Nothing moved.
+  Way still;
+  for (int y = 0; y < rows; ++y) still.sources.push_back({y});
+  int best = bounder.bound(still);
+  auto differs = [&](int y, int src) {
+    int n = 0;
+    for (int x = 0; x < costs.cols; ++x) {
+      const BoundCell& a = after.cells[static_cast<size_t>(y * costs.cols + x)];
+      if (src == kBlank
+              ? !a.erasable
+              : before.cells[static_cast<size_t>(src * costs.cols + x)].value !=
+                    a.value)
+        ++n;
+    }
+    return n;
+  };
+  // The rows from some row on erased by one ed.
+  if (costs.eraseBelow < kNever)
+    for (int y = 0; y < rows; ++y) {
+      Way erased = still;
+      erased.blankFrom = y;
+      erased.forcedCost = costs.eraseBelow;
+      best = std::min(best, bounder.bound(erased));
+    }
+  if (costs.scroll < kNever) {
+    // Rows moved by one distance d (one scroll at least), where that
+    // spares some row a cell.
+    for (int d = -(rows - 1); d < rows; ++d) {
+      if (d == 0) continue;
+      Way moved{{}, 1, costs.scrollBy[static_cast<size_t>(std::abs(d))]};
+      bool spares = false;
+      for (int y = 0; y < rows; ++y) {
+        std::vector<int> s = {y, kBlank};
+        if (y + d >= 0 && y + d < rows) {
+          s.push_back(y + d);
+          spares = spares || differs(y, y + d) < differs(y, y);
+        }
+        moved.sources.push_back(s);
+      }
+      if (spares) best = std::min(best, bounder.bound(moved));
+    }
+  }
+  if (costs.scroll < kNever && costs.scrollAgain < kNever) {
+    // Rows from more than one distance: two scrolls at least.
+    Way any{{}, 2, costs.scroll + costs.scrollAgain};
+    any.ordered = true;
+    for (int y = 0; y < rows; ++y) {
+      std::vector<int> s = {kBlank};
+      for (int src = 0; src < rows; ++src) s.push_back(src);
+      any.sources.push_back(s);
+    }
+    best = std::min(best, bounder.bound(any));
+  }
+  if (costs.clear < kNever) {
+    Way cleared{{}, 1, costs.clear};
+    for (int y = 0; y < rows; ++y) cleared.sources.push_back({kBlank});
+    best = std::min(best, bounder.bound(cleared));
+  }
+  return best;
+}
+
+}  // namespace qm::bench

@@ -1,0 +1,93 @@
+// A true lower bound for the bytes that take a terminal's screen from one
+// picture to another: no byte sequence of any program, written in any
+// order, can be shorter. Built from the terminal's costs (Costs, filled
+// from its terminfo entry by least.h, or by hand in the tests) and the two
+// screens alone, never from the writer it measures.
+//
+// What any sequence must do, and what the bound charges for it (wherever
+// a way is not sure to be impossible, the cheaper side is taken):
+//  - every cell that ends different from what it would be after the
+//    screen's rows were moved (scrolled: rows from old rows in their order,
+//    or blank) and its characters shifted (one insert or delete in the row:
+//    the cells from some column on moved by any distance; more than one:
+//    any cell of the old row from anywhere) is printed, in its glyph's
+//    bytes, a run of one character printed once and repeated where the
+//    terminal repeats (rep); blank cells may instead be erased;
+//  - each run of printed cells is entered once, from wherever the cursor
+//    can be just before: the cheapest path of motions (absolute, along a
+//    row or a column, one step, a return, a line feed, a tab to any column,
+//    or printing the cells in between) from any place a print can leave the
+//    cursor, or where it was before the key; a move that cannot be paid
+//    for by motion (the cursor restored, a scroll) costs at least the
+//    cheapest of those and may take any entry's place;
+//  - each look that some row must print (in every way that row can be
+//    made) and the pen does not have costs one SGR of one parameter;
+//  - rows moved cost at least one scroll (two where rows come from more
+//    than one distance, and one more for every two places where the
+//    distance changes), characters shifted one insert or delete (or two),
+//    erasing one erase in each row (or one ed for the rows below);
+//  - the cursor's last move where it shows, and its switch on or off.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace qm::bench {
+
+// A number of bytes too large to be the least: a way the terminal has not.
+constexpr int kNever = 1 << 20;
+
+// The bytes of each way the terminal has, kNever where it has none.
+struct Costs {
+  int rows = 0, cols = 0;
+  // Absolute (index: row * cols + column; column; row) and relative motions
+  // (index: the distance, 1 to cols or rows).
+  std::vector<int> cup, hpa, vpa, cuf, cub, cuu, cud;
+  int home = kNever, cr = kNever;
+  int lineFeed = kNever;  // down one row, the column kept or returned to 0
+  int up1 = kNever;       // up one row (cuu1, ri)
+  int nel = kNever;       // to column 0 of the next row
+  // A tab (ht) forward, a back tab (cbt) back: to any column, since a
+  // program may set its tab stops where it likes (hts).
+  int tabs = kNever, backTab = kNever;
+  bool am = false;  // printing the last column goes on at the next row
+  // rep: the bytes that repeat the last character n more times (index n).
+  std::vector<int> rep;
+  // A jump that is no motion: the cursor restored (rc) to a place saved
+  // before the change, and again to one saved during it (sc and rc).
+  int teleport = kNever, teleportAgain = kNever;
+  // The least of one scroll: a line feed at the bottom of a scrolling
+  // region left set before the change (or of the screen), a reverse index,
+  // lines deleted or inserted. Of a second one: lines deleted or inserted,
+  // or a region set (csr) and indexed.
+  int scroll = kNever, scrollAgain = kNever;
+  std::vector<int> scrollBy;  // the least of one scroll by n rows (index n)
+  int shift = kNever;         // the least of one ich or dch
+  int erase = kNever;         // the least of one erase in a row (el, el1, ech)
+  int eraseBelow = kNever;    // ed: the rest of the screen
+  int clear = kNever;         // clear (to the top left)
+  int show = 0, hide = 0;     // cnorm, civis
+};
+
+// A cell as the bound sees it.
+struct BoundCell {
+  uint64_t value = 0;     // the same number: the same look on the screen
+  int bytes = 1;          // its glyph's bytes
+  int look = 0;           // the pen it is printed with (index into sgr)
+  bool erasable = false;  // a blank that erasing (or a scroll) can make
+};
+
+struct Picture {
+  std::vector<BoundCell> cells;  // row by row
+  int x = 0, y = 0;              // the cursor
+  bool cursorShown = false;
+  int pen = 0;  // the look the pen has (before: as it is)
+};
+
+// The bound for the change from `before` to `after` on a terminal of
+// `costs`; sgr[look]: the fewest bytes of an SGR that sets the pen to that
+// look from any other.
+int lowerBound(const Costs& costs, const Picture& before, const Picture& after,
+               const std::vector<int>& sgr);
+
+}  // namespace qm::bench

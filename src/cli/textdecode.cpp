@@ -1,0 +1,60 @@
+#include "cli/textdecode.h"
+
+#include <cstdint>
+#include <utility>
+
+#include "console/console.h"
+
+namespace qm::cli {
+
+namespace {
+
+bool startsWith(const std::string& s, const char* mark, size_t n) {
+  return s.size() >= n && s.compare(0, n, mark, n) == 0;
+}
+
+// UTF-16 after its mark, in the byte order given, as UTF-8.
+bool fromUtf16(const std::string& bytes, bool bigEndian, std::string& text,
+               std::string& error) {
+  const size_t end = bytes.size();
+  if (end % 2 != 0) {
+    error = "is UTF-16 cut short (an odd number of bytes)";
+    return false;
+  }
+  auto unit = [&](size_t at) {
+    const auto hi = static_cast<uint8_t>(bytes[bigEndian ? at : at + 1]);
+    const auto lo = static_cast<uint8_t>(bytes[bigEndian ? at + 1 : at]);
+    return static_cast<uint32_t>(hi << 8 | lo);
+  };
+  text.clear();
+  for (size_t at = 2; at < end; at += 2) {
+    uint32_t c = unit(at);
+    if (c >= 0xD800 && c <= 0xDBFF && at + 2 < end && unit(at + 2) >= 0xDC00 &&
+        unit(at + 2) <= 0xDFFF) {
+      at += 2;
+      c = 0x10000 + ((c - 0xD800) << 10) + (unit(at) - 0xDC00);
+    } else if (c >= 0xD800 && c <= 0xDFFF) {
+      error = "is UTF-16 with half a character at byte " + std::to_string(at);
+      return false;
+    }
+    appendUtf8(text, static_cast<char32_t>(c));
+  }
+  return true;
+}
+
+}  // namespace
+
+bool decodeText(std::string& bytes, std::string& error) {
+  if (startsWith(bytes, "\xEF\xBB\xBF", 3)) {
+    bytes.erase(0, 3);
+    return true;
+  }
+  const bool little = startsWith(bytes, "\xFF\xFE", 2);
+  if (!little && !startsWith(bytes, "\xFE\xFF", 2)) return true;
+  std::string text;
+  if (!fromUtf16(bytes, !little, text, error)) return false;
+  bytes = std::move(text);
+  return true;
+}
+
+}  // namespace qm::cli
