@@ -1,7 +1,9 @@
 # bash completion for quartermaster: options, slot numbers, formats, the
-# fields of an EDIT after --set, files after --apply N, the versions of the
-# slot after --restore N and --diff N (as --history lists them), and
-# folders.
+# units, fields (by key or heading) and values of an EDIT after --set, the
+# units after --units (the slot's names as --show gives them), files after
+# --apply N, the versions of the slot after --restore N and --diff N (as
+# --history lists them), the other slots and save files --diff compares,
+# and folders.
 # Installed as bash-completion/completions/quartermaster; it needs nothing
 # from the bash-completion package.
 
@@ -28,6 +30,30 @@ _quartermaster() {
       mapfile -t COMPREPLY < <(compgen -W "1 2 3 4 5 6 7 8 9 0 10" -- "$cur")
       return
       ;;
+    -u | --units)
+      # The selectors, and the names of the units of --show's slot.
+      local slot="" folder="." names
+      for ((i = 1; i < COMP_CWORD; i++)); do
+        word=${COMP_WORDS[i]}
+        case $word in
+          -s | --show) slot=${COMP_WORDS[i + 1]-} && ((i++)) ;;
+          --hex | -u | --units | -f | --format) ((i++)) ;;
+          -*) ;;
+          *) folder=$word ;;
+        esac
+      done
+      names=$("${COMP_WORDS[0]}" --show "$slot" "$folder" --format json \
+        2>/dev/null | sed -n 's/^ *"name": "\(.*\)",$/\1/p' | sort -u)
+      local IFS=$'\n'
+      mapfile -t COMPREPLY < <(compgen -W "all
+active
+inactive
+$names" -- "$cur")
+      return
+      ;;
+    --hex)
+      return
+      ;;
     -f | --format)
       local formats="text json"
       case $mode in
@@ -41,13 +67,13 @@ _quartermaster() {
 
   if [[ $cur == -* ]]; then
     mapfile -t COMPREPLY < <(compgen -W "--more-keys --list --show --set
-      --apply --restore --diff --history --dry-run --format --help --version" \
-      -- "$cur")
+      --apply --restore --diff --history --dry-run --format --units --hex
+      --help --version" -- "$cur")
     return
   fi
 
   if [ "$mode" = set ]; then
-    local fields="experience strength fuel ammunition entrenchment moves x y"
+    local fields="experience strength fuel ammunition entrenchment moves x y exp str fl am ent mv"
     # The EDIT as typed: where "=" breaks words (bash's default), 3.fuel=m
     # comes as the words 3.fuel, = and m, and readline then completes only
     # what follows the "=".
@@ -57,10 +83,10 @@ _quartermaster() {
       edit=${edit##*[[:space:]]}
     fi
     if [[ $edit == *=* ]]; then
-      # VALUE: a number, or the bounds by name.
+      # VALUE: a number, the bounds by name, or a step.
       prefix="${edit%%=*}="
       [[ ${COMP_WORDBREAKS-} == *=* ]] && prefix=""
-      mapfile -t COMPREPLY < <(compgen -P "$prefix" -W "min max" \
+      mapfile -t COMPREPLY < <(compgen -P "$prefix" -W "min max +1 -1" \
         -- "${edit#*=}")
       return
     fi
@@ -71,7 +97,8 @@ _quartermaster() {
       return
     fi
     if [[ $cur != */* && $cur != .* ]]; then
-      mapfile -t COMPREPLY < <(compgen -W "all. axis= allied=" -- "$cur")
+      mapfile -t COMPREPLY < <(compgen -W "all. active. inactive. axis=
+        allied=" -- "$cur")
       if [ ${#COMPREPLY[@]} -gt 0 ]; then
         compopt -o nospace 2>/dev/null
         return
@@ -80,9 +107,9 @@ _quartermaster() {
   fi
 
   if [ "$mode" = restore ] || [ "$mode" = diff ]; then
-    # The versions first (one for --restore, two for --diff), then the
-    # folder; the numbers are the ones --history gives (but 0, which names
-    # none).
+    # The versions first (one for --restore; for --diff two saves, each a
+    # version, slot:M or a save file), then the folder; the numbers are the
+    # ones --history gives (but 0, which names none).
     local slot="" folder="." versions=0 most=1
     [ "$mode" = diff ] && most=2
     for ((i = 1; i < COMP_CWORD; i++)); do
@@ -92,22 +119,27 @@ _quartermaster() {
           slot=${COMP_WORDS[i + 1]-}
           ((i++))
           ;;
-        -f | --format) ((i++)) ;;
+        --hex | -f | --format) ((i++)) ;;
         -*) ;;
-        *[!0-9]*) folder=$word ;;
+        slot:*) ((versions++)) ;;
+        *[!0-9]*) [ -f "$word" ] && ((versions++)) || folder=$word ;;
         *) ((versions++)) ;;
       esac
     done
-    if [ -n "$slot" ] && [ "$versions" -lt "$most" ] &&
-      [[ $cur != *[!0-9]* ]]; then
-      local numbers
-      numbers=$("${COMP_WORDS[0]}" --history "$slot" "$folder" \
-        --format json 2>/dev/null |
-        sed -n 's/^ *"version": \([1-9][0-9]*\),*$/\1/p')
-      if [ -n "$numbers" ]; then
-        mapfile -t COMPREPLY < <(compgen -W "$numbers" -- "$cur")
-        [ ${#COMPREPLY[@]} -gt 0 ] && return
+    if [ -n "$slot" ] && [ "$versions" -lt "$most" ]; then
+      local numbers=""
+      [[ $cur != *[!0-9]* ]] &&
+        numbers=$("${COMP_WORDS[0]}" --history "$slot" "$folder" \
+          --format json 2>/dev/null |
+          sed -n 's/^ *"version": \([1-9][0-9]*\),*$/\1/p')
+      [ "$mode" = diff ] && numbers="$numbers slot:1 slot:2 slot:3 slot:4
+        slot:5 slot:6 slot:7 slot:8 slot:9 slot:0 slot:10"
+      mapfile -t COMPREPLY < <(compgen -W "$numbers" -- "$cur")
+      if [ "$mode" = diff ] && [[ $cur != slot:* ]]; then
+        mapfile -t -O "${#COMPREPLY[@]}" COMPREPLY < <(compgen -f -- "$cur")
+        compopt -o filenames 2>/dev/null
       fi
+      [ ${#COMPREPLY[@]} -gt 0 ] && return
     fi
   fi
 
@@ -117,8 +149,8 @@ _quartermaster() {
     for ((i = 1; i < COMP_CWORD; i++)); do
       word=${COMP_WORDS[i]}
       case $word in
-        -f | --format | -s | --show | --set | --apply | --restore | --diff | \
-          --history)
+        -f | --format | -u | --units | --hex | -s | --show | --set | \
+          --apply | --restore | --diff | --history)
           ((i++))
           ;;
         -*) ;;

@@ -20,7 +20,7 @@ set(QM_NOT_ON_WINDOWS
   savefiles/workingcopy_test.cpp
   # Symbolic links, FIFOs, devices, owners and permission bits planted in
   # the game folder: POSIX file kinds and modes.
-  savefiles/slots_test.cpp savefiles/stream_test.cpp savefiles/tidy_test.cpp
+  savefiles/slots_test.cpp save/stream_test.cpp savefiles/tidy_test.cpp
   savefiles/saveback_test.cpp
   # The player's tasks on the demo saves, which tools/ makes (not built for
   # Windows); the same keys are tried on saves of the test's own.
@@ -40,6 +40,9 @@ list(APPEND QM_NOT_ON_WINDOWS
   # Versions planted as another user's files, hard links and folders of
   # mode 1733, the program run as nobody: POSIX owners and modes.
   cli/versions_test.cpp
+  # The README's examples, run by sh with jq and python3 on the demo folder
+  # (tools/, which the Windows build leaves out).
+  cli/examples_test.cpp
 )
 # Not built for Windows at all (tests/CMakeLists.txt): the fuzz corpus,
 # which replays every kept input as a whole run and takes six minutes under

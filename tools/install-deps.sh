@@ -11,7 +11,7 @@
 set -u
 demo="cmake make g++ pkg-config libncurses-dev nlohmann-json3-dev
 ncurses-term"
-test="$demo binutils libgtest-dev libgmock-dev libvterm-dev jq groff-base dpkg-dev"
+test="$demo binutils libgtest-dev libgmock-dev libvterm-dev jq python3 groff-base dpkg-dev"
 ci="$test clang clang-tidy clang-format lintian libbenchmark-dev"
 case ${1:-} in
   demo) packages=$demo; use="the demo" ;;

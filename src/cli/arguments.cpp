@@ -13,7 +13,8 @@
 
 #include "cli/cli.h"
 #include "cli/options.h"
-#include "savefiles/versions.h"
+#include "cli/units.h"
+#include "save/versions.h"
 
 namespace qm::cli {
 namespace {
@@ -28,14 +29,6 @@ Command failed(std::string what) {
   return c;
 }
 
-// The slot N names: 1 to 10, and 0 for the tenth as the menu shows it
-// (game.sv9); 0 for any other text.
-int slotNumber(const std::string& text) {
-  if (text == "10") return 10;
-  if (text.size() != 1 || text[0] < '0' || text[0] > '9') return 0;
-  return text[0] == '0' ? 10 : text[0] - '0';
-}
-
 // What the options ask for, before the operands are read.
 struct Asked {
   const Option* mode = nullptr;   // the first mode given
@@ -46,6 +39,10 @@ struct Asked {
   bool formatGiven = false;
   std::string formatText;
   bool dryRun = false;
+  const Option* units = nullptr;  // --units, with its argument
+  std::string unitsText;
+  const Option* hexRange = nullptr;  // --hex, with its argument
+  std::string hexText;
   bool moreKeys = false;
 };
 
@@ -95,6 +92,8 @@ std::string wrongArgument(const Option& o, const std::string& given) {
   if (o.argument == Argument::None) return takesNoArgument(given);
   if (o.argument == Argument::Format)
     return "option '" + o.longName() + "' needs a format";
+  if (o.argument == Argument::Words)
+    return "option '" + o.longName() + "' needs " + o.argumentWords;
   // A long option is named as it was given; one with a letter by its name.
   const std::string name =
       o.letter != 0 ? o.longName() : given.substr(0, given.find('='));
@@ -130,6 +129,14 @@ void take(const Option& o, const char* argument, Asked& asked) {
     case Role::Format:
       asked.formatGiven = true;
       asked.formatText = argument;
+      break;
+    case Role::Units:
+      asked.units = &o;
+      asked.unitsText = argument;
+      break;
+    case Role::Hex:
+      asked.hexRange = &o;
+      asked.hexText = argument;
       break;
     case Role::Editor:
       asked.moreKeys = true;
@@ -178,28 +185,85 @@ bool takeOperands(const Asked& asked, std::vector<std::string> operands,
   return c.slot != 0;
 }
 
-// --dry-run and --format, with the mode that takes them, and --more-keys,
-// with the editor, into `c`.
-bool takeHow(const Asked& asked, Command& c, std::string& error) {
-  const Option* mode = asked.mode;
+// An option that works with some modes (`takes` says which) given with
+// `mode`: false, with the modes it goes with in `error`, where `mode` is
+// not one of them.
+bool goesWith(const std::string& option, const Option* mode,
+              bool Option::*takes, std::string& error) {
+  if (mode != nullptr && mode->*takes) return true;
+  std::vector<std::string> takers;
+  for (const Option& o : options())
+    if (o.*takes) takers.push_back(o.longName());
+  error = option + " goes with " + listed(takers, ", ", " or ");
+  return false;
+}
+
+// A byte's offset: decimal, or hexadecimal after 0x; at most 2^20.
+bool offset(const std::string& text, size_t& at) {
+  const bool hex = text.size() > 2 && (text.compare(0, 2, "0x") == 0 ||
+                                       text.compare(0, 2, "0X") == 0);
+  const std::string digits = hex ? text.substr(2) : text;
+  if (digits.empty() || digits.size() > 7 ||
+      digits.find_first_not_of(hex ? "0123456789abcdefABCDEF" : "0123456789") !=
+          std::string::npos)
+    return false;
+  at = std::stoul(digits, nullptr, hex ? 16 : 10);
+  return at <= (size_t{1} << 20);
+}
+
+// --hex RANGE: FIRST-LAST or one offset, into `c`.
+bool byteRange(const std::string& text, Command& c, std::string& error) {
+  const size_t dash = text.find('-');
+  const bool read =
+      offset(text.substr(0, dash), c.firstByte) &&
+      offset(dash == std::string::npos ? text : text.substr(dash + 1),
+             c.lastByte);
+  if (!read)
+    error = "--hex '" + text +
+            "' is not an offset or a range such as 32-63 or 0x20-0x3f";
+  else if (c.firstByte > c.lastByte)
+    error = "--hex " + text + " runs backwards";
+  c.hexGiven = read && c.firstByte <= c.lastByte;
+  return c.hexGiven;
+}
+
+// --dry-run, --units and --hex, with the mode that takes them, and
+// --more-keys, with the editor, into `c`.
+bool takeSettings(const Asked& asked, Command& c, std::string& error) {
   if (asked.moreKeys) {
-    if (mode != nullptr) {
+    if (asked.mode != nullptr) {
       error = "--more-keys goes with the full-screen editor, not " +
-              mode->longName();
+              asked.mode->longName();
       return false;
     }
     c.moreKeys = true;
   }
   if (asked.dryRun) {
-    std::vector<std::string> takers;
-    for (const Option& o : options())
-      if (o.dryRun) takers.push_back(o.longName());
-    if (mode == nullptr || !mode->dryRun) {
-      error = "--dry-run goes with " + listed(takers, ", ", " or ");
+    if (!goesWith("--dry-run", asked.mode, &Option::dryRun, error))
       return false;
-    }
     c.dryRun = true;
   }
+  if (asked.units != nullptr) {
+    if (!goesWith(asked.units->longName(), asked.mode, &Option::units, error))
+      return false;
+    std::string why;
+    if (!parseSelector(asked.unitsText, c.units, why)) {
+      error = asked.units->longName() + " '" + asked.unitsText + "': " + why;
+      return false;
+    }
+    c.unitsGiven = true;
+  }
+  if (asked.hexRange != nullptr &&
+      (!goesWith(asked.hexRange->longName(), asked.mode, &Option::hex, error) ||
+       !byteRange(asked.hexText, c, error)))
+    return false;
+  return true;
+}
+
+// --format, with the mode that takes it, into `c`.
+bool takeHow(const Asked& asked, Command& c, std::string& error) {
+  const Option* mode = asked.mode;
+  if (!takeSettings(asked, c, error)) return false;
   if (!asked.formatGiven) return true;
   if (!formatNamed(asked.formatText, c.format)) {
     error = "unknown format '" + asked.formatText + "'";
@@ -219,6 +283,12 @@ bool takeHow(const Asked& asked, Command& c, std::string& error) {
 }
 
 }  // namespace
+
+int slotNumber(const std::string& text) {
+  if (text == "10") return 10;
+  if (text.size() != 1 || text[0] < '0' || text[0] > '9') return 0;
+  return text[0] == '0' ? 10 : text[0] - '0';
+}
 
 Command parse(const std::vector<std::string>& args) {
   std::vector<std::string> copy = args;

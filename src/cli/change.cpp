@@ -3,6 +3,7 @@
 // lock, from the bytes read under that lock, through replaceSave.
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <ctime>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -12,8 +13,8 @@
 #include "cli/edits.h"
 #include "cli/modes.h"
 #include "cli/write.h"
-#include "layout/layout.h"
-#include "savefiles/versions.h"
+#include "save/layout.h"
+#include "save/versions.h"
 
 namespace qm::cli {
 namespace {
@@ -300,15 +301,16 @@ int setSlot(const Command& command, Output& output, Files& files) {
 }
 
 int applySlot(const Command& command, Output& output, Files& files) {
-  nlohmann::json document;
-  if (std::string error; !readDocument(command.document, document, error)) {
+  ApplyDocument document;
+  if (std::string error;
+      !readApplyDocument(command.document, document, error)) {
     output.err << "quartermaster: " << error << "\n";
     return kWrongCommand;
   }
   return editSlot(
       command, output, files,
       [&](const Target& t, std::vector<Edit>& edits, std::string& error) {
-        return documentEdits(document, t.report, t.bytes, edits, error);
+        return applyDocumentEdits(document, t.report, t.bytes, edits, error);
       });
 }
 
@@ -356,27 +358,86 @@ int restoreSlot(const Command& command, Output& output, Files& files) {
 
 namespace {
 
-// What differs from a version (`from`) to the save or a second version
-// (`to`), value by value where both are of the save's length.
+// One of the two saves --diff compares: its bytes and the name it goes by.
+struct Compare {
+  std::vector<uint8_t> bytes;
+  std::string name;
+  bool save = false;     // slot N's save itself
+  bool version = false;  // one of slot N's versions
+};
+
+// What differs from `from` to `to`, value by value where both are of one
+// length and a known layout, then byte by byte.
 struct Difference {
   std::string from, to;  // their names
   size_t fromLength = 0, toLength = 0;
-  bool comparable = false;  // both of the save's length
+  bool comparable = false;  // of one length and a known layout
   std::vector<Change> changes;
-  long other = 0;  // the bytes that differ outside the values
+  std::vector<ByteRun> other;  // the bytes that differ outside the values
+  long otherCount = 0;
 };
 
-Difference differenceOf(const Target& t, const std::vector<uint8_t>& kept,
-                        const std::vector<uint8_t>& now) {
+// The values are those of the units slot N's save holds where it, or two
+// of its versions, are compared; otherwise those of the first save's own
+// units (of the second's where the first is of no known layout).
+Difference differenceOf(const Target& t, const Compare& from,
+                        const Compare& to) {
   Difference d;
-  d.fromLength = kept.size();
-  d.toLength = now.size();
-  d.comparable = kept.size() == now.size() && kept.size() == t.bytes.size();
+  d.from = from.name;
+  d.to = to.name;
+  d.fromLength = from.bytes.size();
+  d.toLength = to.bytes.size();
+  if (from.bytes.size() != to.bytes.size()) return d;
+  SlotReport own;
+  const SlotReport* report = &t.report;
+  if (from.bytes.size() != t.bytes.size() ||
+      !(from.save || to.save || (from.version && to.version))) {
+    describe(own, from.bytes);
+    if (!own.facts.known()) describe(own, to.bytes);
+    report = &own;
+  }
+  d.comparable = report->facts.known();
   if (d.comparable) {
-    d.changes = changesBetween(t.report, kept, now);
-    d.other = otherBytes(t.report, kept, now);
+    d.changes = changesBetween(*report, from.bytes, to.bytes);
+    d.other = otherByteRuns(*report, from.bytes, to.bytes);
+    for (const ByteRun& run : d.other)
+      d.otherCount += static_cast<long>(run.length);
   }
   return d;
+}
+
+// Bytes as hexadecimal pairs, `between` each two.
+std::string hex(const std::vector<uint8_t>& bytes, size_t from, size_t n,
+                const char* between) {
+  static const char digits[] = "0123456789abcdef";
+  std::string text;
+  for (size_t i = from; i < from + n; ++i) {
+    if (i > from) text += between;
+    text += digits[bytes[i] >> 4];
+    text += digits[bytes[i] & 15];
+  }
+  return text;
+}
+
+// "500 (0x1f4)"
+std::string offsetWords(size_t at) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%zu (0x%zx)", at, at);
+  return text;
+}
+
+// A run of other bytes: "bytes 500 (0x1f4) to 503 (0x1f7): 01 02 03 04 ->
+// 05 06 07 08", no more than 16 bytes of it shown.
+std::string runLine(const ByteRun& run, const std::vector<uint8_t>& from,
+                    const std::vector<uint8_t>& to) {
+  const size_t shown = std::min<size_t>(run.length, 16);
+  const std::string more = shown < run.length ? " ..." : "";
+  std::string where = run.length == 1
+                          ? "byte " + offsetWords(run.offset)
+                          : "bytes " + offsetWords(run.offset) + " to " +
+                                offsetWords(run.offset + run.length - 1);
+  return "  " + where + ": " + hex(from, run.offset, shown, " ") + more +
+         " -> " + hex(to, run.offset, shown, " ") + more;
 }
 
 // The changes as --diff's JSON has them: the units' values by unit, and
@@ -400,61 +461,198 @@ void changesJson(const std::vector<Change>& changes,
   }
 }
 
-void diffJson(std::ostream& out, int shown, const Difference& d) {
-  nlohmann::ordered_json diff = {{"slot", shown},
+// --hex: the range of both saves, or false where it runs past either.
+bool rangeFits(const Command& command, const Compare& from, const Compare& to,
+               Output& output) {
+  const size_t shorter = std::min(from.bytes.size(), to.bytes.size());
+  if (command.lastByte < shorter) return true;
+  output.err << "quartermaster: --hex " << command.firstByte << "-"
+             << command.lastByte << " runs past the end of "
+             << (from.bytes.size() == shorter ? from.name : to.name) << " ("
+             << shorter << " bytes: 0 to " << (shorter == 0 ? 0 : shorter - 1)
+             << ")\n";
+  return false;
+}
+
+void diffJson(std::ostream& out, const Command& command, const Difference& d,
+              const Compare& from, const Compare& to) {
+  nlohmann::ordered_json diff = {{"slot", command.slot % 10},
                                  {"file", d.to},
                                  {"backup", d.from},
                                  {"from", d.from},
                                  {"to", d.to}};
-  if (d.fromLength != d.toLength) {
+  if (!d.comparable) {
     diff["length"] = {{"save", d.toLength}, {"backup", d.fromLength}};
   } else {
     nlohmann::ordered_json units, prestige;
     changesJson(d.changes, units, prestige);
     diff["units"] = units;
     diff["prestige"] = prestige;
-    diff["other_bytes"] = d.other;
+    diff["other_bytes"] = d.otherCount;
+    nlohmann::ordered_json other = nlohmann::ordered_json::array();
+    for (const ByteRun& run : d.other)
+      other.push_back({{"offset", run.offset},
+                       {"length", run.length},
+                       {"from", hex(from.bytes, run.offset, run.length, "")},
+                       {"to", hex(to.bytes, run.offset, run.length, "")}});
+    diff["other"] = other;
+  }
+  if (command.hexGiven) {
+    const size_t n = command.lastByte - command.firstByte + 1;
+    diff["bytes"] = {{"offset", command.firstByte},
+                     {"length", n},
+                     {"from", hex(from.bytes, command.firstByte, n, "")},
+                     {"to", hex(to.bytes, command.firstByte, n, "")}};
   }
   out << diff.dump(2) << "\n";
 }
 
-void diffText(std::ostream& out, const Difference& d) {
+// --hex in text: 8 bytes a line, from's then to's, a line that differs
+// marked with *.
+void hexText(std::ostream& out, const Command& command, const Compare& from,
+             const Compare& to) {
+  out << "bytes " << offsetWords(command.firstByte) << " to "
+      << offsetWords(command.lastByte) << ", " << from.name << " | " << to.name
+      << ":\n";
+  for (size_t at = command.firstByte; at <= command.lastByte; at += 8) {
+    const size_t n = std::min<size_t>(8, command.lastByte + 1 - at);
+    const std::string a = hex(from.bytes, at, n, " "),
+                      b = hex(to.bytes, at, n, " ");
+    char offset[16];
+    std::snprintf(offset, sizeof offset, "  %06zx  ", at);
+    out << offset << a << std::string(24 - a.size(), ' ') << "| " << b
+        << (a != b ? std::string(24 - b.size(), ' ') + "*" : "") << "\n";
+  }
+}
+
+void diffText(std::ostream& out, const Command& command, const Difference& d,
+              const Compare& from, const Compare& to) {
   out << "from " << d.from << " to " << d.to << ":\n";
   if (!d.comparable) {
-    out << d.from << " is a save of " << d.fromLength << " bytes, where "
-        << d.to << " holds " << d.toLength << "\n";
-    return;
+    if (d.fromLength != d.toLength)
+      out << d.from << " is a save of " << d.fromLength << " bytes, where "
+          << d.to << " holds " << d.toLength << "\n";
+    else
+      out << "neither is a save of a layout the editor knows (" << d.fromLength
+          << " bytes)\n";
+  } else {
+    list(out, d.changes);
+    if (d.otherCount > 0) out << otherBytesWords(d.otherCount, false) << ":\n";
+    for (const ByteRun& run : d.other)
+      out << runLine(run, from.bytes, to.bytes) << "\n";
+    if (d.changes.empty() && d.otherCount == 0)
+      out << d.to << " holds the same bytes as " << d.from << "\n";
   }
-  list(out, d.changes);
-  if (d.other > 0) out << otherBytesWords(d.other, false) << "\n";
-  if (d.changes.empty() && d.other == 0)
-    out << d.to << " holds the same bytes as " << d.from << "\n";
+  if (command.hexGiven) hexText(out, command, from, to);
+}
+
+// Where --diff finds the saves it compares: slot N's save, and its
+// versions once they are listed.
+struct DiffSite {
+  Files& files;
+  const Command& command;
+  Output& output;
+  Target t;
+  Versions v;
+  bool listed = false;
+};
+
+// The version `number` (0: the newest) of slot N's save.
+bool versionCompared(DiffSite& site, unsigned number, Compare& c, int& status) {
+  if (!site.listed &&
+      !versionsOf(site.files, site.t, site.output, site.v, status))
+    return false;
+  site.listed = true;
+  c.version = true;
+  return versionBytes(site.files, site.t, site.v, number, site.output, c.bytes,
+                      c.name, status);
+}
+
+// Slot M's save, or its version K.
+bool slotCompared(DiffSite& site, const Compared& named, Compare& c,
+                  int& status) {
+  if (named.slot == site.command.slot) {
+    if (named.version != 0)
+      return versionCompared(site, named.version, c, status);
+    c.bytes = site.t.bytes;
+    c.name = site.t.report.file;
+    c.save = true;
+    return true;
+  }
+  Target other;
+  status = openTarget(site.files, named.slot, Use::Look, site.output, other);
+  if (status >= 0) return false;
+  c.bytes = other.bytes;
+  c.name = slotName(other.report);
+  if (named.version == 0) return true;
+  Versions v;
+  return versionsOf(site.files, other, site.output, v, status) &&
+         versionBytes(site.files, other, v, named.version, site.output, c.bytes,
+                      c.name, status);
+}
+
+// A save file named by its path, read whole.
+bool fileCompared(DiffSite& site, const Compared& named, Compare& c,
+                  int& status) {
+  status = kCannotShow;
+  c.name = "'" + named.path + "'";
+  try {
+    Files here(".", site.output.fileSystem != nullptr ? *site.output.fileSystem
+                                                      : systemFiles());
+    const StreamPtr file = here.open(named.path, "rb");
+    long length = 0;
+    if (readWhole(*file, c.bytes, length)) return true;
+    site.output.err << "quartermaster: " << c.name << " is no save: its "
+                    << length << " bytes are more than any save holds\n";
+  } catch (const StreamError& e) {
+    site.output.err << "quartermaster: " << c.name
+                    << " cannot be read: " << reasonOf(e) << "\n";
+  }
+  return false;
+}
+
+bool compared(DiffSite& site, const Compared& named, Compare& c, int& status) {
+  switch (named.kind) {
+    case Compared::Kind::Version:
+      return versionCompared(site, named.version, c, status);
+    case Compared::Kind::Slot:
+      return slotCompared(site, named, c, status);
+    case Compared::Kind::File:
+      break;
+  }
+  return fileCompared(site, named, c, status);
 }
 
 }  // namespace
 
 int diffSlot(const Command& command, Output& output, Files& files) {
-  Target t;
-  Versions v;
-  int status = openVersions(files, command, Use::Look, output, t, v);
-  if (status >= 0) return status;
-  // From `kept` (a version) to `now` (the save, or a second version).
-  std::vector<uint8_t> kept, now = t.bytes;
-  std::string label, name = t.report.file;
-  const unsigned from = command.versions.empty() ? 0 : command.versions[0];
-  if (!versionBytes(files, t, v, from, output, kept, label, status))
+  DiffSite site{files, command, output, {}, {}, false};
+  if (const int status =
+          openTarget(files, command.slot, Use::Look, output, site.t);
+      status >= 0)
     return status;
-  if (command.versions.size() == 2 &&
-      !versionBytes(files, t, v, command.versions[1], output, now, name,
-                    status))
+  // From the first save named (the newest version when none is) to the
+  // second (slot N's save when there is no second).
+  Compare from, to;
+  int status = kCannotShow;
+  const std::vector<Compared>& named = command.compared;
+  if (!(named.empty() ? versionCompared(site, 0, from, status)
+                      : compared(site, named[0], from, status)))
     return status;
-  Difference d = differenceOf(t, kept, now);
-  d.from = label;
-  d.to = name;
+  if (named.size() == 2) {
+    if (!compared(site, named[1], to, status)) return status;
+  } else {
+    to.bytes = site.t.bytes;
+    to.name = site.t.report.file;
+    to.save = true;
+  }
+  if (command.hexGiven && !rangeFits(command, from, to, output))
+    return kWrongCommand;
+  const Difference d = differenceOf(site.t, from, to);
   if (command.format == Format::Json)
-    diffJson(output.out, t.report.shown, d);
+    diffJson(output.out, command, d, from, to);
   else
-    diffText(output.out, d);
+    diffText(output.out, command, d, from, to);
   return kDone;
 }
 

@@ -2,7 +2,7 @@
 // look at the saves or change one (the table of them: cli/options.h). Every
 // mode reads a save's bytes once and takes its facts from them with the
 // editor's own recognition, scan and record reader (readSave,
-// layout/facts.h), and needs no terminal; the looking modes open the saves
+// save/facts.h), and needs no terminal; the looking modes open the saves
 // for reading only and write nothing.
 #pragma once
 
@@ -14,9 +14,9 @@
 #include <string_view>
 #include <vector>
 
-#include "layout/facts.h"
-#include "layout/fields.h"
-#include "savefiles/stream.h"
+#include "save/facts.h"
+#include "save/fields.h"
+#include "save/stream.h"
 
 namespace qm::cli {
 
@@ -35,17 +35,42 @@ enum class Mode {
 };
 enum class Format { Default, Text, Tsv, Json, Csv };
 
+// The units an EDIT of --set or --show --units names (cli/units.h reads
+// and matches them).
+struct UnitSelector {
+  enum class Kind {
+    Numbers,   // first to last (one unit: first == last)
+    All,       // "all"
+    Active,    // "active": strength above 0
+    Inactive,  // "inactive": strength 0
+    Name       // a name, or a pattern of one with * and ?
+  } kind = Kind::Numbers;
+  int first = 0, last = 0;  // Numbers: from 1
+  std::string name;         // Name: UTF-8, as the save's names are shown
+  std::string text;         // as given
+};
+
 // One EDIT of --set as it was typed: UNITS.FIELD=VALUE, axis=VALUE or
 // allied=VALUE. Its units and value are checked against the save later.
 struct Edit {
   std::string where;  // what names it in a message: "edit '3.fuel=9'"
   enum class Target { Units, Axis, Allied } target = Target::Units;
-  bool allUnits = false;    // UNITS was "all"
-  int first = 0, last = 0;  // otherwise the units first to last, from 1
-  std::string field;        // Units: the --show JSON key of the value
-  enum class Value { Number, Min, Max } value = Value::Number;
-  uint64_t number = 0;    // Number: the decimal value (capped, never wraps)
+  UnitSelector units;  // Units: the units it changes
+  std::string field;   // Units: the --show JSON key of the value
+  // VALUE: a number, a bound, or a step up or down from the value held.
+  enum class Value { Number, Min, Max, Up, Down } value = Value::Number;
+  uint64_t number = 0;    // Number, Up, Down: decimal (capped, never wraps)
   std::string valueText;  // VALUE as given
+};
+
+// A save --diff compares: a version of slot N, another slot's save or one
+// of its versions, or a save file named by its path.
+struct Compared {
+  enum class Kind { Version, Slot, File } kind = Kind::Version;
+  unsigned version = 0;  // Version; Slot: 0 for its save itself
+  int slot = 0;          // Slot: 1 to 10
+  std::string path;      // File
+  std::string text;      // as given
 };
 
 // What the command line asks for.
@@ -58,9 +83,15 @@ struct Command {
   std::vector<Edit> edits;  // --set, in the order given
   std::string document;     // --apply: the JSON file, "-" standard input
   bool dryRun = false;      // --set, --apply: only say what would change
-  // --restore (at most one), --diff (at most two): the versions named, by
-  // the numbers --history gives them.
+  bool unitsGiven = false;  // --units: --show shows only the units it picks
+  bool hexGiven = false;    // --hex: --diff shows these bytes in hex
+  UnitSelector units;       // --units
+  size_t firstByte = 0, lastByte = 0;  // --hex
+  // --restore (at most one): the version named, by the number --history
+  // gives it.
   std::vector<unsigned> versions;
+  // --diff (at most two): the saves compared.
+  std::vector<Compared> compared;
   bool moreKeys = false;  // the editor: --more-keys
   std::string error;      // Mode::Error: what is wrong, one line
   // argv[0], as the program was started (--help names the guide beside it).
@@ -168,7 +199,7 @@ struct UnitRow {
   int number = 0;       // roster position, from 1
   std::string name;     // UTF-8, the bytes up to the first zero, at most 20
   uint16_t record = 0;  // the record's file offset
-  // Its values, one for each row of kRecordFields (layout/fields.h), in
+  // Its values, one for each row of kRecordFields (save/fields.h), in
   // the table's order.
   std::array<uint16_t, kRecordFieldCount> values{};
   // The value of the field with this key (one of kRecordFields).

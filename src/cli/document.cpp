@@ -14,7 +14,7 @@
 #include <utility>
 
 #include "cli/textdecode.h"
-#include "layout/values.h"
+#include "save/values.h"
 
 namespace qm::cli {
 namespace {
@@ -281,7 +281,7 @@ bool unitEdits(const std::map<int, const json*>& byNumber,
       if (!u.contains(f.key)) continue;
       Edit e;
       e.target = Edit::Target::Units;
-      e.first = e.last = row.number;
+      e.units.first = e.units.last = row.number;
       e.field = f.key;
       if (!valueEdit("unit " + std::to_string(row.number) + " " + row.name +
                          " in the document",
@@ -477,9 +477,14 @@ bool parseDocument(const std::string& text, const std::string& from,
 
 }  // namespace
 
-bool readDocument(const std::string& path, json& document, std::string& error) {
+namespace {
+
+// --apply's file read whole, no more than one byte past the longest
+// document; `from` names it in messages.
+bool readDocumentText(const std::string& path, std::string& text,
+                      std::string& from, std::string& error) {
   const bool standardInput = path == "-";
-  const std::string from = standardInput ? "standard input" : "'" + path + "'";
+  from = standardInput ? "standard input" : "'" + path + "'";
   std::ifstream file;
   std::istream* in = &std::cin;
   if (!standardInput) {
@@ -493,7 +498,6 @@ bool readDocument(const std::string& path, json& document, std::string& error) {
   // Read whole first (the parser would read the file's buffer itself, where
   // a failing read, of a folder or an I/O error, is thrown past the stream),
   // and never more than one byte past the longest document.
-  std::string text;
   std::array<char, 4096> chunk{};
   errno = 0;
   while (text.size() <= kLongestDocument &&
@@ -515,8 +519,39 @@ bool readDocument(const std::string& path, json& document, std::string& error) {
     error = from + " cannot be read: it " + why;
     return false;
   }
+  return true;
+}
+
+// The JSON reader: strictly (parseDocument).
+bool parseJson(const std::string& text, const std::string& from, json& document,
+               std::string& error) {
   return parseDocument(text, from, document, error);
   return true;
+}
+
+}  // namespace
+
+bool readDocument(const std::string& path, json& document, std::string& error) {
+  std::string text, from;
+  return readDocumentText(path, text, from, error) &&
+         parseJson(text, from, document, error);
+}
+
+bool readApplyDocument(const std::string& path, ApplyDocument& document,
+                       std::string& error) {
+  std::string text, from;
+  if (!readDocumentText(path, text, from, error)) return false;
+  if (looksLikeCsv(text)) return readCsv(text, from, document.sheet, error);
+  document.json.emplace();
+  return parseJson(text, from, *document.json, error);
+}
+
+bool applyDocumentEdits(const ApplyDocument& document, const SlotReport& save,
+                        const std::vector<uint8_t>& bytes,
+                        std::vector<Edit>& edits, std::string& error) {
+  return document.json
+             ? documentEdits(*document.json, save, bytes, edits, error)
+             : csvEdits(document.sheet, save, bytes, edits, error);
 }
 
 bool documentEdits(const json& document, const SlotReport& save,

@@ -1,14 +1,16 @@
 // --apply: the edits that make a save hold the values of a --show JSON
-// document made from it.
+// document made from it, or of the CSV --show writes (cli/csv.h).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "cli/cli.h"
+#include "cli/csv.h"
 
 namespace qm::cli {
 
@@ -38,5 +40,20 @@ bool readDocument(const std::string& path, nlohmann::json& document,
 bool documentEdits(const nlohmann::json& document, const SlotReport& save,
                    const std::vector<uint8_t>& bytes, std::vector<Edit>& edits,
                    std::string& error);
+
+// What --apply reads: a --show JSON document, or the CSV --show writes.
+struct ApplyDocument {
+  std::optional<nlohmann::json> json;  // a JSON document
+  CsvSheet sheet;                      // a CSV, where json is empty
+};
+
+// Reads --apply's file as readDocument does (the same bounds), as CSV
+// where it looks like CSV (looksLikeCsv), else as JSON.
+bool readApplyDocument(const std::string& path, ApplyDocument& document,
+                       std::string& error);
+// The edits of either kind of document (documentEdits, csvEdits).
+bool applyDocumentEdits(const ApplyDocument& document, const SlotReport& save,
+                        const std::vector<uint8_t>& bytes,
+                        std::vector<Edit>& edits, std::string& error);
 
 }  // namespace qm::cli

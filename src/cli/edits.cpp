@@ -4,9 +4,11 @@
 #include <algorithm>
 #include <map>
 #include <stdexcept>
+#include <string_view>
 #include <utility>
 
-#include "layout/values.h"
+#include "cli/units.h"
+#include "save/values.h"
 
 namespace qm::cli {
 namespace {
@@ -29,11 +31,15 @@ uint64_t number(const std::string& text) {
   return n;
 }
 
-// The keys of kRecordFields, "experience, strength, ..." for messages.
+// The fields by key, each heading that is another name in brackets:
+// "experience (exp), strength (str), ..., x, y", for messages.
 std::string fieldKeys() {
   std::string keys;
-  for (const RecordField& f : kRecordFields)
+  for (const RecordField& f : kRecordFields) {
     keys += (keys.empty() ? "" : ", ") + std::string(f.key);
+    if (std::string_view(f.heading) != f.key)
+      keys += " (" + std::string(f.heading) + ")";
+  }
   return keys;
 }
 
@@ -56,6 +62,29 @@ std::string boundsInWords(const Edit& e) {
 
 }  // namespace
 
+namespace {
+
+// VALUE into the edit: a number, min, max, or +N, -N; false when it is
+// none of them.
+bool parseValue(Edit& edit) {
+  const std::string& v = edit.valueText;
+  if (v == "min") {
+    edit.value = Edit::Value::Min;
+  } else if (v == "max") {
+    edit.value = Edit::Value::Max;
+  } else if (digits(v)) {
+    edit.number = number(v);
+  } else if ((v[0] == '+' || v[0] == '-') && digits(v.substr(1))) {
+    edit.value = v[0] == '+' ? Edit::Value::Up : Edit::Value::Down;
+    edit.number = number(v.substr(1));
+  } else {
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 bool parseEdit(const std::string& text, Edit& edit, std::string& error) {
   edit = Edit{};
   edit.where = "edit '" + text + "'";
@@ -72,43 +101,23 @@ bool parseEdit(const std::string& text, Edit& edit, std::string& error) {
     const size_t dot = left.rfind('.');
     if (dot == std::string::npos)
       return wrong("'" + left +
-                   "' is not UNITS.FIELD, axis or allied (UNITS is a unit "
-                   "number, a range such as 3-7, or all)");
-    const std::string units = left.substr(0, dot);
-    edit.field = left.substr(dot + 1);
-    if (findField(edit.field) == nullptr)
-      return wrong("unknown field '" + edit.field + "'; the fields are " +
+                   "' is not UNITS.FIELD, axis or allied (UNITS is " +
+                   kSelectorWords + ")");
+    const std::string field = left.substr(dot + 1);
+    const RecordField* f = fieldNamed(field);
+    if (f == nullptr)
+      return wrong("unknown field '" + field + "'; the fields are " +
                    fieldKeys());
-    const size_t dash = units.find('-');
-    if (units == "all") {
-      edit.allUnits = true;
-    } else if (dash == std::string::npos && digits(units)) {
-      edit.first = edit.last =
-          static_cast<int>(std::min<uint64_t>(number(units), 1u << 30));
-    } else if (dash != std::string::npos && digits(units.substr(0, dash)) &&
-               digits(units.substr(dash + 1))) {
-      const uint64_t first = number(units.substr(0, dash));
-      const uint64_t last = number(units.substr(dash + 1));
-      if (first > last) return wrong("the range " + units + " runs backwards");
-      edit.first = static_cast<int>(std::min<uint64_t>(first, 1u << 30));
-      edit.last = static_cast<int>(std::min<uint64_t>(last, 1u << 30));
-    } else {
-      return wrong("units '" + units +
-                   "' are not a unit number, a range such as 3-7, or all");
-    }
+    edit.field = f->key;
+    std::string why;
+    if (!parseSelector(left.substr(0, dot), edit.units, why)) return wrong(why);
   }
-  if (edit.valueText == "min") {
-    edit.value = Edit::Value::Min;
-  } else if (edit.valueText == "max") {
-    edit.value = Edit::Value::Max;
-  } else if (digits(edit.valueText)) {
-    edit.number = number(edit.valueText);
-  } else {
+  if (!parseValue(edit))
     return wrong(
-        "'" + edit.valueText + "' is not a decimal number, min or max (" +
+        "'" + edit.valueText +
+        "' is not a decimal number, +N, -N, min or max (" +
         (edit.target == Edit::Target::Units ? edit.field : left + " prestige") +
         ": " + boundsInWords(edit) + ")");
-  }
   return true;
 }
 
@@ -135,38 +144,93 @@ std::string outside(const Edit& e, const RecordField* f, Bounds b,
               : "");
 }
 
-// Edit `e` checked against the save and added to the plan; false, with what
-// does not fit in `error`, for a value out of bounds or a unit it lacks.
-bool plan(const Edit& e, const SlotReport& save, Planned& planned,
-          std::string& error) {
-  const bool unitEdit = e.target == Edit::Target::Units;
-  const RecordField* f = unitEdit ? findField(e.field) : nullptr;
-  const Bounds b = unitEdit ? boundsIn(*f, save.layout()) : kPrestigeBounds;
-  const uint64_t v = e.value == Edit::Value::Min   ? b.min
-                     : e.value == Edit::Value::Max ? b.max
-                                                   : e.number;
-  if (!b.holds(v)) {
-    error = outside(e, f, b, save);
-    return false;
+// The value edit `e` gives a value that is `now`, or false with the words
+// of a value outside `b` in `error`; `whose` names the value ("unit 3
+// StuG IIIG: fuel", "axis prestige").
+bool newValue(const Edit& e, Bounds b, unsigned now, const std::string& whose,
+              uint64_t& value, std::string& error) {
+  switch (e.value) {
+    case Edit::Value::Min:
+      value = b.min;
+      return true;
+    case Edit::Value::Max:
+      value = b.max;
+      return true;
+    case Edit::Value::Number:
+      value = e.number;
+      return true;
+    case Edit::Value::Up:
+    case Edit::Value::Down:
+      break;
   }
-  if (!unitEdit) {
-    planned
-        .prestige[e.target == Edit::Target::Axis ? Side::Axis : Side::Allied] =
-        static_cast<unsigned>(v);
+  // A step is refused, not cut to the bound, where it leaves the bounds.
+  const bool up = e.value == Edit::Value::Up;
+  const int64_t would = static_cast<int64_t>(now) +
+                        (up ? 1 : -1) * static_cast<int64_t>(e.number);
+  if (would >= 0 && b.holds(static_cast<uint64_t>(would))) {
+    value = static_cast<uint64_t>(would);
     return true;
   }
-  int first = e.first, last = e.last;
-  if (e.allUnits) {
-    first = 1;
-    last = save.units();
-  } else if (first < 1 || last > save.units()) {
-    error = e.where + ": no such unit; the save's units are 1 to " +
-            std::to_string(save.units());
+  error = e.where + ": " + whose + " " + std::to_string(now) +
+          (up ? " + " : " - ") + std::to_string(e.number) + " would be " +
+          std::to_string(would) + ", outside " + range(b);
+  return false;
+}
+
+bool planPrestige(const Edit& e, const SlotReport& save,
+                  const std::vector<uint8_t>& bytes, Planned& planned,
+                  std::string& error) {
+  const Side side = e.target == Edit::Target::Axis ? Side::Axis : Side::Allied;
+  const auto held = planned.prestige.find(side);
+  const unsigned now = held != planned.prestige.end()
+                           ? held->second
+                           : readPrestige(side, bytes, save.layout());
+  uint64_t v = 0;
+  if (!newValue(e, kPrestigeBounds, now,
+                std::string(sideName(side)) + " prestige", v, error))
+    return false;
+  if (!kPrestigeBounds.holds(v)) {
+    error = outside(e, nullptr, kPrestigeBounds, save);
     return false;
   }
-  const auto index = static_cast<size_t>(f - kRecordFields);
-  for (int n = first; n <= last; ++n)
+  planned.prestige[side] = static_cast<unsigned>(v);
+  return true;
+}
+
+// Edit `e` checked against the save (its bytes `bytes`) and added to the
+// plan, a step taken from the value planned so far; false, with what does
+// not fit in `error`, for a value out of bounds or units it lacks.
+bool plan(const Edit& e, const SlotReport& save,
+          const std::vector<uint8_t>& bytes, Planned& planned,
+          std::string& error) {
+  if (e.target != Edit::Target::Units)
+    return planPrestige(e, save, bytes, planned, error);
+  const RecordField& f = *findField(e.field);
+  const Bounds b = boundsIn(f, save.layout());
+  if (e.value == Edit::Value::Number && !b.holds(e.number)) {
+    error = outside(e, &f, b, save);
+    return false;
+  }
+  const std::vector<UnitRow> rows = save.rows();
+  std::vector<int> numbers;
+  if (!selectUnits(e.units, rows, numbers, error)) {
+    error = e.where + ": " + error;
+    return false;
+  }
+  const auto index = static_cast<size_t>(&f - kRecordFields);
+  for (int n : numbers) {
+    const UnitRow& u = rows[static_cast<size_t>(n - 1)];
+    const auto held = planned.unitValues.find({n, index});
+    const unsigned now = held != planned.unitValues.end()
+                             ? held->second
+                             : readValue(f, bytes, u.record);
+    uint64_t v = 0;
+    if (!newValue(e, b, now,
+                  "unit " + std::to_string(n) + " " + u.name + ": " + f.key, v,
+                  error))
+      return false;
     planned.unitValues[{n, index}] = static_cast<unsigned>(v);
+  }
   return true;
 }
 
@@ -176,7 +240,7 @@ bool applyEdits(const SlotReport& save, const std::vector<Edit>& edits,
                 std::vector<uint8_t>& bytes, std::string& error) {
   Planned planned;
   for (const Edit& e : edits)
-    if (!plan(e, save, planned, error)) return false;
+    if (!plan(e, save, bytes, planned, error)) return false;
 
   // Every edit fits the save: each value is written as the editors write
   // it, and one that stays as it is not written at all.
@@ -221,8 +285,9 @@ std::vector<Change> changesBetween(const SlotReport& save,
   return changes;
 }
 
-long otherBytes(const SlotReport& save, const std::vector<uint8_t>& before,
-                const std::vector<uint8_t>& after) {
+std::vector<ByteRun> otherByteRuns(const SlotReport& save,
+                                   const std::vector<uint8_t>& before,
+                                   const std::vector<uint8_t>& after) {
   std::vector<bool> known(before.size(), false);
   for (const UnitRow& u : save.rows())
     for (const RecordField& f : kRecordFields) {
@@ -230,9 +295,22 @@ long otherBytes(const SlotReport& save, const std::vector<uint8_t>& before,
         known[size_t{u.record} + static_cast<size_t>(f.offset + i)] = true;
     }
   for (size_t i = 0; i < 4; ++i) known[save.layout().prestigeOffset + i] = true;
+  std::vector<ByteRun> runs;
+  for (size_t i = 0; i < before.size(); ++i) {
+    if (known[i] || before[i] == after[i]) continue;
+    if (!runs.empty() && runs.back().offset + runs.back().length == i)
+      ++runs.back().length;
+    else
+      runs.push_back({i, 1});
+  }
+  return runs;
+}
+
+long otherBytes(const SlotReport& save, const std::vector<uint8_t>& before,
+                const std::vector<uint8_t>& after) {
   long count = 0;
-  for (size_t i = 0; i < before.size(); ++i)
-    if (!known[i] && before[i] != after[i]) ++count;
+  for (const ByteRun& run : otherByteRuns(save, before, after))
+    count += static_cast<long>(run.length);
   return count;
 }
 

@@ -39,6 +39,15 @@ struct Change {
 std::vector<Change> changesBetween(const SlotReport& save,
                                    const std::vector<uint8_t>& before,
                                    const std::vector<uint8_t>& after);
+// A run of bytes that differ outside the values: from `offset`, `length`
+// of them.
+struct ByteRun {
+  size_t offset = 0, length = 0;
+};
+// Those runs, in the order of the bytes.
+std::vector<ByteRun> otherByteRuns(const SlotReport& save,
+                                   const std::vector<uint8_t>& before,
+                                   const std::vector<uint8_t>& after);
 // How many bytes differ outside those values.
 long otherBytes(const SlotReport& save, const std::vector<uint8_t>& before,
                 const std::vector<uint8_t>& after);

@@ -9,6 +9,7 @@
 
 #include "cli/edits.h"
 #include "cli/modes.h"
+#include "save/stream.h"
 
 namespace qm::cli {
 namespace {
@@ -63,28 +64,83 @@ bool versionNumber(const std::string& operand) {
          operand.find_first_not_of("0123456789") == std::string::npos;
 }
 
-// --restore, --diff: the leading operands that are numbers name versions,
-// at most `most` of them, then the folder; a folder whose name is a number
-// is given as ./3.
-template <size_t most>
-bool versionsAndFolder(const Option& mode, std::vector<std::string>& operands,
-                       Command& c, std::string& error) {
-  static_assert(most == 1 || most == 2);
+// A version's number, which counts from 1; false, with the words, for 0.
+bool versionOf(const std::string& operand, unsigned& version,
+               std::string& error) {
+  version = static_cast<unsigned>(std::stoul(operand));
+  if (version == 0) error = "version 0 does not exist: they count from 1";
+  return version != 0;
+}
+
+// --restore: the leading operand that is a number names a version, then
+// the folder; a folder whose name is a number is given as ./3.
+bool versionAndFolder(const Option& mode, std::vector<std::string>& operands,
+                      Command& c, std::string& error) {
   while (!operands.empty() && versionNumber(operands.front())) {
-    if (c.versions.size() == most) {
-      error = mode.longName() + " takes " +
-              (most == 1 ? "one VERSION" : "at most two VERSIONs") + " ('" +
-              operands.front() + "' is one more)";
+    if (!c.versions.empty()) {
+      error = mode.longName() + " takes one VERSION ('" + operands.front() +
+              "' is one more)";
       return false;
     }
-    const unsigned long n = std::stoul(operands.front());
-    if (n == 0) {
-      error = "version 0 does not exist: they count from 1";
-      return false;
-    }
-    c.versions.push_back(static_cast<unsigned>(n));
+    unsigned n = 0;
+    if (!versionOf(operands.front(), n, error)) return false;
+    c.versions.push_back(n);
     operands.erase(operands.begin());
   }
+  return true;
+}
+
+// One save --diff compares, or false with what is wrong: VERSION, slot:M,
+// slot:M:VERSION, or the path of a save file.
+bool comparedSave(const std::string& operand, Compared& one,
+                  std::string& error) {
+  one.text = operand;
+  if (versionNumber(operand)) return versionOf(operand, one.version, error);
+  if (operand.rfind("slot:", 0) != 0) {
+    one.kind = Compared::Kind::File;
+    one.path = operand;
+    return true;
+  }
+  one.kind = Compared::Kind::Slot;
+  const std::string rest = operand.substr(5);
+  const size_t colon = rest.find(':');
+  one.slot = slotNumber(rest.substr(0, colon));
+  const std::string version =
+      colon == std::string::npos ? "" : rest.substr(colon + 1);
+  if (one.slot == 0 ||
+      (colon != std::string::npos && !versionNumber(version))) {
+    error = "'" + operand +
+            "' is not slot:M (M 1 to 10, 0 the tenth) or slot:M:VERSION";
+    return false;
+  }
+  return version.empty() || versionOf(version, one.version, error);
+}
+
+// --diff: the saves compared (at most two), and the folder: of the operands
+// that are not a number nor slot:..., those that are files (links
+// followed) name save files, and the other is the folder (a folder whose
+// name is a number is given as ./3).
+bool comparedAndFolder(const Option& mode, std::vector<std::string>& operands,
+                       Command& c, std::string& error) {
+  std::vector<std::string> folders;
+  for (const std::string& operand : operands) {
+    FileSystem::Status st;
+    if (!versionNumber(operand) && operand.rfind("slot:", 0) != 0 &&
+        (systemFiles().lookAt(operand, true, st) != 0 ||
+         st.type == FileSystem::Type::Folder)) {
+      folders.push_back(operand);
+      continue;
+    }
+    Compared one;
+    if (!comparedSave(operand, one, error)) return false;
+    if (c.compared.size() == 2) {
+      error = mode.longName() + " compares two saves at most ('" + operand +
+              "' is one more)";
+      return false;
+    }
+    c.compared.push_back(one);
+  }
+  operands = folders;
   return true;
 }
 
@@ -137,6 +193,7 @@ constexpr Option kTable[] = {
              "code",
      .operands = "[DIR]",
      .formats = {Format::Text, Format::Json, Format::Csv},
+     .units = true,
      .run = onTheSaves<showSlot>},
     {.name = "set",
      .mode = Mode::Set,
@@ -145,11 +202,14 @@ constexpr Option kTable[] = {
      .help = "change values of slot N's save and save it; each EDIT\n"
              "is UNITS.FIELD=VALUE, axis=VALUE or allied=VALUE:\n"
              "UNITS a unit number as --show numbers them, a range\n"
-             "such as 3-7, or all; FIELD experience, strength,\n"
-             "fuel, ammunition, entrenchment, moves, x or y; VALUE\n"
-             "a decimal number, min or max. An argument holding\n"
-             "\"=\" is an EDIT, the one without is DIR; a later EDIT\n"
-             "of a value wins",
+             "such as 3-7, all, active, inactive, or a name as the\n"
+             "save holds it (* any characters, ? one); FIELD\n"
+             "experience, strength, fuel, ammunition, entrenchment,\n"
+             "moves, x or y, or its heading on the roster (exp,\n"
+             "str, fl, am, ent, mv); VALUE a decimal number, min,\n"
+             "max, or +N or -N from the value held (refused past\n"
+             "the bounds). An argument holding \"=\" is an EDIT,\n"
+             "the one without is DIR; a later EDIT of a value wins",
      .operands = "[DIR] EDIT...",
      .readOperands = editsAndFolder,
      .dryRun = true,
@@ -160,10 +220,12 @@ constexpr Option kTable[] = {
      .argument = Argument::Slot,
      .argumentWords = "N FILE",
      .help = "give slot N's save the values of FILE, a document\n"
-             "that --show N --format json wrote (- for standard\n"
-             "input), changed by hand or by a script; a key\n"
-             "--show does not write is refused, and so is a\n"
-             "document of more than 1 MiB or 16 levels of nesting",
+             "that --show N --format json or csv wrote (- for\n"
+             "standard input), changed by hand, by a script or in a\n"
+             "spreadsheet; a key or column --show does not write is\n"
+             "refused, and so is a document of more than 1 MiB or\n"
+             "16 levels of nesting; a CSV's column or unit left out\n"
+             "stays as it is",
      .operands = "FILE|- [DIR]",
      .readOperands = documentAndFolder,
      .dryRun = true,
@@ -193,7 +255,7 @@ constexpr Option kTable[] = {
              "the VERSION named; the bytes it replaces become a\n"
              "version too, and the one restored stays",
      .operands = "[VERSION] [DIR]",
-     .readOperands = versionsAndFolder<1>,
+     .readOperands = versionAndFolder,
      .changes = true,
      .run = onTheSaves<restoreSlot>},
     {.name = "diff",
@@ -201,11 +263,15 @@ constexpr Option kTable[] = {
      .argument = Argument::Slot,
      .argumentWords = "N",
      .help = "what differs between slot N's save and its newest\n"
-             "version; with a VERSION, between it and the save;\n"
-             "with two, from the first to the second",
-     .operands = "[VERSION [VERSION]] [DIR]",
-     .readOperands = versionsAndFolder<2>,
+             "version; with A, from A to slot N's save; with A and\n"
+             "B, from A to B. Each is a VERSION of slot N, slot:M\n"
+             "(slot M's save), slot:M:VERSION (one of its versions)\n"
+             "or the path of a save file; the other bytes that\n"
+             "differ are listed by their offsets",
+     .operands = "[A [B]] [DIR]",
+     .readOperands = comparedAndFolder,
      .formats = {Format::Text, Format::Json},
+     .hex = true,
      .run = onTheSaves<diffSlot>},
     {.name = "format",
      .letter = 'f',
@@ -216,6 +282,21 @@ constexpr Option kTable[] = {
              "terminal), tsv (tab-separated; the default\n"
              "otherwise) or json; --show: text (the default), json\n"
              "or csv; --diff, --history: text (the default) or json"},
+    {.name = "units",
+     .letter = 'u',
+     .role = Role::Units,
+     .argument = Argument::Words,
+     .argumentWords = "UNITS",
+     .help = "--show: only the units UNITS picks, as an EDIT's\n"
+             "UNITS does (3, 3-7, all, active, inactive, a name,\n"
+             "Tiger*); one that picks none is refused"},
+    {.name = "hex",
+     .role = Role::Hex,
+     .argument = Argument::Words,
+     .argumentWords = "RANGE",
+     .help = "--diff: the bytes FIRST-LAST (or the one byte) of\n"
+             "both saves in hex, 8 a line, each line that differs\n"
+             "marked; offsets decimal or 0x hexadecimal"},
     {.name = "help",
      .letter = 'h',
      .role = Role::Alone,
@@ -314,6 +395,8 @@ std::string synopsis(const Option& o) {
   if (o.takesFormat())
     line += " [--format " + listed(formatNames(o), "|", "|") + "]";
   if (o.dryRun) line += " [--dry-run]";
+  if (o.units) line += " [--units UNITS]";
+  if (o.hex) line += " [--hex RANGE]";
   return line;
 }
 

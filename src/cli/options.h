@@ -34,9 +34,11 @@ struct Option {
     Alone,   // --help, --version: a mode that wins over every other
     DryRun,  // --dry-run, for the modes that take it
     Format,  // --format FORMAT, for the modes that take it
+    Units,   // --units UNITS, for the modes that take it
+    Hex,     // --hex RANGE, for the modes that take it
     Editor   // --more-keys: how the full-screen editor works
   };
-  enum class Argument { None, Slot, Format };  // N, FORMAT
+  enum class Argument { None, Slot, Format, Words };  // N, FORMAT, UNITS...
 
   const char* name = "";  // "list": --list
   char letter = 0;        // 'l': -l too; 0 for none
@@ -56,6 +58,8 @@ struct Option {
   // it takes no --format).
   std::array<Format, 3> formats{};
   bool dryRun = false;   // it takes --dry-run
+  bool units = false;    // it takes --units
+  bool hex = false;      // it takes --hex
   bool changes = false;  // it may write a save (the others only read)
   Runner run = nullptr;
 
@@ -66,6 +70,10 @@ struct Option {
     return role == Role::Mode || role == Role::Alone;
   }
 };
+
+// The slot N names: 1 to 10, and 0 for the tenth as the menu shows it
+// (game.sv9); 0 for any other text.
+int slotNumber(const std::string& text);
 
 // The table, in --help's order.
 std::span<const Option> options();

@@ -4,8 +4,10 @@
 #include <cstdio>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 #include "cli/modes.h"
+#include "cli/units.h"
 
 namespace qm::cli {
 namespace {
@@ -35,11 +37,12 @@ std::string rosterHeading() {
   return heading;
 }
 
-void text(std::ostream& out, const SlotReport& r) {
+void text(std::ostream& out, const SlotReport& r,
+          const std::vector<UnitRow>& rows) {
   out << "Slot " << r.shown << ", " << r.file << ": " << r.label1 << " / "
       << r.label2 << "\n\n";
   out << "  no  " << rosterHeading() << "\n";
-  for (const UnitRow& u : r.rows()) {
+  for (const UnitRow& u : rows) {
     out << printed("%4u", static_cast<unsigned>(u.number)) << "  "
         << rosterRow(u) << (u.inactive() ? "  inactive" : "") << "\n";
   }
@@ -58,9 +61,10 @@ void text(std::ostream& out, const SlotReport& r) {
   if (!r.report().empty()) out << "Report code:      " << r.report() << "\n";
 }
 
-void json(std::ostream& out, const SlotReport& r) {
+void json(std::ostream& out, const SlotReport& r,
+          const std::vector<UnitRow>& rows) {
   nlohmann::ordered_json units = nlohmann::ordered_json::array();
-  for (const UnitRow& u : r.rows()) {
+  for (const UnitRow& u : rows) {
     nlohmann::ordered_json unit = {{"number", u.number}, {"name", u.name}};
     for (int f = 0; f < kRecordFieldCount; ++f)
       unit[kRecordFields[f].key] = u.values[static_cast<size_t>(f)];
@@ -98,7 +102,8 @@ std::string csvField(const std::string& field) {
 
 // One record per unit, the save's own values repeated on each, so that
 // every record has the same fields; lines end with CR LF.
-void csv(std::ostream& out, const SlotReport& r) {
+void csv(std::ostream& out, const SlotReport& r,
+         const std::vector<UnitRow>& rows) {
   out << "number,name";
   for (const RecordField& f : kRecordFields) out << "," << f.key;
   out << ",inactive,axis_prestige,allied_prestige,layout,min_x,max_x,"
@@ -109,7 +114,7 @@ void csv(std::ostream& out, const SlotReport& r) {
       std::to_string(r.maxX()) + "," + std::to_string(r.minY()) + "," +
       std::to_string(r.maxY()) + "," + (r.pbem() ? "true" : "false") + "," +
       csvField(r.report());
-  for (const UnitRow& u : r.rows()) {
+  for (const UnitRow& u : rows) {
     out << u.number << "," << csvField(u.name);
     for (uint16_t v : u.values) out << "," << v;
     out << "," << (u.inactive() ? "true" : "false") << "," << save << "\r\n";
@@ -147,15 +152,30 @@ int showSlot(const Command& command, Output& output, Files& files) {
                << "\n";
     return 1;
   }
+  // All of them, or those --units picks.
+  std::vector<UnitRow> rows = r.rows();
+  if (command.unitsGiven) {
+    std::vector<int> numbers;
+    std::string error;
+    if (!selectUnits(command.units, rows, numbers, error)) {
+      output.err << "quartermaster: --units '" << command.units.text
+                 << "': " << error << "\n";
+      return kWrongCommand;
+    }
+    std::vector<UnitRow> picked;
+    picked.reserve(numbers.size());
+    for (int n : numbers) picked.push_back(rows[static_cast<size_t>(n - 1)]);
+    rows = picked;
+  }
   switch (command.format) {
     case Format::Json:
-      json(output.out, r);
+      json(output.out, r, rows);
       break;
     case Format::Csv:
-      csv(output.out, r);
+      csv(output.out, r, rows);
       break;
     default:
-      text(output.out, r);
+      text(output.out, r, rows);
       break;
   }
   return 0;

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -123,15 +124,35 @@ TEST(Backup, OtherBytesAreCounted) {
   s.folder.put("game.sv0", game);
   const std::string moves = "unit 3 " + s.recipe.units[2].name + ": moves " +
                             std::to_string(s.recipe.units[2].moves) + " -> 200";
-  EXPECT_EQ(lines(s.run({"--diff", "1"}).out),
-            (std::vector<std::string>{diffHead(1, "game.sv0.qm-backup.1"),
-                                      moves, "3 other bytes differ"}));
+  // Each listed by its offset, with what it held and holds.
+  const size_t name = static_cast<size_t>(build::recordOffset(0, 0) + 2);
+  auto hexOf = [](unsigned b) {
+    char text[4];
+    std::snprintf(text, sizeof text, "%02x", b);
+    return std::string(text);
+  };
+  auto byteLine = [&](size_t at) {
+    char where[32];
+    std::snprintf(where, sizeof where, "%zu (0x%zx)", at, at);
+    return "  byte " + std::string(where) + ": " + hexOf(s.version(1)[at]) +
+           " -> " + hexOf(game[at]);
+  };
+  EXPECT_EQ(
+      lines(s.run({"--diff", "1"}).out),
+      (std::vector<std::string>{diffHead(1, "game.sv0.qm-backup.1"), moves,
+                                "3 other bytes differ:", byteLine(0),
+                                byteLine(20), byteLine(name)}));
   const json diff = json::parse(s.run({"--diff", "1", "-f", "json"}).out);
   EXPECT_EQ(diff["slot"], 1);
   EXPECT_EQ(diff["file"], "game.sv0");
   EXPECT_EQ(diff["from"], "version 1 (game.sv0.qm-backup.1)");
   EXPECT_EQ(diff["to"], "game.sv0");
   EXPECT_EQ(diff["other_bytes"], 3);
+  ASSERT_EQ(diff["other"].size(), 3u);
+  EXPECT_EQ(diff["other"][2], json({{"offset", name},
+                                    {"length", 1},
+                                    {"from", hexOf(s.version(1)[name])},
+                                    {"to", hexOf(game[name])}}));
   ASSERT_EQ(diff["units"].size(), 1u);
   EXPECT_EQ(diff["units"][0]["number"], 3);
   EXPECT_EQ(diff["units"][0]["name"], s.recipe.units[2].name);
@@ -151,9 +172,10 @@ TEST(Backup, OtherBytesAreCounted) {
   std::vector<uint8_t> one = s.version(2);
   one[0] ^= 0x0F;
   s.folder.put("game.sv0", one);
-  EXPECT_EQ(lines(s.run({"--diff", "1"}).out),
-            (std::vector<std::string>{diffHead(2, "game.sv0.qm-backup.2"),
-                                      "1 other byte differs"}));
+  const std::vector<std::string> newest = lines(s.run({"--diff", "1"}).out);
+  ASSERT_GE(newest.size(), 2u);
+  EXPECT_EQ(newest[0], diffHead(2, "game.sv0.qm-backup.2"));
+  EXPECT_EQ(newest[1], "1 other byte differs:");
   EXPECT_EQ(lines(s.run({"--restore", "1"}).out)[0], "1 other byte changes");
 }
 

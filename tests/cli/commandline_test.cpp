@@ -130,36 +130,45 @@ TEST(CommandLine, WrongOnesSayWhatIsWrongInOneLine) {
       {{"--set", "1", "a", "1.fuel=1", "b"},
        "more than one folder given ('a', 'b')"},
       {{"--set", "1", "1.fule=1"},
-       "edit '1.fule=1': unknown field 'fule'; the fields are experience, "
-       "strength, fuel, ammunition, entrenchment, moves, x, y"},
+       "edit '1.fule=1': unknown field 'fule'; the fields are experience "
+       "(exp), strength (str), fuel (fl), ammunition (am), entrenchment "
+       "(ent), moves (mv), x, y"},
       {{"--set", "1", "1.name=X"},
-       "edit '1.name=X': unknown field 'name'; the fields are experience, "
-       "strength, fuel, ammunition, entrenchment, moves, x, y"},
+       "edit '1.name=X': unknown field 'name'; the fields are experience "
+       "(exp), strength (str), fuel (fl), ammunition (am), entrenchment "
+       "(ent), moves (mv), x, y"},
       {{"--set", "1", "fuel=1"},
        "edit 'fuel=1': 'fuel' is not UNITS.FIELD, axis or allied (UNITS is a "
-       "unit number, a range such as 3-7, or all)"},
-      {{"--set", "1", "some.fuel=1"},
-       "edit 'some.fuel=1': units 'some' are not a unit number, a range such "
-       "as 3-7, or all"},
-      {{"--set", "1", "--", "-3.fuel=1"},
-       "edit '-3.fuel=1': units '-3' are not a unit number, a range such as "
-       "3-7, or all"},
+       "unit number, a range such as 3-7, all, active, inactive or a name (* "
+       "and ? as wildcards))"},
+      {{"--set", "1", ".fuel=1"},
+       "edit '.fuel=1': no units named; UNITS is a unit number, a range such "
+       "as 3-7, all, active, inactive or a name (* and ? as wildcards)"},
+      {{"--set", "1", "name:.fuel=1"},
+       "edit 'name:.fuel=1': 'name:' names no unit: the name is empty"},
       {{"--set", "1", "7-3.fuel=1"},
        "edit '7-3.fuel=1': the range 7-3 runs backwards"},
-      {{"--set", "1", "1.fuel=-1"},
-       "edit '1.fuel=-1': '-1' is not a decimal number, min or max (fuel: 0 "
-       "to 255)"},
+      {{"--set", "1", "1.fuel=+"},
+       "edit '1.fuel=+': '+' is not a decimal number, +N, -N, min or max "
+       "(fuel: 0 to 255)"},
+      {{"--set", "1", "1.fl=--1"},
+       "edit '1.fl=--1': '--1' is not a decimal number, +N, -N, min or max "
+       "(fuel: 0 to 255)"},
       {{"--set", "1", "1.fuel="},
-       "edit '1.fuel=': '' is not a decimal number, min or max (fuel: 0 to "
+       "edit '1.fuel=': '' is not a decimal number, +N, -N, min or max (fuel: "
+       "0 to "
        "255)"},
       {{"--set", "1", "1.experience=0x10"},
-       "edit '1.experience=0x10': '0x10' is not a decimal number, min or max "
+       "edit '1.experience=0x10': '0x10' is not a decimal number, +N, -N, min "
+       "or max "
        "(experience: 0 to 999)"},
       {{"--set", "1", "2.x=1.5"},
-       "edit '2.x=1.5': '1.5' is not a decimal number, min or max (x: the "
+       "edit '2.x=1.5': '1.5' is not a decimal number, +N, -N, min or max (x: "
+       "the "
        "map's bounds)"},
       {{"--set", "1", "axis=lots"},
-       "edit 'axis=lots': 'lots' is not a decimal number, min or max (axis "
+       "edit 'axis=lots': 'lots' is not a decimal number, +N, -N, min or max "
+       "(axis "
        "prestige: 0 to 65535)"},
       {{"--apply", "1"}, "--apply needs a document ('-' for standard input)"},
       {{"--apply", "1", "-", "a", "b"},
@@ -202,14 +211,25 @@ TEST(CommandLine, HelpAndVersion) {
     EXPECT_EQ(r.out.rfind("Usage: quartermaster [DIR]\n", 0), 0u) << r.out;
     for (const char* option :
          {"--list [DIR] [--format text|tsv|json]",
-          "--show N [DIR] [--format text|json|csv]",
           "--set N [DIR] EDIT... [--dry-run]",
-          "--apply N FILE|- [DIR] [--dry-run]", "--restore N [VERSION] [DIR]",
-          "--diff N [VERSION [VERSION]] [DIR] [--format text|json]",
-          "--history N [DIR] [--format text|json]", "-l, --list",
-          "-s, --show N", "--set N", "--apply N FILE", "--dry-run",
-          "--restore N", "--diff N", "-f, --format FORMAT", "-h, --help",
-          "-V, --version", "Exit status",
+          "--apply N FILE|- [DIR] [--dry-run]",
+          "--restore N [VERSION] [DIR]",
+          "--diff N [A [B]] [DIR] [--format text|json] [--hex RANGE]",
+          "--show N [DIR] [--format text|json|csv] [--units UNITS]",
+          "-u, --units UNITS",
+          "--hex RANGE",
+          "--history N [DIR] [--format text|json]",
+          "-l, --list",
+          "-s, --show N",
+          "--set N",
+          "--apply N FILE",
+          "--dry-run",
+          "--restore N",
+          "--diff N",
+          "-f, --format FORMAT",
+          "-h, --help",
+          "-V, --version",
+          "Exit status",
           "3 standard output could not\nbe written"})
       EXPECT_NE(r.out.find(option), std::string::npos) << option;
     // Not installed, the program names where make install puts the guide

@@ -910,9 +910,6 @@ TEST(Edit, ApplyRefusesChangedReadOnlyPartsAndLaxJson) {
       {"raw bytes in a name",
        with([](json& d) { d["units"][0]["name"] = "Pz\xc3\xa9\x7f"; }),
        "unit 1 is named \"Pz\\u00e9\\u007f\", in the save"},
-      {"a CSV document", "number,name,experience\r\n1,Pz IV Ausf F,0\r\n",
-       "' is not a JSON document: it does not parse at byte 3 (the JSON "
-       "reader: "},
   };
   const FolderState before = snapshot(s.folder.path);
   for (const Case& c : cases) {
@@ -1127,6 +1124,50 @@ TEST(Edit, TheJqRoundTrip) {
   EXPECT_EQ(lines(out).size(), 13u) << out;
   EXPECT_EQ(lines(out).back(),
             "saved game.sv0 (the bytes it held are in game.sv0.qm-backup.1)");
+}
+
+// The spreadsheet round trip: --show's CSV through Python's csv module,
+// which writes it back as a spreadsheet does (a byte-order mark, CR LF, the
+// quotes it needs), into --apply: exactly the cells edited change.
+TEST(Edit, TheCsvRoundTrip) {
+  if (std::system("command -v python3 >/dev/null 2>&1") != 0) {
+    if (std::getenv("CI") != nullptr) FAIL() << "python3 is missing under CI";
+    GTEST_SKIP() << "python3 is not installed (tools/install-deps.sh "
+                    "installs it)";
+  }
+  Slot s;
+  const std::string q = "'" + binaryPath() + "'";
+  const std::string edit =
+      "import csv, sys\n"
+      "rows = list(csv.reader(sys.stdin))\n"
+      "head = rows[0]\n"
+      "rows[3][head.index('fuel')] = '200'\n"
+      "rows[7][head.index('experience')] = '5'\n"
+      "sys.stdout.reconfigure(encoding='utf-8-sig', newline='')\n"
+      "csv.writer(sys.stdout, quoting=csv.QUOTE_NONNUMERIC)"
+      ".writerows(rows)\n";
+  const std::string script = "cd '" + s.folder.path + "' && " + q +
+                             " --show 1 --format csv | python3 -c \"" + edit +
+                             "\" | " + q + " --apply 1 -";
+  FILE* pipe = popen(script.c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  std::string out;
+  char buffer[4096];
+  size_t n;
+  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+  const int status = pclose(pipe);
+  EXPECT_EQ(WEXITSTATUS(status), 0) << out;
+  EXPECT_TRUE(s.save() == s.with([](build::SaveSpec& x) {
+    x.units[2].fuel = 200;
+    x.units[6].experience = 5;
+  }));
+  EXPECT_EQ(lines(out),
+            (std::vector<std::string>{
+                unitLine(s, 3, "fuel", s.recipe.units[2].fuel, 200),
+                unitLine(s, 7, "experience", s.recipe.units[6].experience, 5),
+                "saved game.sv0 (the bytes it held are in "
+                "game.sv0.qm-backup.1)"}))
+      << out;
 }
 
 }  // namespace

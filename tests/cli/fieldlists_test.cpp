@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "layout/fields.h"
 #include "run.h"
+#include "save/fields.h"
 
 namespace qm::test {
 namespace {
@@ -35,6 +35,25 @@ std::string joined(Item item, const std::string& between,
 }
 const auto plain = [](const std::string& k) { return k; };
 
+// The headings on the roster that are other names of their fields (those
+// that are not the key itself), in the table's order, `between` each two.
+std::string otherNames(const std::string& between) {
+  std::string text;
+  for (const RecordField& f : kRecordFields)
+    if (std::string(f.heading) != f.key)
+      text += (text.empty() ? "" : between) + std::string(f.heading);
+  return text;
+}
+
+// Each field's two names, key then heading, `between` each two.
+std::string bothNames(const std::string& between) {
+  std::string text;
+  for (const RecordField& f : kRecordFields)
+    text += (text.empty() ? "" : between) + std::string(f.key) + between +
+            f.heading;
+  return text;
+}
+
 void contains(const std::string& file, const std::string& text,
               const std::string& list) {
   EXPECT_NE(collapsed(text).find(collapsed(list)), std::string::npos)
@@ -45,13 +64,17 @@ TEST(FieldLists, HelpAndCompletions) {
   const Ran help = runCli({"--help"});
   ASSERT_EQ(help.status, 0);
   contains("--help", help.out,
-           "FIELD " + joined(plain, ", ", " or ") + "; VALUE");
+           "FIELD " + joined(plain, ", ", " or ") +
+               ", or its heading on the roster (" + otherNames(", ") +
+               "); VALUE");
+  // The completions offer both names of each field.
   contains("completions/quartermaster.bash",
            sourceFile("completions/quartermaster.bash"),
-           "local fields=\"" + joined(plain, " ", " ") + "\"");
-  contains("completions/_quartermaster",
-           sourceFile("completions/_quartermaster"),
-           "local fields=(" + joined(plain, " ", " ") + ")");
+           "local fields=\"" + joined(plain, " ", " ") + " " + otherNames(" ") +
+               "\"");
+  contains(
+      "completions/_quartermaster", sourceFile("completions/_quartermaster"),
+      "local fields=(" + joined(plain, " ", " ") + " " + otherNames(" ") + ")");
 }
 
 TEST(FieldLists, ManPageGuideAndReadme) {
@@ -79,9 +102,15 @@ TEST(FieldLists, ManPageGuideAndReadme) {
            "it: number, name, " + joined(plain, ", ", ", ") +
                ", and whether it is inactive");
 
+  // The table of the fields' two names.
+  contains("docs/quartermaster.1 (both names)", man,
+           "its heading on the roster: .RS .nf " + bothNames(" ") + " .fi .RE");
+
   const std::string guide = sourceFile("docs/korvane.txt");
   contains("docs/korvane.txt (FIELD)", guide,
            "FIELD: " + joined(plain, ", ", " or "));
+  contains("docs/korvane.txt (both names)", guide,
+           "on the roster: " + bothNames(" "));
   // The table of what the roster shows: each field's heading, in order.
   {
     const size_t at = guide.find("it shows, and lets you change:");
@@ -102,11 +131,23 @@ TEST(FieldLists, ManPageGuideAndReadme) {
   }
 
   const std::string readme = sourceFile("README.md");
+  std::string rows;
+  for (const RecordField& f : kRecordFields)
+    rows += "| `" + std::string(f.key) + "` | `" + f.heading + "` |";
   contains("README.md (FIELD)", readme,
-           "FIELD a JSON key of `--show`: " +
-               joined([](const std::string& k) { return "`" + k + "`"; }, ", ",
-                      ", ") +
-               ")");
+           "FIELD is a JSON key of `--show` or the column's heading on the "
+           "roster: | FIELD | or | limits | |---|---|---|");
+  {
+    // The table's rows, each the key and the heading, in the table's order.
+    std::string table;
+    std::istringstream in(readme.substr(readme.find("| FIELD | or |")));
+    std::string line;
+    std::getline(in, line);
+    std::getline(in, line);
+    while (std::getline(in, line) && line.rfind("| `", 0) == 0)
+      table += line.substr(0, line.find("` |", line.find("` |") + 3) + 3);
+    EXPECT_EQ(table, rows) << "README.md's table of the fields";
+  }
 
   // The CSV header, wherever a document shows it, is the one --show prints.
   GameFolder folder;

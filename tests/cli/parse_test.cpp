@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cli/cli.h"
+#include "harness.h"
 
 namespace qm::test {
 namespace {
@@ -49,7 +50,7 @@ TEST(Parse, TheTableReadsEveryWayAnOptionIsWritten) {
        Mode::Diff,
        2,
        cli::Format::Default,
-       {7, 3},
+       {},
        "",
        "./5"},
       {{"--restore", "1", "12"}, Mode::Restore, 1, cli::Format::Default, {12}},
@@ -73,6 +74,38 @@ TEST(Parse, TheTableReadsEveryWayAnOptionIsWritten) {
   }
 }
 
+// --diff's operands: numbers name slot N's versions, slot:M and
+// slot:M:VERSION other slots, a file a save file, and the one left the
+// folder; --hex takes decimal and 0x offsets.
+TEST(Parse, TheSavesDiffCompares) {
+  GameFolder folder;
+  folder.put("old.sv0", {1, 2, 3});
+  const std::string file = folder.file("old.sv0");
+  cli::Command got = cli::parse(std::vector<std::string>{
+      "quartermaster", "--diff", "2", "slot:0:4", file, "--hex", "0x10-31"});
+  ASSERT_EQ(got.mode, Mode::Diff) << got.error;
+  ASSERT_EQ(got.compared.size(), 2u);
+  EXPECT_EQ(got.compared[0].kind, cli::Compared::Kind::Slot);
+  EXPECT_EQ(got.compared[0].slot, 10);
+  EXPECT_EQ(got.compared[0].version, 4u);
+  EXPECT_EQ(got.compared[1].kind, cli::Compared::Kind::File);
+  EXPECT_EQ(got.compared[1].path, file);
+  EXPECT_EQ(got.folder, ".");
+  EXPECT_TRUE(got.hexGiven);
+  EXPECT_EQ(got.firstByte, 16u);
+  EXPECT_EQ(got.lastByte, 31u);
+
+  got = cli::parse(std::vector<std::string>{"quartermaster", "--diff", "1",
+                                            folder.path, "3", "slot:2"});
+  ASSERT_EQ(got.mode, Mode::Diff) << got.error;
+  ASSERT_EQ(got.compared.size(), 2u);
+  EXPECT_EQ(got.compared[0].kind, cli::Compared::Kind::Version);
+  EXPECT_EQ(got.compared[0].version, 3u);
+  EXPECT_EQ(got.compared[1].kind, cli::Compared::Kind::Slot);
+  EXPECT_EQ(got.compared[1].version, 0u);
+  EXPECT_EQ(got.folder, folder.path);
+}
+
 TEST(Parse, RefusalsNameTheOptionAsGiven) {
   const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
       // A beginning two options share.
@@ -90,7 +123,21 @@ TEST(Parse, RefusalsNameTheOptionAsGiven) {
       {{"--restore", "1", "2", "3"},
        "--restore takes one VERSION ('3' is one more)"},
       {{"--diff", "1", "2", "3", "4"},
-       "--diff takes at most two VERSIONs ('4' is one more)"},
+       "--diff compares two saves at most ('4' is one more)"},
+      {{"--diff", "1", "slot:11"},
+       "'slot:11' is not slot:M (M 1 to 10, 0 the tenth) or slot:M:VERSION"},
+      {{"--diff", "1", "slot:2:x"},
+       "'slot:2:x' is not slot:M (M 1 to 10, 0 the tenth) or slot:M:VERSION"},
+      {{"--diff", "1", "slot:2:0"},
+       "version 0 does not exist: they count from 1"},
+      {{"--diff", "1", "--hex", "9-3"}, "--hex 9-3 runs backwards"},
+      {{"--diff", "1", "--hex", "0x"},
+       "--hex '0x' is not an offset or a range such as 32-63 or 0x20-0x3f"},
+      {{"--diff", "1", "--hex"}, "option '--hex' needs RANGE"},
+      {{"--show", "1", "--hex", "1"}, "--hex goes with --diff"},
+      {{"--show", "1", "-u"}, "option '--units' needs UNITS"},
+      {{"--set", "1", "1.fuel=1", "--units", "all"},
+       "--units goes with --show"},
       {{"--diff", "1", "0"}, "version 0 does not exist: they count from 1"},
       {{"--history", "1", "2", "3"}, "more than one folder given ('2', '3')"},
       {{"--list", "--dry-run"}, "--dry-run goes with --set or --apply"},

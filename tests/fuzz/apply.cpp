@@ -26,9 +26,10 @@
 #include <vector>
 
 #include "cli/cli.h"
+#include "cli/csv.h"
 #include "fuzzsave.h"
 #include "harness.h"
-#include "layout/facts.h"
+#include "save/facts.h"
 #include "savebuilder.h"
 #include "targets.h"
 
@@ -272,6 +273,11 @@ std::string checkApply(const uint8_t* data, size_t size) {
   static const test::GameFolder documents;
   const std::string path = documents.file("document.json");
   build::writeFile(path, std::vector<uint8_t>(data + 2, data + size));
+  // A CSV document (the reader takes one for CSV by its first line) is
+  // checked only for what any refusal and any edit may do.
+  std::string decoded;
+  if (asText(text, decoded) && cli::looksLikeCsv(decoded))
+    return runUnmodelled({"quartermaster", "--apply", "1", path}, save);
   return runChange({"quartermaster", "--apply", "1", path}, save,
                    modelApply(text, shown, save), false, true);
 }

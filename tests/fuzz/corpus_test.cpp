@@ -9,8 +9,8 @@
 #include <iterator>
 #include <vector>
 
-#include "layout/fields.h"
-#include "layout/layout.h"
+#include "save/fields.h"
+#include "save/layout.h"
 #include "savebuilder.h"
 #include "target.h"
 

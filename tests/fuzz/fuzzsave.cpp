@@ -5,7 +5,8 @@
 
 #include "cli/cli.h"
 #include "harness.h"
-#include "layout/fields.h"
+#include "save/facts.h"
+#include "save/fields.h"
 #include "savebuilder.h"
 
 namespace qm::fuzz {
@@ -114,6 +115,41 @@ std::string runChange(std::vector<std::string> args,
     return "";
   }
   if (const std::string f = folderHolds(*model, &save); !f.empty())
+    return "after the change " + f;
+  return "";
+}
+
+std::string runUnmodelled(std::vector<std::string> args,
+                          const std::vector<uint8_t>& save) {
+  std::error_code ignored;
+  for (const std::string& e : folder().entries())
+    std::filesystem::remove_all(folder().file(e), ignored);
+  folder().put("game.sv0", save);
+  args.push_back(folder().path);
+  std::ostringstream out, err;
+  cli::Output output{out, err, false, {}};
+  const int status = cli::run(cli::parse(args), output);
+  if (status == cli::kWrongCommand) {
+    if (const std::string f = folderHolds(save, nullptr); !f.empty())
+      return "after a refusal " + f;
+    return "";
+  }
+  if (status != cli::kDone)
+    return "the command ended with status " + std::to_string(status);
+  const std::vector<uint8_t> after = folder().get("game.sv0");
+  if (after.size() != save.size()) return "the save's length changed";
+  const SaveFacts facts = readSave(save);
+  std::vector<bool> value(save.size(), false);
+  for (const uint16_t record : facts.scan.units)
+    for (const RecordField& f : kRecordFields)
+      for (int k = 0; k < f.width(); ++k)
+        value[size_t{record} + static_cast<size_t>(f.offset + k)] = true;
+  for (size_t k = 0; k < 4; ++k) value[facts.layout->prestigeOffset + k] = true;
+  for (size_t i = 0; i < save.size(); ++i)
+    if (after[i] != save[i] && !value[i])
+      return "byte " + std::to_string(i) + ", no value's, changed";
+  if (const std::string f = folderHolds(after, after == save ? nullptr : &save);
+      !f.empty())
     return "after the change " + f;
   return "";
 }

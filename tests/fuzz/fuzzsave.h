@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "layout/layout.h"
+#include "save/layout.h"
 
 namespace qm::fuzz {
 
@@ -36,5 +36,12 @@ std::string runChange(std::vector<std::string> args,
                       const std::vector<uint8_t>& save,
                       const std::optional<std::vector<uint8_t>>& model,
                       bool dryRun, bool plainRefusal = false);
+
+// The same run without a model: a refusal (status 2) leaves the folder as
+// it was; an acceptance (status 0) changes the save only in the value
+// fields of its accepted units and its prestige, the original kept as the
+// backup when it changed.
+std::string runUnmodelled(std::vector<std::string> args,
+                          const std::vector<uint8_t>& save);
 
 }  // namespace qm::fuzz

@@ -6,10 +6,11 @@
 // VALUE a decimal number within the field's bounds in that save, or min or
 // max; axis=VALUE and allied=VALUE the prestige, 0 to 65535. The edits
 // apply in order, a later edit of a value winning; one that does not fit
-// refuses them all. After the run: a refusal (status 2) leaves every file
-// in the game folder as it was; an acceptance (status 0) leaves the save
-// the model's bytes, byte for byte, with the original kept as the backup
-// when it changed, and with --dry-run writes nothing.
+// refuses them all (an input with the selectors' and steps' words is held
+// only to what any run may do: modelled()). After the run: a refusal (status 2)
+// leaves every file in the game folder as it was; an acceptance (status 0)
+// leaves the save the model's bytes, byte for byte, with the original kept as
+// the backup when it changed, and with --dry-run writes nothing.
 #include <algorithm>
 #include <cstdint>
 #include <map>
@@ -18,7 +19,7 @@
 #include <vector>
 
 #include "fuzzsave.h"
-#include "layout/facts.h"
+#include "save/facts.h"
 #include "targets.h"
 
 namespace qm::fuzz {
@@ -143,6 +144,28 @@ std::optional<std::vector<uint8_t>> modelSet(
   return after;
 }
 
+// An edit the model judges: one in the words of unit numbers, ranges and
+// all, the fields' keys, and numbers, min and max. Names, active and
+// inactive, the fields' headings and steps (+N, -N) are the selectors'
+// and steps' own rules (cli/edits.h); an input with one of those is held
+// only to what any run may do.
+bool modelled(const std::string& edit) {
+  const size_t equals = edit.find('=');
+  const std::string left = edit.substr(0, equals);
+  const std::string value = edit.substr(equals + 1);
+  if (!value.empty() && (value[0] == '+' || value[0] == '-')) return false;
+  if (left == "axis" || left == "allied") return true;
+  const size_t dot = left.rfind('.');
+  if (dot == std::string::npos) return true;
+  const std::string units = left.substr(0, dot), field = left.substr(dot + 1);
+  for (const char* heading : {"exp", "str", "fl", "am", "ent", "mv"})
+    if (field == heading) return false;
+  const size_t dash = units.find('-');
+  return units == "all" || decimal(units) ||
+         (dash != std::string::npos && decimal(units.substr(0, dash)) &&
+          decimal(units.substr(dash + 1)));
+}
+
 }  // namespace
 
 std::string checkSet(const uint8_t* data, size_t size) {
@@ -164,6 +187,8 @@ std::string checkSet(const uint8_t* data, size_t size) {
   std::vector<std::string> args = {"quartermaster", "--set", "1"};
   args.insert(args.end(), edits.begin(), edits.end());
   if (dryRun) args.emplace_back("--dry-run");
+  for (const std::string& e : edits)
+    if (!modelled(e)) return runUnmodelled(args, save);
   const std::optional<std::vector<uint8_t>> model = modelSet(edits, save);
   return runChange(args, save, model, dryRun);
 }

@@ -48,17 +48,20 @@ expect "quartermaster --set " "$(printf '%s\n' 0 1 2 3 4 5 6 7 8 9 10 | sort | t
 expect "quartermaster --show 1" "1 10"
 expect "quartermaster --restore 1 s" "saves sub"
 expect "quartermaster --set 1 3.fu" "3.fuel="
-expect "quartermaster --set 1 2-4.e" "2-4.entrenchment= 2-4.experience="
-expect "quartermaster --set 1 all." "all.ammunition= all.entrenchment= all.experience= all.fuel= all.moves= all.strength= all.x= all.y="
+expect "quartermaster --set 1 2-4.e" "2-4.ent= 2-4.entrenchment= 2-4.exp= 2-4.experience="
+# Each field by its key and by its heading on the roster.
+expect "quartermaster --set 1 all." "all.am= all.ammunition= all.ent= all.entrenchment= all.exp= all.experience= all.fl= all.fuel= all.moves= all.mv= all.str= all.strength= all.x= all.y="
+expect "quartermaster --set 1 active.f" "active.fl= active.fuel="
 COMP_WORDBREAKS=$' \t\n"\'><=;|&(:'
 expect "quartermaster --set 1 3.fuel=m" "max min"
-expect "quartermaster --set 1 3.fuel=" "max min"
-expect "quartermaster --set 1 axis=" "max min"
+expect "quartermaster --set 1 3.fuel=" "+1 -1 max min"
+expect "quartermaster --set 1 axis=" "+1 -1 max min"
 # Where "=" breaks no word, the whole EDIT is the word.
 COMP_WORDBREAKS=$' \t\n"\'><;|&(:'
 expect "quartermaster --set 1 3.fuel=m" "3.fuel=max 3.fuel=min"
 COMP_WORDBREAKS=$' \t\n"\'><=;|&(:'
-expect "quartermaster --set 1 a" "all. allied= axis="
+expect "quartermaster --set 1 a" "active. all. allied= axis="
+expect "quartermaster --set 1 i" "inactive."
 expect "quartermaster --set 1 saves 3.x=1 s" "saves sub"
 expect "quartermaster --list --format " "json text tsv"
 expect "quartermaster --show 1 -f " "csv json text"
@@ -80,7 +83,22 @@ expect "quartermaster --restore 4 " "11 12"
 expect "quartermaster --restore 4 1" "11 12"
 expect "quartermaster --restore 4 12 s" "saves sub"
 expect "quartermaster --restore 4 12 " "saves sub"
-expect "quartermaster --diff 4 12 " "11 12"
+# --diff's second save: a version, another slot or a save file.
+expect "quartermaster --diff 4 12 " "$(printf '%s\n' 11 12 document.json saves sub slot:{1..9} slot:0 slot:10 | sort | tr '\n' ' ' | sed 's/ $//')"
+expect "quartermaster --diff 4 slot:" "$(printf '%s\n' slot:{1..9} slot:0 slot:10 | sort | tr '\n' ' ' | sed 's/ $//')"
+expect "quartermaster --diff 4 doc" "document.json"
 expect "quartermaster --diff 4 12 11 " "saves sub"
+expect "quartermaster --diff 4 12 document.json " "saves sub"
 expect "quartermaster --restore 4 s" "saves sub"
+# --units: the selectors and the names of the slot's units, as --show N
+# --format json gives them.
+quartermaster() {
+  [ "$1 $2 $3" = "--show 2 saves" ] || return 1
+  printf '{\n  "units": [\n    {\n      "number": 1,\n      "name": "Tiger I",\n'
+  printf '      "experience": 0\n    },\n    {\n      "number": 2,\n'
+  printf '      "name": "Pz IIIJ",\n      "experience": 0\n    }\n  ]\n}\n'
+}
+expect "quartermaster --show 2 saves --units " "$(printf '%s\n' 'Pz IIIJ' 'Tiger I' active all inactive | sort | tr '\n' ' ' | sed 's/ $//')"
+expect "quartermaster --show 2 saves -u T" "Tiger I"
+expect "quartermaster --show 2 saves --units a" "active all"
 exit $failed

@@ -16,7 +16,7 @@
 #include <iterator>
 #include <string_view>
 
-#include "layout/layout.h"
+#include "save/layout.h"
 
 namespace qm {
 
@@ -51,10 +51,12 @@ struct Bound {
 };
 
 struct RecordField {
-  const char* key;      // in JSON and CSV, and the name the edits take
-  const char* heading;  // on the roster's heading line, and in the legend
-  const char* legend;   // the words the key legend gives the heading
-  int offset;           // where it is stored, from the record's first byte
+  const char* key;  // in JSON and CSV, and the name the edits take
+  // On the roster's heading line, and in the legend; the edits and --apply's
+  // CSV header take it as another name of the field (fieldNamed).
+  const char* heading;
+  const char* legend;  // the words the key legend gives the heading
+  int offset;          // where it is stored, from the record's first byte
   Storage storage;
   Bound minimum;
   Bound maximum;
@@ -100,6 +102,15 @@ inline constexpr int kRecordFieldCount =
 constexpr const RecordField* findField(std::string_view key) {
   for (const RecordField& f : kRecordFields)
     if (key == f.key) return &f;
+  return nullptr;
+}
+
+// The field a user names: by its key, or by its heading on the roster
+// (str, fl, am, ent, mv, exp, x, y), which the command line's edits and
+// --apply's CSV header take as another name of it; nullptr for neither.
+constexpr const RecordField* fieldNamed(std::string_view name) {
+  for (const RecordField& f : kRecordFields)
+    if (name == f.key || name == f.heading) return &f;
   return nullptr;
 }
 
