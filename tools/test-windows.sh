@@ -49,9 +49,13 @@ cmake --build "$host" -j "$jobs" --target test_e2e || {
 }
 QM_E2E_WINE=$wine
 QM_E2E_PROGRAM="$(cd "$build" && pwd)/quartermaster.exe"
+# The test build that makes the console seem a window of the program's own
+# (tests/e2e/ownwindow_test.cpp).
+QM_E2E_OWN_WINDOW_PROGRAM="$(cd "$build" && pwd)/tests/quartermaster_watch.exe"
 QM_E2E_WAIT_SCALE=3
 GTEST_TOTAL_SHARDS=$jobs
-export QM_E2E_WINE QM_E2E_PROGRAM QM_E2E_WAIT_SCALE GTEST_TOTAL_SHARDS
+export QM_E2E_WINE QM_E2E_PROGRAM QM_E2E_OWN_WINDOW_PROGRAM QM_E2E_WAIT_SCALE \
+  GTEST_TOTAL_SHARDS
 logs="$(cd "$build" && pwd)/e2e-logs"
 rm -rf "$logs"
 mkdir -p "$logs"

@@ -14,6 +14,11 @@
 //   QM_WATCH_AFTER   set: end it after that call, not before it
 //   QM_WATCH_NO_LINKS  set: CreateHardLinkW in the folder fails as on FAT
 //                    (ERROR_INVALID_FUNCTION), so that the backup is a copy
+//   QM_WATCH_OWN_WINDOW  set: the console seems a window made for the
+//                    program alone, as when Explorer starts it: the console
+//                    has one process (GetConsoleProcessList), and a window
+//                    (GetConsoleWindow) that is shown (IsWindowVisible).
+//                    Wine's console on a terminal has no window shown.
 //
 // The calls watched: CreateFileW making a file (any disposition but
 // OPEN_EXISTING), WriteFile, FlushFileBuffers, SetFileInformationByHandle
@@ -249,6 +254,20 @@ BOOL WINAPI watchedClose(HANDLE h) {
   return realClose(h);
 }
 
+// The console as a window of the program's own (QM_WATCH_OWN_WINDOW).
+// The window stands for one where wine's console has none; no call of the
+// program's but IsWindowVisible is given it.
+HWND const kShownWindow = reinterpret_cast<HWND>(static_cast<ULONG_PTR>(0x51));
+
+DWORD WINAPI ownProcessList(LPDWORD ids, DWORD room) {
+  if (room >= 1) ids[0] = GetCurrentProcessId();
+  return 1;
+}
+
+HWND WINAPI ownConsoleWindow() { return kShownWindow; }
+
+BOOL WINAPI ownWindowVisible(HWND window) { return window == kShownWindow; }
+
 // The exe's import table entry for `function` made to lead to `hook`; the
 // system's function, which it led to, goes into `real`.
 template <typename F>
@@ -301,6 +320,14 @@ void replaceImport(const char* function, F hook, F& real) {
   replaceImport("MoveFileExW", &watchedMove, realMove);
   replaceImport("DeleteFileW", &watchedDelete, realDelete);
   replaceImport("CloseHandle", &watchedClose, realClose);
+  if (!environment(L"QM_WATCH_OWN_WINDOW").empty()) {
+    decltype(&GetConsoleProcessList) processList = nullptr;
+    decltype(&GetConsoleWindow) consoleWindow = nullptr;
+    decltype(&IsWindowVisible) windowVisible = nullptr;
+    replaceImport("GetConsoleProcessList", &ownProcessList, processList);
+    replaceImport("GetConsoleWindow", &ownConsoleWindow, consoleWindow);
+    replaceImport("IsWindowVisible", &ownWindowVisible, windowVisible);
+  }
   return true;
 }();
 
