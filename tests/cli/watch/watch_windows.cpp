@@ -255,9 +255,11 @@ BOOL WINAPI watchedClose(HANDLE h) {
 }
 
 // The console as a window of the program's own (QM_WATCH_OWN_WINDOW).
-// The window stands for one where wine's console has none; no call of the
-// program's but IsWindowVisible is given it.
-HWND const kShownWindow = reinterpret_cast<HWND>(static_cast<ULONG_PTR>(0x51));
+// The window, an address of the watcher's own, stands for one where wine's
+// console has none; no call of the program's but IsWindowVisible is given
+// it.
+char shownWindowStandIn = 0;
+HWND const kShownWindow = reinterpret_cast<HWND>(&shownWindowStandIn);
 
 DWORD WINAPI ownProcessList(LPDWORD ids, DWORD room) {
   if (room >= 1) ids[0] = GetCurrentProcessId();
