@@ -1,11 +1,60 @@
 # bash completion for quartermaster: options, slot numbers, formats, the
-# units, fields (by key or heading) and values of an EDIT after --set, the
-# units after --units (the slot's names as --show gives them), files after
-# --apply N, the versions of the slot after --restore N and --diff N (as
-# --history lists them), the other slots and save files --diff compares,
-# and folders.
+# units (the selectors and the slot's names), fields (by key or heading)
+# and values of an EDIT after --set, the units after --units (the slot's
+# names as --show gives them), files after --apply N, the versions of the
+# slot after --restore N and --diff N (as --history lists them), the other
+# slots and save files --diff compares, and folders.
 # Installed as bash-completion/completions/quartermaster; it needs nothing
 # from the bash-completion package.
+
+# The names of the units of slot $1 in folder $2, one a line, as --show
+# gives them.
+_quartermaster_names() {
+  "${COMP_WORDS[0]}" --show "$1" "$2" --format json 2>/dev/null |
+    sed -n 's/^ *"name": "\(.*\)",$/\1/p' | sort -u
+}
+
+# Adds to COMPREPLY the names of the units of --set's slot that begin with
+# the word being completed, each followed by "." for the FIELD: escaped as
+# the shell reads them back, or as they are where the word opens a quote
+# (readline then completes inside it); as name:TEXT where the name would
+# read as another selector (all, 3, 2-4). A name holding "=" names none.
+_quartermaster_set_names() {
+  local slot="" folder="." typed="" quoted="" name word c i tag
+  for ((i = 1; i < COMP_CWORD; i++)); do
+    word=${COMP_WORDS[i]}
+    case $word in
+      --set) slot=${COMP_WORDS[i + 1]-} && ((i++)) ;;
+      -*) ;;
+      *) [[ $word != *=* && ${COMP_WORDS[i - 1]} != "=" && -d $word ]] &&
+        folder=$word ;;
+    esac
+  done
+  case $cur in
+    \'* | \"*)
+      quoted=1
+      typed=${cur:1}
+      ;;
+    *)
+      for ((i = 0; i < ${#cur}; i++)); do
+        c=${cur:i:1}
+        [ "$c" = "\\" ] && ((i++)) && c=${cur:i:1}
+        typed+=$c
+      done
+      ;;
+  esac
+  while IFS= read -r name; do
+    [[ -n $name && $name == "$typed"* && $name != *=* ]] || continue
+    tag=""
+    [[ $name =~ ^(all|active|inactive|[0-9]+(-[0-9]+)?|name:.*)$ ]] &&
+      tag=name:
+    if [ -n "$quoted" ]; then
+      COMPREPLY+=("$tag$name.")
+    else
+      COMPREPLY+=("$tag$(printf '%q' "$name").")
+    fi
+  done < <(_quartermaster_names "$slot" "$folder")
+}
 
 _quartermaster() {
   local cur prev mode="" word i
@@ -42,8 +91,7 @@ _quartermaster() {
           *) folder=$word ;;
         esac
       done
-      names=$("${COMP_WORDS[0]}" --show "$slot" "$folder" --format json \
-        2>/dev/null | sed -n 's/^ *"name": "\(.*\)",$/\1/p' | sort -u)
+      names=$(_quartermaster_names "$slot" "$folder")
       local IFS=$'\n'
       mapfile -t COMPREPLY < <(compgen -W "all
 active
@@ -91,7 +139,10 @@ $names" -- "$cur")
       return
     fi
     if [[ $cur == *.* ]]; then
-      mapfile -t COMPREPLY < <(compgen -P "${cur%.*}." -S "=" -W "$fields" \
+      # Where the word opens a quote, readline completes what follows it.
+      local units=${cur%.*}
+      units=${units#[\"\']}
+      mapfile -t COMPREPLY < <(compgen -P "$units." -S "=" -W "$fields" \
         -- "${cur##*.}")
       compopt -o nospace 2>/dev/null
       return
@@ -99,6 +150,7 @@ $names" -- "$cur")
     if [[ $cur != */* && $cur != .* ]]; then
       mapfile -t COMPREPLY < <(compgen -W "all. active. inactive. axis=
         allied=" -- "$cur")
+      _quartermaster_set_names
       if [ ${#COMPREPLY[@]} -gt 0 ]; then
         compopt -o nospace 2>/dev/null
         return
