@@ -14,13 +14,39 @@ _quartermaster_names() {
     sed -n 's/^ *"name": "\(.*\)",$/\1/p' | sort -u
 }
 
+# Sets typed to the word being completed as the shell will read it, and
+# open to the quote it leaves open, if any. Readline completes what follows
+# an open quote, and the whole word otherwise: quote puts a reply back in
+# the form that fits.
+_quartermaster_dequote() {
+  local c i
+  typed="" open=""
+  for ((i = 0; i < ${#cur}; i++)); do
+    c=${cur:i:1}
+    if [ "$c" = "$open" ]; then
+      open=""
+    elif [ -z "$open" ] && [[ $c == [\"\'] ]]; then
+      open=$c
+    else
+      [ "$c" = "\\" ] && [ "$open" != "'" ] && ((i++)) && c=${cur:i:1}
+      typed+=$c
+    fi
+  done
+}
+_quartermaster_quote() {
+  if [ -n "$open" ]; then
+    printf '%s' "$1"
+  else
+    printf '%q' "$1"
+  fi
+}
+
 # Adds to COMPREPLY the names of the units of --set's slot that begin with
-# the word being completed, each followed by "." for the FIELD: escaped as
-# the shell reads them back, or as they are where the word opens a quote
-# (readline then completes inside it); as name:TEXT where the name would
-# read as another selector (all, 3, 2-4). A name holding "=" names none.
+# the word being completed, each followed by "." for the FIELD; as
+# name:TEXT where the name would read as another selector (all, 3, 2-4). A
+# name holding "=" names none.
 _quartermaster_set_names() {
-  local slot="" folder="." typed="" quoted="" name word c i tag
+  local slot="" folder="." typed open name word i tag
   for ((i = 1; i < COMP_CWORD; i++)); do
     word=${COMP_WORDS[i]}
     case $word in
@@ -30,29 +56,13 @@ _quartermaster_set_names() {
         folder=$word ;;
     esac
   done
-  case $cur in
-    \'* | \"*)
-      quoted=1
-      typed=${cur:1}
-      ;;
-    *)
-      for ((i = 0; i < ${#cur}; i++)); do
-        c=${cur:i:1}
-        [ "$c" = "\\" ] && ((i++)) && c=${cur:i:1}
-        typed+=$c
-      done
-      ;;
-  esac
+  _quartermaster_dequote
   while IFS= read -r name; do
     [[ -n $name && $name == "$typed"* && $name != *=* ]] || continue
     tag=""
     [[ $name =~ ^(all|active|inactive|[0-9]+(-[0-9]+)?|name:.*)$ ]] &&
       tag=name:
-    if [ -n "$quoted" ]; then
-      COMPREPLY+=("$tag$name.")
-    else
-      COMPREPLY+=("$tag$(printf '%q' "$name").")
-    fi
+    COMPREPLY+=("$tag$(_quartermaster_quote "$name").")
   done < <(_quartermaster_names "$slot" "$folder")
 }
 
@@ -138,12 +148,14 @@ $names" -- "$cur")
         -- "${edit#*=}")
       return
     fi
-    if [[ $cur == *.* ]]; then
-      # Where the word opens a quote, readline completes what follows it.
-      local units=${cur%.*}
-      units=${units#[\"\']}
-      mapfile -t COMPREPLY < <(compgen -P "$units." -S "=" -W "$fields" \
-        -- "${cur##*.}")
+    local typed open
+    _quartermaster_dequote
+    if [[ $typed == *.* ]]; then
+      prefix="$(_quartermaster_quote "${typed%.*}")."
+      local field
+      for field in $fields; do
+        [[ $field == "${typed##*.}"* ]] && COMPREPLY+=("$prefix$field=")
+      done
       compopt -o nospace 2>/dev/null
       return
     fi

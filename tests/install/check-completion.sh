@@ -133,6 +133,10 @@ expect "quartermaster --set 2 saves Tiger\\ " 'Tiger\ I.'
 expect "quartermaster --set 2 saves 'Ti" "Tiger I."
 expect "quartermaster --set 2 saves Tiger\\ I.f" 'Tiger\ I.fl= Tiger\ I.fuel='
 expect "quartermaster --set 2 saves 'Tiger I.st" "Tiger I.str= Tiger I.strength="
+# Readline closes the quote of a sole match: the field after it replaces
+# the whole word, escaped.
+expect "quartermaster --set 2 saves 'Tiger I.'st" 'Tiger\ I.str= Tiger\ I.strength='
+expect "quartermaster --set 2 saves \"Pz IIIJ\".f" 'Pz\ IIIJ.fl= Pz\ IIIJ.fuel='
 expect "quartermaster --set 2 saves a" "active. all. allied= axis="
 # After the folder and an EDIT, with the folder found among them.
 expect "quartermaster --set 2 saves 3.x=1 P" 'Pz\ IIIJ.'
