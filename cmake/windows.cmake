@@ -32,7 +32,7 @@ add_custom_target(windows_zip DEPENDS ${CMAKE_BINARY_DIR}/${QM_ZIP_NAME}.zip)
 # Windows 10's calls (the rename over an open file, the console's virtual
 # terminal processing); the wide (UTF-16) forms of every call.
 # And the C library's reentrant POSIX time calls (gmtime_r).
-target_compile_definitions(qmcore PUBLIC _WIN32_WINNT=0x0A00 WINVER=0x0A00
+target_compile_definitions(qmtext PUBLIC _WIN32_WINNT=0x0A00 WINVER=0x0A00
                            UNICODE _UNICODE NOMINMAX WIN32_LEAN_AND_MEAN
                            _POSIX_THREAD_SAFE_FUNCTIONS)
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "savefiles/stream.h"
+#include "save/stream.h"
 
 namespace qm::test {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "layout/fields.h"
+#include "save/fields.h"
 
 namespace qm::build {
 

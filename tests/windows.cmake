@@ -20,7 +20,7 @@ set(QM_NOT_ON_WINDOWS
   savefiles/workingcopy_test.cpp
   # Symbolic links, FIFOs, devices, owners and permission bits planted in
   # the game folder: POSIX file kinds and modes.
-  savefiles/slots_test.cpp savefiles/stream_test.cpp savefiles/tidy_test.cpp
+  savefiles/slots_test.cpp save/stream_test.cpp savefiles/tidy_test.cpp
   savefiles/saveback_test.cpp
   # The player's tasks on the demo saves, which tools/ makes (not built for
   # Windows); the same keys are tried on saves of the test's own.

@@ -27,7 +27,7 @@
 
 #include "cli/cli.h"
 #include "harness.h"
-#include "layout/layout.h"
+#include "save/layout.h"
 #include "savebuilder.h"
 
 namespace {

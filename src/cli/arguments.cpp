@@ -13,8 +13,8 @@
 
 #include "cli/cli.h"
 #include "cli/options.h"
-#include "savefiles/versions.h"
 #include "cli/units.h"
+#include "save/versions.h"
 
 namespace qm::cli {
 namespace {

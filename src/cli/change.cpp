@@ -13,8 +13,8 @@
 #include "cli/edits.h"
 #include "cli/modes.h"
 #include "cli/write.h"
-#include "layout/layout.h"
-#include "savefiles/versions.h"
+#include "save/layout.h"
+#include "save/versions.h"
 
 namespace qm::cli {
 namespace {

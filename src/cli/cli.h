@@ -2,7 +2,7 @@
 // look at the saves or change one (the table of them: cli/options.h). Every
 // mode reads a save's bytes once and takes its facts from them with the
 // editor's own recognition, scan and record reader (readSave,
-// layout/facts.h), and needs no terminal; the looking modes open the saves
+// save/facts.h), and needs no terminal; the looking modes open the saves
 // for reading only and write nothing.
 #pragma once
 
@@ -14,9 +14,9 @@
 #include <string_view>
 #include <vector>
 
-#include "layout/facts.h"
-#include "layout/fields.h"
-#include "savefiles/stream.h"
+#include "save/facts.h"
+#include "save/fields.h"
+#include "save/stream.h"
 
 namespace qm::cli {
 
@@ -199,7 +199,7 @@ struct UnitRow {
   int number = 0;       // roster position, from 1
   std::string name;     // UTF-8, the bytes up to the first zero, at most 20
   uint16_t record = 0;  // the record's file offset
-  // Its values, one for each row of kRecordFields (layout/fields.h), in
+  // Its values, one for each row of kRecordFields (save/fields.h), in
   // the table's order.
   std::array<uint16_t, kRecordFieldCount> values{};
   // The value of the field with this key (one of kRecordFields).

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <utility>
 
-#include "layout/values.h"
+#include "save/values.h"
 
 namespace qm::cli {
 namespace {

@@ -12,7 +12,7 @@
 #include <map>
 
 #include "cli/textdecode.h"
-#include "layout/values.h"
+#include "save/values.h"
 
 namespace qm::cli {
 namespace {

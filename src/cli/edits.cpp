@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "cli/units.h"
-#include "layout/values.h"
+#include "save/values.h"
 
 namespace qm::cli {
 namespace {

@@ -9,7 +9,7 @@
 
 #include "cli/edits.h"
 #include "cli/modes.h"
-#include "savefiles/stream.h"
+#include "save/stream.h"
 
 namespace qm::cli {
 namespace {

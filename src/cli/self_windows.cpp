@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "cli/cli.h"
-#include "console/utf16_windows.h"
+#include "text/utf16_windows.h"
 
 namespace qm::cli {
 

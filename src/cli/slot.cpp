@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "cli/cli.h"
-#include "console/console.h"
-#include "layout/facts.h"
-#include "layout/fields.h"
-#include "savefiles/slotname.h"
-#include "savefiles/versions.h"
+#include "save/facts.h"
+#include "save/fields.h"
+#include "save/slotname.h"
+#include "save/versions.h"
+#include "text/cp437.h"
 
 namespace qm::cli {
 namespace {

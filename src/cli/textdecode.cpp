@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <utility>
 
-#include "console/console.h"
+#include "text/cp437.h"
 
 namespace qm::cli {
 

@@ -1,8 +1,8 @@
 // The edit modes' save-back: the save core's saveBack, never in place.
 #include "cli/write.h"
 
-#include "savefiles/saveback.h"
-#include "savefiles/versions.h"
+#include "save/saveback.h"
+#include "save/versions.h"
 
 namespace qm::cli {
 namespace {

@@ -1,5 +1,5 @@
 // How the edit modes write a save: the save core's save-back
-// (savefiles/saveback.h), as the editor's: the whole new bytes in a new file
+// (save/saveback.h), as the editor's: the whole new bytes in a new file
 // renamed over the save, the bytes it held kept as its backup, so that
 // --restore can put them back. Every mode that changes a save goes through
 // replaceSave.
@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "savefiles/outcome.h"
-#include "savefiles/stream.h"
+#include "save/outcome.h"
+#include "save/stream.h"
 
 namespace qm::cli {
 

@@ -11,6 +11,8 @@
 #include <functional>
 #include <string>
 
+#include "text/cp437.h"
+
 namespace qm {
 
 constexpr int kColumns = 80;
@@ -76,15 +78,6 @@ struct Cell {
   uint8_t bg = colour::Black;
   bool operator==(const Cell&) const = default;
 };
-
-// The Unicode character shown for a code page 437 byte. Every byte has one;
-// 0 shows as a blank.
-char32_t cp437ToUnicode(uint8_t b);
-// Appends the UTF-8 encoding of c.
-void appendUtf8(std::string& out, char32_t c);
-// A plain ASCII stand-in for a code page 437 byte, for terminals without
-// UTF-8.
-char cp437ToAscii(uint8_t b);
 
 class Console;
 

@@ -1,5 +1,5 @@
 // What the two back ends that draw with the screen writer share: the
-// terminal's (console/terminal.cpp) and the Windows console's
+// terminal's (console/terminal_posix.cpp) and the Windows console's
 // (console/terminal_windows.cpp). Each brings its own input, output and
 // tones; here are the grid handed to the writer, or in its place the message
 // of a window too small for it; the keys taken in, and dropped while that

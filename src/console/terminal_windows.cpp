@@ -1,9 +1,10 @@
 // The console back end on Windows: the same program on the Windows console,
 // drawn by our screen writer (console/writer.h) with the console's built-in
-// profile (terminfo_windows.cpp), as the terminal back end draws on a
-// terminal.
+// profile (consoleprofile.h, loaded by terminfo_windows.cpp), as the
+// terminal back end draws on a terminal.
 //
-// Choices made here, where they differ from the terminal's (terminal.cpp):
+// Choices made here, where they differ from the terminal's
+// (terminal_posix.cpp):
 // - The console must understand the writer's escape sequences: virtual
 //   terminal processing is switched on, and where it cannot be (consoles
 //   before Windows 10 1607) the program says so in one line and ends with
@@ -57,9 +58,9 @@
 #include "console/speaker.h"
 #include "console/terminal.h"
 #include "console/terminfo.h"
-#include "console/utf16_windows.h"
 #include "console/viewport.h"
 #include "console/writer.h"
+#include "text/utf16_windows.h"
 
 namespace qm {
 namespace {

@@ -29,9 +29,9 @@
 #include <vector>
 
 #include "console/console.h"
-#include "layout/facts.h"
-#include "savefiles/outcome.h"
-#include "savefiles/stream.h"
+#include "save/facts.h"
+#include "save/outcome.h"
+#include "save/stream.h"
 
 // The build names the maintainer (CMakeLists.txt: QM_MAINTAINER_NAME and
 // QM_MAINTAINER_CONTACT, with their defaults).
@@ -77,7 +77,7 @@ class Editor {
 
   // The editors' upper limits and digit counts; kEditorFields
   // (layout/editorfields.h) names each value field's pair, and checks them
-  // against kRecordFields (layout/fields.h).
+  // against kRecordFields (save/fields.h).
   static constexpr uint16_t MaximumAllowedExperience = 999;
   static constexpr int16_t MaxDigitsExperience = 3;
   static constexpr int16_t MaximumAllowedStrength = 255;
@@ -157,7 +157,7 @@ class Editor {
   // The save-back on the screen: asks where it must, then reports.
   void SaveBack();
   // The save-back without the screen: the save core's saveBack
-  // (savefiles/saveback.h, which lists its steps in order) from gamefile
+  // (save/saveback.h, which lists its steps in order) from gamefile
   // (open and locked; when null, slot FileEdited's save, SlotFile, is
   // opened and locked first), OriginalSave (what it must still hold),
   // SaveBytes (what it is to hold), InPlaceAllowed and
@@ -236,7 +236,7 @@ class Editor {
   std::string SaveOnDiskWords;  // that, in words: "game.sv0 is as it was."
   std::string SaveProblem;  // what failed and why: "No space left ... (write)"
   // 1: the newest version holds the bytes the save held before this
-  // save-back (savefiles/versions.h).
+  // save-back (save/versions.h).
   int16_t BackupKept = 0;
   int16_t FolderSynced = 0;  // 1: the folder's sync did not fail
   // The file the save's name leads to (links followed), absolute, and what
@@ -266,7 +266,7 @@ class Editor {
   // ======================================================================
   // layout/: layout recognition (scenario.cpp), the unit scan, the record
   // reader and the play-by-e-mail check (scan.cpp). Each reads through
-  // layout/facts.h's readers, which know no Editor, and copies what they
+  // save/facts.h's readers, which know no Editor, and copies what they
   // find into the variables below.
   // ======================================================================
   void GetScenario();

@@ -1,4 +1,4 @@
-// The value fields of layout/fields.h as the Editor holds them: the variable
+// The value fields of save/fields.h as the Editor holds them: the variable
 // the record reader reads each one into, and the editors' limits under the
 // names the Editor gives them, row for row with kRecordFields (checked
 // below, so a row added to one table and not the other stops the build).
@@ -10,8 +10,8 @@
 #include <string_view>
 
 #include "driver/editor.h"
-#include "layout/fields.h"
-#include "layout/layout.h"
+#include "save/fields.h"
+#include "save/layout.h"
 
 namespace qm {
 

@@ -1,11 +1,11 @@
 // The unit scan, the record reader and the play-by-e-mail refusal, on the
-// working copy: layout/facts.h's readers, fed from tempfile byte by byte as
+// working copy: save/facts.h's readers, fed from tempfile byte by byte as
 // they ask, their results copied into the Editor's variables.
 #include <cstdio>
 
 #include "driver/editor.h"
 #include "layout/editorfields.h"
-#include "layout/facts.h"
+#include "save/facts.h"
 
 namespace qm {
 namespace {

@@ -1,7 +1,7 @@
 // Recognising a save's layout by its length.
 #include "driver/editor.h"
-#include "layout/facts.h"
-#include "layout/layout.h"
+#include "save/facts.h"
+#include "save/layout.h"
 
 namespace qm {
 

@@ -1,6 +1,6 @@
 #include "morekeys/changes.h"
 
-#include "layout/layout.h"
+#include "save/layout.h"
 
 namespace qm::more {
 

@@ -8,8 +8,8 @@
 #include <span>
 #include <vector>
 
-#include "layout/fields.h"
-#include "layout/values.h"
+#include "save/fields.h"
+#include "save/values.h"
 
 namespace qm::more {
 

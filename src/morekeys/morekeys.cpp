@@ -8,9 +8,9 @@
 #include <span>
 
 #include "driver/editor.h"
-#include "layout/facts.h"
-#include "layout/values.h"
 #include "morekeys/changes.h"
+#include "save/facts.h"
+#include "save/values.h"
 #include "screen/columns.h"
 
 namespace qm {

@@ -1,13 +1,13 @@
 // The save-back on the screen (SaveBack), and the Editor's save-back
-// without it (WriteSave): the save core's saveBack (savefiles/saveback.h)
+// without it (WriteSave): the save core's saveBack (save/saveback.h)
 // called on the Editor's variables, and its result copied into those the
 // messages read.
 #include <string>
 #include <vector>
 
 #include "driver/editor.h"
-#include "savefiles/saveback.h"
-#include "savefiles/versions.h"
+#include "save/saveback.h"
+#include "save/versions.h"
 
 namespace qm {
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "driver/editor.h"
-#include "layout/layout.h"
-#include "savefiles/slotname.h"
+#include "save/layout.h"
+#include "save/slotname.h"
 
 namespace qm {
 

@@ -18,9 +18,9 @@
 #include <vector>
 
 #include "driver/editor.h"
-#include "layout/layout.h"
-#include "savefiles/names.h"
-#include "savefiles/versions.h"
+#include "save/layout.h"
+#include "save/names.h"
+#include "save/versions.h"
 
 namespace qm {
 

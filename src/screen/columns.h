@@ -1,5 +1,5 @@
 // Where the roster's values stand: a value column for each value field of a
-// unit record (kRecordFields, layout/fields.h), in the table's order, and the
+// unit record (kRecordFields, save/fields.h), in the table's order, and the
 // two rows of the prestige summary. Everything that knows a value column
 // takes it from kValueColumns: the key dispatch (Enter, Left, Right), the
 // roster rows, the heading line, the editors and their tests. A new value

@@ -137,11 +137,11 @@ TEST(Backup, OtherBytesAreCounted) {
     return "  byte " + std::string(where) + ": " + hexOf(s.version(1)[at]) +
            " -> " + hexOf(game[at]);
   };
-  EXPECT_EQ(lines(s.run({"--diff", "1"}).out),
-            (std::vector<std::string>{diffHead(1, "game.sv0.qm-backup.1"),
-                                      moves, "3 other bytes differ:",
-                                      byteLine(0), byteLine(20),
-                                      byteLine(name)}));
+  EXPECT_EQ(
+      lines(s.run({"--diff", "1"}).out),
+      (std::vector<std::string>{diffHead(1, "game.sv0.qm-backup.1"), moves,
+                                "3 other bytes differ:", byteLine(0),
+                                byteLine(20), byteLine(name)}));
   const json diff = json::parse(s.run({"--diff", "1", "-f", "json"}).out);
   EXPECT_EQ(diff["slot"], 1);
   EXPECT_EQ(diff["file"], "game.sv0");

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "console/utf16_windows.h"
 #include "run.h"
 #include "savebuilder.h"
+#include "text/utf16_windows.h"
 
 namespace qm::test {
 namespace {

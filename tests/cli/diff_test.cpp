@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "layout/fields.h"
 #include "run.h"
+#include "save/fields.h"
 
 namespace qm::test {
 namespace {
@@ -107,7 +107,8 @@ TEST(Diff, VersionsOfEitherSlot) {
   // Slot 1 has no version: said, as --diff 1 says it.
   r = s.diff({"1", "1", "slot:2"});
   EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.err.find("slot 1 (game.sv0) has no version kept"), std::string::npos)
+  EXPECT_NE(r.err.find("slot 1 (game.sv0) has no version kept"),
+            std::string::npos)
       << r.err;
   r = s.diff({"1", "slot:2:7"});
   EXPECT_EQ(r.status, 1);

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "layout/fields.h"
 #include "run.h"
+#include "save/fields.h"
 
 namespace qm::test {
 namespace {

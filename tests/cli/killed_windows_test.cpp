@@ -17,10 +17,10 @@
 #include <utility>
 #include <vector>
 
-#include "console/utf16_windows.h"
-#include "layout/layout.h"
 #include "run.h"
-#include "savefiles/names.h"
+#include "save/layout.h"
+#include "save/names.h"
+#include "text/utf16_windows.h"
 #include "watched.h"
 
 namespace qm::test {

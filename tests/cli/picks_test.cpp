@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "layout/fields.h"
 #include "run.h"
+#include "save/fields.h"
 
 namespace qm::test {
 namespace {

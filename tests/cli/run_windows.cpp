@@ -9,9 +9,9 @@
 #include <system_error>
 #include <thread>
 
-#include "console/utf16_windows.h"
 #include "run.h"
 #include "savebuilder.h"
+#include "text/utf16_windows.h"
 
 namespace qm::test {
 

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "harness.h"
-#include "layout/fields.h"
 #include "pty.h"
+#include "save/fields.h"
 #include "steps.h"
 
 namespace qm::e2e {

@@ -14,8 +14,8 @@
 
 #include "console/speaker.h"
 #include "harness.h"
-#include "layout/fields.h"
 #include "pty.h"
+#include "save/fields.h"
 #include "steps.h"
 
 namespace qm::e2e {

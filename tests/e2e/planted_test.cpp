@@ -20,8 +20,8 @@
 #include <vector>
 
 #include "harness.h"
-#include "layout/layout.h"
 #include "pty.h"
+#include "save/layout.h"
 #include "steps.h"
 
 namespace qm::e2e {

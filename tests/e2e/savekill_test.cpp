@@ -19,8 +19,8 @@
 #include <vector>
 
 #include "harness.h"
-#include "layout/layout.h"
 #include "pty.h"
+#include "save/layout.h"
 #include "steps.h"
 #include "watched.h"
 

@@ -512,6 +512,10 @@ struct Scrolled : TwoWindows {
       return ::testing::AssertionFailure() << "never got there:\n"
                                            << tall->screenText();
     if (auto r = alike(); !r) return r << "(before the lines from outside)";
+    // The lines come once the program has drawn all it had to: none of its
+    // frame may land on them.
+    if (!low->waitForKeyWait())
+      return ::testing::AssertionFailure() << "it never waited for a key";
     std::string lines;
     for (int i = 1; i <= 30; ++i)
       lines += "\r\nBroadcast message " + std::to_string(i);

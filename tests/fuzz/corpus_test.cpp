@@ -8,7 +8,7 @@
 #include <iterator>
 #include <vector>
 
-#include "layout/layout.h"
+#include "save/layout.h"
 #include "savebuilder.h"
 #include "target.h"
 

@@ -29,8 +29,8 @@
 
 #include "driver/editor.h"
 #include "harness.h"
-#include "layout/facts.h"
-#include "layout/fields.h"
+#include "save/facts.h"
+#include "save/fields.h"
 #include "savebuilder.h"
 #include "scripted.h"
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "checks.h"
-#include "layout/facts.h"
+#include "save/facts.h"
 
 namespace qm::test {
 namespace {

@@ -38,9 +38,9 @@
 
 #include "keptversions.h"
 #include "runs.h"
+#include "save/names.h"
+#include "save/saveback.h"
 #include "savebackcalls.h"
-#include "savefiles/names.h"
-#include "savefiles/saveback.h"
 
 namespace qm::test {
 namespace {

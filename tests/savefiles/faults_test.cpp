@@ -6,6 +6,8 @@
 // An operation is picked by what it is (the operation, the file, what the
 // program is doing) and by the bytes it covers, never by how many came
 // before it: a write made in one block or byte by byte is picked alike.
+#include "faults.h"
+
 #include <climits>
 #include <csignal>
 #include <functional>
@@ -15,75 +17,10 @@
 
 #include "console/signals.h"
 #include "runs.h"
+#include "system.h"
 
 namespace qm::test {
 namespace {
-
-const uint16_t kAnyKey = 0x3920;  // the space bar
-const char* const kSave = "game.sv0";
-const char* const kCopy = "the working copy";
-const char* const kBackup = "game.sv0.qm-backup.1";
-// The new files, by the start of their names' pattern.
-const char* const kNew = ".game.sv0.qm-new.";
-const char* const kBackupNew = ".game.sv0.qm-backup.qm-new.";
-const char* const kAnyFile = nullptr;
-
-// The byte an operation must cover (a read or a write) or go to (a seek):
-// a byte of the save counted from 0, or one of these.
-constexpr long kAnyByte = LONG_MIN;
-constexpr long kLast = -1;  // the save's last byte
-constexpr long kEnd = -2;   // just past it: a seek to the end
-
-struct Injected {
-  FileOp op;
-  const char* file;  // kAnyFile: any
-  Phase phase;
-  long byte = kAnyByte;
-  Fault::Kind fault = Fault::Kind::Fail;
-  int error = 0;  // a failure's errno; 0: EIO
-};
-
-// An operation's file is the fault's: the same name, or for a new file's
-// pattern (starting with '.'), a name that holds it.
-bool fileMatches(const char* pattern, const std::string& file) {
-  if (!pattern) return true;
-  if (pattern[0] == '.') return file.find(pattern) != std::string::npos;
-  return file == pattern;
-}
-
-enum class Outcome { AsItWas, Edited };
-
-// Each fault is made once, at the first operation that matches it; a
-// full disk cuts a write at the fault's byte. `atPick` runs as a picked
-// operation is asked for.
-struct Injector {
-  std::vector<Injected> faults;
-  long length = 0;
-  std::function<void()> atPick;
-  std::vector<bool> fired = std::vector<bool>(faults.size());
-
-  Fault operator()(const Operation& o) {
-    for (size_t i = 0; i < faults.size(); ++i) {
-      const Injected& f = faults[i];
-      if (fired[i] || f.op != o.op || f.phase != o.phase) continue;
-      if (!fileMatches(f.file, o.file)) continue;
-      const long byte = f.byte == kLast  ? length - 1
-                        : f.byte == kEnd ? length
-                                         : f.byte;
-      if (f.byte != kAnyByte) {
-        const bool rw = o.op == FileOp::Read || o.op == FileOp::Write;
-        if (rw ? !o.covers(byte) : o.offset != byte) continue;
-      }
-      fired[i] = true;
-      if (atPick) atPick();
-      if (f.fault == Fault::Kind::Short && o.op == FileOp::Write &&
-          f.byte != kAnyByte)
-        return Fault::shortAt(o, byte);
-      return Fault{f.fault, -1, f.error};
-    }
-    return Fault::None;
-  }
-};
 
 TEST(Faults, EveryFailingFileOperationLeavesTheSaveWholeAndSaysSo) {
   using K = Fault::Kind;
@@ -448,11 +385,9 @@ TEST(Faults, EveryFailingFileOperationLeavesTheSaveWholeAndSaysSo) {
 
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-#ifdef _WIN32
     // Windows' files have no permission bits to change: a new file has
     // the save's mode already, and no change of mode is asked for.
-    if (c.faults.back().op == FileOp::Mode) continue;
-#endif
+    if (!systemHasFileModes() && c.faults.back().op == FileOp::Mode) continue;
     SaveBackRun run;
     Injector injector{c.faults, static_cast<long>(run.before.size()), {}};
     run.s.files.fault = [&](const Operation& o) { return injector(o); };
@@ -537,105 +472,6 @@ TEST(Faults, AFailedSaveBackLeavesThePreviousBackupAsItWas) {
               (std::vector<std::string>{kSave, kBackup}));
   }
 }
-
-// Stop signals are POSIX signals raised in the process; Windows has none
-// (its console's control handler stands in, in the console back end).
-#ifndef _WIN32
-// SIGINT, SIGTERM or SIGHUP at any step of the save-back: the save-back
-// goes on to its end, then the program ends as it does after saving.
-TEST(Faults, AStopSignalDuringTheSaveBackWaitsUntilTheSaveIsComplete) {
-  struct Step {
-    const char* what;
-    Injected at;
-  };
-  const auto none = Fault::Kind::None;
-  const std::vector<Step> steps = {
-      {"seek the working copy", {FileOp::Seek, kCopy, Phase::Reading, 0, none}},
-      {"read the working copy", {FileOp::Read, kCopy, Phase::Reading, 0, none}},
-      {"check: seek to the end",
-       {FileOp::Seek, kSave, Phase::Check, kEnd, none}},
-      {"check: read", {FileOp::Read, kSave, Phase::Check, 0, none}},
-      {"new file: made",
-       {FileOp::Create, kNew, Phase::Prepare, kAnyByte, none}},
-      {"new file: its mode",
-       {FileOp::Mode, kNew, Phase::Prepare, kAnyByte, none}},
-      {"backup: the copy made",
-       {FileOp::Create, kBackupNew, Phase::Backup, kAnyByte, none}},
-      {"backup: renamed",
-       {FileOp::Rename, kBackupNew, Phase::Backup, kAnyByte, none}},
-      {"backup: its folder synced",
-       {FileOp::SyncFolder, kAnyFile, Phase::Backup, kAnyByte, none}},
-      {"write: the first byte", {FileOp::Write, kNew, Phase::Write, 0, none}},
-      {"write: half-way", {FileOp::Write, kNew, Phase::Write, 12000, none}},
-      {"write: the last byte",
-       {FileOp::Write, kNew, Phase::Write, kLast, none}},
-      {"sync", {FileOp::Sync, kNew, Phase::Sync, kAnyByte, none}},
-      {"read-back", {FileOp::Read, kNew, Phase::ReadBack, 0, none}},
-      {"replace: the last look",
-       {FileOp::Read, kSave, Phase::Replace, 0, none}},
-      {"replace: renamed",
-       {FileOp::Rename, kNew, Phase::Replace, kAnyByte, none}},
-      {"the folder synced",
-       {FileOp::SyncFolder, kAnyFile, Phase::FolderSync, kAnyByte, none}},
-      {"closing the working copy",
-       {FileOp::Close, kCopy, Phase::Closing, kAnyByte, none}},
-      {"closing the save",
-       {FileOp::Close, kSave, Phase::Closing, kAnyByte, none}},
-  };
-  for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
-    for (const Step& step : steps) {
-      SCOPED_TRACE(std::string(step.what) + ", signal " + std::to_string(sig));
-      SignalHandlers handlers;
-      ASSERT_TRUE(handlers.ok());
-      SaveBackRun run;
-      bool raised = false;
-      Injector injector{{step.at}, static_cast<long>(run.before.size()), [&] {
-                          raised = true;
-                          std::raise(sig);
-                        }};
-      run.s.files.fault = [&](const Operation& o) { return injector(o); };
-      run.s.run();
-      EXPECT_TRUE(raised);
-      EXPECT_EQ(signals::stopSignal(), sig);
-      EXPECT_EQ(run.s.status, 1);
-      EXPECT_EQ(run.s.folder.get(kSave), run.edited);
-      EXPECT_EQ(run.s.folder.get(kBackup), run.before);
-      EXPECT_EQ(run.s.folder.entries(),
-                (std::vector<std::string>{kSave, kBackup}));
-      EXPECT_FALSE(run.shown("Saving failed"));
-      EXPECT_FALSE(run.shown("Nothing was saved"));
-    }
-  }
-}
-
-// What makes the test above mean something: anywhere the program waits for
-// a key, the same signal ends it at once, leaving the save as it was. The
-// signal comes while the slot menu waits, while the save is copied (no
-// wait there: the roster's is the next), or while the save question waits.
-TEST(Faults, AStopSignalOutsideTheSaveBackEndsTheProgramAtTheNextKey) {
-  enum When { AtTheMenu, Copying, AtTheSaveQuestion };
-  for (When when : {AtTheMenu, Copying, AtTheSaveQuestion}) {
-    SCOPED_TRACE(when);
-    SignalHandlers handlers;
-    ASSERT_TRUE(handlers.ok());
-    SaveBackRun run;
-    Injector injector{
-        {{FileOp::Read, kSave, Phase::Opening, 100, Fault::Kind::None}},
-        static_cast<long>(run.before.size()),
-        [] { std::raise(SIGTERM); }};
-    if (when == Copying)
-      run.s.files.fault = [&](const Operation& o) { return injector(o); };
-    if (when == AtTheMenu) run.atMenu = [] { std::raise(SIGTERM); };
-    if (when == AtTheSaveQuestion)
-      run.atSaveQuestion = [] { std::raise(SIGTERM); };
-    run.s.run();
-    EXPECT_EQ(run.s.status, 1);
-    EXPECT_EQ(run.s.folder.get(kSave), run.before);
-    EXPECT_EQ(run.s.folder.entries(), std::vector<std::string>{kSave});
-    EXPECT_FALSE(run.s.backend.queue.empty()) << "every key was taken";
-  }
-}
-#endif  // _WIN32
 
 }  // namespace
 }  // namespace qm::test

@@ -4,9 +4,6 @@
 
 #include <dirent.h>
 #include <gtest/gtest.h>
-#ifndef _WIN32
-#include <unistd.h>
-#endif
 
 #include <algorithm>
 #include <cstdio>
@@ -17,6 +14,7 @@
 
 #include "checks.h"
 #include "harness.h"
+#include "system.h"
 
 namespace qm::test {
 
@@ -63,46 +61,6 @@ inline std::vector<uint8_t> workingCopy(Editor& editor) {
   if (length > 0) editor.tempfile->get(bytes.data(), bytes.size());
   return bytes;
 }
-
-// File modes do not bind root. Run as root, the tests that need them take
-// an ordinary user's identity for as long as this lives (the real user
-// stays root, so it can be given back); ok() is false when that cannot be
-// done and the test is to be skipped.
-#ifdef _WIN32
-// Windows has no such identities: the tests that need one skip.
-class AsOrdinaryUser {
- public:
-  bool ok() const { return false; }
-};
-#else
-class AsOrdinaryUser {
- public:
-  AsOrdinaryUser() {
-    if (geteuid() != 0) return;
-    constexpr uid_t kNobody = 65534;
-    if (setegid(kNobody) == 0) {
-      if (seteuid(kNobody) == 0) {
-        switched_ = true;
-        return;
-      }
-      [[maybe_unused]] int back = setegid(0);
-    }
-    ok_ = false;
-  }
-  ~AsOrdinaryUser() {
-    if (!switched_) return;
-    [[maybe_unused]] int u = seteuid(0);
-    [[maybe_unused]] int g = setegid(0);
-  }
-  AsOrdinaryUser(const AsOrdinaryUser&) = delete;
-  AsOrdinaryUser& operator=(const AsOrdinaryUser&) = delete;
-  bool ok() const { return ok_; }
-
- private:
-  bool ok_ = true;
-  bool switched_ = false;
-};
-#endif
 
 // Takes an ordinary user's identity into `user` for one case of a table;
 // false (the case to be skipped, and said so) where that cannot be done.

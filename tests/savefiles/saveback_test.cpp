@@ -1,5 +1,5 @@
 // Writing the working copy back when something goes wrong on the way.
-#include "savefiles/saveback.h"
+#include "save/saveback.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "runs.h"
-#include "savefiles/versions.h"
+#include "save/versions.h"
 
 namespace qm::test {
 namespace {

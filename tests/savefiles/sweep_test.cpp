@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "runs.h"
-#include "savefiles/names.h"
+#include "save/names.h"
 
 namespace qm::test {
 namespace {

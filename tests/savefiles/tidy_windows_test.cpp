@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "console/utf16_windows.h"
 #include "runs.h"
+#include "text/utf16_windows.h"
 
 namespace qm::test {
 namespace {

@@ -3,7 +3,7 @@
 // version that is a second name of the save, a slot switched under the
 // program's feet, a read that fails while the oldest are pruned, and a
 // QM_KEEP_VERSIONS that cannot be read.
-#include "savefiles/versions.h"
+#include "save/versions.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -17,7 +17,7 @@
 #include "keptversions.h"
 #include "passthrough.h"
 #include "runs.h"
-#include "savefiles/saveback.h"
+#include "save/saveback.h"
 
 namespace qm::test {
 namespace {

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "harness.h"
-#include "layout/fields.h"
-#include "savefiles/platform.h"
+#include "save/fields.h"
+#include "save/platform.h"
 
 namespace qm::test {
 namespace {

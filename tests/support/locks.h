@@ -9,7 +9,7 @@
 #include <string>
 
 #include "passthrough.h"
-#include "savefiles/platform.h"
+#include "save/platform.h"
 
 namespace qm::test {
 

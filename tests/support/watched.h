@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "harness.h"
+#include "save/names.h"
 #include "savebackcalls.h"
-#include "savefiles/names.h"
 
 namespace qm::test {
 

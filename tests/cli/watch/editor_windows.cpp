@@ -8,7 +8,7 @@
 #include "console/console.h"
 #include "console/keys.h"
 #include "driver/editor.h"
-#include "savefiles/stream.h"
+#include "save/stream.h"
 #include "scripted.h"
 
 int main(int argc, char** argv) {

@@ -1,15 +1,14 @@
-#include "savefiles/platform.h"
-
-// The POSIX calls; the Windows build has only the refusals below.
-#ifndef _WIN32
+// The POSIX calls of the platform seam: the working copy's file, the
+// lock, the sync (the Windows ones are in stream_windows.cpp).
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#endif
 
 #include <cerrno>
 #include <cstdlib>
 #include <vector>
+
+#include "save/platform.h"
 
 #if QM_HAVE_MEMFD_CREATE
 #include <sys/mman.h>
@@ -20,7 +19,6 @@
 
 namespace qm::platform {
 
-#ifndef _WIN32
 std::string temporaryFolder() {
   const char* tmpdir = std::getenv("TMPDIR");
   if (tmpdir != nullptr && tmpdir[0] == '/') {
@@ -130,19 +128,6 @@ int lockFile(int fd) {
   return classicLockFile(fd);
 }
 
-#endif
-
-bool folderSyncRefused(int error) {
-  return error == EINVAL || error == EACCES || error == EOPNOTSUPP ||
-         error == ENOTSUP || error == ENOSYS || error == EBADF;
-}
-
-bool linkRefused(int error) {
-  return error == EPERM || error == EXDEV || error == EMLINK ||
-         error == EOPNOTSUPP || error == ENOTSUP || error == ENOSYS;
-}
-
-#ifndef _WIN32
 int syncToDisk(int fd) {
 #if QM_HAVE_FULLFSYNC
   if (fcntl(fd, F_FULLFSYNC) == 0) return 0;
@@ -152,7 +137,5 @@ int syncToDisk(int fd) {
 #endif
   return fsync(fd) != 0 ? -errno : 0;
 }
-
-#endif
 
 }  // namespace qm::platform

@@ -1,5 +1,5 @@
 // The file-system seam on Windows: the same FileSystem as the POSIX one
-// (savefiles/stream.h), on the Windows calls.
+// (save/stream.h), on the Windows calls.
 //
 // - Names are UTF-8 in the program and UTF-16 for Windows; '/' and '\' both
 //   separate folders, and a name too long for the old limit of 260 is
@@ -39,8 +39,8 @@
 #include <string>
 #include <vector>
 
-#include "console/utf16_windows.h"
-#include "savefiles/stream.h"
+#include "save/stream.h"
+#include "text/utf16_windows.h"
 
 namespace qm {
 
@@ -129,7 +129,7 @@ constexpr auto kFileRenameInfoEx = static_cast<FILE_INFO_BY_HANDLE_CLASS>(22);
 constexpr DWORD kLockOffsetHigh = 0x7FFFFFFF;
 
 // A name of the save-back's own files, which start with a dot
-// (savefiles/names.h): hidden, as such names are on POSIX, so that what a
+// (save/names.h): hidden, as such names are on POSIX, so that what a
 // save-back cut short leaves is not shown in Explorer.
 bool hiddenName(const std::string& path) {
   const size_t slash = path.find_last_of("/\\");

@@ -17,7 +17,7 @@
 // read as any other, and never renamed nor dropped.
 //
 // Ordinary functions on a Files: they know nothing of the editor or the
-// console. The save-back (savefiles/saveback.h), the start's tidying and
+// console. The save-back (save/saveback.h), the start's tidying and
 // the command line call them.
 #pragma once
 
@@ -25,7 +25,7 @@
 #include <string>
 #include <vector>
 
-#include "savefiles/stream.h"
+#include "save/stream.h"
 
 namespace qm::versions {
 

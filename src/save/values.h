@@ -8,9 +8,9 @@
 #include <cstdint>
 #include <span>
 
-#include "layout/facts.h"
-#include "layout/fields.h"
-#include "layout/layout.h"
+#include "save/facts.h"
+#include "save/fields.h"
+#include "save/layout.h"
 
 namespace qm {
 

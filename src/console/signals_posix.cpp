@@ -1,9 +1,9 @@
-#include "console/signals.h"
-
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
+
+#include "console/signals.h"
 
 namespace qm {
 

@@ -16,7 +16,7 @@
 #include <iterator>
 #include <string_view>
 
-#include "layout/layout.h"
+#include "save/layout.h"
 
 namespace qm {
 

@@ -1,6 +1,6 @@
 // The file streams under the save files: failures, the fault seam, the
 // working copy and finding a slot's file.
-#include "savefiles/stream.h"
+#include "save/stream.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "harness.h"
+#include "gamefolder.h"
 
 namespace qm::test {
 namespace {

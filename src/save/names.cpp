@@ -1,4 +1,4 @@
-#include "savefiles/names.h"
+#include "save/names.h"
 
 #include <strings.h>
 
@@ -6,7 +6,7 @@
 #include <cstring>
 #include <random>
 
-#include "savefiles/slotname.h"
+#include "save/slotname.h"
 
 namespace qm {
 

@@ -7,7 +7,7 @@
 // whole old save or to the whole new one, for any reader (the game, the
 // command line, a second editor). Once the new version is whole on the
 // disk, and before the save is replaced, the old bytes are kept as the
-// save's newest version beside it (savefiles/versions.h): a synced copy
+// save's newest version beside it (save/versions.h): a synced copy
 // under a number nothing else has, never a second name of the save's file
 // (which the game's next write into the save would change too); every
 // earlier version stays as it was. A save-back that never gets as far as the
@@ -23,15 +23,15 @@
 // Only where rename cannot serve (a folder that does not let a new file be
 // made, a save whose owner and group a new file cannot be given) is the save
 // written in place, and only once the user has said so (inPlaceAllowed).
-#include "savefiles/saveback.h"
+#include "save/saveback.h"
 
 #include <cerrno>
 #include <string>
 #include <vector>
 
-#include "savefiles/names.h"
-#include "savefiles/platform.h"
-#include "savefiles/versions.h"
+#include "save/names.h"
+#include "save/platform.h"
+#include "save/versions.h"
 
 namespace qm::saveback {
 
@@ -251,7 +251,7 @@ void Run::prepareNewFile() {
 }
 
 // The backup: the bytes the save holds now kept as its newest version
-// (savefiles/versions.h), a copy on the disk before the save is touched;
+// (save/versions.h), a copy on the disk before the save is touched;
 // every earlier version stays as it was. Bytes the newest version already
 // holds are not kept twice. A version that cannot be kept stops the
 // save-back (one made before a later failure is said to be kept). Where the

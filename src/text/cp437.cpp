@@ -1,5 +1,5 @@
 // Code page 437 as Unicode, and plain ASCII stand-ins for it.
-#include "console/console.h"
+#include "text/cp437.h"
 
 namespace qm {
 namespace {

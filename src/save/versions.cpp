@@ -1,4 +1,4 @@
-#include "savefiles/versions.h"
+#include "save/versions.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "savefiles/names.h"
-#include "savefiles/platform.h"
+#include "save/names.h"
+#include "save/platform.h"
 
 namespace qm::versions {
 

@@ -1,6 +1,6 @@
 // A save's facts from its bytes: layout recognition, the unit scan, the
 // record reader, the flag, the prestige and the labels.
-#include "layout/facts.h"
+#include "save/facts.h"
 
 #include <algorithm>
 #include <cstdio>

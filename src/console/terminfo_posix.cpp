@@ -1,5 +1,3 @@
-#include "console/terminfo.h"
-
 #include <curses.h>
 #include <term.h>
 #include <termios.h>
@@ -7,6 +5,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+
+#include "console/terminfo.h"
 
 namespace qm {
 

@@ -1,5 +1,5 @@
 // A save's values in its bytes.
-#include "layout/values.h"
+#include "save/values.h"
 
 namespace qm {
 

@@ -54,7 +54,7 @@ inline constexpr KnownLayout kKnownLayouts[28] = {
 // A unit record, and the offsets of the bytes that hold no value the editors
 // change, from the record's first byte. The value fields (experience,
 // strength, fuel, ammunition, entrenchment, moves, x, y) are the rows of
-// kRecordFields (layout/fields.h).
+// kRecordFields (save/fields.h).
 constexpr int kRecordSize = 49;
 namespace field {
 constexpr int Name = 0;  // 20 bytes

@@ -60,8 +60,6 @@
 //   again from the top, through terminfo, with the cursor below it; then its
 //   standard output follows. A program ended by a signal or a closed terminal
 //   leaves the screen clear, as declining to save does.
-#include "console/terminal.h"
-
 #include <langinfo.h>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -82,6 +80,7 @@
 #include "console/screenbackend.h"
 #include "console/signals.h"
 #include "console/speaker.h"
+#include "console/terminal.h"
 #include "console/terminfo.h"
 #include "console/viewport.h"
 #include "console/writer.h"

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "layout/fields.h"
-#include "layout/layout.h"
+#include "save/fields.h"
+#include "save/layout.h"
 
 // The build gives the program's version (CMakeLists.txt: the project's).
 #if !defined(QM_VERSION_MAJOR) || !defined(QM_VERSION_MINOR) || \

@@ -26,8 +26,8 @@
 #include <string>
 #include <vector>
 
-#include "savefiles/outcome.h"
-#include "savefiles/stream.h"
+#include "save/outcome.h"
+#include "save/stream.h"
 
 namespace qm::saveback {
 
@@ -58,7 +58,7 @@ struct Result {
   std::string problem;
   OnDiskNow onDisk;  // read back after anything but success
   // The newest version holds the bytes the save held before this
-  // save-back (savefiles/versions.h).
+  // save-back (save/versions.h).
   bool backupKept = false;
   std::string backupFile;     // the newest version's name
   bool folderSynced = false;  // the folder's sync did not fail

@@ -9,7 +9,7 @@ namespace qm {
 // The base of a save's versions' names: its name as it is in the folder,
 // then ".qm-backup" (game.sv3 -> game.sv3.qm-backup, GAME.SV3 ->
 // GAME.SV3.qm-backup); each version is that, a dot and its number
-// (savefiles/versions.h). An earlier Quartermaster kept its newest version
+// (save/versions.h). An earlier Quartermaster kept its newest version
 // under the base itself.
 constexpr const char* kBackupSuffix = ".qm-backup";
 std::string backupName(const std::string& save);
