@@ -114,20 +114,27 @@ format-check:
 # Fuzzes whole runs of the editor (a save, then keys: recognition, the scan,
 # the roster, the editors and the save-back, the save on disk checked after
 # each) for FUZZ_SECONDS, then keeps the inputs that add coverage in
-# tests/fuzz/corpus, which `make test` runs as regression tests.
+# tests/fuzz/corpus, which `make test` runs as regression tests. With
+# FUZZ_TARGET=apply, set, keys or params, the same for that target
+# (tests/fuzz/targets.h), its inputs kept in tests/fuzz/corpus-TARGET.
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 300
+FUZZ_TARGET ?= save
+FUZZ_KEPT = tests/fuzz/corpus$(if $(filter save,$(FUZZ_TARGET)),,-$(FUZZ_TARGET))
 fuzz:
 	@sh tools/install-deps.sh demo clang
 	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_CXX_COMPILER=clang++ -DQM_FUZZ=ON \
 	  -DQM_TESTS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo
-	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_save fuzz_seeds
-	rm -rf $(FUZZ_BUILD)/seeds && $(FUZZ_BUILD)/fuzz_seeds $(FUZZ_BUILD)/seeds
-	mkdir -p $(FUZZ_BUILD)/corpus
-	$(FUZZ_BUILD)/fuzz_save -max_total_time=$(FUZZ_SECONDS) -max_len=40000 \
-	  -fork=$(JOBS) -artifact_prefix=$(FUZZ_BUILD)/ \
-	  $(FUZZ_BUILD)/corpus $(FUZZ_BUILD)/seeds
-	$(FUZZ_BUILD)/fuzz_save -merge=1 tests/fuzz/corpus $(FUZZ_BUILD)/corpus
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_$(FUZZ_TARGET) fuzz_seeds
+	rm -rf $(FUZZ_BUILD)/seeds-$(FUZZ_TARGET)
+	$(FUZZ_BUILD)/fuzz_seeds $(FUZZ_BUILD)/seeds-$(FUZZ_TARGET) \
+	  $(filter-out save,$(FUZZ_TARGET))
+	mkdir -p $(FUZZ_BUILD)/corpus-$(FUZZ_TARGET)
+	$(FUZZ_BUILD)/fuzz_$(FUZZ_TARGET) -max_total_time=$(FUZZ_SECONDS) \
+	  -max_len=40000 -fork=$(JOBS) -artifact_prefix=$(FUZZ_BUILD)/ \
+	  $(FUZZ_BUILD)/corpus-$(FUZZ_TARGET) $(FUZZ_BUILD)/seeds-$(FUZZ_TARGET)
+	$(FUZZ_BUILD)/fuzz_$(FUZZ_TARGET) -merge=1 $(FUZZ_KEPT) \
+	  $(FUZZ_BUILD)/corpus-$(FUZZ_TARGET)
 
 # The Windows build: a static quartermaster.exe made with mingw-w64
 # (cmake/mingw-w64-x86_64.cmake), its zip, and its tests run under wine

@@ -403,12 +403,26 @@ int Terminal::sleepsInPoll() const {
   return 0;
 }
 
+bool Terminal::inputRead() const {
+  // The terminal's own device, opened for a moment (never held: the
+  // program's side closes only when no one has it open), tells how much
+  // typed input waits there.
+  const char* device = ptsname(master_);
+  if (device == nullptr) return true;
+  const int fd = open(device, O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return true;
+  int waiting = 0;
+  const bool known = ioctl(fd, FIONREAD, &waiting) == 0;
+  close(fd);
+  return !known || waiting == 0;
+}
+
 bool Terminal::waitForKeyWait(std::chrono::milliseconds deadline) {
   const auto end = Clock::now() + deadline * waitScale();
-  // Nothing left to read, now.
+  // Nothing left to read, now, and every key typed taken by the program.
   auto drained = [&] {
     pollfd p{master_, POLLIN, 0};
-    return poll(&p, 1, 0) == 0;
+    return poll(&p, 1, 0) == 0 && inputRead();
   };
   int idle = 0;
   while (Clock::now() < end) {

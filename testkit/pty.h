@@ -117,8 +117,8 @@ class Terminal {
                    std::chrono::milliseconds deadline = kDeadline);
   // Reads the program's output until it has drawn everything it had to
   // and sleeps waiting for a key (or the deadline passes; false then):
-  // asleep in poll() without a time limit, the terminal's output all read,
-  // twice over. Where
+  // asleep in poll() without a time limit, the terminal's output all read
+  // and every key typed taken, twice over. Where
   // the kernel does not say which call a process sleeps in (under wine,
   // whose console is another process), until no output has come for
   // 200 ms.
@@ -177,6 +177,8 @@ class Terminal {
   // Waits up to timeoutMs for output and feeds it to the emulator; false
   // once the program's side is closed.
   bool pump(int timeoutMs);
+  // Whether the program has read every byte typed so far.
+  bool inputRead() const;
   // Whether the program sleeps in poll() without a time limit now (1),
   // runs or sleeps otherwise (0), or the kernel does not say (-1).
   int sleepsInPoll() const;

@@ -297,6 +297,15 @@ Command parse(const std::vector<std::string>& args) {
   for (std::string& a : copy) argv.push_back(a.data());
   argv.push_back(nullptr);
   Command c = parse(static_cast<int>(copy.size()), argv.data());
+  // Where a quote inside an argument has a likely cause (a folder written
+  // with a backslash before its closing quote, by Windows' rules), an
+  // argument that also holds a folder's separator is that folder merged
+  // with the argument after it, not a unit's name nor a file: refused.
+  for (size_t i = 1; c.mode != Mode::Error && i < args.size(); ++i) {
+    const std::string hint = argumentHint(args[i]);
+    if (!hint.empty() && args[i].find_first_of("\\/") != std::string::npos)
+      return failed("'" + args[i] + "' is no folder, unit or file" + hint);
+  }
   if (c.mode == Mode::Error) {
     for (size_t i = 1; i < args.size(); ++i) {
       if (const std::string hint = argumentHint(args[i]); !hint.empty()) {

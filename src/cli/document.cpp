@@ -10,6 +10,8 @@
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <set>
+#include <utility>
 
 #include "cli/textdecode.h"
 #include "save/values.h"
@@ -25,8 +27,30 @@ std::string clipped(std::string text, size_t most) {
   return text;
 }
 
-// A value as a message quotes it: never more than a few dozen characters.
-std::string shown(const json& value) { return clipped(value.dump(), 40); }
+// Text from the document as a message may quote it: every byte that is not
+// printable ASCII (a control character, DEL, any byte above 0x7F) as \xHH,
+// so that nothing the document holds reaches the terminal raw.
+std::string escaped(const std::string& text) {
+  static const char* const kHex = "0123456789abcdef";
+  std::string out;
+  for (const char c : text) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b >= 0x20 && b < 0x7F) {
+      out += c;
+      continue;
+    }
+    out += "\\x";
+    out += kHex[b >> 4];
+    out += kHex[b & 0xF];
+  }
+  return out;
+}
+
+// A value as a message quotes it: never more than a few dozen characters,
+// nothing but printable ASCII.
+std::string shown(const json& value) {
+  return clipped(escaped(value.dump(-1, ' ', true)), 40);
+}
 
 // The keys --show writes, which are all a document may hold: at the top, in
 // a unit (its number, its name, the record's values, its inactive flag),
@@ -50,6 +74,14 @@ const std::vector<std::string>& prestigeKeys() {
   static const std::vector<std::string> keys = {"axis", "allied"};
   return keys;
 }
+const std::vector<std::string>& mapKeys() {
+  static const std::vector<std::string> keys = {"x", "y"};
+  return keys;
+}
+const std::vector<std::string>& boundKeys() {
+  static const std::vector<std::string> keys = {"min", "max"};
+  return keys;
+}
 
 // False, naming the first key of `object` that is not one of `keys`, in
 // `error`: where it is, the key (cut short) and the keys there may be.
@@ -70,9 +102,6 @@ bool knownKeys(const json& object, const std::vector<std::string>& keys,
   }
   return true;
 }
-
-// Thrown by the parser's callback to stop at a nesting too deep.
-struct TooDeep {};
 
 // A whole number of at least 0 (held up to a cap, so that it never wraps);
 // JSON does not tell 40 from 40.0, nor does a script that wrote it.
@@ -102,8 +131,52 @@ bool mismatch(std::string& error, const std::string& what) {
   return false;
 }
 
-// The document is --show's of this save: its slot, file, layout and number
-// of units.
+// The map as --show writes it for this save.
+json mapOf(const SlotReport& save) {
+  return {{"x", {{"min", save.minX()}, {"max", save.maxX()}}},
+          {"y", {{"min", save.minY()}, {"max", save.maxY()}}}};
+}
+
+// The parts of the document --apply does not change (the labels, the map,
+// the play-by-e-mail flag, the report code), where it has them, are the
+// save's: a document that changes one is refused, naming it, rather than
+// taken with the change dropped. So is a prestige that is not an object.
+bool readOnlyParts(const json& document, const SlotReport& save,
+                   std::string& error) {
+  if (document.contains("map")) {
+    const json& map = document["map"];
+    if (map.is_object() &&
+        !knownKeys(map, mapKeys(), "the document's map", "its", error))
+      return false;
+    for (const char* axis : {"x", "y"})
+      if (map.is_object() && map.contains(axis) && map[axis].is_object() &&
+          !knownKeys(map[axis], boundKeys(),
+                     std::string("the document's map ") + axis, "its", error))
+        return false;
+  }
+  const std::pair<const char*, json> parts[] = {
+      {"label1", save.label1},
+      {"label2", save.label2},
+      {"map", mapOf(save)},
+      {"pbem", save.pbem()},
+      {"report", save.report().empty() ? json(nullptr) : json(save.report())}};
+  for (const auto& [key, value] : parts) {
+    if (!document.contains(key) || document[key] == value) continue;
+    error = "the document changes its " + std::string(key) + ", which " +
+            "--apply cannot change: it is " + shown(document[key]) +
+            ", the save's " + shown(value);
+    return false;
+  }
+  if (document.contains("prestige") && !document["prestige"].is_object()) {
+    error = "the document's prestige is " + shown(document["prestige"]) +
+            ", not an object of axis and allied as --show writes";
+    return false;
+  }
+  return true;
+}
+
+// The document is --show's of this save: its slot, file, layout, its
+// read-only parts and number of units.
 bool matchesSave(const json& document, const SlotReport& save,
                  std::string& error) {
   if (!document.is_object())
@@ -125,6 +198,7 @@ bool matchesSave(const json& document, const SlotReport& save,
   if ((!tenth && !same("slot", save.shown)) || !same("file", save.file) ||
       !same("layout", save.scenario()))
     return false;
+  if (!readOnlyParts(document, save, error)) return false;
   if (!document.contains("units") || !document["units"].is_array())
     return mismatch(error, "it has no \"units\" array");
   const json& units = document["units"];
@@ -222,8 +296,7 @@ bool unitEdits(const std::map<int, const json*>& byNumber,
 bool prestigeEdits(const json& document, const SlotReport& save,
                    const std::vector<uint8_t>& bytes, std::vector<Edit>& edits,
                    std::string& error) {
-  if (!document.contains("prestige") || !document["prestige"].is_object())
-    return true;
+  if (!document.contains("prestige")) return true;
   const json& p = document["prestige"];
   if (!knownKeys(p, prestigeKeys(), "the document's prestige", "its", error))
     return false;
@@ -238,6 +311,168 @@ bool prestigeEdits(const json& document, const SlotReport& save,
       return false;
   }
   return true;
+}
+
+// Whether a JSON number's text is exactly a whole number: 40, 4e1 and 40.0
+// are, 1.5 and 1e-400 (which a double holds as 0) are not.
+bool exactlyWhole(const std::string& text) {
+  size_t i = text.empty() || text[0] != '-' ? 0 : 1;
+  std::string digits;
+  int64_t scale = 0;  // the power of ten the digits are multiplied by
+  auto digit = [&] {
+    return i < text.size() && text[i] >= '0' && text[i] <= '9';
+  };
+  while (digit()) digits += text[i++];
+  if (i < text.size() && text[i] == '.') {
+    ++i;
+    for (; digit(); --scale) digits += text[i++];
+  }
+  if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+    ++i;
+    const bool negative = i < text.size() && text[i] == '-';
+    if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
+    int64_t exponent = 0;
+    for (; digit(); ++i)
+      exponent = std::min<int64_t>(exponent * 10 + (text[i] - '0'), 1 << 30);
+    scale += negative ? -exponent : exponent;
+  }
+  while (!digits.empty() && digits.back() == '0') {
+    digits.pop_back();
+    ++scale;
+  }
+  return digits.find_first_not_of('0') == std::string::npos || scale >= 0;
+}
+
+// The document built as the parser reads it, strictly: every number a whole
+// one, no key twice in an object, nothing nested deeper than
+// kDeepestDocument. The first of these it meets stops the reading, said in
+// `refusal`; a text that is not JSON is said there too, in the program's
+// words with the parser's own, escaped and cut short, after them.
+class StrictReader {
+ public:
+  using number_integer_t = json::number_integer_t;
+  using number_unsigned_t = json::number_unsigned_t;
+  using number_float_t = json::number_float_t;
+  using string_t = json::string_t;
+  using binary_t = json::binary_t;
+
+  explicit StrictReader(json& root) : root_(root) {}
+  std::string refusal;
+  bool notJson = false;  // the refusal is the reader's: the text is no JSON
+
+  bool null() { return value(json(nullptr)); }
+  bool boolean(bool b) { return value(json(b)); }
+  bool number_integer(number_integer_t n) { return value(json(n)); }
+  bool number_unsigned(number_unsigned_t n) { return value(json(n)); }
+  bool number_float(number_float_t d, const string_t& text) {
+    if (!exactlyWhole(text))
+      return refuse("the number " + clipped(text, 40) + " in " + where() +
+                    " is not a whole number (every number --show writes is)");
+    return value(json(d));
+  }
+  bool string(string_t& s) { return value(json(std::move(s))); }
+  bool binary(binary_t&) { return refuse("it holds binary data"); }
+  bool start_object(size_t) { return open(json::object()); }
+  bool start_array(size_t) { return open(json::array()); }
+  bool key(string_t& k) {
+    if (!open_.back().keys.insert(k).second)
+      return refuse("the key " + shown(json(k)) + " is in " + where(false) +
+                    " twice");
+    open_.back().key = k;
+    return true;
+  }
+  bool end_object() { return close(); }
+  bool end_array() { return close(); }
+  bool parse_error(size_t position, const std::string&,
+                   const nlohmann::json::exception& e) {
+    // The parser's message quotes what it read last, which may be long, and
+    // holds whatever bytes the document does.
+    std::string said = e.what();
+    if (const size_t tag = said.find("] "); tag != std::string::npos)
+      said.erase(0, tag + 2);  // "[json.exception.parse_error.101] "
+    notJson = true;
+    return refuse("it does not parse at byte " + std::to_string(position) +
+                  " (the JSON reader: " + clipped(escaped(said), 160) + ")");
+  }
+
+ private:
+  struct Open {
+    json* container;
+    std::set<std::string> keys;  // an object's keys so far
+    std::string key;             // the key of its next value
+  };
+
+  bool refuse(const std::string& why) {
+    if (refusal.empty()) refusal = why;
+    return false;
+  }
+  // Where the value being read stands, for a refusal ("units[3].fuel"),
+  // or without `value` the object it is read into ("units[3]", "the
+  // document").
+  std::string where(bool value = true) const {
+    std::string path;
+    const size_t depth = open_.size() - (value ? 0 : 1);
+    for (size_t i = 0; i < depth; ++i) {
+      const json& c = *open_[i].container;
+      if (c.is_array())
+        path += "[" +
+                std::to_string(c.size() - (i + 1 < open_.size() ? 1 : 0)) + "]";
+      else
+        path += (path.empty() ? "" : ".") + clipped(escaped(open_[i].key), 40);
+    }
+    return path.empty() ? "the document" : path;
+  }
+  json* place(json&& v) {
+    if (open_.empty()) {
+      root_ = std::move(v);
+      return &root_;
+    }
+    json& c = *open_.back().container;
+    if (c.is_array()) {
+      c.push_back(std::move(v));
+      return &c.back();
+    }
+    return &(c[open_.back().key] = std::move(v));
+  }
+  bool value(json&& v) {
+    place(std::move(v));
+    return true;
+  }
+  bool open(json&& container) {
+    if (open_.size() >= static_cast<size_t>(kDeepestDocument))
+      return refuse("it nests deeper than " + std::to_string(kDeepestDocument) +
+                    " levels (a --show document has three)");
+    json* c = place(std::move(container));
+    open_.push_back({c, {}, {}});
+    return true;
+  }
+  bool close() {
+    open_.pop_back();
+    return true;
+  }
+
+  json& root_;
+  std::vector<Open> open_;
+};
+
+// The document `text` read from `from`, strictly (StrictReader), and with
+// nothing after it but white space; false, with why not, where it is not.
+bool parseDocument(const std::string& text, const std::string& from,
+                   json& document, std::string& error) {
+  // The JSON reader takes a NUL byte for the end of its input, and would
+  // leave whatever follows unread; JSON text holds none.
+  if (const size_t nul = text.find('\0'); nul != std::string::npos) {
+    error = from + " is not a --show document: it holds a NUL byte (byte " +
+            std::to_string(nul) + "), which no JSON document holds";
+    return false;
+  }
+  StrictReader reader(document);
+  if (json::sax_parse(text, &reader)) return true;
+  error = from +
+          (reader.notJson ? " is not a JSON document: "
+                          : " is not a --show document: ") +
+          reader.refusal;
+  return false;
 }
 
 }  // namespace
@@ -287,31 +522,10 @@ bool readDocumentText(const std::string& path, std::string& text,
   return true;
 }
 
+// The JSON reader: strictly (parseDocument).
 bool parseJson(const std::string& text, const std::string& from, json& document,
                std::string& error) {
-  // The parser hands each object and array to the callback as it opens
-  // them, at their depth (the document itself at 0): one nested too deep
-  // stops it before anything deeper is built.
-  const json::parser_callback_t depthCheck =
-      [](int depth, json::parse_event_t event, const json&) {
-        if ((event == json::parse_event_t::object_start ||
-             event == json::parse_event_t::array_start) &&
-            depth >= kDeepestDocument)
-          throw TooDeep{};
-        return true;
-      };
-  try {
-    document = json::parse(text, depthCheck);
-  } catch (const TooDeep&) {
-    error = from + " is not a --show document: it nests deeper than " +
-            std::to_string(kDeepestDocument) +
-            " levels (a --show document has three)";
-    return false;
-  } catch (const json::exception& e) {
-    // The parser's message quotes what it read last, which may be long.
-    error = from + " is not a JSON document: " + clipped(e.what(), 200);
-    return false;
-  }
+  return parseDocument(text, from, document, error);
   return true;
 }
 

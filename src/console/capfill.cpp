@@ -1,12 +1,16 @@
 #include "console/capfill.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
 namespace qm {
 
 namespace {
+
+// The widest %d a capability may ask for; terminals ask for 2 or 3.
+constexpr size_t kWidestNumber = 64;
 
 // Skips to the %e or %; that ends the branch starting at i, at the same
 // depth of nesting; returns the index just after it, and which it was.
@@ -37,20 +41,28 @@ size_t skipBranch(const std::string& cap, size_t i, bool stopAtElse,
   return cap.size();
 }
 
+// The machine's arithmetic wraps round, as a C int's does on every terminal
+// the program runs on, rather than overflowing: a capability of any values
+// fills in, if with a number no terminal wants.
+int wrapped(int64_t v) {
+  return static_cast<int>(static_cast<uint32_t>(static_cast<uint64_t>(v)));
+}
+
 // The result of a binary operator of the stack machine, x op y; division
 // by zero gives 0.
 int binary(char op, int x, int y) {
+  const int64_t a = x, b = y;
   switch (op) {
     case '+':
-      return x + y;
+      return wrapped(a + b);
     case '-':
-      return x - y;
+      return wrapped(a - b);
     case '*':
-      return x * y;
+      return wrapped(a * b);
     case '/':
-      return y != 0 ? x / y : 0;
+      return y != 0 ? wrapped(a / b) : 0;
     case 'm':
-      return y != 0 ? x % y : 0;
+      return y != 0 ? wrapped(a % b) : 0;
     case '&':
       return x & y;
     case '|':
@@ -104,13 +116,15 @@ class Filler {
   bool operation() {
     if (i_ >= cap_.size()) return false;
     char op = cap_[i_++];
-    // %d with a width: %2d, %02d, %3d.
+    // %d with a width: %2d, %02d, %3d; one wider than kWidestNumber is no
+    // terminal's.
     std::string width;
     while ((op >= '0' && op <= '9') && i_ < cap_.size()) {
       width += op;
       op = cap_[i_++];
     }
     if (!width.empty() && op != 'd') return false;
+    if (widthOf(width) > kWidestNumber) return false;
     if (isBinary(op)) {
       const int y = pop(), x = pop();
       stack_.push_back(binary(op, x, y));
@@ -139,12 +153,23 @@ class Filler {
     }
   }
 
+  // The width a %d's digits give, or kWidestNumber + 1 for any wider.
+  static size_t widthOf(const std::string& width) {
+    size_t w = 0;
+    for (char d : width) {
+      w = w * 10 + static_cast<size_t>(d - '0');
+      if (w > kWidestNumber) return kWidestNumber + 1;
+    }
+    return w;
+  }
+
   void printNumber(const std::string& width) {
     std::string digits = std::to_string(pop());
-    size_t w = 0;
-    for (char d : width) w = w * 10 + static_cast<size_t>(d - '0');
+    const size_t w = widthOf(width);
     const char pad = !width.empty() && width[0] == '0' ? '0' : ' ';
-    if (digits.size() < w) digits.insert(0, w - digits.size(), pad);
+    // As printf pads: zeros go after a minus sign, spaces before it.
+    const size_t at = pad == '0' && digits[0] == '-' ? 1 : 0;
+    if (digits.size() < w) digits.insert(at, w - digits.size(), pad);
     out_ += digits;
   }
 
@@ -175,7 +200,7 @@ class Filler {
     }
   }
 
-  // %{number}
+  // %{number}, wrapping round as the arithmetic does.
   bool pushConstant() {
     int v = 0;
     bool negative = false;
@@ -184,10 +209,10 @@ class Filler {
       ++i_;
     }
     while (i_ < cap_.size() && cap_[i_] >= '0' && cap_[i_] <= '9')
-      v = v * 10 + (cap_[i_++] - '0');
+      v = wrapped(int64_t{v} * 10 + (cap_[i_++] - '0'));
     if (i_ >= cap_.size() || cap_[i_] != '}') return false;
     ++i_;
-    stack_.push_back(negative ? -v : v);
+    stack_.push_back(negative ? wrapped(-int64_t{v}) : v);
     return true;
   }
 
@@ -196,8 +221,8 @@ class Filler {
     bool atElse = false;
     switch (op) {
       case 'i':
-        ++params_[0];
-        ++params_[1];
+        params_[0] = wrapped(int64_t{params_[0]} + 1);
+        params_[1] = wrapped(int64_t{params_[1]} + 1);
         return true;
       case '?':
       case ';':

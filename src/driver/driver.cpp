@@ -1,5 +1,6 @@
 // Start-up, the main loop, the beta notice and the error beep.
 #include "driver/editor.h"
+#include "screen/screens.h"
 
 namespace qm {
 
@@ -50,8 +51,9 @@ void Editor::main() {
       // copy that cannot be shown either ends the program.
       if (remade || !tempfile || e.path != tempfile->name()) throw;
       Failure = e;
-      WorkingCopyRead = 1;
-      RemakeWorkingCopy();
+      WorkingCopyKeeper::remake(files, tempfile, Keeper.known(OriginalSave));
+      workingCopyNotice(con, Failure, CopyTrouble::Remade,
+                        [this] { Footer(); });
       remade = true;
       quit = 0;
     }

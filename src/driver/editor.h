@@ -30,8 +30,10 @@
 
 #include "console/console.h"
 #include "save/facts.h"
-#include "save/outcome.h"
+#include "save/saveback.h"
 #include "save/stream.h"
+#include "savefiles/savereport.h"
+#include "savefiles/workingcopy.h"
 
 // The build names the maintainer (CMakeLists.txt: QM_MAINTAINER_NAME and
 // QM_MAINTAINER_CONTACT, with their defaults).
@@ -140,7 +142,7 @@ class Editor {
   // savefiles/: the slot menu and the working copy (slots.cpp), the quit
   // dialog (quit.cpp), the save-back on the screen over the save core's
   // saveback.h (savescreen.cpp) and its messages (savemessages.cpp), what a
-  // start tidies (tidy.cpp).
+  // start tidies (tidy.cpp, savefiles/tidy.h).
   // ======================================================================
   void GetActiveFiles();
   void FileSelectMenu();
@@ -161,23 +163,10 @@ class Editor {
   // (open and locked; when null, slot FileEdited's save, SlotFile, is
   // opened and locked first), OriginalSave (what it must still hold),
   // SaveBytes (what it is to hold), InPlaceAllowed and
-  // SaveChangedElsewhere, its result copied into SaveResult and the
-  // variables after it.
+  // SaveChangedElsewhere, its result kept in SaveResult, or where it
+  // stopped before the save core was reached in SaveStopped. What each
+  // says is savereport.h's (savemessages.cpp).
   void WriteSave();
-  void SaveMessage();      // MessageLines for SaveOutcome (savemessages.cpp)
-  void InPlaceQuestion();  // MessageLines asking to write in place
-  // MessageLines asking, in place of "Save changes?", whether to quit
-  // without saving, once this session can no longer save (the save was
-  // changed by another program, or a write in place left it damaged).
-  void UnsavableQuestion();
-  // At start: new files left by a save-back cut short, removed where they
-  // are ours; anything else left is named in Notices.
-  void TidyFolder();
-  // The working copy kept in memory, refused writes, a copy made again
-  // (workingcopy.cpp).
-  void KeepWorkingCopy();
-  void RefuseWorkingCopyWrite();
-  void RemakeWorkingCopy();
 
   // The chosen save, open for update from the slot choice to the end.
   StreamPtr gamefile;
@@ -227,37 +216,17 @@ class Editor {
   // save is to hold (the working copy's).
   std::vector<uint8_t> SaveBytes;
   // 1: where rename cannot serve, the save may be written in place (the
-  // user said y); 0: WriteSave stops with InPlaceNeeded instead. The
-  // variables after it, to BackupFile, are WriteSave's results.
+  // user said y); 0: WriteSave stops with InPlaceNeeded instead.
   int16_t InPlaceAllowed = 0;
-  SaveOutcome SaveResult = SaveOutcome::Going;   // what the save-back came to
-  InPlaceWhy SaveInPlaceWhy = InPlaceWhy::None;  // why only in place serves
-  OnDisk SaveOnDisk = OnDisk::Unknown;           // the save on disk, read back
-  std::string SaveOnDiskWords;  // that, in words: "game.sv0 is as it was."
-  std::string SaveProblem;  // what failed and why: "No space left ... (write)"
-  // 1: the newest version holds the bytes the save held before this
-  // save-back (save/versions.h).
-  int16_t BackupKept = 0;
-  int16_t FolderSynced = 0;  // 1: the folder's sync did not fail
-  // The file the save's name leads to (links followed), absolute, and what
-  // the system said of it, as the last save-back that found the save as
-  // opened saw them; the newest version's name (beside that file).
-  std::string SaveTarget;
-  FileSystem::Status SaveStatus;
-  std::string BackupFile;
-  // What the start found left in the folder (TidyFolder), one note a row.
-  std::vector<std::string> Notices;
-  // What the next message says (ShowMessage, screen/), and the key that
-  // answered it (AskOnMessage, screen/).
-  std::vector<std::string> MessageLines;  // its lines, each with its margin
-  int16_t MessageChoice = 0;              // Y, y, N or n
-  std::string NoteText;  // what the next note on the menu says (ShowMenuNote)
-  // What the working copy holds after the last value written into it (empty
-  // until then: the save as opened), for putting it back or making it again
-  // when it fails.
-  std::vector<uint8_t> WorkingCopyKept;
-  int16_t WorkingCopyWhole = 1;  // 0: a refused value may be partly in it
-  int16_t WorkingCopyRead = 0;   // the working copy's failure was a read
+  // What the last save-back that reached the save core came to; its target
+  // and status (the file the save's name leads to), and its backupFile,
+  // stay as the last one that found them left them. The report reads it
+  // with SaveStopped.
+  saveback::Result SaveResult;
+  SaveStop SaveStopped = SaveStop::None;  // where the last one stopped first
+  // What the working copy holds after the last value written into it, for
+  // putting it back or making it again when it fails (workingcopy.h).
+  WorkingCopyKeeper Keeper;
   // Why the game folder, or each slot's file, could not be read (an errno;
   // -1 for a file that ended early), for the notes below the menu.
   int16_t FolderError = 0;     // the folder
@@ -335,7 +304,10 @@ class Editor {
   // screen/: the frame and the alerts (frame.cpp), the roster page and the
   // markers (roster.cpp), the slot menu (menu.cpp), the entry field's
   // windows (entryfield.cpp) and the pieces every screen shares
-  // (widgets.cpp).
+  // (widgets.cpp). The project's own screens (an alert's text, a message
+  // and its question, a note on the menu, the dialog rows, the working
+  // copy's notice) are ordinary functions over the console that take their
+  // text and give their answer (screen/screens.h).
   // ======================================================================
   void Header();
   void AttributeLine();
@@ -348,24 +320,14 @@ class Editor {
   void PrestigeSummary();
   void DisplayCursor();
   void DrawMarker();
-  void WaitForKey();
-  void OpenDialogRows();
-  void CloseDialogRows();
+  void WaitForKey();  // screens.h's waitForKey on this console
   void ReportLine();
-  // The save files' messages (messages.cpp).
-  void ShowMessage();
-  void DismissMessage();
-  void AskOnMessage();
-  void ShowMenuNote();
-  // The working copy's notice (notice.cpp).
-  void WorkingCopyNotice();
   // The slot menu's screens (menu.cpp).
   void DrawMenuLine();     // slot FileNumber's line, as SlotShown says
   void DrawMenuPrompt();   // "file number to edit (Q to quit):"
   void ShowNoSaves();      // no save in any slot; the console left plain
   void LeaveBelowNotes();  // bell, the normal cursor below the menu's notes
-  // Alerts (frame.cpp) and leaving (widgets.cpp).
-  void ShowAlert();       // title band, bell, AlertLines in red from row 8
+  // The alerts' screens (frame.cpp) and leaving (widgets.cpp).
   void ShowBetaNotice();  // the beta notice, up to its "Press any key"
   void PlainColours();    // grey on black
   void LastScreen();      // cleared, the report line, the normal cursor
@@ -391,16 +353,7 @@ class Editor {
   int16_t Percent = 0;         // that division's remainder, for rounding
   int16_t describe = 0;        // name colour of the unit being drawn
   int16_t value = 0;           // value colour of the unit being drawn
-  // Row 17's text of the dialog box on rows 17 and 18, set by whoever opens
-  // it (the quit dialog, the editors' help window).
-  const char* DialogText = "";
-  // The lines of the next alert (ShowAlert), each drawn from column 15: set
-  // by the refusal screens, the beta notice and FileError (savefiles/).
-  std::vector<std::string> AlertLines;
-  int16_t NoteRow = 20;  // the slot menu's next free row for a note
-  // The colour of the next note: yellow for what was done or stands in the
-  // way, light red for what could not be read.
-  int16_t NoteColour = colour::Yellow;
+  int16_t NoteRow = 20;        // the slot menu's next free row for a note
 
   // ======================================================================
   // input/ (dispatch.cpp): the keys on the roster and the cursor.

@@ -6,6 +6,7 @@
 // editor's own loop writes an accepted value into the working copy.
 #include "driver/editor.h"
 #include "morekeys/morekeys.h"
+#include "screen/screens.h"
 
 namespace qm {
 
@@ -53,13 +54,16 @@ void Editor::WriteEntry() {
       tempfile->put(static_cast<uint8_t>(NewValueHigh));
     }
     tempfile->flush();
-    KeepWorkingCopy();
+    Keeper.keep(*tempfile, FileLength);
     changes = 1;
     if (More != nullptr) More->written(*this);
   } catch (const StreamError& e) {
     Failure = e;
-    WorkingCopyRead = 0;
-    RefuseWorkingCopyWrite();
+    const bool whole =
+        WorkingCopyKeeper::refuse(files, tempfile, Keeper.known(OriginalSave));
+    workingCopyNotice(con, Failure,
+                      whole ? CopyTrouble::Refused : CopyTrouble::Broken,
+                      [this] { Footer(); });
   }
 }
 

@@ -62,7 +62,7 @@ constexpr int kHintColumn = 58;
 // What the working copy holds now: the save as opened until a value was
 // written.
 const std::vector<uint8_t>& workingBytes(const Editor& e) {
-  return e.WorkingCopyKept.empty() ? e.OriginalSave : e.WorkingCopyKept;
+  return e.Keeper.known(e.OriginalSave);
 }
 
 std::span<const uint16_t> records(const Editor& e) {

@@ -1,5 +1,6 @@
-// What a save-back came to (saveback::saveBack, Editor::WriteSave), for the
-// screen's messages and for the command line.
+// What a save-back came to (saveback::saveBack), for the screen's messages
+// and for the command line (savewords.h words each). Where the editor's
+// save-back stops before reaching it is the editor's own (savereport.h).
 #pragma once
 
 #include <cstdint>
@@ -22,20 +23,12 @@ enum class SaveOutcome : uint8_t {
   // Nothing was written: the save's name is a symbolic link of another
   // user's (the problem says whose), which is never followed.
   ForeignLink,
-  // Nothing was written: WriteSave was to open the save itself, and another
-  // Quartermaster holds it.
-  Locked,
   BackupFailed,  // nothing was written: its backup cannot be made
   NotWritten,    // the new version cannot be made; the save is untouched
   // Nothing was written: only writing in place could save, and
   // it was not allowed (the result says why rename cannot serve).
   InPlaceNeeded,
   InPlaceFailed,  // writing in place failed; the read-back says what is left
-  // Only on the screen, never from the save-back: nothing was written because
-  // the working copy cannot be read, or because an earlier write in place
-  // failed and left the save neither old nor new.
-  NoBytes,
-  Damaged,
 };
 
 // Why a save can only be written in place.

@@ -401,11 +401,17 @@ class WindowsFiles final : public FileSystem {
   // A version given its number: MoveFileExW without
   // MOVEFILE_REPLACE_EXISTING never replaces anything there (a file or a
   // folder by that name is refused, EEXIST, and the next number tried).
+  // The copy is shown again as it takes its name, as rename does, and
+  // hidden again where the name was taken.
   int renameNoReplace(const std::string& from, const std::string& to) override {
     const std::wstring source = systemName(from), target = systemName(to);
+    const DWORD attributes = GetFileAttributesW(source.c_str());
+    if (!hiddenName(to)) unhide(source);
     if (MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH))
       return 0;
     const DWORD error = GetLastError();
+    if (attributes != INVALID_FILE_ATTRIBUTES)
+      SetFileAttributesW(source.c_str(), attributes);
     if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS ||
         GetFileAttributesW(target.c_str()) != INVALID_FILE_ATTRIBUTES)
       return -EEXIST;

@@ -4,14 +4,15 @@
 
 #include "driver/editor.h"
 #include "morekeys/morekeys.h"
+#include "savefiles/savereport.h"
+#include "screen/screens.h"
 
 namespace qm {
 
 void Editor::Quit() {
   HoldCursorX2 = CursorX;
   HoldCursorY2 = CursorY;
-  DialogText = "       Quit? (y/n)       ";
-  OpenDialogRows();
+  openDialogRows(con, "       Quit? (y/n)       ");
   for (;;) {
     WaitForKey();
     QuitChoice = static_cast<int16_t>(con.bioskey(0));
@@ -28,10 +29,10 @@ void Editor::Quit() {
 
   // Saving was refused for good: the question says what y does now.
   if (SaveChangedElsewhere != 0 || SaveDamaged != 0) {
-    UnsavableQuestion();
-    ShowMessage();
-    AskOnMessage();
-    const auto answer = static_cast<uint16_t>(MessageChoice);
+    showMessage(con, unsavableQuestion(SaveDamaged != 0, saveName(*this),
+                                       goingBack(*this)));
+    const uint16_t answer = askYesNo(con);
+    Footer();
     if (answer == key::Y || answer == key::y) FinishWithoutSaving();
     CloseQuitDialog();
     return;
@@ -39,9 +40,8 @@ void Editor::Quit() {
 
   // The save dialog.
   for (;;) {
-    DialogText = More != nullptr ? More->saveQuestion(*this)
-                                 : "   Save changes? (y/n)   ";
-    OpenDialogRows();
+    openDialogRows(con, More != nullptr ? More->saveQuestion(*this)
+                                        : "   Save changes? (y/n)   ");
     WaitForKey();
     SaveChoice = static_cast<int16_t>(con.bioskey(0));
     const auto choice = static_cast<uint16_t>(SaveChoice);
@@ -59,7 +59,7 @@ void Editor::Quit() {
 // Blanks the dialog's two rows and puts the cursor back where the dialog
 // found it.
 void Editor::CloseQuitDialog() {
-  CloseDialogRows();
+  closeDialogRows(con);
   CursorX = HoldCursorX2;
   CursorY = HoldCursorY2;
   con.gotoxy(CursorX, CursorY);

@@ -1,15 +1,37 @@
 // The save-back on the screen (SaveBack), and the Editor's save-back
 // without it (WriteSave): the save core's saveBack (save/saveback.h)
-// called on the Editor's variables, and its result copied into those the
-// messages read.
+// called on the Editor's variables, its result kept whole in SaveResult for
+// the report (savereport.h).
 #include <string>
 #include <vector>
 
 #include "driver/editor.h"
 #include "save/saveback.h"
 #include "save/versions.h"
+#include "savefiles/savereport.h"
+#include "screen/screens.h"
 
 namespace qm {
+
+std::string saveName(const Editor& e) {
+  return e.gamefile ? e.gamefile->name() : e.SlotFile[e.FileEdited];
+}
+
+std::string goingBack(const Editor& e) {
+  return e.QuitFromPrestige != 0 ? "the prestige panel" : "the roster";
+}
+
+namespace {
+
+// The report of the save-back, until a key is pressed; then the key legend.
+void report(Editor& e) {
+  showMessage(e.con, saveReportLines({e.SaveResult, e.SaveStopped, saveName(e),
+                                      goingBack(e), e.LockedBy}));
+  takeAnyKey(e.con);
+  e.Footer();
+}
+
+}  // namespace
 
 // The save-back on the screen: the working copy's bytes, the save-back, the
 // question where only writing in place can save, and the report. After a
@@ -23,15 +45,10 @@ void Editor::SaveBack() {
       if (e.SaveFailed != 0) e.files.phase = Phase::Editing;
     }
   } editing{*this};
-  auto report = [&] {
-    SaveMessage();
-    ShowMessage();
-    DismissMessage();
-  };
 
   if (SaveDamaged != 0) {
-    SaveResult = SaveOutcome::Damaged;
-    report();
+    SaveStopped = SaveStop::Damaged;
+    report(*this);
     return;
   }
 
@@ -43,61 +60,65 @@ void Editor::SaveBack() {
   } catch (const StreamError& e) {
     // The editor keeps what the working copy holds after each value written
     // into it: the edits can still be saved from there.
-    if (WorkingCopyKept.size() != FileLength) {
-      SaveResult = SaveOutcome::NoBytes;
-      SaveProblem = saveback::problemOf(e);
-      const saveback::OnDiskNow now =
+    if (Keeper.kept().size() != FileLength) {
+      SaveStopped = SaveStop::NoBytes;
+      SaveResult.problem = saveback::problemOf(e);
+      SaveResult.onDisk =
           saveback::readBack(files, *gamefile, OriginalSave, SaveBytes);
-      SaveOnDisk = now.what;
-      SaveOnDiskWords = now.words;
       // The versions, as the last save-back that reached them left them.
-      if (BackupKept != 0)
-        SaveOnDiskWords +=
-            " " + saveback::versionsWords(files, SaveTarget, SaveStatus);
-      report();
+      if (SaveResult.backupKept)
+        SaveResult.onDisk.words +=
+            " " + saveback::versionsWords(files, SaveResult.target,
+                                          SaveResult.status);
+      report(*this);
       return;
     }
-    SaveBytes = WorkingCopyKept;
+    SaveBytes = Keeper.kept();
   }
   position = FileLength;
 
   InPlaceAllowed = 0;
   WriteSave();
-  if (SaveResult == SaveOutcome::InPlaceNeeded) {
-    InPlaceQuestion();
-    ShowMessage();
-    AskOnMessage();
-    const auto answer = static_cast<uint16_t>(MessageChoice);
+  if (SaveStopped == SaveStop::None &&
+      SaveResult.outcome == SaveOutcome::InPlaceNeeded) {
+    showMessage(con, inPlaceQuestion(SaveResult, gamefile->name()));
+    const uint16_t answer = askYesNo(con);
+    Footer();
     if (answer == key::Y || answer == key::y) {
       InPlaceAllowed = 1;
       WriteSave();
       InPlaceAllowed = 0;
     }
   }
-  // Saved, or nothing to write since the save already holds the edits
-  // (its versions untouched): the end, as a save always ended, with nothing
-  // said and nothing waiting for a key.
-  if (SaveResult == SaveOutcome::Saved ||
-      SaveResult == SaveOutcome::Unchanged) {
-    SaveFailed = 0;
-    return;
+  if (SaveStopped == SaveStop::None) {
+    const SaveOutcome outcome = SaveResult.outcome;
+    // Saved, or nothing to write since the save already holds the edits
+    // (its versions untouched): the end, as a save always ended, with
+    // nothing said and nothing waiting for a key.
+    if (outcome == SaveOutcome::Saved || outcome == SaveOutcome::Unchanged) {
+      SaveFailed = 0;
+      return;
+    }
+    // Saved, but not known to be safe on the disk: said, then the end.
+    if (outcome == SaveOutcome::SavedUnsynced) SaveFailed = 0;
   }
-  // Saved, but not known to be safe on the disk: said, then the end.
-  if (SaveResult == SaveOutcome::SavedUnsynced) SaveFailed = 0;
-  report();
+  report(*this);
 }
 
 // WriteSave's inputs are gamefile, OriginalSave, SaveBytes, InPlaceAllowed
-// and SaveChangedElsewhere; its results, SaveResult and the variables
-// after it in editor.h, and OriginalSave once the save holds SaveBytes.
+// and SaveChangedElsewhere; its results, SaveResult and SaveStopped, and
+// OriginalSave once the save holds SaveBytes.
 void Editor::WriteSave() {
-  SaveResult = SaveOutcome::Going;
-  SaveInPlaceWhy = InPlaceWhy::None;
-  SaveOnDisk = OnDisk::Unknown;
-  SaveOnDiskWords.clear();
-  SaveProblem.clear();
-  BackupKept = 0;
-  FolderSynced = 0;
+  SaveStopped = SaveStop::None;
+  {
+    // A new result; the file the save's name leads to and the newest
+    // version's name stay as the last save-back that reached them left them.
+    saveback::Result fresh;
+    fresh.backupFile = std::move(SaveResult.backupFile);
+    fresh.target = std::move(SaveResult.target);
+    fresh.status = SaveResult.status;
+    SaveResult = std::move(fresh);
+  }
   if (!gamefile) {
     // Not opened by the caller: slot FileEdited's save is opened and
     // locked here, before anything is read.
@@ -108,38 +129,31 @@ void Editor::WriteSave() {
       if (LockedBy == Stream::Locking::Quartermaster ||
           LockedBy == Stream::Locking::Program) {
         gamefile.reset();
-        SaveResult = SaveOutcome::Locked;
+        SaveStopped = SaveStop::Locked;
         return;
       }
     } catch (const StreamError& e) {
       gamefile.reset();
-      SaveProblem = saveback::problemOf(e);
-      SaveOnDisk = OnDisk::Unreadable;
-      SaveOnDiskWords =
-          SlotFile[FileEdited] + " cannot be opened: " + SaveProblem + ".";
-      SaveResult = SaveOutcome::Unreadable;
+      SaveResult.problem = saveback::problemOf(e);
+      SaveResult.onDisk = {OnDisk::Unreadable, SlotFile[FileEdited] +
+                                                   " cannot be opened: " +
+                                                   SaveResult.problem + "."};
+      SaveResult.outcome = SaveOutcome::Unreadable;
       return;
     }
   }
-  const saveback::Result r =
+  saveback::Result r =
       saveback::saveBack(files, gamefile,
                          {OriginalSave, SaveBytes, InPlaceAllowed != 0,
                           SaveChangedElsewhere != 0, versions::keptCount()});
-  SaveResult = r.outcome;
-  SaveInPlaceWhy = r.inPlaceWhy;
-  SaveOnDisk = r.onDisk.what;
-  SaveOnDiskWords = r.onDisk.words;
-  SaveProblem = r.problem;
-  BackupKept = r.backupKept ? 1 : 0;
-  FolderSynced = r.folderSynced ? 1 : 0;
-  BackupFile = r.backupFile;
-  if (!r.target.empty()) {
-    SaveTarget = r.target;
-    SaveStatus = r.status;
+  if (r.target.empty()) {
+    r.target = std::move(SaveResult.target);
+    r.status = SaveResult.status;
   }
-  if (r.changedElsewhere) SaveChangedElsewhere = 1;
-  if (r.holdsNewBytes()) OriginalSave = SaveBytes;
-  if (r.damaged()) SaveDamaged = 1;
+  SaveResult = std::move(r);
+  if (SaveResult.changedElsewhere) SaveChangedElsewhere = 1;
+  if (SaveResult.holdsNewBytes()) OriginalSave = SaveBytes;
+  if (SaveResult.damaged()) SaveDamaged = 1;
 }
 
 }  // namespace qm

@@ -9,6 +9,8 @@
 #include "driver/editor.h"
 #include "save/layout.h"
 #include "save/slotname.h"
+#include "savefiles/tidy.h"
+#include "screen/screens.h"
 
 namespace qm {
 
@@ -54,13 +56,12 @@ std::vector<std::string> listingNotes(const Files& files, int folderError,
 // The menu's text starts in column 18; so do the notes about it.
 const std::string kNoteMargin(17, ' ');
 
-// Each line shown as a note below the menu, after `margin`.
+// Each line shown as a note below the menu, after `margin`, in `colour`.
 void showNotes(Editor& e, const std::vector<std::string>& lines,
-               const std::string& margin = "") {
-  for (const std::string& line : lines) {
-    e.NoteText = margin + line;
-    e.ShowMenuNote();
-  }
+               const std::string& margin = "",
+               int16_t colour = colour::Yellow) {
+  for (const std::string& line : lines)
+    e.NoteRow = showMenuNote(e.con, margin + line, e.NoteRow, colour);
 }
 
 // Looks slot FileNumber's file up and, where it is a file that can be read,
@@ -99,17 +100,18 @@ void probeSlot(Editor& e,
 
 // The menu with no save to choose: what stands in the way, or "no saves",
 // and the notices; then the program ends.
-void endWithoutSaves(Editor& e, const std::vector<std::string>& unread) {
+void endWithoutSaves(Editor& e, const std::vector<std::string>& unread,
+                     const std::vector<std::string>& notices) {
   if (!unread.empty()) {
     // Not "no saves": what stands in the way is said instead.
     e.NoteRow = 18;
     showNotes(e, unread, kNoteMargin);
-    showNotes(e, e.Notices);
+    showNotes(e, notices);
     e.LeaveBelowNotes();
-  } else if (!e.Notices.empty()) {
+  } else if (!notices.empty()) {
     e.ShowNoSaves();
     e.NoteRow = 20;
-    showNotes(e, e.Notices);
+    showNotes(e, notices);
     e.LeaveBelowNotes();
   } else {
     e.ShowNoSaves();
@@ -127,12 +129,12 @@ void openChosenSlot(Editor& e, int slot) {
     return;
   }
   const int16_t row = e.NoteRow;
-  e.NoteText = " " + e.SlotFile[slot] +
-               (e.LockedBy == Stream::Locking::Program
-                    ? ": another program holds a lock on it."
-                    : " is open in another Quartermaster.");
-  e.ShowMenuNote();
-  e.NoteRow = row;
+  showMenuNote(e.con,
+               " " + e.SlotFile[slot] +
+                   (e.LockedBy == Stream::Locking::Program
+                        ? ": another program holds a lock on it."
+                        : " is open in another Quartermaster."),
+               row, colour::Yellow);
   e.chirp();
 }
 
@@ -162,7 +164,7 @@ void chooseSlot(Editor& e) {
 void Editor::GetActiveFiles() {
   // New files left by save-backs cut short go before the slots are read for
   // the menu; anything else left is named on it.
-  TidyFolder();
+  const std::vector<std::string> notices = tidyFolder(files);
   files.phase = Phase::Listing;
   FolderError = static_cast<int16_t>(files.folderError());
   const auto entries = folderEntries(files);
@@ -173,12 +175,10 @@ void Editor::GetActiveFiles() {
   }
   const std::vector<std::string> unread =
       listingNotes(files, FolderError, SlotError, SlotFile);
-  if (FileExists == 0) endWithoutSaves(*this, unread);
+  if (FileExists == 0) endWithoutSaves(*this, unread, notices);
   DrawMenuPrompt();
-  showNotes(*this, Notices);
-  NoteColour = colour::LightRed;
-  showNotes(*this, unread, kNoteMargin);
-  NoteColour = colour::Yellow;
+  showNotes(*this, notices);
+  showNotes(*this, unread, kNoteMargin, colour::LightRed);
   chooseSlot(*this);
 }
 
@@ -321,9 +321,9 @@ void Editor::FileError() {
              opName(Failure.op) + " of " + name + "):";
       break;
   }
-  AlertLines = {what, Failure.reason() + ".",
-                "The saved game has not been changed."};
-  ShowAlert();
+  Header();
+  showAlert(con, {what, Failure.reason() + ".",
+                  "The saved game has not been changed."});
   LeaveRefusal();
 }
 

@@ -12,12 +12,13 @@
 // file (an earlier Quartermaster's save-back cut short) is made a copy. A
 // rollback journal of an older Quartermaster ("*.qm-journal") is never
 // read: it is named as a leftover the user may delete.
+#include "savefiles/tidy.h"
+
 #include <cerrno>
 #include <map>
 #include <string>
 #include <vector>
 
-#include "driver/editor.h"
 #include "save/layout.h"
 #include "save/names.h"
 #include "save/versions.h"
@@ -129,14 +130,15 @@ void tidyBesideSave(Files& files, const std::vector<std::string>& names,
 
 }  // namespace
 
-void Editor::TidyFolder() {
+std::vector<std::string> tidyFolder(Files& files) {
   files.phase = Phase::Tidy;
+  std::vector<std::string> notices;
   std::vector<std::string> names;
   try {
     names = files.list();
   } catch (const StreamError&) {
     files.phase = Phase::Listing;
-    return;  // the slot menu says why the folder cannot be read
+    return notices;  // the slot menu says why the folder cannot be read
   }
   Leftovers leftovers;
   for (const std::string& name : names) {
@@ -147,12 +149,13 @@ void Editor::TidyFolder() {
   }
   for (const std::string& name : names)
     if (isSlotName(name)) tidyBesideSave(files, names, name, leftovers);
-  leftovers.addNotices(Notices);
+  leftovers.addNotices(notices);
   // QM_KEEP_VERSIONS that cannot be read: the save-backs drop nothing.
   if (const std::string problem = versions::keptProblem(); !problem.empty())
-    Notices.push_back(" " + problem +
+    notices.push_back(" " + problem +
                       ": saving drops no version until it is one.");
   files.phase = Phase::Listing;
+  return notices;
 }
 
 }  // namespace qm

@@ -1,11 +1,7 @@
-// Keeping the session's edits when the working copy fails. The editor keeps
-// in memory what the working copy holds after the last value written into
-// it (until then, the save as it was opened). A value whose write fails is
-// refused and the working copy put back to that; a working copy that can no
-// longer be read is made again from it. Either way editing goes on.
-#include <vector>
+// Keeping the session's edits when the working copy fails (workingcopy.h).
+#include "savefiles/workingcopy.h"
 
-#include "driver/editor.h"
+#include <vector>
 
 namespace qm {
 
@@ -19,41 +15,36 @@ void fill(Stream& copy, const std::vector<uint8_t>& bytes) {
 
 }  // namespace
 
-void Editor::KeepWorkingCopy() {
-  std::vector<uint8_t> bytes(FileLength);
-  tempfile->seek(0);
-  if (FileLength > 0) tempfile->get(bytes.data(), FileLength);
-  WorkingCopyKept = std::move(bytes);
+void WorkingCopyKeeper::keep(Stream& copy, uint16_t length) {
+  std::vector<uint8_t> bytes(length);
+  copy.seek(0);
+  if (length > 0) copy.get(bytes.data(), length);
+  kept_ = std::move(bytes);
 }
 
-void Editor::RefuseWorkingCopyWrite() {
-  const std::vector<uint8_t>& known =
-      WorkingCopyKept.empty() ? OriginalSave : WorkingCopyKept;
-  WorkingCopyWhole = 0;
+bool WorkingCopyKeeper::refuse(Files& files, StreamPtr& copy,
+                               const std::vector<uint8_t>& known) {
   try {
-    fill(*tempfile, known);
-    WorkingCopyWhole = 1;
+    fill(*copy, known);
+    return true;
   } catch (const StreamError&) {
     // This working copy cannot be written at all: a new one in its place.
     try {
       StreamPtr fresh = files.temporary();
       fill(*fresh, known);
-      tempfile = std::move(fresh);
-      WorkingCopyWhole = 1;
+      copy = std::move(fresh);
+      return true;
     } catch (const StreamError&) {
+      return false;
     }
   }
-  WorkingCopyNotice();
 }
 
-void Editor::RemakeWorkingCopy() {
-  const std::vector<uint8_t>& known =
-      WorkingCopyKept.empty() ? OriginalSave : WorkingCopyKept;
+void WorkingCopyKeeper::remake(Files& files, StreamPtr& copy,
+                               const std::vector<uint8_t>& known) {
   StreamPtr fresh = files.temporary();
   fill(*fresh, known);
-  tempfile = std::move(fresh);
-  WorkingCopyWhole = 1;
-  WorkingCopyNotice();
+  copy = std::move(fresh);
 }
 
 }  // namespace qm

@@ -3,12 +3,12 @@
 // (EditCursorX, EditCursorY) that shows the digits typed.
 #include "driver/editor.h"
 #include "screen/columns.h"
+#include "screen/screens.h"
 
 namespace qm {
 
 void Editor::OpenEntryField() {
-  DialogText = "      allowed range:     ";
-  OpenDialogRows();
+  openDialogRows(con, "      allowed range:     ");
   con.gotoxy(kDialogColumn, kDialogRow + 1);
   con.cprintf("       %1u  to  %5u      ", unsigned{Minimum},
               unsigned{Maximum});
@@ -32,7 +32,7 @@ void Editor::DrawEntryDigits() {
 // is drawn again. The console cursor goes back on the field's cell.
 void Editor::CloseEntryField() {
   con.normvideo();
-  CloseDialogRows();
+  closeDialogRows(con);
   con.gotoxy(EditCursorX, EditCursorY);
 }
 

@@ -7,6 +7,7 @@
 
 #include "driver/editor.h"
 #include "screen/columns.h"
+#include "screen/screens.h"
 
 namespace qm {
 
@@ -126,14 +127,11 @@ void Editor::DisplayFileLabel() {
     con.putglyph(static_cast<uint8_t>(FileLabel1[index]));
 }
 
-// The title band, a bell, and AlertLines in light red from row 8 down, each
-// from column 15. The bytes of the lines are drawn as they are.
-void Editor::ShowAlert() {
-  Header();
+void showAlert(Console& con, const std::vector<std::string>& lines) {
   con.textcolor(colour::LightRed);
   con.gotoxy(1, kAlertRow);
   con.printf("\a");
-  for (const std::string& line : AlertLines) {
+  for (const std::string& line : lines) {
     con.cprintf("%*s", kAlertMargin, "");
     for (unsigned char c : line) con.putglyph(c);
     con.cprintf("\r\n");
@@ -142,20 +140,20 @@ void Editor::ShowAlert() {
 
 // The screen of a save whose format is not known, or that holds no unit.
 void Editor::ShowFormatRefusal() {
-  AlertLines = {"The selected file has a format that was not found in",
-                "the internal database.  To keep your data safe, this",
-                "file cannot be edited."};
-  ShowAlert();
+  Header();
+  showAlert(con, {"The selected file has a format that was not found in",
+                  "the internal database.  To keep your data safe, this",
+                  "file cannot be edited."});
 }
 
 // The beta notice: the warning, the maintainer, and the prompt for a key.
 void Editor::ShowBetaNotice() {
   con.clrscr();
-  AlertLines = {"This editor is still a beta version, and may contain",
-                "bugs that prove fatal to saved game data.   Use this",
-                "version at your own risk!  A later version should be",
-                "released by 2/15/95."};
-  ShowAlert();
+  Header();
+  showAlert(con, {"This editor is still a beta version, and may contain",
+                  "bugs that prove fatal to saved game data.   Use this",
+                  "version at your own risk!  A later version should be",
+                  "released by 2/15/95."});
   con.cprintf("\n\n");
   con.cprintf("%44s%s\r\n", "", kMaintainerName);
   con.cprintf("%44s%s\r\n\n\n\n\n\n", "", kMaintainerContact);

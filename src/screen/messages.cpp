@@ -5,6 +5,7 @@
 
 #include "console/wrap.h"
 #include "driver/editor.h"
+#include "screen/screens.h"
 
 namespace qm {
 
@@ -16,10 +17,8 @@ constexpr int kMessageBackground = 4;  // red
 constexpr int kLastNoteRow = 25;
 }  // namespace
 
-// MessageLines, wrapped, white on red over the key legend, with a bell.
-void Editor::ShowMessage() {
-  const std::vector<std::string> rows =
-      wrapText(MessageLines, kColumns, kMessageRows);
+void showMessage(Console& con, const std::vector<std::string>& lines) {
+  const std::vector<std::string> rows = wrapText(lines, kColumns, kMessageRows);
   con.textcolor(kMessageText);
   con.textbackground(kMessageBackground);
   for (int row = 0; row < kMessageRows; ++row) {
@@ -33,45 +32,39 @@ void Editor::ShowMessage() {
   con.printf("\a");
 }
 
-// Waits for any key, then puts the key legend back.
-void Editor::DismissMessage() {
-  WaitForKey();
+void takeAnyKey(Console& con) {
+  waitForKey(con);
   con.bioskey(0);
-  Footer();
 }
 
-// Waits for y or n (Y, N), kept in MessageChoice; then the key legend.
-void Editor::AskOnMessage() {
+uint16_t askYesNo(Console& con) {
   for (;;) {
-    WaitForKey();
-    MessageChoice = static_cast<int16_t>(con.bioskey(0));
-    const auto choice = static_cast<uint16_t>(MessageChoice);
+    waitForKey(con);
+    const auto choice = static_cast<uint16_t>(con.bioskey(0));
     if (choice == key::Y || choice == key::y || choice == key::N ||
         choice == key::n)
-      break;
+      return choice;
   }
-  Footer();
 }
 
-// NoteText from row NoteRow of the slot menu on, in NoteColour, wrapped at its
-// spaces (each row keeps the note's own margin) down to the last row; the
-// next note goes on the row after it.
-void Editor::ShowMenuNote() {
-  if (NoteRow > kLastNoteRow) return;
+int16_t showMenuNote(Console& con, const std::string& text, int16_t row,
+                     int16_t colour) {
+  if (row > kLastNoteRow) return row;
   const int x = con.wherex();
   const int y = con.wherey();
   // The last cell of a row is left alone: on row 25 it would scroll.
   const std::vector<std::string> rows =
-      wrapText({NoteText}, kColumns - 1, kLastNoteRow - NoteRow + 1);
+      wrapText({text}, kColumns - 1, kLastNoteRow - row + 1);
   con.textbackground(colour::Black);
-  con.textcolor(NoteColour);
-  for (std::string text : rows) {
-    con.gotoxy(1, NoteRow++);
-    text.resize(kColumns - 1, ' ');
-    for (unsigned char c : text) con.putglyph(c);
+  con.textcolor(colour);
+  for (std::string line : rows) {
+    con.gotoxy(1, row++);
+    line.resize(kColumns - 1, ' ');
+    for (unsigned char c : line) con.putglyph(c);
   }
   con.normvideo();
   con.gotoxy(x, y);
+  return row;
 }
 
 }  // namespace qm

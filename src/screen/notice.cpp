@@ -4,23 +4,42 @@
 #include <string>
 #include <vector>
 
-#include "driver/editor.h"
 #include "screen/columns.h"
+#include "screen/screens.h"
 
 namespace qm {
 
-void Editor::WorkingCopyNotice() {
+namespace {
+
+std::vector<std::string> noticeLines(const StreamError& failure,
+                                     CopyTrouble trouble) {
+  const std::string why =
+      " " + failure.reason() + " (" + opName(failure.op) + ").";
+  if (trouble == CopyTrouble::Remade)
+    return {" Reading the working copy failed:", why,
+            // One line, joined from two literals on purpose.
+            // NOLINTNEXTLINE(bugprone-suspicious-missing-comma)
+            " It has been made again from the editor's memory: every "
+            "change is kept.",
+            "", " Press any key to go on."};
+  return {
+      " That value was not kept: writing it into the working copy failed:", why,
+      trouble == CopyTrouble::Refused
+          ? " Your earlier changes are kept: go on editing, or quit and "
+            "save them."
+          : " The working copy cannot be put back as it was: quit without "
+            "saving.",
+      "", " Press any key to go on."};
+}
+
+}  // namespace
+
+void workingCopyNotice(Console& con, const StreamError& failure,
+                       CopyTrouble trouble,
+                       const std::function<void()>& keyLegend) {
   const int HoldX = con.wherex();
   const int HoldY = con.wherey();
-  const std::string why =
-      " " + Failure.reason() + " (" + opName(Failure.op) + ").";
-  if (WorkingCopyRead != 0) {
-    MessageLines = {" Reading the working copy failed:", why,
-                    // One line, joined from two literals on purpose.
-                    // NOLINTNEXTLINE(bugprone-suspicious-missing-comma)
-                    " It has been made again from the editor's memory: every "
-                    "change is kept.",
-                    "", " Press any key to go on."};
+  if (trouble == CopyTrouble::Remade) {
     // The roster comes back: the prestige panel's marker, if it was open,
     // goes.
     con.textbackground(colour::Black);
@@ -28,19 +47,10 @@ void Editor::WorkingCopyNotice() {
       con.gotoxy(kPrestigeMarkerColumn, row);
       con.cprintf("  ");
     }
-  } else {
-    MessageLines = {
-        " That value was not kept: writing it into the working copy failed:",
-        why,
-        WorkingCopyWhole != 0
-            ? " Your earlier changes are kept: go on editing, or quit and "
-              "save them."
-            : " The working copy cannot be put back as it was: quit without "
-              "saving.",
-        "", " Press any key to go on."};
   }
-  ShowMessage();
-  DismissMessage();
+  showMessage(con, noticeLines(failure, trouble));
+  takeAnyKey(con);
+  keyLegend();
   con.gotoxy(HoldX, HoldY);
 }
 

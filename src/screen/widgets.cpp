@@ -1,6 +1,7 @@
 // Small pieces shared by every screen.
 #include "driver/editor.h"
 #include "screen/columns.h"
+#include "screen/screens.h"
 
 namespace qm {
 
@@ -9,27 +10,23 @@ constexpr const char* kBlankDialogRow =
     "                         ";  // 25 cells
 }
 
-// Sleeps until a key is waiting; the caller reads it with bioskey(0).
-void Editor::WaitForKey() {
+void Editor::WaitForKey() { waitForKey(con); }
+
+void waitForKey(Console& con) {
   while (!con.bioskey(1)) {
   }
 }
 
-// Rows 17 and 18, columns 26 to 50: the box the quit and save questions and
-// the editors' help window share. OpenDialogRows puts DialogText (25 cells)
-// on row 17 over a blank row 18, in yellow on red, and leaves those colours
-// in force; CloseDialogRows blanks both rows on black in the text colour in
-// force.
-void Editor::OpenDialogRows() {
-  con.textcolor(HelpWindowText);
-  con.textbackground(HelpWindowBackground);
+void openDialogRows(Console& con, const char* row17) {
+  con.textcolor(Editor::HelpWindowText);
+  con.textbackground(Editor::HelpWindowBackground);
   con.gotoxy(kDialogColumn, kDialogRow);
-  con.cprintf("%s", DialogText);
+  con.cprintf("%s", row17);
   con.gotoxy(kDialogColumn, kDialogRow + 1);
   con.cprintf("%s", kBlankDialogRow);
 }
 
-void Editor::CloseDialogRows() {
+void closeDialogRows(Console& con) {
   con.textbackground(colour::Black);
   con.gotoxy(kDialogColumn, kDialogRow);
   con.cprintf("%s", kBlankDialogRow);

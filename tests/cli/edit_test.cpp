@@ -101,6 +101,14 @@ struct Slot {
     std::remove(path.c_str());
     return r;
   }
+  // --apply of a document given as its text, byte for byte.
+  Ran applyText(const std::string& text) {
+    const std::string path = folder.path + "-document.json";
+    std::ofstream(path, std::ios::binary) << text;
+    const Ran r = runCli({"--apply", "1", path, folder.path});
+    std::remove(path.c_str());
+    return r;
+  }
 };
 
 std::string unitLine(const Slot& s, int number, const std::string& field,
@@ -750,8 +758,8 @@ TEST(Edit, ApplyRefusesADocumentThatDoesNotFitTheSave) {
       {"a number beyond", [](json& d) { d["units"][1]["number"] = 13; },
        "a unit's number 13 is not one of 1 to 12"},
       {"not whole", [](json& d) { d["units"][2]["fuel"] = 2.5; },
-       "unit 3 StuG IIIG in the document: fuel 2.5 is not a whole number "
-       "(fuel: 0 to 255); game.sv0 has not been changed"},
+       "is not a --show document: the number 2.5 in units[2].fuel is not a "
+       "whole number (every number --show writes is)\n"},
       {"negative", [](json& d) { d["units"][2]["x"] = -1; },
        "unit 3 StuG IIIG in the document: x -1 is not a whole number (x: " +
            std::to_string(kKnownLayouts[0].minHexX) + " to " +
@@ -821,6 +829,111 @@ TEST(Edit, ApplyRefusesADocumentThatDoesNotFitTheSave) {
   EXPECT_EQ(r.err, "quartermaster: '" + s.folder.path +
                        "' cannot be read: Is a directory\n");
   EXPECT_TRUE(snapshot(s.folder.path) == before);
+}
+
+// --apply refuses what the JSON reader would let through: a read-only part
+// changed (the labels, the map, the flag, the report code: dropped, they
+// would change nothing, unsaid), a prestige that is no object, a key
+// unknown at any level, a key given twice (the reader kept the last), a
+// number that is not exactly whole (1e-400 was read as 0), anything but
+// white space after the document (the reader stops at a NUL byte). Each in
+// the program's words, quoting no byte of the document raw.
+TEST(Edit, ApplyRefusesChangedReadOnlyPartsAndLaxJson) {
+  Slot s;
+  const json document = s.shown();
+  json edited = document;
+  edited["units"][0]["fuel"] = 1;  // a change that would be made
+  const std::string text = edited.dump(1);
+  // The document's text with `from` (the first of it) replaced by `to`.
+  auto replaced = [&](const std::string& from, const std::string& to) {
+    std::string t = text;
+    const size_t at = t.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    return at == std::string::npos ? t : t.replace(at, from.size(), to);
+  };
+  auto with = [&](const std::function<void(json&)>& change) {
+    json d = edited;
+    change(d);
+    return d.dump(1);
+  };
+  const std::string label1 = document["label1"].get<std::string>();
+  const std::string ro = "the document changes its ";
+  const std::string notShow = "' is not a --show document: ";
+  struct Case {
+    const char* what;
+    std::string text;
+    std::string error;
+  };
+  const std::vector<Case> cases = {
+      {"label1", with([](json& d) { d["label1"] = "Renamed"; }),
+       ro +
+           "label1, which --apply cannot change: it is \"Renamed\", the "
+           "save's \"" +
+           label1 + "\""},
+      {"label2", with([](json& d) { d["label2"] = ""; }), ro + "label2"},
+      {"map", with([](json& d) { d["map"]["x"]["max"] = 200; }),
+       ro + "map, which --apply cannot change"},
+      {"pbem", with([](json& d) { d["pbem"] = true; }),
+       ro + "pbem, which --apply cannot change: it is true, the save's false"},
+      {"report", with([](json& d) { d["report"] = "E7"; }),
+       ro + "report, which --apply cannot change: it is \"E7\", the save's "
+            "null"},
+      {"prestige a number", with([](json& d) { d["prestige"] = 5; }),
+       "the document's prestige is 5, not an object of axis and allied"},
+      {"prestige null", with([](json& d) { d["prestige"] = nullptr; }),
+       "the document's prestige is null, not an object of axis and allied"},
+      {"a key inside the map", with([](json& d) { d["map"]["z"] = 1; }),
+       "the document's map: unknown key \"z\"; its keys are x, y"},
+      {"a key inside the map's x",
+       with([](json& d) { d["map"]["x"]["mid"] = 1; }),
+       "the document's map x: unknown key \"mid\"; its keys are min, max"},
+      {"a key twice in a unit",
+       replaced("\"experience\":", "\"experience\": 420, \"experience\":"),
+       notShow + "the key \"experience\" is in units[0] twice"},
+      {"a key twice at the top",
+       replaced("\"slot\":", "\"slot\": 1, \"slot\":"),
+       notShow + "the key \"slot\" is in the document twice"},
+      {"1e-400", replaced("\"fuel\": 1", "\"fuel\": 1e-400"),
+       notShow + "the number 1e-400 in units[0].fuel is not a whole number"},
+      {"1.5", replaced("\"slot\": 1", "\"slot\": 1.5"),
+       notShow + "the number 1.5 in slot is not a whole number"},
+      {"a NUL byte after", text + std::string("\0", 1),
+       notShow + "it holds a NUL byte (byte " + std::to_string(text.size()) +
+           ")"},
+      {"a NUL byte and more", text + std::string("\0{}", 3), "a NUL byte"},
+      {"a second document", text + " {}",
+       "' is not a JSON document: it does not parse at byte "},
+      {"raw bytes", "{\"slot\": \x7f\xe9\x01}",
+       "' is not a JSON document: it does not parse at byte 10 (the JSON "
+       "reader: parse error at line 1, column 10: syntax error while parsing "
+       "value - invalid literal; last read: '\"slot\": \\x7f')"},
+      {"raw bytes in a name",
+       with([](json& d) { d["units"][0]["name"] = "Pz\xc3\xa9\x7f"; }),
+       "unit 1 is named \"Pz\\u00e9\\u007f\", in the save"},
+  };
+  const FolderState before = snapshot(s.folder.path);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Ran r = s.applyText(c.text);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find(c.error), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("json.exception"), std::string::npos) << r.err;
+    for (const char ch : r.err.substr(0, r.err.size() - 1))
+      EXPECT_TRUE(ch >= 0x20 && ch < 0x7F) << r.err;
+    EXPECT_TRUE(snapshot(s.folder.path) == before);
+  }
+  // What --show writes is taken as it is, and a whole number in any
+  // spelling: 40, 4e1, 40.0, 400e-1.
+  for (const char* fuel : {"40", "4e1", "40.0", "400e-1"}) {
+    SCOPED_TRACE(fuel);
+    const Ran r =
+        s.applyText(replaced("\"fuel\": 1", std::string("\"fuel\": ") + fuel));
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(s.save() ==
+                s.with([](build::SaveSpec& x) { x.units[0].fuel = 40; }));
+    s.folder.put("game.sv0", s.original);
+  }
 }
 
 // What --apply reads is bounded: no more than kLongestDocument bytes (so

@@ -104,7 +104,7 @@ TEST(Windows, ASaveInCapitalsIsOneSlot) {
   EXPECT_NE(set.out.find("GAME.SV0.qm-backup"), std::string::npos) << set.out;
   EXPECT_EQ(set.out.find("game.sv0"), std::string::npos) << set.out;
   EXPECT_EQ(names(g.folder),
-            (std::vector<std::string>{"GAME.SV0", "GAME.SV0.qm-backup"}));
+            (std::vector<std::string>{"GAME.SV0", "GAME.SV0.qm-backup.1"}));
 }
 
 // The game keeps its save open, sharing reading and writing but not its

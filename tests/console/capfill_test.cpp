@@ -52,6 +52,36 @@ TEST(FillParameters, TheStringsOfCursorMotionAndColours) {
   }
 }
 
+// Arithmetic past an int's range wraps round instead of overflowing (each
+// of these overflowed under the undefined-behaviour sanitizer), and a width
+// no terminal asks for is refused rather than allocated.
+TEST(FillParameters, ArithmeticWrapsAndWidthsAreBounded) {
+  constexpr int kMost = 2147483647;
+  struct Case {
+    std::string cap;
+    int a, b;
+    std::string filled;
+  } cases[] = {
+      {"%p1%p2%+%d", kMost, 1, "-2147483648"},
+      {"%p1%p2%-%d", -kMost - 1, 1, "2147483647"},
+      {"%p1%p2%*%d", 65536, 65536, "0"},
+      {"%p1%p2%/%d", -kMost - 1, -1, "-2147483648"},
+      {"%p1%p2%m%d", -kMost - 1, -1, "0"},
+      {"%{99999999999}%d", 0, 0, "1215752191"},
+      {"%{-2147483648}%d", 0, 0, "-2147483648"},
+      {"%i%p1%d;%p2%d", kMost, kMost, "-2147483648;-2147483648"},
+      {"%p1%64d", 7, 0, std::string(63, ' ') + "7"},
+      // Padded as printf pads a negative number.
+      {"%p1%03d|%p1%4d", -5, 0, "-05|  -5"},
+      {"%p1%65d", 7, 0, ""},
+      {"%p1%99999999999999999999d", 7, 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.cap);
+    EXPECT_EQ(fillParameters(c.cap, c.a, c.b), c.filled);
+  }
+}
+
 // Where fillCap is terminfo's tparm, the two agree on every parameterised
 // string of every terminal type the machine has an entry for.
 TEST(FillParameters, AgreesWithTparm) {

@@ -5,9 +5,11 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <vector>
 
+#include "save/fields.h"
 #include "save/layout.h"
 #include "savebuilder.h"
 #include "target.h"
@@ -119,90 +121,165 @@ TEST(FuzzCorpus, AConfirmedSaveIsTheDialogsAnswersInOrder) {
   }
 }
 
-// The check itself: a table of saves as a faulty program could leave them,
-// each of which it must refuse, and the edits it must let through.
-TEST(FuzzCheck, RefusesEveryChangeTheKeysDoNotAllow) {
-  qm::build::SaveSpec recipe;
+// The model the check follows: for each key script, the save it must leave,
+// worked out by hand from the builder's recipe (unit by unit, value by
+// value), and whether the program ends saving.
+TEST(FuzzCheck, TheModelWritesEachAcceptedValueWhereTheKeysPutIt) {
+  using namespace qm;
+  build::SaveSpec recipe;
   recipe.noise = false;
-  recipe.units = qm::build::sampleUnits(3, 0);
-  // Unit 1's values differ from every value the table writes.
-  recipe.units[1].x = 3;
-  recipe.units[1].y = 4;
-  recipe.units[1].fuel = 40;
-  recipe.units[1].strength = 10;
-  recipe.units[1].moves = 3;
-  recipe.units[1].kills = 0;
-  recipe.units[1].side1 = 0;
-  recipe.units[1].experience = 250;
-  recipe.units[1].name = "Pz IV Ausf F";
-  const std::vector<uint8_t> original = qm::build::buildSave(recipe);
-  const qm::KnownLayout& layout = qm::kKnownLayouts[0];
-  const auto unit = static_cast<uint16_t>(qm::build::recordOffset(0, 1));
-  const std::vector<uint16_t> units = {
-      static_cast<uint16_t>(qm::build::recordOffset(0, 0)), unit,
-      static_cast<uint16_t>(qm::build::recordOffset(0, 2))};
-  const int unaccepted = qm::build::recordOffset(0, 5);
-
+  recipe.units = build::sampleUnits(14, 0);
+  const std::vector<uint8_t> original = build::buildSave(recipe);
   struct Case {
     const char* what;
-    int offset;  // -1: the change is to the length
-    uint8_t value;
-    bool saved;
-    bool allowed;
+    std::vector<uint16_t> keys;
+    std::function<void(build::SaveSpec&)> change;
+    bool ended, saving;
   };
-  using namespace qm::field;
+  const auto d = [](int n) { return key::Digit[n]; };
+  // Unit 1's strength typed as it is.
+  std::vector<uint16_t> same = {key::Right, key::Enter};
+  for (const char c : std::to_string(recipe.units[0].strength))
+    same.push_back(d(c - '0'));
+  same.push_back(key::Enter);
+  const std::vector<uint16_t> save = {key::Q, key::y, key::y};
+  auto with = [&](std::vector<uint16_t> k, const std::vector<uint16_t>& end) {
+    k.insert(k.end(), end.begin(), end.end());
+    return k;
+  };
   const Case cases[] = {
-      {"fuel, saved", unit + Fuel, 0, true, true},
-      {"strength, saved", unit + Strength, 255, true, true},
-      {"moves, saved", unit + Moves, 77, true, true},
-      {"x at the map's edge", unit + X, static_cast<uint8_t>(layout.maxHexX),
+      {"experience of unit 1",
+       with({key::Enter, d(4), d(2), d(0), key::Enter}, save),
+       [](build::SaveSpec& r) { r.units[0].experience = 420; }, true, true},
+      {"strength of unit 3, after a backspace",
+       with({key::Down, key::Down, key::Right, key::Enter, d(9), d(8),
+             key::Backspace, d(7), key::Enter},
+            save),
+       [](build::SaveSpec& r) { r.units[2].strength = 97; }, true, true},
+      {"a value out of bounds stays for correcting",
+       with({key::Right, key::Enter, d(9), d(9), d(9), key::Enter,
+             key::Backspace, key::Backspace, key::Enter},
+            save),
+       [](build::SaveSpec& r) { r.units[0].strength = 9; }, true, true},
+      {"x through the wrap to the last column, then y",
+       with({key::Left, key::Left, key::Enter, d(5), key::Enter, key::Right,
+             key::Enter, d(6), key::Enter},
+            save),
+       [](build::SaveSpec& r) {
+         r.units[0].x = 5;
+         r.units[0].y = 6;
+       },
        true, true},
-      {"y at 0", unit + Y, 0, true, true},
-      {"experience 9xx", unit + ExperienceHigh, 9, true, true},
-      {"axis prestige high byte", layout.prestigeOffset + 1, 0xFF, true, true},
-      {"allied prestige low byte", layout.prestigeOffset + 2, 0x12, true, true},
-      {"fuel without a confirmed save", unit + Fuel, 0, false, false},
-      {"the first label byte", 1, 'Z', true, false},
-      {"a unit's name", unit + Name + 2, 'Z', true, false},
-      {"a unit's kills", unit + Kills, 99, true, false},
-      {"a unit's side", unit + Side1, 3, true, false},
-      {"x one past the map", unit + X, static_cast<uint8_t>(layout.maxHexX + 1),
-       true, false},
-      {"y one past the map", unit + Y, static_cast<uint8_t>(layout.maxHexY + 1),
-       true, false},
-      {"x below the map", unit + X, static_cast<uint8_t>(layout.minHexX - 1),
-       true, false},
-      {"experience hundreds 10", unit + ExperienceHigh, 10, true, false},
-      {"experience remainder 100", unit + ExperienceLow, 100, true, false},
-      {"a record the scan did not accept", unaccepted + Fuel, 1, true, false},
-      {"the byte after the prestige", layout.prestigeOffset + 4, 1, true,
+      {"the last unit after a page down, then Home",
+       with({key::PageDown, key::End, key::Enter, d(1), key::Enter, key::Home,
+             key::Right, key::Right, key::Enter, d(2), key::Enter},
+            save),
+       [](build::SaveSpec& r) {
+         r.units[13].experience = 1;
+         r.units[0].fuel = 2;
+       },
+       true, true},
+      {"unit 6 after a page down, up and down",
+       with({key::Down, key::PageDown, key::PageUp, key::PageDown, key::Enter,
+             d(3), key::Enter},
+            save),
+       // Page down from unit 2 on rows 1..10: the roster shows 5..14, the
+       // cursor on its second row.
+       [](build::SaveSpec& r) { r.units[5].experience = 3; }, true, true},
+      {"prestige of both sides",
+       with({key::P, key::Enter, d(7), key::Enter, key::Down, key::Enter, d(6),
+             d(5), d(5), d(3), d(5), key::Enter, key::P},
+            save),
+       [](build::SaveSpec& r) {
+         r.alliedPrestige = 7;
+         r.axisPrestige = 65535;
+       },
+       true, true},
+      {"quit from the prestige panel",
+       {key::P, key::Enter, d(8), key::Enter, key::Q, key::n, key::Q, key::Y,
+        key::Y},
+       [](build::SaveSpec& r) { r.alliedPrestige = 8; },
+       true,
+       true},
+      {"an edit left without digits, then quit",
+       {key::Enter, key::Enter, key::Q, key::y},
+       nullptr,
+       true,
        false},
-      {"the last byte", static_cast<int>(original.size()) - 1, 0x5A, true,
+      {"declined",
+       with({key::Enter, d(1), key::Enter}, {key::Q, key::y, key::n}), nullptr,
+       true, false},
+      {"still editing",
+       {key::Enter, d(1), key::Enter, key::Q, key::n},
+       nullptr,
+       false,
        false},
-      {"the length", -1, 0, true, false},
+      // A value written as the save holds it: the save-back writes nothing,
+      // and the program ends at once.
+      {"a save of the bytes it holds", with(same, {key::Q, key::y, key::y}),
+       nullptr, true, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    std::vector<uint8_t> after = original;
-    if (c.offset < 0) {
-      after.push_back(0);
-    } else {
-      after[static_cast<size_t>(c.offset)] = c.value;
-    }
-    ASSERT_NE(after, original);
-    const std::string verdict =
-        qm::fuzz::checkSave(original, after, c.saved, units);
-    if (c.allowed)
-      EXPECT_EQ(verdict, "");
-    else
-      EXPECT_NE(verdict, "");
+    build::SaveSpec r = recipe;
+    if (c.change) c.change(r);
+    const qm::fuzz::Expected e = qm::fuzz::expectedRun(original, c.keys);
+    EXPECT_EQ(e.ended, c.ended);
+    EXPECT_EQ(e.saving, c.saving);
+    EXPECT_EQ(qm::fuzz::checkSave(original, e.saved, build::buildSave(r)), "");
+    // And the program follows the same keys (on the fuzz input's save of
+    // three units) as the model does.
+    EXPECT_EQ(run(input(0, c.keys)), "");
   }
-  // An unchanged save passes whatever the keys were.
-  EXPECT_EQ(qm::fuzz::checkSave(original, original, false, units), "");
-  // A unit table entry that is no record of the unit region is a fault too.
-  std::vector<uint8_t> edited = original;
-  edited[unit + Fuel] ^= 1;
-  EXPECT_NE(qm::fuzz::checkSave(original, edited, true,
-                                {static_cast<uint16_t>(unit + 1)}),
-            "");
+}
+
+// The check names any byte that differs from the save the keys make: a
+// value written one wrong (stored XOR 1), the right value in the next
+// unit's record, prestige changed though not edited, a byte past the
+// values, the length.
+TEST(FuzzCheck, RefusesEveryByteTheKeysDoNotMake) {
+  using namespace qm;
+  build::SaveSpec recipe;
+  recipe.noise = false;
+  recipe.units = build::sampleUnits(3, 0);
+  const std::vector<uint8_t> original = build::buildSave(recipe);
+  const std::vector<uint16_t> keys = {key::Right,    key::Right,    key::Enter,
+                                      key::Digit[4], key::Digit[2], key::Enter,
+                                      key::Q,        key::y,        key::y};
+  const fuzz::Expected e = fuzz::expectedRun(original, keys);
+  ASSERT_TRUE(e.saving);
+  const auto unit = [](int n) {
+    return static_cast<size_t>(build::recordOffset(0, n));
+  };
+  const size_t fuel = static_cast<size_t>(recordField("fuel").offset);
+  ASSERT_EQ(e.saved[unit(0) + fuel], 42);
+  struct Case {
+    const char* what;
+    std::function<void(std::vector<uint8_t>&)> fault;
+    const char* named;
+  };
+  const Case cases[] = {
+      {"XOR 1", [&](auto& b) { b[unit(0) + fuel] ^= 1; }, "unit 1's fuel"},
+      {"the next unit",
+       [&](auto& b) {
+         b[unit(1) + fuel] = b[unit(0) + fuel];
+         b[unit(0) + fuel] = original[unit(0) + fuel];
+       },
+       "unit 1's fuel"},
+      {"prestige not edited",
+       [&](auto& b) { b[kKnownLayouts[0].prestigeOffset + 1] ^= 0x10; },
+       "the prestige"},
+      {"a byte outside the values", [&](auto& b) { b[unit(2) + 5] ^= 1; },
+       "unit 3's record, outside its values"},
+      {"the first label byte", [&](auto& b) { b[1] = 'Z'; }, "byte 1"},
+      {"the length", [&](auto& b) { b.push_back(0); }, "length"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<uint8_t> after = e.saved;
+    c.fault(after);
+    const std::string verdict = fuzz::checkSave(original, e.saved, after);
+    EXPECT_NE(verdict.find(c.named), std::string::npos) << verdict;
+  }
+  EXPECT_EQ(fuzz::checkSave(original, e.saved, e.saved), "");
 }

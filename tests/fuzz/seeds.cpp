@@ -1,15 +1,22 @@
 // Writes the fuzzer's seed inputs into a folder: for every known layout, a
 // key script that edits values and prestige and then saves (or declines to)
 // over a builder-made unit region (some with a faulty record), and two whole
-// saves with keys that edit and save.
+// saves with keys that edit and save. With a target's name after the
+// folder (apply, set, keys, params), that target's seeds instead: the
+// --show documents of a few saves, changed and not; lists of edits; key
+// sequences of every kind; the capability strings of the Windows profile.
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <functional>
+#include <nlohmann/json.hpp>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "savebuilder.h"
 #include "target.h"
+#include "targets.h"
 
 using namespace qm::build;
 namespace key = qm::key;
@@ -25,9 +32,68 @@ std::vector<uint8_t> script(uint8_t first, const std::vector<uint16_t>& keys) {
 
 }  // namespace
 
+std::vector<uint8_t> bytes(const std::string& text) {
+  return {text.begin(), text.end()};
+}
+
+// The seeds of the other targets (tests/fuzz/targets.h).
+void otherSeeds(const std::string& target,
+                const std::function<void(const std::string&,
+                                         const std::vector<uint8_t>&)>& write) {
+  int n = 0;
+  auto seed = [&](const std::string& text) {
+    write(target + std::to_string(n++), bytes(text));
+  };
+  if (target == "apply") {
+    for (const auto& [layout, units] :
+         {std::pair<uint8_t, uint8_t>{0, 11}, {5, 2}, {17, 0}, {27, 12}}) {
+      const std::string head{static_cast<char>(layout),
+                             static_cast<char>(units)};
+      const std::string shown = qm::fuzz::applySave(layout, units);
+      seed(head + shown);
+      nlohmann::json d = nlohmann::json::parse(shown);
+      d["units"][0]["fuel"] = 255;
+      d["units"][0]["experience"] = 420;
+      d["prestige"]["axis"] = 2000;
+      seed(head + d.dump(1));
+      d.erase("map");
+      d["units"][0].erase("strength");
+      d["units"][0]["x"] = 1e2;
+      seed(head + d.dump());
+    }
+  } else if (target == "set") {
+    for (const std::string edits :
+         {"1.fuel=9", "all.experience=max\0axis=2000", "2-3.x=min\0allied=0",
+          "1.strength=0\0"
+          "1.strength=7",
+          "12.y=max", "4.moves=256",
+          "1-2.entrenchment=min\0all.ammunition=max"})
+      seed(std::string("\x00\x0b", 2) + edits);
+    seed(std::string("\x11\x83", 2) + "all.fuel=1");
+  } else if (target == "keys") {
+    for (const std::string keys :
+         {"\x1b[A\x1b[B\x1b[C\x1b[D", "\x1bOp\x1bOy\x1bOM\x1bOH\x1bOF",
+          "\x1b[1~\x1b[4~\x1b[5~\x1b[6~\x1b[7~\x1b[8~",
+          "\x1b[1;2A\x1bO2B\x1b[1;5C", "\x1b\x1b[A\x1bx\x1b",
+          "q1\r\n\x7f\x08\x0c\t", "\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80\x80",
+          "\x1b[[A\x1b[200~\x1b[?1;2c", "\x1b\xc3\xa9\x1bO\x01"})
+      seed(keys);
+  } else if (target == "params") {
+    const std::string some("\x07\x00\x00\x00\x03\x00\x00\x00", 8);
+    for (const std::string cap :
+         {"\x1b[%i%p1%d;%p2%dH", "\x1b[%p1%dX",
+          "\x1b[%?%p1%{8}%<%t3%p1%d%e%p1%{16}%<%t9%p1%{8}%-%d%e38;5;%p1%d%;m",
+          "%p1%03d|%p2%2d|%%", "%p1%c%'A'%p2%+%c",
+          "%p1%{3}%*%p2%-%d %p1%p2%m%d %p1%p2%/%d",
+          "%p1%p2%&%d %p1%p2%|%d %p1%p2%^%d %p1%p2%A%d %p1%p2%O%d %p1%!%d "
+          "%p2%~%d %p1%p2%=%d%p1%p2%<%d%p1%p2%>%d"})
+      seed(some + cap);
+  }
+}
+
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: fuzz_seeds FOLDER\n");
+  if (argc != 2 && argc != 3) {
+    std::fprintf(stderr, "usage: fuzz_seeds FOLDER [apply|set|keys|params]\n");
     return 2;
   }
   const std::string dir = argv[1];
@@ -35,6 +101,10 @@ int main(int argc, char** argv) {
   auto write = [&](const std::string& name, const std::vector<uint8_t>& b) {
     writeFile(dir + "/" + name, b);
   };
+  if (argc == 3) {
+    otherSeeds(argv[2], write);
+    return 0;
+  }
   // Experience, strength, a page down and x, the prestige panel's both
   // sides, then quit and save.
   const std::vector<uint16_t> edits = {

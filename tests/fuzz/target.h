@@ -62,13 +62,23 @@ constexpr uint8_t keyIndex(uint16_t code) {
   return 0;
 }
 
-// The check of a save after a run: `before` is the save as written, `after`
-// as the run left it, `saved` says that the program ended after reading a
-// confirmed save, `units` are the record offsets the scan accepted. Returns
-// "" when the save is as the keys allow, otherwise what is wrong.
+// What a key script does to a save, from the first key the roster reads:
+// whether the program ends, whether it ends saving, and the save it must
+// leave when it does (every accepted value written; see target.cpp).
+struct Expected {
+  bool ended = false;
+  bool saving = false;
+  std::vector<uint8_t> saved;
+};
+Expected expectedRun(const std::vector<uint8_t>& save,
+                     const std::vector<uint16_t>& keys);
+
+// The save on disk after a run (`after`) checked against the save the
+// keys must leave (`expected`) of the save written (`before`): "" when they
+// are the same, byte for byte, otherwise the first byte that differs, named.
 std::string checkSave(const std::vector<uint8_t>& before,
-                      const std::vector<uint8_t>& after, bool saved,
-                      const std::vector<uint16_t>& units);
+                      const std::vector<uint8_t>& expected,
+                      const std::vector<uint8_t>& after);
 
 // Runs the editor on one input and checks the save it leaves on disk.
 // Returns "" when the save is as the keys allow, otherwise what is wrong;

@@ -123,7 +123,7 @@ TEST(Undo, ExperienceAndPrestigeComeBackByteForByte) {
   EXPECT_EQ(prestige.text(6, 21, 27), "   *456");
   EXPECT_EQ(m.last().line(), " Undone: unit 1 experience is 123 again.");
   EXPECT_EQ(m.last().text(6, 21, 27), "    123");
-  EXPECT_EQ(m.e().WorkingCopyKept, m.e().OriginalSave);
+  EXPECT_EQ(m.e().Keeper.kept(), m.e().OriginalSave);
   EXPECT_EQ(m.last().changes, 0);
 }
 

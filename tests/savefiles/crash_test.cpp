@@ -41,6 +41,7 @@
 #include "save/names.h"
 #include "save/saveback.h"
 #include "savebackcalls.h"
+#include "savefiles/tidy.h"
 
 namespace qm::test {
 namespace {
@@ -480,7 +481,7 @@ SaveOutcome saveBack(SimFiles& fs, const std::vector<uint8_t>& edited,
   fs.crashAfter = crash;
   run.backend.keys({key::Enter});  // for a message, should there be one
   e.SaveBack();
-  return e.SaveResult;
+  return e.SaveResult.outcome;
 }
 
 // The next start's look at the folder, as it runs before the slot menu.
@@ -489,9 +490,8 @@ std::vector<std::string> tidy(SimFiles& fs, long crash = -1) {
   fs.events = 0;
   fs.log.clear();
   fs.crashAfter = crash;
-  SimRun run(fs);
-  run.editor.TidyFolder();
-  return run.editor.Notices;
+  Files files(kFolder, fs);
+  return tidyFolder(files);
 }
 
 struct Saves {

@@ -14,6 +14,7 @@
 
 #include "runs.h"
 #include "save/versions.h"
+#include "savefiles/tidy.h"
 
 namespace qm::test {
 namespace {
@@ -547,14 +548,14 @@ TEST(SaveBack, WithoutTheScreenTheSaveBackOpensLocksAndSaves) {
     StreamPtr held = other.open("game.sv3", "r+b");
     ASSERT_TRUE(held->lock());
     writeSave(s.editor, before, longer);
-    EXPECT_EQ(s.editor.SaveResult, SaveOutcome::Locked);
+    EXPECT_EQ(s.editor.SaveStopped, SaveStop::Locked);
     EXPECT_FALSE(s.editor.gamefile);
     EXPECT_EQ(s.folder.entries(), std::vector<std::string>{"game.sv3"});
   }
   writeSave(s.editor, before, longer);
-  EXPECT_EQ(s.editor.SaveResult, SaveOutcome::Saved);
-  EXPECT_EQ(s.editor.BackupKept, 1);
-  EXPECT_EQ(s.editor.FolderSynced, 1);
+  EXPECT_EQ(s.editor.SaveResult.outcome, SaveOutcome::Saved);
+  EXPECT_TRUE(s.editor.SaveResult.backupKept);
+  EXPECT_TRUE(s.editor.SaveResult.folderSynced);
   EXPECT_EQ(s.folder.get("game.sv3"), longer);
   EXPECT_EQ(s.folder.get("game.sv3.qm-backup.1"), before);
   EXPECT_EQ(s.editor.OriginalSave, longer);
@@ -569,7 +570,7 @@ TEST(SaveBack, WithoutTheScreenTheSaveBackOpensLocksAndSaves) {
   s.editor.gamefile.reset();
   Editor restore(console, files);
   writeSave(restore, longer, s.folder.get("game.sv3.qm-backup.1"));
-  EXPECT_EQ(restore.SaveResult, SaveOutcome::Saved);
+  EXPECT_EQ(restore.SaveResult.outcome, SaveOutcome::Saved);
   EXPECT_EQ(s.folder.get("game.sv3"), before);
   EXPECT_EQ(s.folder.get("game.sv3.qm-backup.2"), longer);
   EXPECT_EQ(s.folder.get("game.sv3.qm-backup.1"), before);
@@ -600,11 +601,8 @@ TEST(Versions, ACopyIsTheSavesOwnersAndLockedWhileItIsWritten) {
       // A second start, while the copy is being written, and again just
       // before it is given its number.
       ++tidied;
-      ScriptedBackend backend;
-      Console console(backend);
       Files files(s.folder.path);
-      Editor second(console, files);
-      second.TidyFolder();
+      tidyFolder(files);
     }
     return Fault::None;
   };

@@ -1,0 +1,141 @@
+// The kept inputs of the --apply, --set, key decoder and parameter machine
+// fuzz targets (tests/fuzz/corpus-TARGET) run again through their checks,
+// with inputs made here for the cases each model must judge as the program
+// does.
+#include "targets.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#ifndef QM_FUZZ_CORPORA
+#error "QM_FUZZ_CORPORA must name the folder of the corpora"
+#endif
+
+namespace {
+
+using Check = std::function<std::string(const uint8_t*, size_t)>;
+
+void everyKeptInput(const std::string& target, const Check& check) {
+  int ran = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(
+           std::string(QM_FUZZ_CORPORA) + "/corpus-" + target)) {
+    std::ifstream in(entry.path(), std::ios::binary);
+    const std::vector<uint8_t> bytes(std::istreambuf_iterator<char>(in), {});
+    SCOPED_TRACE(entry.path().string());
+    EXPECT_EQ(check(bytes.data(), bytes.size()), "");
+    ++ran;
+  }
+  EXPECT_GT(ran, 0) << "the corpus of " << target << " is empty";
+}
+
+// UTF-16 with its byte-order mark: the units `first`, then ASCII `text`.
+std::string utf16(const std::vector<uint16_t>& first, const std::string& text,
+                  bool bigEndian) {
+  std::vector<uint16_t> units = {0xFEFF};
+  units.insert(units.end(), first.begin(), first.end());
+  for (const char c : text) units.push_back(static_cast<uint8_t>(c));
+  std::string bytes;
+  for (const uint16_t u : units) {
+    const char hi = static_cast<char>(u >> 8), lo = static_cast<char>(u & 0xFF);
+    bytes += bigEndian ? hi : lo;
+    bytes += bigEndian ? lo : hi;
+  }
+  return bytes;
+}
+
+std::string run(const Check& check, const std::string& text) {
+  return check(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+}
+
+TEST(FuzzTargets, EveryKeptInputPassesItsCheck) {
+  everyKeptInput("apply", qm::fuzz::checkApply);
+  everyKeptInput("set", qm::fuzz::checkSet);
+  everyKeptInput("keys", qm::fuzz::checkKeys);
+  everyKeptInput("params", qm::fuzz::checkParameters);
+}
+
+// --set: edits the rules take and edits they refuse, in one argument list
+// or alone, the program and the model agreeing on each.
+TEST(FuzzTargets, SetEditsAsTheRulesSay) {
+  const std::string save("\x00\x0b", 2);  // layout 0, 12 units
+  const std::string dry("\x00\x8b", 2);   // and --dry-run
+  for (const std::string edits : {"1.fuel=9",
+                                  "all.experience=max",
+                                  "2-3.x=min",
+                                  "axis=2000",
+                                  "allied=65535",
+                                  "12.y=max",
+                                  "1.fuel=9\0001.fuel=10",
+                                  "007.moves=007",
+                                  "1.fuel=256",
+                                  "13.fuel=1",
+                                  "0.fuel=1",
+                                  "3-2.fuel=1",
+                                  "1.fule=1",
+                                  "1.fuel=-1",
+                                  "1.fuel=1\0001.fuel=x",
+                                  "axis=65536",
+                                  "1-12.x=max",
+                                  "all.strength=0",
+                                  "1.fuel=99999999999999999999",
+                                  "1.fuel=",
+                                  "=1",
+                                  "1.2.fuel=1"}) {
+    SCOPED_TRACE(edits);
+    EXPECT_EQ(run(qm::fuzz::checkSet, save + edits), "");
+    EXPECT_EQ(run(qm::fuzz::checkSet, dry + edits), "");
+  }
+}
+
+// --apply: the save's own document, changed within the rules and against
+// them; the program and the model agree on each.
+TEST(FuzzTargets, ApplyDocumentsAsTheRulesSay) {
+  using nlohmann::json;
+  const std::string save("\x03\x04", 2);  // layout 3, 5 units
+  const json shown = json::parse(qm::fuzz::applySave(3, 4));
+  const std::vector<std::function<void(json&)>> changes = {
+      [](json&) {},
+      [](json& d) { d["units"][0]["fuel"] = 255; },
+      [](json& d) { d["units"][4]["experience"] = 999; },
+      [](json& d) { d["prestige"]["axis"] = 65535; },
+      [](json& d) { d["prestige"]["allied"] = 65536; },
+      [](json& d) { d["units"][1].erase("fuel"); },
+      [](json& d) { d.erase("prestige"); },
+      [](json& d) { d.erase("map"); },
+      [](json& d) { d["map"]["x"]["min"] = 1000; },
+      [](json& d) { d["label1"] = "x"; },
+      [](json& d) { d["units"][2]["x"] = d["map"]["x"]["max"].get<int>() + 1; },
+      [](json& d) { std::swap(d["units"][0], d["units"][3]); },
+      [](json& d) { d["units"][0]["number"] = 2; },
+      [](json& d) { d["units"][0]["name"] = "?"; },
+      [](json& d) { d["units"][0]["fuel"] = 1.5; },
+      [](json& d) { d["units"][0]["fuel"] = nullptr; },
+      [](json& d) { d["prestige"] = json::array(); },
+  };
+  for (size_t i = 0; i < changes.size(); ++i) {
+    SCOPED_TRACE(i);
+    json d = shown;
+    changes[i](d);
+    EXPECT_EQ(run(qm::fuzz::checkApply, save + d.dump()), "");
+  }
+  const std::string text = shown.dump();
+  for (const std::string& odd :
+       {text + std::string("\0", 1), text + " x", " \n" + text + "\t\r\n",
+        "{\"slot\":1,\"slot\":1," + text.substr(1),
+        std::string("\xef\xbb\xbf") + text, text.substr(0, text.size() / 2),
+        std::string("[1e-400]"), utf16({}, text, false), utf16({}, text, true),
+        utf16({}, text, false) + "x", utf16({0xD83D, 0xDE00}, text, false),
+        utf16({0xD83D}, text, true)}) {
+    SCOPED_TRACE(odd.substr(0, 40));
+    EXPECT_EQ(run(qm::fuzz::checkApply, save + odd), "");
+  }
+}
+
+}  // namespace
