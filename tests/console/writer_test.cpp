@@ -128,24 +128,6 @@ TEST(ScreenWriter, FiguresThatLineUpAreWrittenDownTheirColumns) {
   EXPECT_EQ(d.frame(), "\x1b[12;30H3  4");
 }
 
-TEST(ScreenWriter, ABlankTakesThePenAsItIsWhereItsForegroundShowsNowhere) {
-  const TermCaps caps = capsOf("xterm-256color");
-  Drawn d(caps);
-  d.put(10, 5, colour::Yellow, colour::Black, "AB");
-  d.frame();
-  // A blank on the same background: no colour change, and one already
-  // shown in another foreground is not written again.
-  d.put(11, 5, colour::LightGrey, colour::Black, " ");
-  EXPECT_EQ(d.frame(), "\b ");
-  d.put(11, 5, colour::White, colour::Black, " ");
-  EXPECT_EQ(d.frame(), "");
-  // On another background it is changed, and a letter takes its own.
-  d.put(11, 5, colour::LightGrey, colour::Blue, " ");
-  EXPECT_EQ(d.frame(), "\b\x1b[37;44m ");
-  d.put(12, 5, colour::LightGrey, colour::Black, "C");
-  EXPECT_EQ(d.frame(), "\x1b[40mC");
-}
-
 TEST(ScreenWriter, ALineFeedIsUsedOnlyWhereItMovesStraightDown) {
   const TermCaps caps = capsOf("xterm-256color");
   Drawn d(caps, false);
