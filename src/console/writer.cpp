@@ -48,9 +48,6 @@ const std::string& shortest(std::initializer_list<const std::string*> all) {
   return *best;
 }
 
-// The attributes that show on a blank cell (in its foreground colour).
-constexpr uint8_t kSeenOnBlanks = attr::Underline | attr::Reverse;
-
 bool isSgr(const std::string& s, size_t i, size_t& end) {
   if (i + 1 >= s.size() || s[i] != '\x1b' || s[i + 1] != '[') return false;
   size_t j = i + 2;
@@ -335,7 +332,7 @@ bool ScreenWriter::nextChange(const Console& console, int gy, int x, int& toX,
     if (y < 0 || y >= kRows) continue;
     for (; x < kColumns; ++x) {
       const Shown want{glyphOf(console, x + 1, gy), lookOf(console, x + 1, gy)};
-      if (showsAs(shown_[y][x], want)) continue;
+      if (shown_[y][x] == want) continue;
       toX = x;
       toY = y;
       return true;
@@ -364,15 +361,15 @@ int ScreenWriter::erasable(const Console& console, int gy, int x, int y,
   if (!erasesTo(look) || (caps_.ech.empty() && el_.empty())) return 0;
   int n = 0;
   while (x + n < kColumns) {
-    if (!showsAs(Shown{' ', look}, Shown{glyphOf(console, x + n + 1, gy),
-                                         lookOf(console.cell(x + n + 1, gy))}))
+    if (glyphOf(console, x + n + 1, gy) != ' ' ||
+        !(lookOf(console.cell(x + n + 1, gy)) == look))
       break;
     ++n;
   }
   // Only changed cells make it worth anything.
   int changed = 0;
   for (int i = 0; i < n; ++i)
-    if (!showsAs(shown_[y][x + i], Shown{' ', look})) changed = i + 1;
+    if (!(shown_[y][x + i] == Shown{' ', look})) changed = i + 1;
   if (changed == 0) return 0;
   // el takes the whole stretch when it runs to the end of the row.
   const bool toEnd = x + n == kColumns && !el_.empty();
@@ -654,9 +651,9 @@ void ScreenWriter::drawRow(const Console& console,
                            int to) {
   const int gy = y + top_;
   for (int x = from; x < to; ++x) {
-    Shown w = want[x];
+    const Shown& w = want[x];
     Shown& shown = shown_[y][x];
-    if (showsAs(shown, want[x])) continue;
+    if (shown == w) continue;
     // The last cell of the screen on a terminal that moves on at once
     // after it would scroll the whole screen: never written there, but
     // pushed in from the cell before where the terminal can insert.
@@ -665,7 +662,6 @@ void ScreenWriter::drawRow(const Console& console,
       continue;
     }
     moveTo(x, y);
-    w.look = blankPen(w);
     setLook(w.look);
     // A stretch of blanks is erased where the terminal does that right
     // and it is shorter; the cursor stays.
@@ -681,18 +677,6 @@ void ScreenWriter::drawRow(const Console& console,
     // After the last column, where the cursor is depends on the terminal.
     if (++x_ >= columns_) cursorKnown_ = false;
   }
-}
-
-bool ScreenWriter::showsAs(const Shown& shown, const Shown& want) {
-  if (shown == want) return true;
-  return shown.ch == ' ' && want.ch == ' ' && shown.look.bg == want.look.bg &&
-         ((shown.look.attrs | want.look.attrs) & kSeenOnBlanks) == 0;
-}
-
-Look ScreenWriter::blankPen(const Shown& want) const {
-  const bool same =
-      penKnown_ && pen_.attrs == 0 && showsAs(Shown{' ', pen_}, want);
-  return same ? pen_ : want.look;
 }
 
 void ScreenWriter::placeCursor(const Console& console) {
@@ -713,7 +697,7 @@ std::vector<ScreenWriter::Run> ScreenWriter::runs(
   std::vector<Run> all;
   for (int y = 0; y < rows; ++y)
     for (int x = 0; x < kColumns; ++x) {
-      if (showsAs(shown_[y][x], want[y][x])) continue;
+      if (shown_[y][x] == want[y][x]) continue;
       if (!all.empty() && all.back().y == y && all.back().to == x)
         ++all.back().to;
       else

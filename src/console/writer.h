@@ -160,13 +160,6 @@ class ScreenWriter {
   // Of the stretches not yet written, the one to write next.
   size_t nearestRun(const std::vector<Run>& all,
                     const std::vector<bool>& done) const;
-  // Whether a cell shown as `shown` shows `want`: the same, or both blanks
-  // on the same background without an attribute that shows on a blank
-  // (whose foreground no one sees).
-  static bool showsAs(const Shown& shown, const Shown& want);
-  // The look to write `want` in: the pen as it is where that shows it the
-  // same (a blank, whatever the pen's foreground), else its own.
-  Look blankPen(const Shown& want) const;
   // The cursor at the end of a frame: placed where it shows, then shown or
   // hidden.
   void placeCursor(const Console& console);

@@ -54,12 +54,8 @@ std::vector<Shown> screenOf(const Terminal& t) {
       std::string text;
       for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && c.chars[i]; ++i)
         appendUtf8(text, static_cast<char32_t>(c.chars[i]));
-      // A blank without underline or reverse shows its foreground
-      // nowhere: that is left out.
-      const bool unseen = (text.empty() || text == " ") &&
-                          c.attrs.underline == 0 && c.attrs.reverse == 0;
-      out.push_back({text.empty() ? " " : text, unseen ? -2 : index(c.fg),
-                     index(c.bg), !unseen && static_cast<bool>(c.attrs.bold),
+      out.push_back({text.empty() ? " " : text, index(c.fg), index(c.bg),
+                     static_cast<bool>(c.attrs.bold),
                      static_cast<bool>(c.attrs.reverse)});
     }
   return out;

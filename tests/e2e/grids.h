@@ -59,16 +59,6 @@ inline std::string codePoint(char32_t c) {
   return buf;
 }
 
-// Whether a cell showing `ch` in `got` looks as in `want`: the same look,
-// or, for a blank without underline or reverse (where its foreground shows
-// nowhere), the same background.
-inline bool sameLook(const ShownLook& got, const ShownLook& want, char32_t ch) {
-  if (got == want) return true;
-  const bool seen =
-      got.underline || got.reverse || want.underline || want.reverse;
-  return ch == U' ' && !seen && got.bg == want.bg;
-}
-
 // The first cell where the terminal differs from the grid, described; ""
 // when it shows the grid exactly, and a cursor it shows on the program's.
 inline std::string difference(const Terminal& t, const Grid& grid,
@@ -82,7 +72,7 @@ inline std::string difference(const Terminal& t, const Grid& grid,
       const char32_t ch = got.chars[0] == 0 ? U' ' : got.chars[0];
       const ShownLook look = shownLook(got);
       const ShownLook wanted = shownLook(want, term, shown.inactiveUnit);
-      if (ch != shown.ch || !sameLook(look, wanted, ch))
+      if (ch != shown.ch || !(look == wanted))
         return "column " + std::to_string(x) + ", row " + std::to_string(y) +
                ": shows " + codePoint(ch) + " " + testing::PrintToString(look) +
                ", the grid has " + codePoint(shown.ch) + " " +

@@ -43,15 +43,10 @@ Shown shownAt(const Terminal& t, int x, int y) {
   std::string text;
   for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && c.chars[i]; ++i)
     appendUtf8(text, static_cast<char32_t>(c.chars[i]));
-  // A blank without underline or reverse shows its foreground nowhere:
-  // that is left out.
-  const bool blank = text.empty() || text == " ";
-  const bool seen = c.attrs.underline != 0 || c.attrs.reverse != 0;
-  const bool unseen = blank && !seen;
   return {text.empty() ? " " : text,
-          unseen ? -2 : index(c.fg),
+          index(c.fg),
           index(c.bg),
-          !unseen && static_cast<bool>(c.attrs.bold),
+          static_cast<bool>(c.attrs.bold),
           c.attrs.underline != 0,
           static_cast<bool>(c.attrs.reverse)};
 }

@@ -93,16 +93,8 @@ struct Raw {
   bool operator==(const Raw&) const = default;
 };
 Raw rawOf(const VTermScreenCell& c) {
-  const char32_t ch =
-      c.chars[0] == 0 ? U' ' : static_cast<char32_t>(c.chars[0]);
-  ShownLook look = shownLook(c);
-  // A blank without underline or reverse shows its foreground nowhere:
-  // that is left out.
-  if (ch == U' ' && !look.underline && !look.reverse) {
-    look.fg = -2;
-    look.bold = false;
-  }
-  return {ch, look};
+  return {c.chars[0] == 0 ? U' ' : static_cast<char32_t>(c.chars[0]),
+          shownLook(c)};
 }
 
 // The first difference between the Windows console's screen and xterm's,
