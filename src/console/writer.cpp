@@ -647,9 +647,10 @@ bool ScreenWriter::clearsFirst(const Shown (&want)[kRows][kColumns],
 }
 
 void ScreenWriter::drawRow(const Console& console,
-                           const Shown (&want)[kColumns], int y) {
+                           const Shown (&want)[kColumns], int y, int from,
+                           int to) {
   const int gy = y + top_;
-  for (int x = 0; x < kColumns; ++x) {
+  for (int x = from; x < to; ++x) {
     const Shown& w = want[x];
     Shown& shown = shown_[y][x];
     if (shown == w) continue;
@@ -691,11 +692,63 @@ void ScreenWriter::placeCursor(const Console& console) {
   }
 }
 
+std::vector<ScreenWriter::Run> ScreenWriter::runs(
+    const Shown (&want)[kRows][kColumns], int rows) const {
+  std::vector<Run> all;
+  for (int y = 0; y < rows; ++y)
+    for (int x = 0; x < kColumns; ++x) {
+      if (shown_[y][x] == want[y][x]) continue;
+      if (!all.empty() && all.back().y == y && all.back().to == x)
+        ++all.back().to;
+      else
+        all.push_back(Run{y, x, x + 1});
+    }
+  return all;
+}
+
+size_t ScreenWriter::nearestRun(const std::vector<Run>& all,
+                                const std::vector<bool>& done) const {
+  // The first left in row order, unless one on the row above, this one or
+  // the next, starting a few columns either side of the cursor, is reached
+  // in fewer bytes.
+  constexpr int kLeft = 8, kRight = 2;
+  size_t best = 0;
+  while (done[best]) ++best;
+  if (!cursorKnown_) return best;
+  size_t least = motion(cursor(), all[best].from, all[best].y).size();
+  for (size_t i = best + 1; i < all.size(); ++i) {
+    const Run& r = all[i];
+    if (r.y > y_ + 1) break;
+    if (done[i] || r.y < y_ - 1 || r.from < x_ - kLeft || r.from > x_ + kRight)
+      continue;
+    const size_t cost = motion(cursor(), r.from, r.y).size();
+    if (cost < least) {
+      least = cost;
+      best = i;
+    }
+  }
+  return best;
+}
+
+void ScreenWriter::drawNearest(const Console& console,
+                               const Shown (&want)[kRows][kColumns], int rows) {
+  const std::vector<Run> all = runs(want, rows);
+  std::vector<bool> done(all.size(), false);
+  for (size_t left = all.size(); left > 0; --left) {
+    const size_t i = nearestRun(all, done);
+    done[i] = true;
+    drawRow(console, want[all[i].y], all[i].y, all[i].from, all[i].to);
+  }
+}
+
 void ScreenWriter::draw(const Console& console,
                         const Shown (&want)[kRows][kColumns], int rows,
-                        const Scroll* scroll) {
+                        const Scroll* scroll, Order order) {
   if (scroll != nullptr) scrollBy(*scroll, want);
-  for (int y = 0; y < rows; ++y) drawRow(console, want[y], y);
+  if (order == Order::Nearest)
+    drawNearest(console, want, rows);
+  else
+    for (int y = 0; y < rows; ++y) drawRow(console, want[y], y);
   placeCursor(console);
 }
 
@@ -724,23 +777,29 @@ void ScreenWriter::frame(const Console& console) {
     }
   }
   // The frame drawn each way on a copy of the writer; the fewest bytes win
-  // (drawing without a scroll where it is as short).
+  // (drawing without a scroll where it is as short), each in both orders
+  // of writing (row by row where that is as short).
   const Scroll* chosen = nullptr;
-  if (!tried.empty()) {
-    const size_t start = out_.size();
-    ScreenWriter plain = *this;
-    plain.draw(console, want, rows, nullptr);
-    size_t least = plain.out_.size() - start;
-    for (const Scroll& s : tried) {
-      ScreenWriter trial = *this;
-      trial.draw(console, want, rows, &s);
-      if (trial.out_.size() - start < least) {
-        least = trial.out_.size() - start;
-        chosen = &s;
-      }
+  Order order = Order::Rows;
+  const size_t start = out_.size();
+  size_t least = 0;
+  bool first = true;
+  auto tryDrawing = [&](const Scroll* s, Order o) {
+    ScreenWriter trial = *this;
+    trial.draw(console, want, rows, s, o);
+    const size_t bytes = trial.out_.size() - start;
+    if (first || bytes < least) {
+      least = bytes;
+      chosen = s;
+      order = o;
+      first = false;
     }
+  };
+  for (const Order o : {Order::Rows, Order::Nearest}) {
+    tryDrawing(nullptr, o);
+    for (const Scroll& s : tried) tryDrawing(&s, o);
   }
-  draw(console, want, rows, chosen);
+  draw(console, want, rows, chosen, order);
 }
 
 void ScreenWriter::showText(const std::vector<std::string>& rows) {

@@ -130,6 +130,14 @@ class ScreenWriter {
   struct Place {
     int x = 0, y = 0;
   };
+  // The order the changed cells are written in: row by row, or each next
+  // stretch the one the cursor reaches cheapest nearby (down a column of
+  // figures that line up, say).
+  enum class Order : bool { Rows, Nearest };
+  // A stretch of cells of terminal row y, columns from..to-1, that differ.
+  struct Run {
+    int y = 0, from = 0, to = 0;
+  };
   // Whether a move along a row may rewrite the cells it passes.
   enum class Between : bool { Skipped, Rewritten };
   // Which colour of a cell.
@@ -139,8 +147,19 @@ class ScreenWriter {
   // Whether this frame starts from a cleared screen: the screen is unknown,
   // or all of it is to be blank and some of it is not.
   bool clearsFirst(const Shown (&want)[kRows][kColumns], int rows) const;
-  // Writes the cells of terminal row y that differ from `want`.
-  void drawRow(const Console& console, const Shown (&want)[kColumns], int y);
+  // Writes the cells of terminal row y, columns from..to-1, that differ
+  // from `want`.
+  void drawRow(const Console& console, const Shown (&want)[kColumns], int y,
+               int from = 0, int to = kColumns);
+  // The stretches of the first `rows` rows that differ from `want`.
+  std::vector<Run> runs(const Shown (&want)[kRows][kColumns], int rows) const;
+  // Writes the stretches that differ, each next the one nearby that the
+  // cursor reaches in the fewest bytes.
+  void drawNearest(const Console& console, const Shown (&want)[kRows][kColumns],
+                   int rows);
+  // Of the stretches not yet written, the one to write next.
+  size_t nearestRun(const std::vector<Run>& all,
+                    const std::vector<bool>& done) const;
   // The cursor at the end of a frame: placed where it shows, then shown or
   // hidden.
   void placeCursor(const Console& console);
@@ -172,7 +191,7 @@ class ScreenWriter {
                   const Shown (&want)[kRows][kColumns]) const;
   // The frame's cells and cursor, after `scroll` where there is one.
   void draw(const Console& console, const Shown (&want)[kRows][kColumns],
-            int rows, const Scroll* scroll);
+            int rows, const Scroll* scroll, Order order = Order::Rows);
   // Fills the last cell of a screen that moves on after it (am without
   // xenl): the cell written before it and pushed there by inserting one.
   // False when the terminal cannot.

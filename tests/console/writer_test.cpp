@@ -108,6 +108,26 @@ TEST(ScreenWriter, TheCheapestMotionIsTaken) {
   }
 }
 
+TEST(ScreenWriter, FiguresThatLineUpAreWrittenDownTheirColumns) {
+  // One digit changed in each of five rows, in two columns: each column
+  // written down by a line feed and a backspace, rather than row by row
+  // with a hop along each row.
+  const TermCaps caps = capsOf("xterm-256color");
+  Drawn d(caps);
+  for (int row = 5; row <= 9; ++row) {
+    d.put(30, row, colour::LightGrey, colour::Black, "1");
+    d.put(60, row, colour::LightGrey, colour::Black, "2");
+  }
+  const std::string out = d.frame();
+  EXPECT_NE(out.find("1\n\b1\n\b1\n\b1\n\b1"), std::string::npos) << out;
+  EXPECT_NE(out.find("2\n\b2\n\b2\n\b2\n\b2"), std::string::npos) << out;
+  EXPECT_EQ(d.frame(), "") << "every cell is known";
+  // One row alone is written along its row (its gap written again).
+  d.put(30, 12, colour::LightGrey, colour::Black, "3");
+  d.put(33, 12, colour::LightGrey, colour::Black, "4");
+  EXPECT_EQ(d.frame(), "\x1b[12;30H3  4");
+}
+
 TEST(ScreenWriter, ALineFeedIsUsedOnlyWhereItMovesStraightDown) {
   const TermCaps caps = capsOf("xterm-256color");
   Drawn d(caps, false);
@@ -256,9 +276,9 @@ TEST(ScreenWriter, AStretchOfBlanksIsErasedWhereThatIsShorter) {
     if (caps.bce) {
       // Erased in light grey on black to the end of the row (the window was
       // erased in its colours too, and the cursor stayed at the start of
-      // its second row), the cursor left at the start of the first row for
-      // the line feed.
-      EXPECT_EQ(out, "\x1b[A\x1b[37;40m\x1b[K\n\x1b[K");
+      // its second row): that row first, where the cursor is, then the one
+      // above it.
+      EXPECT_EQ(out, "\x1b[37;40m\x1b[K\x1b[A\x1b[K");
     } else {
       // screen erases in its own colours: the blanks are written.
       EXPECT_NE(out.find(blanks), std::string::npos) << out;
