@@ -319,6 +319,7 @@ void Terminal::send(const std::string& bytes) {
            Clock::now() < end && pump(10)) {
     }
   }
+  unanswered_ = true;
   size_t done = 0;
   while (done < bytes.size()) {
     const ssize_t n = write(master_, bytes.data() + done, bytes.size() - done);
@@ -361,6 +362,7 @@ bool Terminal::pump(int timeoutMs) {
   char buf[8192];
   const ssize_t n = read(master_, buf, sizeof buf);
   if (n > 0) {
+    unanswered_ = false;  // it drew: it has woken since the last keys
     output_.append(buf, static_cast<size_t>(n));
     vterm_input_write(vt_, buf, static_cast<size_t>(n));
     vterm_screen_flush_damage(screen_);
@@ -425,6 +427,13 @@ bool Terminal::waitForKeyWait(std::chrono::milliseconds deadline) {
     return poll(&p, 1, 0) == 0 && inputRead();
   };
   int idle = 0;
+  // Typed bytes reach the program's side a moment after they are written
+  // (the kernel passes them on from a queue of its own, unseen by the
+  // input count): until the program is seen awake since the last keys
+  // (drawing, or out of its wait), a wait is taken as its answer only once
+  // it has lasted longer than any such moment.
+  const auto unansweredLimit = std::chrono::milliseconds(250) * waitScale();
+  auto idleSince = Clock::now();
   while (Clock::now() < end) {
     const int inPoll = sleepsInPoll();
     if (inPoll < 0) {
@@ -437,8 +446,12 @@ bool Terminal::waitForKeyWait(std::chrono::milliseconds deadline) {
     // The program also sleeps in poll() while the terminal cannot take
     // more output, but never once all of it has been read: asleep so with
     // the output drained, and again a moment later, it waits for a key.
+    if (inPoll == 0) unanswered_ = false;
     if (inPoll == 1 && drained()) {
-      if (++idle == 2) return true;
+      if (idle++ == 0) idleSince = Clock::now();
+      if (idle >= 2 &&
+          (!unanswered_ || Clock::now() - idleSince >= unansweredLimit))
+        return true;
     } else {
       idle = 0;
     }

@@ -202,7 +202,9 @@ class Terminal {
   bool cursorVisible_ = true;
   int bells_ = 0;
   bool inputTaken_ = false;  // under wine: its console has the input
-  bool capture_ = false;     // keep the emulator's replies instead of sending
+  // Keys were typed that the program has not yet been seen to wake for.
+  bool unanswered_ = false;
+  bool capture_ = false;  // keep the emulator's replies instead of sending
   std::string captured_;
   std::string output_;
 };
