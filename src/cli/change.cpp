@@ -182,11 +182,9 @@ struct Versions {
   std::vector<versions::Version> all;
 };
 
-// Lists the target's versions, or says why not (the exit status in
-// `status`).
-bool versionsOf(Files& files, const Target& t, Output& output, Versions& v,
-                int& status) {
-  status = kCannotShow;
+// Lists the target's versions, or says why not (the exit status is then
+// kCannotShow).
+bool versionsOf(Files& files, const Target& t, Output& output, Versions& v) {
   try {
     const std::string refusal = versions::linkRefusal(files, t.report.file);
     if (!refusal.empty()) {
@@ -210,9 +208,8 @@ bool versionsOf(Files& files, const Target& t, Output& output, Versions& v,
 // with the reason said (the exit status is then kCannotShow).
 bool openVersions(Files& files, const Command& command, Use use, Output& output,
                   Target& t, Versions& v) {
-  int status = 0;
   return openTarget(files, command.slot, use, output, t) &&
-         versionsOf(files, t, output, v, status);
+         versionsOf(files, t, output, v);
 }
 
 // The name a version goes by in messages: "version 3 (game.sv0.qm-backup.3)",
@@ -587,8 +584,8 @@ bool takeVersion(const VersionRequest& r, Compare& c, int& status) {
 
 // The version `number` (0: the newest) of slot N's save.
 bool versionCompared(DiffSite& site, unsigned number, Compare& c, int& status) {
-  if (!site.listed &&
-      !versionsOf(site.files, site.t, site.output, site.v, status))
+  status = kCannotShow;
+  if (!site.listed && !versionsOf(site.files, site.t, site.output, site.v))
     return false;
   site.listed = true;
   c.version = true;
@@ -615,7 +612,7 @@ bool slotCompared(DiffSite& site, const Compared& named, Compare& c,
   c.name = slotName(other.report);
   if (named.version == 0) return true;
   Versions v;
-  return versionsOf(site.files, other, site.output, v, status) &&
+  return versionsOf(site.files, other, site.output, v) &&
          takeVersion({site.files, other, v, site.output, named.version}, c,
                      status);
 }
