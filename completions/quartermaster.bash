@@ -1,11 +1,70 @@
 # bash completion for quartermaster: options, slot numbers, formats, the
-# units, fields (by key or heading) and values of an EDIT after --set, the
-# units after --units (the slot's names as --show gives them), files after
-# --apply N, the versions of the slot after --restore N and --diff N (as
-# --history lists them), the other slots and save files --diff compares,
-# and folders.
+# units (the selectors and the slot's names), fields (by key or heading)
+# and values of an EDIT after --set, the units after --units (the slot's
+# names as --show gives them), files after --apply N, the versions of the
+# slot after --restore N and --diff N (as --history lists them), the other
+# slots and save files --diff compares, and folders.
 # Installed as bash-completion/completions/quartermaster; it needs nothing
 # from the bash-completion package.
+
+# The names of the units of slot $1 in folder $2, one a line, as --show
+# gives them.
+_quartermaster_names() {
+  "${COMP_WORDS[0]}" --show "$1" "$2" --format json 2>/dev/null |
+    sed -n 's/^ *"name": "\(.*\)",$/\1/p' | sort -u
+}
+
+# Sets typed to the word being completed as the shell will read it, and
+# open to the quote it leaves open, if any. Readline completes what follows
+# an open quote, and the whole word otherwise: quote puts a reply back in
+# the form that fits.
+_quartermaster_dequote() {
+  local c i
+  typed="" open=""
+  for ((i = 0; i < ${#cur}; i++)); do
+    c=${cur:i:1}
+    if [ "$c" = "$open" ]; then
+      open=""
+    elif [ -z "$open" ] && [[ $c == [\"\'] ]]; then
+      open=$c
+    else
+      [ "$c" = "\\" ] && [ "$open" != "'" ] && ((i++)) && c=${cur:i:1}
+      typed+=$c
+    fi
+  done
+}
+_quartermaster_quote() {
+  if [ -n "$open" ]; then
+    printf '%s' "$1"
+  else
+    printf '%q' "$1"
+  fi
+}
+
+# Adds to COMPREPLY the names of the units of --set's slot that begin with
+# the word being completed, each followed by "." for the FIELD; as
+# name:TEXT where the name would read as another selector (all, 3, 2-4). A
+# name holding "=" names none.
+_quartermaster_set_names() {
+  local slot="" folder="." typed open name word i tag
+  for ((i = 1; i < COMP_CWORD; i++)); do
+    word=${COMP_WORDS[i]}
+    case $word in
+      --set) slot=${COMP_WORDS[i + 1]-} && ((i++)) ;;
+      -*) ;;
+      *) [[ $word != *=* && ${COMP_WORDS[i - 1]} != "=" && -d $word ]] &&
+        folder=$word ;;
+    esac
+  done
+  _quartermaster_dequote
+  while IFS= read -r name; do
+    [[ -n $name && $name == "$typed"* && $name != *=* ]] || continue
+    tag=""
+    [[ $name =~ ^(all|active|inactive|[0-9]+(-[0-9]+)?|name:.*)$ ]] &&
+      tag=name:
+    COMPREPLY+=("$tag$(_quartermaster_quote "$name").")
+  done < <(_quartermaster_names "$slot" "$folder")
+}
 
 _quartermaster() {
   local cur prev mode="" word i
@@ -42,8 +101,7 @@ _quartermaster() {
           *) folder=$word ;;
         esac
       done
-      names=$("${COMP_WORDS[0]}" --show "$slot" "$folder" --format json \
-        2>/dev/null | sed -n 's/^ *"name": "\(.*\)",$/\1/p' | sort -u)
+      names=$(_quartermaster_names "$slot" "$folder")
       local IFS=$'\n'
       mapfile -t COMPREPLY < <(compgen -W "all
 active
@@ -90,15 +148,21 @@ $names" -- "$cur")
         -- "${edit#*=}")
       return
     fi
-    if [[ $cur == *.* ]]; then
-      mapfile -t COMPREPLY < <(compgen -P "${cur%.*}." -S "=" -W "$fields" \
-        -- "${cur##*.}")
+    local typed open
+    _quartermaster_dequote
+    if [[ $typed == *.* ]]; then
+      prefix="$(_quartermaster_quote "${typed%.*}")."
+      local field
+      for field in $fields; do
+        [[ $field == "${typed##*.}"* ]] && COMPREPLY+=("$prefix$field=")
+      done
       compopt -o nospace 2>/dev/null
       return
     fi
     if [[ $cur != */* && $cur != .* ]]; then
       mapfile -t COMPREPLY < <(compgen -W "all. active. inactive. axis=
         allied=" -- "$cur")
+      _quartermaster_set_names
       if [ ${#COMPREPLY[@]} -gt 0 ]; then
         compopt -o nospace 2>/dev/null
         return

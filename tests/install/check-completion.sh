@@ -18,7 +18,31 @@ expect() {
   local raw word
   COMP_LINE=$1
   COMP_POINT=${#1}
-  read -r -a raw <<<"$1"
+  # Split at the blanks outside quotes and not escaped, keeping the words
+  # as typed (quotes and backslashes too), as bash gives them.
+  local c quote="" i
+  raw=() word=""
+  for ((i = 0; i < ${#1}; i++)); do
+    c=${1:i:1}
+    if [ -z "$quote" ] && [ "$c" = " " ]; then
+      [ -n "$word" ] && raw+=("$word")
+      word=""
+      continue
+    fi
+    if [ "$c" = "\\" ] && [ "$quote" != "'" ]; then
+      word+=$c
+      ((i++))
+      c=${1:i:1}
+    elif [ "$c" = "$quote" ]; then
+      quote=""
+    elif [ -z "$quote" ] && [[ $c == [\"\'] ]]; then
+      quote=$c
+    fi
+    word+=$c
+  done
+  [ -n "$word" ] && raw+=("$word")
+  local blank=""
+  [ -z "$word" ] && [[ $1 == *" " ]] && blank=1
   COMP_WORDS=()
   for word in "${raw[@]}"; do
     if [[ $COMP_WORDBREAKS == *=* ]]; then
@@ -30,7 +54,7 @@ expect() {
     fi
     [ -n "$word" ] && COMP_WORDS+=("$word")
   done
-  [[ $1 == *" " ]] && COMP_WORDS+=("")
+  [ -n "$blank" ] && COMP_WORDS+=("")
   COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
   _quartermaster
   local got
@@ -101,4 +125,36 @@ quartermaster() {
 expect "quartermaster --show 2 saves --units " "$(printf '%s\n' 'Pz IIIJ' 'Tiger I' active all inactive | sort | tr '\n' ' ' | sed 's/ $//')"
 expect "quartermaster --show 2 saves -u T" "Tiger I"
 expect "quartermaster --show 2 saves --units a" "active all"
+# --set: the same names as selectors, each followed by "." for the field:
+# escaped as the shell reads them back, or as they are inside a quote.
+expect "quartermaster --set 2 saves " "$(printf '%s\n' 'Pz\ IIIJ.' 'Tiger\ I.' active. all. allied= axis= inactive. | sort | tr '\n' ' ' | sed 's/ $//')"
+expect "quartermaster --set 2 saves T" 'Tiger\ I.'
+expect "quartermaster --set 2 saves Tiger\\ " 'Tiger\ I.'
+expect "quartermaster --set 2 saves 'Ti" "Tiger I."
+expect "quartermaster --set 2 saves Tiger\\ I.f" 'Tiger\ I.fl= Tiger\ I.fuel='
+expect "quartermaster --set 2 saves 'Tiger I.st" "Tiger I.str= Tiger I.strength="
+# Readline closes the quote of a sole match: the field after it replaces
+# the whole word, escaped.
+expect "quartermaster --set 2 saves 'Tiger I.'st" 'Tiger\ I.str= Tiger\ I.strength='
+expect "quartermaster --set 2 saves \"Pz IIIJ\".f" 'Pz\ IIIJ.fl= Pz\ IIIJ.fuel='
+expect "quartermaster --set 2 saves a" "active. all. allied= axis="
+# After the folder and an EDIT, with the folder found among them.
+expect "quartermaster --set 2 saves 3.x=1 P" 'Pz\ IIIJ.'
+# Names the shell must escape beyond a blank, and names that would read as
+# another selector (offered as name:TEXT) or cannot be one (holding "=").
+quartermaster() {
+  [ "$1 $2 $3" = "--show 5 saves" ] || return 1
+  printf '{\n  "units": [\n'
+  for name in "Ju 87(B)" "O'Brien" "all" "12" "3-4" "Flak=8" "Pz.IV"; do
+    printf '    {\n      "name": "%s",\n      "experience": 0\n    },\n' "$name"
+  done
+  printf '  ]\n}\n'
+}
+expect "quartermaster --set 5 saves J" 'Ju\ 87\(B\).'
+expect "quartermaster --set 5 saves O" "O\\'Brien."
+expect "quartermaster --set 5 saves 1" "name:12."
+expect "quartermaster --set 5 saves 3" "name:3-4."
+expect "quartermaster --set 5 saves al" "all. allied= name:all."
+expect "quartermaster --set 5 saves F" ""
+expect "quartermaster --set 5 saves Pz" "Pz.IV."
 exit $failed
