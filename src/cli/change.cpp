@@ -6,7 +6,9 @@
 #include <cstdio>
 #include <ctime>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cli/document.h"
@@ -100,12 +102,12 @@ std::string openAndRead(Files& files, int slot, bool changing, Target& t) {
 // Reads slot `slot` for a mode, with the refusals of the full-screen editor
 // for a mode that changes it (a play-by-e-mail save, a save without an
 // accepted unit, the lock). The bytes described are the bytes read, once,
-// under the lock. Returns -1 when the save can be worked on, otherwise the
-// exit status, the reason said.
-int openTarget(Files& files, int slot, Use use, Output& output, Target& t) {
+// under the lock. True when the save can be worked on, otherwise false
+// with the reason said (the exit status is then kCannotShow).
+bool openTarget(Files& files, int slot, Use use, Output& output, Target& t) {
   auto refuse = [&](const std::string& why) {
     output.err << "quartermaster: " << slotName(t.report) << " " << why << "\n";
-    return kCannotShow;
+    return false;
   };
   if (!nameSlot(files, slot, t.report)) return refuse(whyNot(t.report));
   if (const std::string why = openAndRead(files, slot, use == Use::Change, t);
@@ -118,7 +120,7 @@ int openTarget(Files& files, int slot, Use use, Output& output, Target& t) {
                   (t.report.report().empty()
                        ? std::string()
                        : " (report code " + t.report.report() + ")"));
-  return -1;
+  return true;
 }
 
 // Says on standard error what keeps a save-back from having saved, or
@@ -180,11 +182,9 @@ struct Versions {
   std::vector<versions::Version> all;
 };
 
-// Lists the target's versions, or says why not (the exit status in
-// `status`).
-bool versionsOf(Files& files, const Target& t, Output& output, Versions& v,
-                int& status) {
-  status = kCannotShow;
+// Lists the target's versions, or says why not (the exit status is then
+// kCannotShow).
+bool versionsOf(Files& files, const Target& t, Output& output, Versions& v) {
   try {
     const std::string refusal = versions::linkRefusal(files, t.report.file);
     if (!refusal.empty()) {
@@ -204,15 +204,12 @@ bool versionsOf(Files& files, const Target& t, Output& output, Versions& v,
 }
 
 // Opens the slot for a mode on its versions (`use`: reads it, or changes
-// it) and lists them. -1 when they can be worked on, otherwise the exit
-// status, the reason said.
-int openVersions(Files& files, const Command& command, Use use, Output& output,
-                 Target& t, Versions& v) {
-  if (const int status = openTarget(files, command.slot, use, output, t);
-      status >= 0)
-    return status;
-  int status = 0;
-  return versionsOf(files, t, output, v, status) ? -1 : status;
+// it) and lists them. True when they can be worked on, otherwise false
+// with the reason said (the exit status is then kCannotShow).
+bool openVersions(Files& files, const Command& command, Use use, Output& output,
+                  Target& t, Versions& v) {
+  return openTarget(files, command.slot, use, output, t) &&
+         versionsOf(files, t, output, v);
 }
 
 // The name a version goes by in messages: "version 3 (game.sv0.qm-backup.3)",
@@ -222,18 +219,34 @@ std::string versionName(const Versions& v, unsigned number,
   return "version " + std::to_string(number) + " (" + v.site.in(name) + ")";
 }
 
-// The bytes of version `number` (0: the newest), checked as a version must
-// be, or false with the exit status said. A version of another length than
-// the save is taken only when named.
-bool versionBytes(Files& files, const Target& t, const Versions& v,
-                  unsigned number, Output& output, std::vector<uint8_t>& bytes,
-                  std::string& label, int& status) {
-  status = kCannotShow;
+// Which version of a slot's save to take (0: the newest), and where.
+struct VersionRequest {
+  Files& files;
+  const Target& t;
+  const Versions& v;
+  Output& output;
+  unsigned number = 0;
+};
+
+// A version taken: its bytes and the name messages give it.
+struct TakenVersion {
+  std::vector<uint8_t> bytes;
+  std::string label;
+};
+
+// The bytes of the version asked for, checked as a version must be, or
+// none with why said (the exit status is then kCannotShow). A version of
+// another length than the save is taken only when named.
+std::optional<TakenVersion> versionBytes(const VersionRequest& r) {
+  const Target& t = r.t;
+  const Versions& v = r.v;
+  Output& output = r.output;
+  const unsigned number = r.number;
   if (v.all.empty()) {
     output.err << "quartermaster: " << slotName(t.report)
                << " has no version kept: no save-back has kept its previous "
                << "bytes\n";
-    return false;
+    return std::nullopt;
   }
   // The newest: the highest number a trusted version has (a name planted
   // above it is passed over), or failing that the first listed, whose
@@ -252,18 +265,21 @@ bool versionBytes(Files& files, const Target& t, const Versions& v,
       output.err << "quartermaster: " << slotName(t.report)
                  << " has no version " << number << " (--history "
                  << t.report.shown % 10 << " lists them)\n";
-      return false;
+      return std::nullopt;
     }
   }
-  label = versionName(v, which->number, which->name);
-  std::string why;
-  if (!versions::read(files, *which, v.owner, static_cast<long>(t.bytes.size()),
-                      number != 0, knownLength, bytes, why)) {
-    output.err << "quartermaster: " << label << " of " << t.report.file
-               << " has not been read: " << why << "\n";
-    return false;
+  TakenVersion taken;
+  taken.label = versionName(v, which->number, which->name);
+  Outcome<std::vector<uint8_t>> read = versions::read(
+      r.files, *which,
+      {v.owner, static_cast<long>(t.bytes.size()), number != 0, knownLength});
+  if (!read) {
+    output.err << "quartermaster: " << taken.label << " of " << t.report.file
+               << " has not been read: " << read.error << "\n";
+    return std::nullopt;
   }
-  return true;
+  taken.bytes = std::move(read.value);
+  return taken;
 }
 
 // --set and --apply: the slot opened for the command, its edits (from
@@ -273,11 +289,9 @@ template <typename EditsFor>
 int editSlot(const Command& command, Output& output, Files& files,
              EditsFor editsFor) {
   Target t;
-  if (const int status =
-          openTarget(files, command.slot,
-                     command.dryRun ? Use::Preview : Use::Change, output, t);
-      status >= 0)
-    return status;
+  if (!openTarget(files, command.slot,
+                  command.dryRun ? Use::Preview : Use::Change, output, t))
+    return kCannotShow;
   std::vector<Edit> edits;
   std::string error;
   std::vector<uint8_t> bytes = t.bytes;
@@ -317,14 +331,14 @@ int applySlot(const Command& command, Output& output, Files& files) {
 int restoreSlot(const Command& command, Output& output, Files& files) {
   Target t;
   Versions v;
-  int status = openVersions(files, command, Use::Change, output, t, v);
-  if (status >= 0) return status;
-  std::vector<uint8_t> kept;
-  std::string label;
-  if (!versionBytes(files, t, v,
-                    command.versions.empty() ? 0 : command.versions.front(),
-                    output, kept, label, status))
-    return status;
+  if (!openVersions(files, command, Use::Change, output, t, v))
+    return kCannotShow;
+  std::optional<TakenVersion> taken =
+      versionBytes({files, t, v, output,
+                    command.versions.empty() ? 0 : command.versions.front()});
+  if (!taken) return kCannotShow;
+  std::vector<uint8_t>& kept = taken->bytes;
+  const std::string& label = taken->label;
   const std::string name = t.report.file;
   if (kept == t.bytes) {
     output.out << "nothing changes: " << name << " holds the same bytes as "
@@ -557,15 +571,26 @@ struct DiffSite {
   bool listed = false;
 };
 
+// The version asked for as one of the saves compared, or false with the
+// exit status.
+bool takeVersion(const VersionRequest& r, Compare& c, int& status) {
+  status = kCannotShow;
+  std::optional<TakenVersion> taken = versionBytes(r);
+  if (!taken) return false;
+  c.bytes = std::move(taken->bytes);
+  c.name = std::move(taken->label);
+  return true;
+}
+
 // The version `number` (0: the newest) of slot N's save.
 bool versionCompared(DiffSite& site, unsigned number, Compare& c, int& status) {
-  if (!site.listed &&
-      !versionsOf(site.files, site.t, site.output, site.v, status))
+  status = kCannotShow;
+  if (!site.listed && !versionsOf(site.files, site.t, site.output, site.v))
     return false;
   site.listed = true;
   c.version = true;
-  return versionBytes(site.files, site.t, site.v, number, site.output, c.bytes,
-                      c.name, status);
+  return takeVersion({site.files, site.t, site.v, site.output, number}, c,
+                     status);
 }
 
 // Slot M's save, or its version K.
@@ -580,15 +605,16 @@ bool slotCompared(DiffSite& site, const Compared& named, Compare& c,
     return true;
   }
   Target other;
-  status = openTarget(site.files, named.slot, Use::Look, site.output, other);
-  if (status >= 0) return false;
+  status = kCannotShow;
+  if (!openTarget(site.files, named.slot, Use::Look, site.output, other))
+    return false;
   c.bytes = other.bytes;
   c.name = slotName(other.report);
   if (named.version == 0) return true;
   Versions v;
-  return versionsOf(site.files, other, site.output, v, status) &&
-         versionBytes(site.files, other, v, named.version, site.output, c.bytes,
-                      c.name, status);
+  return versionsOf(site.files, other, site.output, v) &&
+         takeVersion({site.files, other, v, site.output, named.version}, c,
+                     status);
 }
 
 // A save file named by its path, read whole.
@@ -627,10 +653,8 @@ bool compared(DiffSite& site, const Compared& named, Compare& c, int& status) {
 
 int diffSlot(const Command& command, Output& output, Files& files) {
   DiffSite site{files, command, output, {}, {}, false};
-  if (const int status =
-          openTarget(files, command.slot, Use::Look, output, site.t);
-      status >= 0)
-    return status;
+  if (!openTarget(files, command.slot, Use::Look, output, site.t))
+    return kCannotShow;
   // From the first save named (the newest version when none is) to the
   // second (slot N's save when there is no second).
   Compare from, to;
@@ -736,9 +760,8 @@ Summary summarise(const SlotReport& save, const std::vector<uint8_t>& before,
 int historySlot(const Command& command, Output& output, Files& files) {
   Target t;
   Versions v;
-  if (const int status = openVersions(files, command, Use::Look, output, t, v);
-      status >= 0)
-    return status;
+  if (!openVersions(files, command, Use::Look, output, t, v))
+    return kCannotShow;
   nlohmann::ordered_json all = nlohmann::ordered_json::array();
   // Each compared with the next newer one readable, the newest with the
   // save.
@@ -746,11 +769,11 @@ int historySlot(const Command& command, Output& output, Files& files) {
   std::string nextName = t.report.file;
   for (const versions::Version& one : v.all) {
     const std::string name = v.site.in(one.name);
-    std::vector<uint8_t> bytes;
-    std::string why;
-    const bool read =
-        versions::read(files, one, v.owner, static_cast<long>(t.bytes.size()),
-                       true, knownLength, bytes, why);
+    Outcome<std::vector<uint8_t>> read = versions::read(
+        files, one,
+        {v.owner, static_cast<long>(t.bytes.size()), true, knownLength});
+    const std::string& why = read.error;
+    const std::vector<uint8_t>& bytes = read.value;
     nlohmann::ordered_json entry = {{"version", one.number}, {"file", name}};
     if (!read) {
       entry["refused"] = why;

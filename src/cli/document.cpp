@@ -250,12 +250,25 @@ bool unitsMatch(const std::map<int, const json*>& byNumber,
   return true;
 }
 
-// A value of the document that differs from the save's `now` as edit `e`,
-// named `where`; `what` names the value, within bounds `b`. False, with
-// what is wrong, for a value that is no whole number.
-bool valueEdit(const std::string& where, const std::string& what, Bounds b,
-               const json& value, unsigned now, Edit e,
-               std::vector<Edit>& edits, std::string& error) {
+// A value of the document, named `where`; `what` names the value, within
+// bounds `b`; `now` is the save's.
+struct DocumentValue {
+  std::string where;
+  std::string what;
+  Bounds b;
+  const json& value;
+  unsigned now = 0;
+};
+
+// A value of the document that differs from the save's as edit `e`. False,
+// with what is wrong, for a value that is no whole number.
+bool valueEdit(const DocumentValue& d, Edit e, std::vector<Edit>& edits,
+               std::string& error) {
+  const std::string& where = d.where;
+  const std::string& what = d.what;
+  const Bounds b = d.b;
+  const json& value = d.value;
+  const unsigned now = d.now;
   uint64_t n = 0;
   if (!whole(value, n)) {
     error = where + ": " + what + " " + shown(value) +
@@ -283,10 +296,11 @@ bool unitEdits(const std::map<int, const json*>& byNumber,
       e.target = Edit::Target::Units;
       e.units.first = e.units.last = row.number;
       e.field = f.key;
-      if (!valueEdit("unit " + std::to_string(row.number) + " " + row.name +
-                         " in the document",
-                     f.key, boundsIn(f, save.layout()), u[f.key],
-                     readValue(f, bytes, row.record), e, edits, error))
+      if (!valueEdit({"unit " + std::to_string(row.number) + " " + row.name +
+                          " in the document",
+                      f.key, boundsIn(f, save.layout()), u[f.key],
+                      readValue(f, bytes, row.record)},
+                     e, edits, error))
         return false;
     }
   }
@@ -305,9 +319,10 @@ bool prestigeEdits(const json& document, const SlotReport& save,
     Edit e;
     e.target = side == Side::Axis ? Edit::Target::Axis : Edit::Target::Allied;
     const std::string what = std::string(sideName(side)) + " prestige";
-    if (!valueEdit("the document's " + what, what, kPrestigeBounds,
-                   p[sideName(side)], readPrestige(side, bytes, save.layout()),
-                   e, edits, error))
+    if (!valueEdit(
+            {"the document's " + what, what, kPrestigeBounds, p[sideName(side)],
+             readPrestige(side, bytes, save.layout())},
+            e, edits, error))
       return false;
   }
   return true;

@@ -211,34 +211,29 @@ const Version* find(const std::vector<Version>& all, unsigned number) {
   return nullptr;
 }
 
-bool read(Files& files, const Version& v, unsigned saveOwner, long saveLength,
-          bool named, bool (*knownLength)(long), std::vector<uint8_t>& bytes,
-          std::string& why) {
-  if (!v.trusted) {
-    why = v.why;
-    return false;
-  }
+Outcome<std::vector<uint8_t>> read(Files& files, const Version& v,
+                                   const ReadRequest& request) {
+  using Read = Outcome<std::vector<uint8_t>>;
+  if (!v.trusted) return Read::failure(v.why);
   try {
     StreamPtr f = files.openOwnToRead(v.path);
     // What is open is what was listed, and still what a version must be.
     const FileSystem::Status st = f->status();
-    why = trustProblem(st, saveOwner, files.user());
+    std::string why = trustProblem(st, request.saveOwner, files.user());
     if (why.empty() && !st.same(v.status))
       why = "it was replaced while it was being looked at";
-    if (why.empty() &&
-        (st.size > LONG_MAX || !knownLength(static_cast<long>(st.size))))
+    if (why.empty() && (st.size > LONG_MAX ||
+                        !request.knownLength(static_cast<long>(st.size))))
       why = "it holds " + std::to_string(st.size) +
             " bytes, no known layout's length";
-    if (why.empty() && st.size != saveLength && !named)
+    if (why.empty() && st.size != request.saveLength && !request.named)
       why = "it holds " + std::to_string(st.size) + " bytes, where the save " +
-            "holds " + std::to_string(saveLength) +
+            "holds " + std::to_string(request.saveLength) +
             " (name its number to take it all the same)";
-    if (!why.empty()) return false;
-    bytes = readAll(*f);
-    return true;
+    if (!why.empty()) return Read::failure(why);
+    return Read::success(readAll(*f));
   } catch (const StreamError& e) {
-    why = std::string(opName(e.op)) + " failed: " + e.reason();
-    return false;
+    return Read::failure(std::string(opName(e.op)) + " failed: " + e.reason());
   }
 }
 
@@ -279,14 +274,13 @@ Compared compare(Files& files, const Version& v, unsigned saveOwner,
   // Of another length it differs, unread (it may be a huge file).
   if (v.status.size != static_cast<long long>(bytes.size()))
     return Compared::Differs;
-  std::vector<uint8_t> held;
-  std::string why;
   // A read that fails tells nothing (the failure may pass).
-  if (!read(
-          files, v, saveOwner, static_cast<long>(bytes.size()), false,
-          [](long) { return true; }, held, why))
-    return Compared::Unknown;
-  return held == bytes ? Compared::Same : Compared::Differs;
+  const Outcome<std::vector<uint8_t>> held = read(
+      files, v, {saveOwner, static_cast<long>(bytes.size()), false, [](long) {
+                   return true;
+                 }});
+  if (!held) return Compared::Unknown;
+  return held.value == bytes ? Compared::Same : Compared::Differs;
 }
 
 // The newest trusted version (the highest number), or nullptr.

@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "save/result.h"
 #include "save/stream.h"
 
 namespace qm::versions {
@@ -88,11 +89,15 @@ const Version* find(const std::vector<Version>& all, unsigned number);
 // checked on the open file: the very file listed, regular, of one name, of
 // the save's owner or of this user, of a known layout's length
 // (`knownLength`), and of `saveLength` unless `named` (the user named the
-// version: another length is then taken). False, with why in `why`,
-// otherwise.
-bool read(Files& files, const Version& v, unsigned saveOwner, long saveLength,
-          bool named, bool (*knownLength)(long), std::vector<uint8_t>& bytes,
-          std::string& why);
+// version: another length is then taken). Otherwise no bytes, and why.
+struct ReadRequest {
+  unsigned saveOwner = 0;
+  long saveLength = 0;
+  bool named = false;
+  bool (*knownLength)(long) = nullptr;
+};
+Outcome<std::vector<uint8_t>> read(Files& files, const Version& v,
+                                   const ReadRequest& request);
 
 // What keeping a version came to.
 struct Kept {
