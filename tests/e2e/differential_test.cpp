@@ -53,22 +53,6 @@ std::vector<const Key*> randomKeys(unsigned seed, int count) {
   return keys;
 }
 
-// Bytes as they can be read in a message: ESC as \e.
-std::string printable(const char* bytes) {
-  std::string out;
-  for (const char* b = bytes; *b; ++b) {
-    if (*b == '\x1b')
-      out += "\\e";
-    else if (*b == '\r')
-      out += "\\r";
-    else if (*b == '\x7f')
-      out += "DEL";
-    else
-      out += *b;
-  }
-  return out;
-}
-
 class EachTerminal : public testing::TestWithParam<std::string> {};
 
 TEST_P(EachTerminal, RandomSessionsShowTheGridAfterEveryKey) {
@@ -109,20 +93,10 @@ TEST_P(EachTerminal, RandomSessionsShowTheGridAfterEveryKey) {
     o.folder = folder.path;
     o.term = term;
     Terminal t(o);
-    auto shows = [&](size_t i) {
-      return t.waitUntil([&] { return difference(t, grids[i], term).empty(); },
-                         std::chrono::milliseconds(3000));
-    };
-    ASSERT_TRUE(shows(0)) << difference(t, grids[0], term);
-    t.send("1");
-    ASSERT_TRUE(shows(1)) << difference(t, grids[1], term);
-    for (size_t i = 0; i < keys.size(); ++i) {
-      t.send(keys[i]->bytes);
-      ASSERT_TRUE(shows(i + 2))
-          << "after key " << i + 1 << " (" << printable(keys[i]->bytes)
-          << "): " << difference(t, grids[i + 2], term) << "\n"
-          << t.screenText();
-    }
+    std::vector<std::string> typed;
+    for (const Key* k : keys) typed.emplace_back(k->bytes);
+    playGrids(t, grids, typed, term);
+    if (::testing::Test::HasFatalFailure()) return;
     endWithSigterm(t);
   }
 }

@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -84,6 +86,47 @@ inline std::string difference(const Terminal& t, const Grid& grid,
            ", row " + std::to_string(t.cursorRow()) + ", the program's is at " +
            std::to_string(grid.cursorX) + ", " + std::to_string(grid.cursorY);
   return {};
+}
+
+// Bytes as they can be read in a message: ESC as \e.
+inline std::string printable(const std::string& bytes) {
+  std::string out;
+  for (const char b : bytes) {
+    if (b == '\x1b')
+      out += "\\e";
+    else if (b == '\r')
+      out += "\\r";
+    else if (b == '\x7f')
+      out += "DEL";
+    else
+      out += b;
+  }
+  return out;
+}
+
+// The session played through the real program: the terminal shows
+// grids[0] (the slot menu), then after "1" grids[1] (the roster), then
+// grids[i + 2] after keys[i] is typed. `afterKey` runs after each key is
+// sent, for a wait that key needs.
+inline void playGrids(Terminal& t, const std::vector<Grid>& grids,
+                      const std::vector<std::string>& keys,
+                      const std::string& term,
+                      const std::function<void(size_t)>& afterKey = {}) {
+  auto shows = [&](size_t i) {
+    return t.waitUntil([&] { return difference(t, grids[i], term).empty(); },
+                       std::chrono::milliseconds(3000));
+  };
+  ASSERT_TRUE(shows(0)) << difference(t, grids[0], term);
+  t.send("1");
+  ASSERT_TRUE(shows(1)) << difference(t, grids[1], term);
+  for (size_t i = 0; i < keys.size(); ++i) {
+    t.send(keys[i]);
+    if (afterKey) afterKey(i);
+    ASSERT_TRUE(shows(i + 2))
+        << "after key " << i + 1 << " (" << printable(keys[i])
+        << "): " << difference(t, grids[i + 2], term) << "\n"
+        << t.screenText();
+  }
 }
 
 }  // namespace qm::e2e

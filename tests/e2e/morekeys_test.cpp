@@ -83,24 +83,16 @@ void playBoth(const std::vector<uint8_t>& save, const std::vector<Key>& keys,
   o.folder = folder.path;
   o.term = term;
   Terminal t(o);
-  auto shows = [&](size_t i) {
-    return t.waitUntil([&] { return difference(t, grids[i], term).empty(); },
-                       std::chrono::milliseconds(3000));
-  };
-  ASSERT_TRUE(shows(0)) << difference(t, grids[0], term);
-  t.send("1");
-  ASSERT_TRUE(shows(1)) << difference(t, grids[1], term);
-  for (size_t i = 0; i < keys.size(); ++i) {
-    t.send(keys[i].bytes);
-    // Escape on its own is told from the start of a sequence by the time
-    // after it: the next key waits until the program has taken it.
-    if (std::string(keys[i].bytes) == kEscape.bytes) {
+  std::vector<std::string> typed;
+  for (const Key& k : keys) typed.emplace_back(k.bytes);
+  // Escape on its own is told from the start of a sequence by the time
+  // after it: the next key waits until the program has taken it.
+  playGrids(t, grids, typed, term, [&](size_t i) {
+    if (typed[i] == kEscape.bytes) {
       EXPECT_TRUE(t.waitForKeyWait());
     }
-    ASSERT_TRUE(shows(i + 2)) << "after key " << i + 1 << ": "
-                              << difference(t, grids[i + 2], term) << "\n"
-                              << t.screenText();
-  }
+  });
+  if (::testing::Test::HasFatalFailure()) return;
   // n to the save question: the save is as it was.
   t.send("n");
   const int status = t.waitExit();
