@@ -1,7 +1,6 @@
-// The project's own screens, as ordinary functions over the console: each
-// takes its text and gives back its answer. The Editor calls them; the
-// spec'd frame around them (the title band, the key legend) stays the
-// Editor's.
+// The program's message screens, as ordinary functions over the console:
+// each takes its text and gives back its answer. The Editor calls them; the
+// frame around them (the title band, the key legend) stays the Editor's.
 #pragma once
 
 #include <cstdint>
