@@ -1105,19 +1105,11 @@ TEST(Edit, TheJqRoundTrip) {
     GTEST_SKIP() << "jq is not installed (tools/install-deps.sh installs it)";
   }
   Slot s;
-  const std::string q = "'" + binaryPath() + "'";
-  const std::string script = "cd '" + s.folder.path + "' && " + q +
-                             " --show 1 --format json | jq '.units[].fuel = "
-                             "255' | " +
-                             q + " --apply 1 -";
-  FILE* pipe = popen(script.c_str(), "r");
-  ASSERT_NE(pipe, nullptr);
-  std::string out;
-  char buffer[4096];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-  const int status = pclose(pipe);
-  EXPECT_EQ(WEXITSTATUS(status), 0) << out;
+  const Ran r = shell(s.folder.path,
+                      "quartermaster --show 1 --format json | jq "
+                      "'.units[].fuel = 255' | quartermaster --apply 1 -");
+  const std::string& out = r.out;
+  EXPECT_EQ(r.status, 0) << out;
   EXPECT_TRUE(s.save() == s.with([](build::SaveSpec& x) {
     for (build::UnitSpec& u : x.units) u.fuel = 255;
   }));
@@ -1136,7 +1128,6 @@ TEST(Edit, TheCsvRoundTrip) {
                     "installs it)";
   }
   Slot s;
-  const std::string q = "'" + binaryPath() + "'";
   const std::string edit =
       "import csv, sys\n"
       "rows = list(csv.reader(sys.stdin))\n"
@@ -1146,17 +1137,11 @@ TEST(Edit, TheCsvRoundTrip) {
       "sys.stdout.reconfigure(encoding='utf-8-sig', newline='')\n"
       "csv.writer(sys.stdout, quoting=csv.QUOTE_NONNUMERIC)"
       ".writerows(rows)\n";
-  const std::string script = "cd '" + s.folder.path + "' && " + q +
-                             " --show 1 --format csv | python3 -c \"" + edit +
-                             "\" | " + q + " --apply 1 -";
-  FILE* pipe = popen(script.c_str(), "r");
-  ASSERT_NE(pipe, nullptr);
-  std::string out;
-  char buffer[4096];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-  const int status = pclose(pipe);
-  EXPECT_EQ(WEXITSTATUS(status), 0) << out;
+  const Ran r = shell(s.folder.path,
+                      "quartermaster --show 1 --format csv | python3 -c \"" +
+                          edit + "\" | quartermaster --apply 1 -");
+  const std::string& out = r.out;
+  EXPECT_EQ(r.status, 0) << out;
   EXPECT_TRUE(s.save() == s.with([](build::SaveSpec& x) {
     x.units[2].fuel = 200;
     x.units[6].experience = 5;

@@ -35,27 +35,6 @@ std::vector<std::string> examples(const std::string& text,
   return found;
 }
 
-// `command` run by sh in `folder`, quartermaster being the program tested;
-// its output (standard error too) and exit status.
-Ran shell(const std::string& folder, const std::string& command) {
-  const std::string script = "cd '" + folder + "' && quartermaster() { '" +
-                             binaryPath() + "' \"$@\"; } && " + command +
-                             " 2>&1; echo \"status $?\"";
-  Ran r;
-  FILE* pipe = popen(script.c_str(), "r");
-  if (pipe == nullptr) return r;
-  char buffer[4096];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-    r.out.append(buffer, n);
-  pclose(pipe);
-  const size_t last = r.out.rfind("status ");
-  if (last == std::string::npos) return r;
-  r.status = std::atoi(r.out.c_str() + last + 7);
-  r.out.erase(last);
-  return r;
-}
-
 TEST(Examples, TheReadmesRunOneAfterAnother) {
   for (const char* tool : {"jq", "python3"})
     if (std::system(

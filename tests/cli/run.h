@@ -40,6 +40,9 @@ struct How {
 // The real binary with these arguments; standard input is /dev/null.
 Ran runBinary(const std::vector<std::string>& args, const How& how = {});
 std::string binaryPath();
+// `command` run by sh in `folder`, quartermaster being the program tested;
+// its output (standard error too) and exit status (POSIX systems only).
+Ran shell(const std::string& folder, const std::string& command);
 // Whether this process can start a program as the user nobody: it is root
 // and may change its identity. The tests that need another user skip
 // where it cannot.

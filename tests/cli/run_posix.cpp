@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -192,6 +193,25 @@ FolderState snapshot(const std::string& folder) {
     s.entries[entry.path().filename().string()] =
         stateOf(entry.path().string());
   return s;
+}
+
+Ran shell(const std::string& folder, const std::string& command) {
+  const std::string script = "cd '" + folder + "' && quartermaster() { '" +
+                             binaryPath() + "' \"$@\"; } && " + command +
+                             " 2>&1; echo \"status $?\"";
+  Ran r;
+  FILE* pipe = popen(script.c_str(), "r");
+  if (pipe == nullptr) return r;
+  char buffer[4096];
+  size_t n;
+  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+    r.out.append(buffer, n);
+  pclose(pipe);
+  const size_t last = r.out.rfind("status ");
+  if (last == std::string::npos) return r;
+  r.status = std::atoi(r.out.c_str() + last + 7);
+  r.out.erase(last);
+  return r;
 }
 
 }  // namespace qm::test
