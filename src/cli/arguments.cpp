@@ -246,11 +246,13 @@ bool takeSettings(const Asked& asked, Command& c, std::string& error) {
   if (asked.units != nullptr) {
     if (!goesWith(asked.units->longName(), asked.mode, &Option::units, error))
       return false;
-    std::string why;
-    if (!parseSelector(asked.unitsText, c.units, why)) {
-      error = asked.units->longName() + " '" + asked.unitsText + "': " + why;
+    Outcome<UnitSelector> units = parseSelector(asked.unitsText);
+    if (!units) {
+      error = asked.units->longName() + " '" + asked.unitsText +
+              "': " + units.error;
       return false;
     }
+    c.units = std::move(units.value);
     c.unitsGiven = true;
   }
   if (asked.hexRange != nullptr &&

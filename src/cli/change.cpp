@@ -294,14 +294,17 @@ int editSlot(const Command& command, Output& output, Files& files,
     return kCannotShow;
   std::vector<Edit> edits;
   std::string error;
-  std::vector<uint8_t> bytes = t.bytes;
-  if (!editsFor(t, edits, error) ||
-      !applyEdits(t.report, edits, bytes, error)) {
+  Outcome<std::vector<uint8_t>> edited;
+  if (editsFor(t, edits, error)) {
+    edited = applyEdits(t.report, edits, t.bytes);
+    error = edited.error;
+  }
+  if (!edited) {
     output.err << "quartermaster: " << error << "; " << t.report.file
                << " has not been changed\n";
     return kWrongCommand;
   }
-  return change(files, t, bytes, command.dryRun, output);
+  return change(files, t, edited.value, command.dryRun, output);
 }
 
 }  // namespace

@@ -35,9 +35,12 @@ bool editsAndFolder(const Option& mode, std::vector<std::string>& operands,
       folders.push_back(operand);
       continue;
     }
-    Edit edit;
-    if (!parseEdit(operand, edit, error)) return false;
-    c.edits.push_back(edit);
+    Outcome<Edit> edit = parseEdit(operand);
+    if (!edit) {
+      error = edit.error;
+      return false;
+    }
+    c.edits.push_back(std::move(edit.value));
   }
   operands = folders;
   if (c.edits.empty())
