@@ -42,7 +42,7 @@ void Editor::SaveBack() {
   struct Editing {
     Editor& e;
     ~Editing() {
-      if (e.SaveFailed != 0) e.files.phase = Phase::Editing;
+      if (e.SaveFailed != 0) e.files.enter(Phase::Editing);
     }
   } editing{*this};
 
@@ -52,7 +52,7 @@ void Editor::SaveBack() {
     return;
   }
 
-  files.phase = Phase::Reading;
+  files.enter(Phase::Reading);
   SaveBytes.assign(FileLength, 0);
   try {
     tempfile->seek(0);
@@ -122,7 +122,7 @@ void Editor::WriteSave() {
   if (!gamefile) {
     // Not opened by the caller: slot FileEdited's save is opened and
     // locked here, before anything is read.
-    files.phase = Phase::Opening;
+    files.enter(Phase::Opening);
     try {
       gamefile = files.open(SlotFile[FileEdited], "r+b");
       LockedBy = gamefile->lockSave();

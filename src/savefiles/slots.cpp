@@ -165,7 +165,7 @@ void Editor::GetActiveFiles() {
   // New files left by save-backs cut short go before the slots are read for
   // the menu; anything else left is named on it.
   const std::vector<std::string> notices = tidyFolder(files);
-  files.phase = Phase::Listing;
+  files.enter(Phase::Listing);
   FolderError = static_cast<int16_t>(files.folderError());
   const auto entries = folderEntries(files);
   while (FileNumber <= 10) {
@@ -235,7 +235,7 @@ void Editor::ReadLabels() {
 }
 
 void Editor::OpenChosenSave() {
-  files.phase = Phase::Opening;
+  files.enter(Phase::Opening);
   // The lock is held until the program ends: two editors never write the
   // same save. Another one holding it leaves the slot closed. A save-back
   // replaces the save's file: a lock won on a file that its name no longer
@@ -249,7 +249,7 @@ void Editor::OpenChosenSave() {
     if (LockedBy == Stream::Locking::Quartermaster ||
         LockedBy == Stream::Locking::Program) {
       gamefile.reset();
-      files.phase = Phase::Listing;
+      files.enter(Phase::Listing);
       return;
     }
     if (gamefile->stillNamed() || attempt == 2) break;
@@ -275,11 +275,11 @@ void Editor::OpenChosenSave() {
     tempfile->get(FileLabel1,
                   std::min<size_t>(kLabel1Length, FileLength - kLabel1Offset));
   }
-  files.phase = Phase::Editing;
+  files.enter(Phase::Editing);
 }
 
 void Editor::CloseFiles() {
-  files.phase = Phase::Closing;
+  files.enter(Phase::Closing);
   // Only ever called when the save has not been written, or has been written
   // and checked: a failing close changes nothing that matters here.
   for (StreamPtr* s : {&tempfile, &gamefile}) {
