@@ -292,15 +292,12 @@ int editSlot(const Command& command, Output& output, Files& files,
   if (!openTarget(files, command.slot,
                   command.dryRun ? Use::Preview : Use::Change, output, t))
     return kCannotShow;
-  std::vector<Edit> edits;
-  std::string error;
-  Outcome<std::vector<uint8_t>> edited;
-  if (editsFor(t, edits, error)) {
-    edited = applyEdits(t.report, edits, t.bytes);
-    error = edited.error;
-  }
+  const Outcome<std::vector<Edit>> edits = editsFor(t);
+  const Outcome<std::vector<uint8_t>> edited =
+      edits ? applyEdits(t.report, edits.value, t.bytes)
+            : Outcome<std::vector<uint8_t>>::failure(edits.error);
   if (!edited) {
-    output.err << "quartermaster: " << error << "; " << t.report.file
+    output.err << "quartermaster: " << edited.error << "; " << t.report.file
                << " has not been changed\n";
     return kWrongCommand;
   }
@@ -310,25 +307,20 @@ int editSlot(const Command& command, Output& output, Files& files,
 }  // namespace
 
 int setSlot(const Command& command, Output& output, Files& files) {
-  return editSlot(command, output, files,
-                  [&](const Target&, std::vector<Edit>& edits, std::string&) {
-                    edits = command.edits;
-                    return true;
-                  });
+  return editSlot(command, output, files, [&](const Target&) {
+    return Outcome<std::vector<Edit>>::success(command.edits);
+  });
 }
 
 int applySlot(const Command& command, Output& output, Files& files) {
-  ApplyDocument document;
-  if (std::string error;
-      !readApplyDocument(command.document, document, error)) {
-    output.err << "quartermaster: " << error << "\n";
+  const Outcome<ApplyDocument> document = readApplyDocument(command.document);
+  if (!document) {
+    output.err << "quartermaster: " << document.error << "\n";
     return kWrongCommand;
   }
-  return editSlot(
-      command, output, files,
-      [&](const Target& t, std::vector<Edit>& edits, std::string& error) {
-        return applyDocumentEdits(document, t.report, t.bytes, edits, error);
-      });
+  return editSlot(command, output, files, [&](const Target& t) {
+    return applyDocumentEdits(document.value, t.report, t.bytes);
+  });
 }
 
 int restoreSlot(const Command& command, Output& output, Files& files) {

@@ -6,13 +6,14 @@
 
 #include <string>
 
+#include "save/result.h"
+
 namespace qm::cli {
 
-// Turns `bytes` into UTF-8 in place: UTF-8 with a byte-order mark loses the
-// mark; UTF-16 with one (FF FE little-endian, FE FF big-endian) becomes
-// UTF-8; anything else is left as it is. False, with what is wrong in
-// `error` ("is UTF-16 ..."), for UTF-16 that is cut short or holds half of
-// a surrogate pair.
-bool decodeText(std::string& bytes, std::string& error);
+// `bytes` as UTF-8: UTF-8 with a byte-order mark loses the mark; UTF-16
+// with one (FF FE little-endian, FE FF big-endian) becomes UTF-8; anything
+// else is left as it is. What is wrong ("is UTF-16 ...") for UTF-16 that
+// is cut short or holds half of a surrogate pair.
+Outcome<std::string> decodeText(const std::string& bytes);
 
 }  // namespace qm::cli

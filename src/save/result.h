@@ -16,17 +16,9 @@ struct Outcome {
 
   explicit operator bool() const { return ok; }
 
-  static Outcome success(T v) {
-    Outcome o;
-    o.value = std::move(v);
-    o.ok = true;
-    return o;
-  }
-  static Outcome failure(const std::string& why) {
-    Outcome o;
-    o.error = why;
-    return o;
-  }
+  // Made in place where they are returned (no move of T).
+  static Outcome success(T v) { return {std::move(v), {}, true}; }
+  static Outcome failure(const std::string& why) { return {T{}, why, false}; }
 };
 
 template <>
@@ -36,16 +28,8 @@ struct Outcome<void> {
 
   explicit operator bool() const { return ok; }
 
-  static Outcome success() {
-    Outcome o;
-    o.ok = true;
-    return o;
-  }
-  static Outcome failure(const std::string& why) {
-    Outcome o;
-    o.error = why;
-    return o;
-  }
+  static Outcome success() { return {{}, true}; }
+  static Outcome failure(const std::string& why) { return {why, false}; }
 };
 
 }  // namespace qm
