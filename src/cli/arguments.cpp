@@ -347,11 +347,12 @@ bool moreKeysWanted(const Command& c, const char* environment) {
                         std::strcmp(environment, "0") != 0);
 }
 
-bool usableFolder(const std::string& folder, std::string& reason) {
+Outcome<void> usableFolder(const std::string& folder) {
   // The saves are looked up by reading the folder's entries.
   const int error = Files(folder).unusable();
-  if (error != 0) reason = std::strerror(error) + argumentHint(folder);
-  return error == 0;
+  if (error != 0)
+    return Outcome<void>::failure(std::strerror(error) + argumentHint(folder));
+  return Outcome<void>::success();
 }
 
 int run(const Command& command, Output& output) {

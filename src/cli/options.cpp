@@ -153,10 +153,9 @@ Outcome<void> comparedAndFolder(const Option& mode,
 // its saves read through the file system `output` names.
 template <int (*mode)(const Command&, Output&, Files&)>
 int onTheSaves(const Command& command, Output& output) {
-  std::string reason;
-  if (!usableFolder(command.folder, reason)) {
-    output.err << "quartermaster: folder '" << command.folder << "': " << reason
-               << "\n";
+  if (const Outcome<void> usable = usableFolder(command.folder); !usable) {
+    output.err << "quartermaster: folder '" << command.folder
+               << "': " << usable.error << "\n";
     return kWrongCommand;
   }
   Files files(command.folder, output.fileSystem != nullptr ? *output.fileSystem
