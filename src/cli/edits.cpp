@@ -253,8 +253,8 @@ Outcome<std::vector<uint8_t>> applyEdits(const SlotReport& save,
   };
   std::vector<uint8_t> edited = bytes;
   for (const auto& [where, value] : plan.unitValues)
-    fits(setValue(save.facts, edited, where.first, kRecordFields[where.second],
-                  value));
+    fits(setValue(save.facts, edited,
+                  {where.first, kRecordFields[where.second], value}));
   for (const auto& [side, value] : plan.prestige)
     fits(setPrestige(save.facts, edited, side, value));
   return Outcome<std::vector<uint8_t>>::success(std::move(edited));

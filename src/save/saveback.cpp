@@ -154,8 +154,8 @@ Result Run::go() {
   if ((r_.outcome == SaveOutcome::Saved ||
        r_.outcome == SaveOutcome::SavedUnsynced) &&
       r_.backupKept)
-    versions::prune(files_, versions::siteOf(files_, r_.target),
-                    r_.status.owner, in_.keptCount, in_.bytes);
+    versions::prune(files_, {versions::siteOf(files_, r_.target),
+                             r_.status.owner, in_.keptCount, in_.bytes});
   return std::move(r_);
 }
 
