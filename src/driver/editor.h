@@ -319,17 +319,12 @@ class Editor {
   void Display();
   void PrestigeSummary();
   void DisplayCursor();
-  void DrawMarker();
-  void WaitForKey();  // screens.h's waitForKey on this console
   void ReportLine();
   // The slot menu's screens (menu.cpp).
   void DrawMenuLine();     // slot FileNumber's line, as SlotShown says
-  void DrawMenuPrompt();   // "file number to edit (Q to quit):"
-  void ShowNoSaves();      // no save in any slot; the console left plain
   void LeaveBelowNotes();  // bell, the normal cursor below the menu's notes
   // The alerts' screens (frame.cpp) and leaving (widgets.cpp).
   void ShowBetaNotice();  // the beta notice, up to its "Press any key"
-  void PlainColours();    // grey on black
   void LastScreen();      // cleared, the report line, the normal cursor
   // The markers (roster.cpp).
   void ShowRosterMarker();    // the marker on CursorX, CursorY

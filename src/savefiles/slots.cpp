@@ -109,12 +109,12 @@ void endWithoutSaves(Editor& e, const std::vector<std::string>& unread,
     showNotes(e, notices);
     e.LeaveBelowNotes();
   } else if (!notices.empty()) {
-    e.ShowNoSaves();
+    showNoSaves(e.con);
     e.NoteRow = 20;
     showNotes(e, notices);
     e.LeaveBelowNotes();
   } else {
-    e.ShowNoSaves();
+    showNoSaves(e.con);
   }
   e.con.exit(1);
 }
@@ -142,7 +142,7 @@ void openChosenSlot(Editor& e, int slot) {
 // ends the program.
 void chooseSlot(Editor& e) {
   while (e.ExitMenu == 0) {
-    e.WaitForKey();
+    waitForKey(e.con);
     const auto selection = static_cast<uint16_t>(e.con.bioskey(0));
     const int digit = key::digitOf(selection);
     if (digit >= 0) {
@@ -152,7 +152,7 @@ void chooseSlot(Editor& e) {
       else
         openChosenSlot(e, slot);
     } else if (selection == key::q || selection == key::Q) {
-      e.PlainColours();
+      plainColours(e.con);
       e.LastScreen();  // nothing was scanned: no report line
       e.con.exit(1);
     }
@@ -176,7 +176,7 @@ void Editor::GetActiveFiles() {
   const std::vector<std::string> unread =
       listingNotes(files, FolderError, SlotError, SlotFile);
   if (FileExists == 0) endWithoutSaves(*this, unread, notices);
-  DrawMenuPrompt();
+  drawMenuPrompt(con);
   showNotes(*this, notices);
   showNotes(*this, unread, kNoteMargin, colour::LightRed);
   chooseSlot(*this);
