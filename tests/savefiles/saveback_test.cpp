@@ -540,8 +540,7 @@ TEST(SaveBack, WithoutTheScreenTheSaveBackOpensLocksAndSaves) {
     e.SlotFile[4] = "game.sv3";
     e.FileEdited = 4;
     e.OriginalSave = expected;
-    e.SaveBytes = bytes;
-    e.WriteSave();
+    e.WriteSave(bytes, false);
   };
   {
     Files other(s.folder.path);
