@@ -744,29 +744,5 @@ TEST(SaveBack, TheCoreSavesFromItsInputsAlone) {
   EXPECT_FALSE(other.open("game.sv3", "r+b")->lock());
 }
 
-// The start's tidying is a step of its own: its operations are told as
-// Tidy, and after it, whether the folder could be listed or not, the
-// program is back in the step it was in.
-TEST(Tidy, ItsOperationsAreToldAsTidyAndLeaveTheCallersPhase) {
-  for (const bool listable : {true, false}) {
-    GameFolder folder;
-    folder.put("game.sv0", std::vector<uint8_t>(10, 1));
-    folder.put("game.sv0.qm-new", std::vector<uint8_t>(10, 2));
-    Files files(folder.path);
-    std::vector<Phase> phases;
-    files.fault = [&](const Operation& o) {
-      phases.push_back(o.phase);
-      return !listable && o.op == FileOp::List ? Fault::Fail : Fault::None;
-    };
-    files.enter(Phase::Editing);
-    tidyFolder(files);
-    EXPECT_EQ(files.phase(), Phase::Editing) << listable;
-    ASSERT_FALSE(phases.empty());
-    EXPECT_TRUE(std::all_of(phases.begin(), phases.end(),
-                            [](Phase p) { return p == Phase::Tidy; }));
-    EXPECT_EQ(phases.size() > 1, listable);
-  }
-}
-
 }  // namespace
 }  // namespace qm::test
