@@ -32,6 +32,9 @@ struct Way {
   // least one scroll for every two places where the distance they moved
   // changes, and at least two scrolls.
   bool ordered = false;
+  // The rows a cell may be printed at before the scrolls bring it to its
+  // row y: y + slideFrom to y + slideTo.
+  int slideFrom = 0, slideTo = 0;
 };
 
 class Bounder {
@@ -62,8 +65,10 @@ class Bounder {
   // of it shifted by inserting or deleting characters (one shift's own
   // bytes and the entries not counted; a second shift's counted).
   long shifted(int y, int src) const;
-  std::vector<int> distances(
-      const std::vector<std::pair<int, int>>& from) const;
+  // The least bytes of reaching each place from one of `from`; printing a
+  // cell costs its glyph's bytes where `glyphs`, else a byte.
+  std::vector<int> distances(const std::vector<std::pair<int, int>>& from,
+                             bool glyphs) const;
   // The least bytes of the rows in a way whose rows keep their order, with
   // the cursor's last move and the scrolls that takes: rowCost[y][i] is row
   // y's from way.sources[y][i].
@@ -116,7 +121,7 @@ long Bounder::shifted(int y, int src) const {
   }
   // One insert or delete at column p moves the cells from p on by h: the
   // cells before p as they were, those after from p + h (blank where that
-  // is off the row).
+  // is off the row, or in the gap an insert opens).
   long best = kNever;
   std::vector<long> head(static_cast<size_t>(cols_) + 1);
   for (int x = 0; x < cols_; ++x)
@@ -129,18 +134,22 @@ long Bounder::shifted(int y, int src) const {
     for (int p = cols_; p >= 0; --p) {
       if (p < cols_) {
         const int from = p + h;
-        const bool moved = from >= 0 && from < cols_ &&
-                           before(from, src).value == after(p, y).value;
+        // An insert (h < 0) leaves blanks where it is (taken as anywhere
+        // from p on); a delete brings them in at the row's end.
+        const bool inRow = from >= 0 && from < cols_;
+        const bool moved =
+            (inRow && before(from, src).value == after(p, y).value) ||
+            (after(p, y).erasable && (h < 0 || !inRow));
         tail += moved ? 0 : least[static_cast<size_t>(p)];
       }
       best = std::min(best, head[static_cast<size_t>(p)] + tail);
     }
   }
   // Two or more inserts or deletes (one more shift's bytes at least): any
-  // cell the old row has anywhere may be brought.
+  // cell the old row has anywhere may be brought, and blanks anywhere.
   long anywhere = c_.shift;
   for (int x = 0; x < cols_; ++x) {
-    bool found = given(x, y, src);
+    bool found = given(x, y, src) || after(x, y).erasable;
     for (int o = 0; o < cols_ && !found; ++o)
       found = before(o, src).value == after(x, y).value;
     if (!found) anywhere += least[static_cast<size_t>(x)];
@@ -149,7 +158,7 @@ long Bounder::shifted(int y, int src) const {
 }
 
 std::vector<int> Bounder::distances(
-    const std::vector<std::pair<int, int>>& from) const {
+    const std::vector<std::pair<int, int>>& from, bool glyphs) const {
   const int n = rows_ * cols_;
   std::vector<int> dist(static_cast<size_t>(n), kNever);
   using Item = std::pair<int, int>;  // distance, node
@@ -202,7 +211,7 @@ std::vector<int> Bounder::distances(
     relax(0, y + 1, d + std::min(c_.lineFeed, c_.nel));
     relax(x, y - 1, d + c_.up1);
     // Printing the cell as it ends up.
-    const int glyph = after(x, y).bytes;
+    const int glyph = glyphs ? after(x, y).bytes : 1;
     if (x + 1 < cols_)
       relax(x + 1, y, d + glyph);
     else if (c_.am)
@@ -353,11 +362,17 @@ int Bounder::bound(const Way& way) const {
     }
     for (int x = 0; x < cols_; ++x) {
       if (!any[static_cast<size_t>(x)]) continue;
-      from.emplace_back(std::min(x + 1, cols_ - 1), y);
-      if (x + 1 == cols_ && c_.am && y + 1 < rows_) from.emplace_back(0, y + 1);
+      for (int k = way.slideFrom; k <= way.slideTo; ++k) {
+        const int at = y + k;
+        if (at < 0 || at >= rows_) continue;
+        from.emplace_back(std::min(x + 1, cols_ - 1), at);
+        if (x + 1 == cols_ && c_.am && at + 1 < rows_)
+          from.emplace_back(0, at + 1);
+      }
     }
   }
-  const std::vector<int> dist = distances(from);
+  const bool slides = way.slideFrom != 0 || way.slideTo != 0;
+  const std::vector<int> dist = distances(from, !slides);
   // A jump that is no motion may take any entry's place: the cursor
   // restored to where it was saved during the change (sc and rc), or a
   // scroll; so no entry costs more. The scrolls a way needs and one restore
@@ -365,7 +380,14 @@ int Bounder::bound(const Way& way) const {
   // withJumps.
   const int jumpAgain = std::min(c_.teleportAgain, c_.scrollAgain);
   auto entry = [&](int i) {
-    return std::min(dist[static_cast<size_t>(i)], jumpAgain);
+    int least = jumpAgain;
+    for (int k = way.slideFrom; k <= way.slideTo; ++k) {
+      const int at = i / cols_ + k;
+      if (at >= 0 && at < rows_)
+        least =
+            std::min(least, dist[static_cast<size_t>(at * cols_ + i % cols_)]);
+    }
+    return least;
   };
   std::vector<std::vector<Freed>> rowCost;  // per row and source
   std::set<int> looks;  // looks every way of some row prints
@@ -424,7 +446,8 @@ int Bounder::bound(const Way& way) const {
   Freed cursor;
   cursor.fill(0);
   if (a_.cursorShown) {
-    const int target = entry(a_.y * cols_ + a_.x);
+    const int target =
+        std::min(dist[static_cast<size_t>(a_.y * cols_ + a_.x)], jumpAgain);
     cursor = freedOf(target, {target});
   }
   long total = way.forcedCost;
@@ -457,18 +480,6 @@ int lowerBound(const Costs& costs, const Picture& before, const Picture& after,
   Way still;
   for (int y = 0; y < rows; ++y) still.sources.push_back({y});
   int best = bounder.bound(still);
-  auto differs = [&](int y, int src) {
-    int n = 0;
-    for (int x = 0; x < costs.cols; ++x) {
-      const BoundCell& a = after.cells[static_cast<size_t>(y * costs.cols + x)];
-      if (src == kBlank
-              ? !a.erasable
-              : before.cells[static_cast<size_t>(src * costs.cols + x)].value !=
-                    a.value)
-        ++n;
-    }
-    return n;
-  };
   // The rows from some row on erased by one ed.
   if (costs.eraseBelow < kNever)
     for (int y = 0; y < rows; ++y) {
@@ -483,22 +494,22 @@ int lowerBound(const Costs& costs, const Picture& before, const Picture& after,
     for (int d = -(rows - 1); d < rows; ++d) {
       if (d == 0) continue;
       Way moved{{}, 1, costs.scrollBy[static_cast<size_t>(std::abs(d))]};
-      bool spares = false;
+      moved.slideFrom = std::min(0, d);
+      moved.slideTo = std::max(0, d);
       for (int y = 0; y < rows; ++y) {
         std::vector<int> s = {y, kBlank};
-        if (y + d >= 0 && y + d < rows) {
-          s.push_back(y + d);
-          spares = spares || differs(y, y + d) < differs(y, y);
-        }
+        if (y + d >= 0 && y + d < rows) s.push_back(y + d);
         moved.sources.push_back(s);
       }
-      if (spares) best = std::min(best, bounder.bound(moved));
+      best = std::min(best, bounder.bound(moved));
     }
   }
   if (costs.scroll < kNever && costs.scrollAgain < kNever) {
     // Rows from more than one distance: two scrolls at least.
     Way any{{}, 2, costs.scroll + costs.scrollAgain};
     any.ordered = true;
+    any.slideFrom = -(rows - 1);
+    any.slideTo = rows - 1;
     for (int y = 0; y < rows; ++y) {
       std::vector<int> s = {kBlank};
       for (int src = 0; src < rows; ++src) s.push_back(src);
