@@ -489,11 +489,16 @@ int lowerBound(const Costs& costs, const Picture& before, const Picture& after,
       best = std::min(best, bounder.bound(erased));
     }
   if (costs.scroll < kNever) {
-    // Rows moved by one distance d (one scroll at least), where that
-    // spares some row a cell.
+    // Rows moved by one distance d (one scroll at least). Where printing
+    // the last column goes on at the next row, printing the bottom row's
+    // last cell scrolls up at no more than the print's bytes.
     for (int d = -(rows - 1); d < rows; ++d) {
       if (d == 0) continue;
-      Way moved{{}, 1, costs.scrollBy[static_cast<size_t>(std::abs(d))]};
+      Way moved{{},
+                1,
+                costs.am && d > 0
+                    ? 0
+                    : costs.scrollBy[static_cast<size_t>(std::abs(d))]};
       moved.slideFrom = std::min(0, d);
       moved.slideTo = std::max(0, d);
       for (int y = 0; y < rows; ++y) {
@@ -506,7 +511,7 @@ int lowerBound(const Costs& costs, const Picture& before, const Picture& after,
   }
   if (costs.scroll < kNever && costs.scrollAgain < kNever) {
     // Rows from more than one distance: two scrolls at least.
-    Way any{{}, 2, costs.scroll + costs.scrollAgain};
+    Way any{{}, 2, (costs.am ? 0 : costs.scroll) + costs.scrollAgain};
     any.ordered = true;
     any.slideFrom = -(rows - 1);
     any.slideTo = rows - 1;

@@ -31,7 +31,9 @@
 //    made) and the pen does not have costs one SGR of one parameter;
 //  - rows moved cost at least one scroll (two where rows come from more
 //    than one distance, and one more for every two places where the
-//    distance changes), characters shifted one insert or delete (or two),
+//    distance changes; a scroll up nothing where printing the last column
+//    goes on at the next row, since printing the bottom row's last cell
+//    does it), characters shifted one insert or delete (or two),
 //    erasing one erase in each row (or one ed for the rows below);
 //  - the cursor's last move where it shows, and its switch on or off.
 #pragma once

@@ -27,6 +27,13 @@ struct Tiny {
   int cup = 4, hpa = 3, home = 3, cr = 1, lf = 1, ri = 2, bs = 1;
   int cuf1 = 3, move = 4;  // cuf1; cuf, cub, cuu, cud by a count
   int rep = 3, el = 3, ed = 3, shift = 3, line = 3;  // line: il1, dl1
+  // Where the terminal has them: printing the last column goes on at the
+  // next row's start (and scrolls at the bottom); a tab to any column on
+  // (the program set the stops); vpa; clear; the cursor restored to any
+  // place (saved before the change, once) and saved and restored again.
+  bool am = false;
+  int tab = kNever, vpa = kNever, clear = kNever;
+  int restore = kNever, saveRestore = kNever;
   int codes() const { return 1 + glyphs * looks; }
 };
 
@@ -37,7 +44,7 @@ Costs costsOf(const Tiny& t) {
   c.cols = t.cols;
   c.cup.assign(static_cast<size_t>(t.rows * t.cols), t.cup);
   c.hpa.assign(static_cast<size_t>(t.cols), t.hpa);
-  c.vpa.assign(static_cast<size_t>(t.rows), kNever);
+  c.vpa.assign(static_cast<size_t>(t.rows), t.vpa);
   const int big = std::max(t.rows, t.cols) + 1;
   for (int n = 0; n < big; ++n) {
     c.cuf.push_back(n == 0 ? 0 : n == 1 ? t.cuf1 : t.move);
@@ -49,7 +56,11 @@ Costs costsOf(const Tiny& t) {
   c.cr = t.cr;
   c.lineFeed = t.lf;
   c.up1 = t.ri;
-  c.am = false;
+  c.am = t.am;
+  c.tabs = t.tab;
+  c.clear = t.clear;
+  c.teleport = t.restore;
+  c.teleportAgain = t.saveRestore;
   for (int n = 0; n <= t.cols; ++n) c.rep.push_back(n == 0 ? 0 : t.rep);
   c.scrollAgain = t.line;
   c.scroll = std::min({t.lf, t.ri, t.line});
@@ -66,6 +77,7 @@ struct State {
   std::vector<int> cells;  // codes, row by row
   int x = 0, y = 0, pen = 0;
   int last = 0;  // the last character printed: 0 none, 1 blank, 2 + glyph
+  bool restored = false;  // the place saved before the change used
 };
 
 class Search {
@@ -73,7 +85,7 @@ class Search {
   explicit Search(const Tiny& t) : t_(t) {
     size_ = 1;
     for (int i = 0; i < t.rows * t.cols; ++i) size_ *= t.codes();
-    size_ *= t.rows * t.cols * t.looks * (t.glyphs + 2);
+    size_ *= t.rows * t.cols * t.looks * (t.glyphs + 2) * 2;
   }
 
   // The fewest bytes from `from` to a state with the cells `to` (and the
@@ -112,10 +124,13 @@ class Search {
     code = code * t_.rows + s.y;
     code = code * t_.cols + s.x;
     code = code * t_.looks + s.pen;
-    return code * (t_.glyphs + 2) + s.last;
+    code = code * (t_.glyphs + 2) + s.last;
+    return code * 2 + (s.restored ? 1 : 0);
   }
   State decode(long code) const {
     State s;
+    s.restored = code % 2 != 0;
+    code /= 2;
     s.last = static_cast<int>(code % (t_.glyphs + 2));
     code /= t_.glyphs + 2;
     s.pen = static_cast<int>(code % t_.looks);
@@ -150,7 +165,15 @@ class Search {
   void print(State& s, int last) const {
     at(s, s.x, s.y) = last == 1 ? 0 : 1 + (last - 2) * t_.looks + s.pen;
     s.last = last;
-    if (s.x + 1 < t_.cols) ++s.x;
+    if (s.x + 1 < t_.cols) {
+      ++s.x;
+    } else if (t_.am) {
+      s.x = 0;
+      if (s.y + 1 < t_.rows)
+        ++s.y;
+      else
+        deleteRow(s, 0);
+    }
   }
 
   template <typename F>
@@ -176,6 +199,18 @@ class Search {
     for (int y = 0; y < t_.rows; ++y)
       if (y != s.y) to(s.x, y, t_.move);
     to(0, 0, t_.home);
+    for (int x = s.x + 1; x < t_.cols; ++x) to(x, s.y, t_.tab);
+    for (int y = 0; y < t_.rows; ++y) to(s.x, y, t_.vpa);
+    for (int y = 0; y < t_.rows; ++y)
+      for (int x = 0; x < t_.cols; ++x) {
+        to(x, y, t_.saveRestore);
+        if (s.restored) continue;
+        State n = s;
+        n.x = x;
+        n.y = y;
+        n.restored = true;
+        go(n, t_.restore);
+      }
     to(0, s.y, t_.cr);
     if (s.x > 0) to(s.x - 1, s.y, t_.bs);
     // The line feed and the reverse index, scrolling at the edges.
@@ -224,6 +259,10 @@ class Search {
     for (int x = s.x; x + 1 < t_.cols; ++x) at(n, x, s.y) = at(n, x + 1, s.y);
     at(n, t_.cols - 1, s.y) = 0;
     go(n, t_.shift);
+    n = s;
+    std::fill(n.cells.begin(), n.cells.end(), 0);
+    n.x = n.y = 0;
+    go(n, t_.clear);
     n = s;
     insertRow(n, s.y);
     go(n, t_.line);
@@ -327,7 +366,14 @@ TEST(LowerBound, NeverAboveTheFewestBytesOnTinyTerminals) {
   tall.rows = 3;
   tall.glyphs = 1;
   tall.glyphBytes = {1};
-  const Tiny terminals[] = {Tiny{}, wide, tall};
+  Tiny rich;  // 3 x 2 with am, tabs, vpa, clear and the cursor restored
+  rich.am = true;
+  rich.tab = 1;
+  rich.vpa = 3;
+  rich.clear = 4;
+  rich.restore = 2;
+  rich.saveRestore = 4;
+  const Tiny terminals[] = {Tiny{}, wide, tall, rich};
   std::mt19937 random(35);
   double ratios = 0;
   int cases = 0, exact = 0, all = 0;
