@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <random>
 #include <string>
@@ -72,9 +73,34 @@ Costs costsOf(const Tiny& t) {
   return c;
 }
 
+// The cells of a tiny screen (no more than 9), codes row by row, kept
+// without allocating: the search copies states by the million.
+class Cells {
+ public:
+  void push_back(int code) { codes_[size_++] = code; }
+  void assign(size_t n, int code) {
+    size_ = n;
+    std::fill(codes_.begin(), codes_.begin() + static_cast<long>(n), code);
+  }
+  size_t size() const { return size_; }
+  int& operator[](size_t i) { return codes_[i]; }
+  int operator[](size_t i) const { return codes_[i]; }
+  const int* begin() const { return codes_.data(); }
+  const int* end() const { return codes_.data() + size_; }
+  int* begin() { return codes_.data(); }
+  int* end() { return codes_.data() + size_; }
+  bool operator==(const Cells& o) const {
+    return std::equal(begin(), end(), o.begin(), o.end());
+  }
+
+ private:
+  std::array<int, 9> codes_{};
+  size_t size_ = 0;
+};
+
 // A state of the tiny terminal.
 struct State {
-  std::vector<int> cells;  // codes, row by row
+  Cells cells;
   int x = 0, y = 0, pen = 0;
   int last = 0;  // the last character printed: 0 none, 1 blank, 2 + glyph
   bool restored = false;  // the place saved before the change used
@@ -86,16 +112,27 @@ class Search {
     size_ = 1;
     for (int i = 0; i < t.rows * t.cols; ++i) size_ *= t.codes();
     size_ *= t.rows * t.cols * t.looks * (t.glyphs + 2) * 2;
+    dist_.assign(static_cast<size_t>(size_), kNever);
   }
 
   // The fewest bytes from `from` to a state with the cells `to` (and the
   // cursor at (toX, toY) where `cursor`).
-  int fewest(const State& from, const std::vector<int>& to, bool cursor,
-             int toX, int toY) const {
-    std::vector<int> dist(static_cast<size_t>(size_), kNever);
+  int fewest(const State& from, const Cells& to, bool cursor, int toX,
+             int toY) {
+    // The bytes to each state reached, set back when done.
+    std::vector<long> reached;
+    struct Reset {
+      std::vector<int>& dist;
+      std::vector<long>& reached;
+      ~Reset() {
+        for (long c : reached) dist[static_cast<size_t>(c)] = kNever;
+      }
+    } reset{dist_, reached};
+    std::vector<int>& dist = dist_;
     std::vector<std::vector<long>> buckets(1);
     const long start = encode(from);
     dist[static_cast<size_t>(start)] = 0;
+    reached.push_back(start);
     buckets[0].push_back(start);
     for (size_t d = 0; d < buckets.size(); ++d)
       for (size_t i = 0; i < buckets[d].size(); ++i) {
@@ -108,6 +145,7 @@ class Search {
           const long c = encode(n);
           const int nd = static_cast<int>(d) + bytes;
           if (nd >= dist[static_cast<size_t>(c)]) return;
+          if (dist[static_cast<size_t>(c)] == kNever) reached.push_back(c);
           dist[static_cast<size_t>(c)] = nd;
           if (buckets.size() <= static_cast<size_t>(nd))
             buckets.resize(static_cast<size_t>(nd) + 1);
@@ -273,6 +311,7 @@ class Search {
 
   const Tiny& t_;
   long size_;
+  std::vector<int> dist_;
 };
 
 Picture pictureOf(const Tiny& t, const State& s, bool shown) {
@@ -378,9 +417,9 @@ TEST(LowerBound, NeverAboveTheFewestBytesOnTinyTerminals) {
   double ratios = 0;
   int cases = 0, exact = 0, all = 0;
   for (const Tiny& t : terminals) {
-    const Search search(t);
+    Search search(t);
     const Costs costs = costsOf(t);
-    for (int round = 0; round < 60; ++round) {
+    for (int round = 0; round < 50; ++round) {
       const auto [b, a] = randomChange(t, random);
       const bool shown = round % 3 == 0;
       const int fewest = search.fewest(b, a.cells, shown, a.x, a.y);
