@@ -76,6 +76,16 @@ class Bounder {
                const Freed& cursor) const;
   // The least of `f` with the jumps `scrolls` scrolls give and one restore.
   long withJumps(const Freed& f, int scrolls) const;
+  // Where a print can leave the cursor in `way`, and where it was.
+  std::vector<std::pair<int, int>> fromPlaces(const Way& way) const;
+  // The least bytes of making row y from row `src` (kBlank: a blank row;
+  // `blanked`: erased by the way's ed), with none, one, two ... of its
+  // entries taken by jumps; `entry(i)`: the least entry of the cell i.
+  template <typename Entry>
+  Freed sourceCost(int y, int src, bool blanked, const Entry& entry) const;
+  // The looks row y made from `src` prints in every way: those of cells
+  // that erasing cannot make and that no shift of the row brings.
+  std::set<int> sourceLooks(int y, int src) const;
   // Bytes of printing the cells of row y that `m` marks, and each run's
   // start (its index) in `starts`.
   int printBytes(int y, const std::vector<bool>& m,
@@ -349,9 +359,10 @@ long Bounder::inOrder(const Way& way,
   return best;
 }
 
-int Bounder::bound(const Way& way) const {
-  // Where a print can leave the cursor, in any of the ways: after each cell
-  // printed (after the last column, there or at the next row's start).
+std::vector<std::pair<int, int>> Bounder::fromPlaces(const Way& way) const {
+  // After each cell printed in any of the way's sources (after the last
+  // column, there or at the next row's start), at every row it may be
+  // printed at.
   std::vector<std::pair<int, int>> from = {{b_.x, b_.y}};
   for (int y = 0; y < rows_; ++y) {
     std::vector<bool> any(static_cast<size_t>(cols_));
@@ -371,6 +382,49 @@ int Bounder::bound(const Way& way) const {
       }
     }
   }
+  return from;
+}
+
+template <typename Entry>
+Freed Bounder::sourceCost(int y, int src, bool blanked,
+                          const Entry& entry) const {
+  Freed best;
+  best.fill(kNever);
+  for (const bool erase : {false, true}) {
+    const std::vector<bool> m = printed(y, src, erase);
+    std::vector<int> starts;
+    const long cost =
+        printBytes(y, m, starts) + (erase && !blanked ? c_.erase : 0);
+    std::vector<int> entries;
+    for (int s : starts) entries.push_back(entry(s));
+    long all = cost;
+    for (int e : entries) all += e;
+    const Freed f = freedOf(all, entries);
+    for (size_t j = 0; j <= kFreed; ++j) best[j] = std::min(best[j], f[j]);
+  }
+  if (c_.shift < kNever && src != kBlank) {
+    const long cost = c_.shift + shifted(y, src);
+    for (long& b : best) b = std::min(b, cost);
+  }
+  return best;
+}
+
+std::set<int> Bounder::sourceLooks(int y, int src) const {
+  std::set<int> these;
+  for (int x = 0; x < cols_; ++x) {
+    const BoundCell& a = after(x, y);
+    if (given(x, y, src) || a.erasable || a.look < 0) continue;
+    bool anywhere = false;
+    if (c_.shift < kNever && src != kBlank)
+      for (int o = 0; o < cols_ && !anywhere; ++o)
+        anywhere = before(o, src).value == a.value;
+    if (!anywhere) these.insert(a.look);
+  }
+  return these;
+}
+
+int Bounder::bound(const Way& way) const {
+  const std::vector<std::pair<int, int>> from = fromPlaces(way);
   const bool slides = way.slideFrom != 0 || way.slideTo != 0;
   const std::vector<int> dist = distances(from, !slides);
   // A jump that is no motion may take any entry's place: the cursor
@@ -399,37 +453,8 @@ int Bounder::bound(const Way& way) const {
     const bool blanked = y >= way.blankFrom;
     if (blanked) sources.push_back(kBlank);
     for (int src : sources) {
-      Freed best;
-      best.fill(kNever);
-      for (const bool erase : {false, true}) {
-        const std::vector<bool> m = printed(y, src, erase);
-        std::vector<int> starts;
-        const long cost =
-            printBytes(y, m, starts) + (erase && !blanked ? c_.erase : 0);
-        std::vector<int> entries;
-        for (int s : starts) entries.push_back(entry(s));
-        long all = cost;
-        for (int e : entries) all += e;
-        const Freed f = freedOf(all, entries);
-        for (size_t j = 0; j <= kFreed; ++j) best[j] = std::min(best[j], f[j]);
-      }
-      if (c_.shift < kNever && src != kBlank) {
-        const long cost = c_.shift + shifted(y, src);
-        for (long& b : best) b = std::min(b, cost);
-      }
-      rowCost.back().push_back(best);
-      // The looks this source leaves to print in every way: those of cells
-      // that erasing cannot make and that no shift of the row brings.
-      std::set<int> these;
-      for (int x = 0; x < cols_; ++x) {
-        const BoundCell& a = after(x, y);
-        if (given(x, y, src) || a.erasable || a.look < 0) continue;
-        bool anywhere = false;
-        if (c_.shift < kNever && src != kBlank)
-          for (int o = 0; o < cols_ && !anywhere; ++o)
-            anywhere = before(o, src).value == a.value;
-        if (!anywhere) these.insert(a.look);
-      }
+      rowCost.back().push_back(sourceCost(y, src, blanked, entry));
+      const std::set<int> these = sourceLooks(y, src);
       if (firstWay) {
         rowLooks = these;
         firstWay = false;
