@@ -36,6 +36,12 @@
 //    does it), characters shifted one insert or delete (or two),
 //    erasing one erase in each row (or one ed for the rows below);
 //  - the cursor's last move where it shows, and its switch on or off.
+//
+// Checked on hand-worked changes and, on tiny terminals, against the true
+// fewest bytes found by a search over every state (bound_oracle_test.cpp).
+// Where it is loose: the entries, each charged from the nearest place any
+// print leaves the cursor, as if the writing could branch; the order a
+// single cursor must take is not charged.
 #pragma once
 
 #include <cstdint>
@@ -80,7 +86,10 @@ struct Costs {
 
 // A cell as the bound sees it.
 struct BoundCell {
-  uint64_t value = 0;     // the same number: the same look on the screen
+  // The same number: the same look on the screen. A blank that is neither
+  // underlined nor reversed (nor struck through) shows no foreground and
+  // no bold: the caller gives it the same number in any of them.
+  uint64_t value = 0;
   int bytes = 1;          // its glyph's bytes
   int look = 0;           // the pen it is printed with (index into sgr)
   bool erasable = false;  // a blank that erasing (or a scroll) can make
