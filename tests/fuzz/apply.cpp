@@ -247,7 +247,7 @@ std::optional<std::vector<uint8_t>> modelApply(
 const json& shownOf(uint8_t layout, uint8_t units,
                     const std::vector<uint8_t>& save) {
   static std::map<std::pair<int, int>, json> made;
-  const std::pair<int, int> which{layout % 28, units % 13};
+  const std::pair<int, int> which{layout % 28, units % 26};
   if (auto it = made.find(which); it != made.end()) return it->second;
   const test::GameFolder f;
   f.put("game.sv0", save);

@@ -20,6 +20,8 @@
 
 namespace {
 
+using namespace std::string_literals;
+
 using Check = std::function<std::string(const uint8_t*, size_t)>;
 
 void everyKeptInput(const std::string& target, const Check& check) {
@@ -62,35 +64,60 @@ TEST(FuzzTargets, EveryKeptInputPassesItsCheck) {
 }
 
 // --set: edits the rules take and edits they refuse, in one argument list
-// or alone, the program and the model agreeing on each.
+// or alone, the program and the model agreeing on each, on a save of
+// active units and one with inactive ones, and with --dry-run.
 TEST(FuzzTargets, SetEditsAsTheRulesSay) {
-  const std::string save("\x00\x0b", 2);  // layout 0, 12 units
-  const std::string dry("\x00\x8b", 2);   // and --dry-run
-  for (const std::string edits : {"1.fuel=9",
-                                  "all.experience=max",
-                                  "2-3.x=min",
-                                  "axis=2000",
-                                  "allied=65535",
-                                  "12.y=max",
-                                  "1.fuel=9\0001.fuel=10",
-                                  "007.moves=007",
-                                  "1.fuel=256",
-                                  "13.fuel=1",
-                                  "0.fuel=1",
-                                  "3-2.fuel=1",
-                                  "1.fule=1",
-                                  "1.fuel=-1",
-                                  "1.fuel=1\0001.fuel=x",
-                                  "axis=65536",
-                                  "1-12.x=max",
-                                  "all.strength=0",
-                                  "1.fuel=99999999999999999999",
-                                  "1.fuel=",
-                                  "=1",
-                                  "1.2.fuel=1"}) {
+  const std::vector<std::string> saves = {
+      std::string("\x00\x0b", 2),   // layout 0, 12 units
+      std::string("\x05\x18", 2),   // layout 5, 12 units, 4 inactive
+      std::string("\x00\x8b", 2)};  // --dry-run
+  for (const std::string& edits : {"1.fuel=9"s,
+                                   "all.experience=max"s,
+                                   "2-3.x=min"s,
+                                   "axis=2000"s,
+                                   "allied=65535"s,
+                                   "12.y=max"s,
+                                   "1.fuel=9\0001.fuel=10"s,
+                                   "007.moves=007"s,
+                                   "1.fuel=256"s,
+                                   "13.fuel=1"s,
+                                   "0.fuel=1"s,
+                                   "3-2.fuel=1"s,
+                                   "1.fule=1"s,
+                                   "1.fuel=-1"s,
+                                   "1.fuel=1\0001.fuel=x"s,
+                                   "axis=65536"s,
+                                   "1-12.x=max"s,
+                                   "all.strength=0"s,
+                                   "1.fuel=99999999999999999999"s,
+                                   "1.fuel="s,
+                                   "=1"s,
+                                   "1.2.fuel=1"s,
+                                   "active.fl=max\000inactive.str=+1"s,
+                                   "inactive.am=3"s,
+                                   "active.str=0\000active.mv=1"s,
+                                   "Pz*.ent=+2\000Pz IIIJ.exp=+100"s,
+                                   "Pz*.ent=+250"s,
+                                   "pz*.ent=1"s,
+                                   "Tiger I.exp=-1\000Tiger I.exp=-1"s,
+                                   "St?G IIIG.mv=-0"s,
+                                   "St?G.mv=1"s,
+                                   "*.y=min\000**I**.x=+0"s,
+                                   "name:all.fl=9"s,
+                                   "name:Marder II.fl=9"s,
+                                   "name:.fl=9"s,
+                                   ".fl=9"s,
+                                   "Hummel.fuel.fl=1"s,
+                                   "axis=+100\000axis=+65535"s,
+                                   "allied=-300\000allied=+5"s,
+                                   "axis=-"s,
+                                   "1.fl=+-1"s,
+                                   "all.FUEL=1"s,
+                                   "3-12.exp=max\0002.exp=-5"s,
+                                   "Pz IV Ausf F.x=max\0001.x=+1"s}) {
     SCOPED_TRACE(edits);
-    EXPECT_EQ(run(qm::fuzz::checkSet, save + edits), "");
-    EXPECT_EQ(run(qm::fuzz::checkSet, dry + edits), "");
+    for (const std::string& save : saves)
+      EXPECT_EQ(run(qm::fuzz::checkSet, save + edits), "");
   }
 }
 
