@@ -63,6 +63,27 @@ void otherSeeds(const std::string& target,
       d["units"][0]["x"] = 1e2;
       seed(head + d.dump());
     }
+    // The CSV of a save with inactive units: as --show writes it, a value
+    // changed, by a heading, LF line ends after a byte-order mark, quoted
+    // fields, a blank record and a record's empty end left out.
+    const std::string head("\x03\x18", 2);
+    const std::string csv = qm::fuzz::applyCsv(3, 24);
+    seed(head + csv);
+    std::string changed = csv;
+    changed.replace(changed.find(",false,") - 1, 1, "0");
+    seed(head + changed);
+    std::string headings = csv;
+    headings.replace(0, headings.find(",experience"), "number,name");
+    headings.replace(headings.find("fuel"), 4, "fl");
+    seed(head + headings);
+    std::string lf = "\xef\xbb\xbf" + csv;
+    for (size_t at; (at = lf.find("\r\n")) != std::string::npos;)
+      lf.replace(at, 2, "\n");
+    seed(head + lf);
+    seed(head + "\"number\",\"fuel\",\"x\"\r\n\r\n,,\r\n\"2\",\"9\"\r\n");
+    seed(head +
+         "number,name,inactive,axis_prestige,report\r\n2,Pz IIIJ,TRUE,1,\r\n"
+         "1,Pz IV Ausf F,FALSE,1\r\n");
   } else if (target == "set") {
     for (const std::string& edits :
          {"1.fuel=9"s, "all.experience=max\0axis=2000"s, "2-3.x=min\0allied=0"s,

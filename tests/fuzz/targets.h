@@ -19,6 +19,8 @@ namespace qm::fuzz {
 std::string checkApply(const uint8_t* data, size_t size);
 // The save an --apply input's first two bytes make, as the seeds need it.
 std::string applySave(uint8_t layout, uint8_t units);
+// Its --show CSV.
+std::string applyCsv(uint8_t layout, uint8_t units);
 
 // --set: byte 0 chooses the layout, byte 1 the number of units (and, with
 // its top bit, --dry-run); the rest is the EDIT arguments, separated by

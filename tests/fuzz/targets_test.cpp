@@ -165,4 +165,65 @@ TEST(FuzzTargets, ApplyDocumentsAsTheRulesSay) {
   }
 }
 
+// --apply's CSV: the save's own, changed within the rules and against
+// them, the program and the model agreeing on each.
+TEST(FuzzTargets, ApplyCsvAsTheRulesSay) {
+  const std::string save("\x03\x18", 2);  // layout 3, 12 units, 4 inactive
+  const std::string csv = qm::fuzz::applyCsv(3, 24);
+  std::string changed = csv;
+  changed.replace(changed.find(",false,") - 1, 1, "0");
+  std::string lf = csv;
+  for (size_t at; (at = lf.find("\r\n")) != std::string::npos;)
+    lf.replace(at, 2, "\n");
+  for (const std::string& odd : {
+           csv,
+           changed,
+           lf,
+           "\xef\xbb\xbf" + csv,
+           "\xef\xbb\xbf\xef\xbb\xbf" + csv,
+           csv.substr(0, csv.find("\r\n") + 2),
+           "number,fl\r\n1,255\r\n"s,
+           "number,fl,fuel\r\n1,3,3\r\n"s,
+           "number;fuel\r\n1;3\r\n"s,
+           "number\tfuel\r\n1\t3\r\n"s,
+           "fuel,x\r\n1,2\r\n"s,
+           "number,fuel\r\n1,3,4\r\n"s,
+           "number,fuel\r\n1\r\n"s,
+           "number,report\r\n1\r\n"s,
+           "number,fuel\r\n1,3\r\n1,4\r\n"s,
+           "number,fuel\r\n13,3\r\n"s,
+           "number,fuel\r\n0,3\r\n"s,
+           "number,fuel\r\n0000000000001,256\r\n"s,
+           "number,fuel\r\n0000000000001,0000000000255\r\n"s,
+           "number,fuel\r\n1, 3\r\n"s,
+           "number,name\r\n1,Pz IV Ausf F\r\n"s,
+           "number,name\r\n1,pz iv ausf f\r\n"s,
+           "number,inactive\r\n2,True\r\n"s,
+           "number,inactive\r\n2,false\r\n"s,
+           "number,axis_prestige\r\n1,7\r\n2,7\r\n"s,
+           "number,axis_prestige\r\n1,7\r\n2,07\r\n"s,
+           "number,allied_prestige\r\n1,65536\r\n"s,
+           "number,allied_prestige\r\n1,\r\n"s,
+           "number,layout,min_x,max_y,pbem,report\r\n1,4,1,25,FALSE,\r\n"s,
+           "number,layout\r\n1,3\r\n"s,
+           "number,pbem\r\n1,yes\r\n"s,
+           "number,fuel\r\n\"1\",\"2\"\"\"\r\n"s,
+           "\"number\",\"fuel\"\r\n\"1\",\"2\"\r\n"s,
+           "number,fuel\r\n1,\"3\"x\r\n"s,
+           "number,fuel\r\n1,3\"\r\n"s,
+           "number,\"fu\r\nel\"\r\n1,3\r\n"s,
+           "number,fuel\r1,3\r"s,
+           "number,fuel\n\n,\n1,3"s,
+           "number,fuel\r\n1,\"3\r\n"s,
+           "number,x,y\r\n1,max,1\r\n"s,
+           "number,fuel\r\n\x7f,3\r\n"s,
+           "n\xc3\xbcmber,fuel\r\n1,2\r\n"s,
+           "number,exp,experience\r\n1,1,1\r\n"s,
+           "number,mv,ent,am,str,exp\r\n12,1,2,3,4,5\r\n"s,
+       }) {
+    SCOPED_TRACE(odd.substr(0, 40));
+    EXPECT_EQ(run(qm::fuzz::checkApply, save + odd), "");
+  }
+}
+
 }  // namespace
