@@ -506,7 +506,7 @@ std::string applySave(uint8_t layout, uint8_t units) {
   return shownOf(layout, units, fuzzSave(layout, units)).dump(2) + "\n";
 }
 
-std::string checkApply(const uint8_t* data, size_t size) {
+std::string checkApply(const uint8_t* data, size_t size, bool* accepted) {
   if (size < 2) return "";
   const std::vector<uint8_t> save = fuzzSave(data[0], data[1]);
   const json& shown = shownOf(data[0], data[1], save);
@@ -522,6 +522,7 @@ std::string checkApply(const uint8_t* data, size_t size) {
     model = modelCsv(decoded, shown, save);
   else
     model = modelApply(text, shown, save);
+  if (accepted != nullptr) *accepted = model.has_value();
   return runChange({"quartermaster", "--apply", "1", path}, save, model, false,
                    true);
 }

@@ -222,7 +222,7 @@ std::optional<std::vector<uint8_t>> modelSet(
 
 }  // namespace
 
-std::string checkSet(const uint8_t* data, size_t size) {
+std::string checkSet(const uint8_t* data, size_t size, bool* accepted) {
   if (size < 2) return "";
   const bool dryRun = (data[1] & 0x80) != 0;
   const std::vector<uint8_t> save = fuzzSave(data[0], data[1] & 0x7F);
@@ -243,6 +243,7 @@ std::string checkSet(const uint8_t* data, size_t size) {
   if (dryRun) args.emplace_back("--dry-run");
   const std::optional<std::vector<uint8_t>> model =
       modelSet(edits, save, data[0], data[1] & 0x7F);
+  if (accepted != nullptr) *accepted = model.has_value();
   return runChange(args, save, model, dryRun);
 }
 
