@@ -47,14 +47,36 @@ bool fromUtf16(const std::string& bytes, bool bigEndian, std::string& text,
 bool decodeText(std::string& bytes, std::string& error) {
   if (startsWith(bytes, "\xEF\xBB\xBF", 3)) {
     bytes.erase(0, 3);
+  } else if (const bool little = startsWith(bytes, "\xFF\xFE", 2);
+             little || startsWith(bytes, "\xFE\xFF", 2)) {
+    std::string text;
+    if (!fromUtf16(bytes, !little, text, error)) return false;
+    bytes = std::move(text);
+  } else {
     return true;
   }
-  const bool little = startsWith(bytes, "\xFF\xFE", 2);
-  if (!little && !startsWith(bytes, "\xFE\xFF", 2)) return true;
-  std::string text;
-  if (!fromUtf16(bytes, !little, text, error)) return false;
-  bytes = std::move(text);
+  // The readers would each drop a mark again and take what follows.
+  if (startsWith(bytes, "\xEF\xBB\xBF", 3)) {
+    error = "opens with two byte-order marks";
+    return false;
+  }
   return true;
+}
+
+std::string escaped(const std::string& text) {
+  static const char* const kHex = "0123456789abcdef";
+  std::string out;
+  for (const char c : text) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b >= 0x20 && b < 0x7F) {
+      out += c;
+      continue;
+    }
+    out += "\\x";
+    out += kHex[b >> 4];
+    out += kHex[b & 0xF];
+  }
+  return out;
 }
 
 }  // namespace qm::cli

@@ -13,6 +13,13 @@ namespace qm::cli {
 // UTF-8; anything else is left as it is. False, with what is wrong in
 // `error` ("is UTF-16 ..."), for UTF-16 that is cut short or holds half of
 // a surrogate pair.
+// A second byte-order mark after the first is refused too ("opens with two
+// byte-order marks"): the text is UTF-8 with one mark or without.
 bool decodeText(std::string& bytes, std::string& error);
+
+// Text from a document as a message may quote it: every byte that is not
+// printable ASCII (a control character, DEL, any byte above 0x7F) as \xHH,
+// so that nothing the document holds reaches the terminal raw.
+std::string escaped(const std::string& text);
 
 }  // namespace qm::cli
