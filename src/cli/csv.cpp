@@ -10,6 +10,7 @@
 #include <string_view>
 #include <utility>
 
+#include "cli/textdecode.h"
 #include "save/values.h"
 
 namespace qm::cli {
@@ -24,9 +25,10 @@ std::string_view withoutMark(std::string_view text) {
 }
 
 // A cell as a message quotes it: in quotes, never more than a few dozen
-// characters.
+// characters, nothing but printable ASCII (escaped).
 std::string quoted(const std::string& cell) {
-  std::string text = cell.size() > 40 ? cell.substr(0, 37) + "..." : cell;
+  std::string text = escaped(cell);
+  if (text.size() > 40) text = text.substr(0, 37) + "...";
   return "'" + text + "'";
 }
 
@@ -225,11 +227,16 @@ std::string columnNames() {
   return names;
 }
 
+// A cell of digits as its number, held up to a cap far past every bound
+// (so that 0000000000001 is 1, and no run of digits wraps).
 std::optional<uint64_t> wholeNumber(const std::string& cell) {
-  if (cell.empty() || cell.size() > 12 ||
-      cell.find_first_not_of("0123456789") != std::string::npos)
+  if (cell.empty() || cell.find_first_not_of("0123456789") != std::string::npos)
     return std::nullopt;
-  return std::stoull(cell);
+  constexpr uint64_t kCap = uint64_t{1} << 40;
+  uint64_t n = 0;
+  for (const char c : cell)
+    n = std::min(n * 10 + static_cast<uint64_t>(c - '0'), kCap);
+  return n;
 }
 
 // "true" or "false", as --show writes them; spreadsheets write TRUE and

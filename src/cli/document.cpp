@@ -27,25 +27,6 @@ std::string clipped(std::string text, size_t most) {
   return text;
 }
 
-// Text from the document as a message may quote it: every byte that is not
-// printable ASCII (a control character, DEL, any byte above 0x7F) as \xHH,
-// so that nothing the document holds reaches the terminal raw.
-std::string escaped(const std::string& text) {
-  static const char* const kHex = "0123456789abcdef";
-  std::string out;
-  for (const char c : text) {
-    const auto b = static_cast<unsigned char>(c);
-    if (b >= 0x20 && b < 0x7F) {
-      out += c;
-      continue;
-    }
-    out += "\\x";
-    out += kHex[b >> 4];
-    out += kHex[b & 0xF];
-  }
-  return out;
-}
-
 // A value as a message quotes it: never more than a few dozen characters,
 // nothing but printable ASCII.
 std::string shown(const json& value) {

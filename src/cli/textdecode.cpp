@@ -43,12 +43,36 @@ Outcome<std::string> fromUtf16(const std::string& bytes, bool bigEndian) {
 }  // namespace
 
 Outcome<std::string> decodeText(const std::string& bytes) {
-  if (startsWith(bytes, "\xEF\xBB\xBF", 3))
-    return Outcome<std::string>::success(bytes.substr(3));
-  const bool little = startsWith(bytes, "\xFF\xFE", 2);
-  if (!little && !startsWith(bytes, "\xFE\xFF", 2))
+  Outcome<std::string> text;
+  if (startsWith(bytes, "\xEF\xBB\xBF", 3)) {
+    text = Outcome<std::string>::success(bytes.substr(3));
+  } else if (const bool little = startsWith(bytes, "\xFF\xFE", 2);
+             little || startsWith(bytes, "\xFE\xFF", 2)) {
+    text = fromUtf16(bytes, !little);
+    if (!text) return text;
+  } else {
     return Outcome<std::string>::success(bytes);
-  return fromUtf16(bytes, !little);
+  }
+  // The readers would each drop a mark again and take what follows.
+  if (startsWith(text.value, "\xEF\xBB\xBF", 3))
+    return Outcome<std::string>::failure("opens with two byte-order marks");
+  return text;
+}
+
+std::string escaped(const std::string& text) {
+  static const char* const kHex = "0123456789abcdef";
+  std::string out;
+  for (const char c : text) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b >= 0x20 && b < 0x7F) {
+      out += c;
+      continue;
+    }
+    out += "\\x";
+    out += kHex[b >> 4];
+    out += kHex[b & 0xF];
+  }
+  return out;
 }
 
 }  // namespace qm::cli

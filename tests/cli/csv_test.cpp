@@ -175,6 +175,8 @@ TEST(Csv, LineEndsBlankRecordsAndShortRecords) {
            std::string("number,moves\r3,9\r"),
            std::string("number,moves\r\n\r\n3,9\r\n,\r\n"),
            std::string("number,name,moves,report\r\n3,StuG IIIG,9"),
+           // Digits are a number however many there are.
+           std::string("number,moves\r\n0000000000003,0000000000009\r\n"),
        }) {
     SCOPED_TRACE(text);
     const Ran r = s.apply(text, true);
@@ -263,6 +265,15 @@ TEST(Csv, RefusedAndTheSaveLeftAsItWas) {
        "the field quoted on line 2 has no double quote to end it"},
       {"a record too long", "number,fuel\r\n1,2,3\r\n",
        "line 2 has 3 fields, the header 2"},
+      // What the document holds is never written to the terminal raw.
+      {"a cell not ASCII",
+       "number,f\xC3\xBC"
+       "el\x7F\r\n\x01,2\r\n",
+       "unknown column 'f\\xc3\\xbcel\\x7f'"},
+      {"a number not ASCII", "number,fuel\r\n\x1B[2J,2\r\n",
+       "unit number '\\x1b[2J' is not one of 1 to 8"},
+      {"two byte-order marks", "\xEF\xBB\xBF\xEF\xBB\xBFnumber,fuel\r\n1,2\r\n",
+       "cannot be read: it opens with two byte-order marks"},
   };
   const FolderState before = snapshot(s.folder.path);
   for (const Case& c : cases) {

@@ -74,6 +74,8 @@ TEST(DecodeText, TakesWindowsEncodingsAndRefusesBrokenUtf16) {
       {utf16("{}", false) + "}",
        "is UTF-16 cut short (an odd number of bytes)"},
       {pair.substr(0, 4), "is UTF-16 with half a character at byte 2"},
+      {"\xEF\xBB\xBF\xEF\xBB\xBF{}", "opens with two byte-order marks"},
+      {utf16("\xEF\xBB\xBF{}", true), "opens with two byte-order marks"},
       {"\xFF\xFE" + pair.substr(4, 2) + pair.substr(2, 2),
        "is UTF-16 with half a character at byte 2"},
   };

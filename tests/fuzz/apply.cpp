@@ -1,8 +1,10 @@
 // --apply through the command line's own parse and run, on a save the
 // builder makes, with the document the input gives. The model is the
 // manual's rules for a document, worked out here against the save's own
-// --show document: UTF-8 (a byte-order mark before it dropped) or UTF-16
-// after a byte-order mark; JSON (nothing after it but white space, no NUL byte,
+// --show document: UTF-8 (one byte-order mark before it dropped) or UTF-16
+// after a byte-order mark; CSV where, after white space, it opens with
+// neither { nor [ and its first line holds a comma, a semicolon or a tab
+// (modelCsv), otherwise JSON (nothing after it but white space, no NUL byte,
 // no key twice in an object, every number exactly a whole one); an object whose
 // keys are --show's; its slot, file and layout the save's; its read-only parts
 // (label1, label2, map, pbem, report), where it has them, the save's; a units
@@ -243,11 +245,239 @@ std::optional<std::vector<uint8_t>> modelApply(
   return after;
 }
 
+// The first byte-order mark dropped, a second is text: the manual's document
+// is UTF-8 "with or without a byte-order mark".
+bool secondMark(const std::string& text) {
+  return text.rfind("\xEF\xBB\xBF", 0) == 0;
+}
+
+// The manual's test for CSV: the text opens (after white space) with
+// neither { nor [, and its first line holds a comma, a semicolon or a tab.
+bool opensAsCsv(const std::string& text) {
+  const size_t first = text.find_first_not_of(" \t\r\n");
+  if (first == std::string::npos || text[first] == '{' || text[first] == '[')
+    return false;
+  return text.substr(0, text.find_first_of("\r\n")).find_first_of(",;\t") !=
+         std::string::npos;
+}
+
+using Records = std::vector<std::vector<std::string>>;
+
+// The fields of a quoted field from `at` (its opening quote) into `f`;
+// false where it never closes or text follows its closing quote.
+bool quotedField(const std::string& t, size_t& at, std::string& f) {
+  for (++at;; ++at) {
+    if (at >= t.size()) return false;
+    if (t[at] != '"') {
+      f += t[at];
+    } else if (at + 1 < t.size() && t[at + 1] == '"') {
+      f += '"';
+      ++at;
+    } else {
+      ++at;
+      return at == t.size() || t[at] == ',' || t[at] == '\r' || t[at] == '\n';
+    }
+  }
+}
+
+// The records of a CSV text as RFC 4180 has them: fields apart by commas,
+// records ended by CR LF, LF or CR, a field in double quotes holding
+// anything, its quotes doubled; a double quote anywhere else refused.
+bool csvRecords(const std::string& t, Records& records) {
+  size_t at = 0;
+  while (at < t.size()) {
+    std::vector<std::string> fields;
+    for (;;) {
+      std::string f;
+      if (at < t.size() && t[at] == '"') {
+        if (!quotedField(t, at, f)) return false;
+      } else {
+        for (; at < t.size() && t[at] != ',' && t[at] != '\r' && t[at] != '\n';
+             ++at) {
+          if (t[at] == '"') return false;
+          f += t[at];
+        }
+      }
+      fields.push_back(f);
+      if (at >= t.size()) break;
+      const char c = t[at++];
+      if (c == ',') continue;
+      if (c == '\r' && at < t.size() && t[at] == '\n') ++at;
+      break;
+    }
+    records.push_back(fields);
+  }
+  return true;
+}
+
+// A cell that is a whole number: digits only, held up to a cap past every
+// bound.
+bool wholeCell(const std::string& cell, uint64_t& n) {
+  if (cell.empty() || cell.find_first_not_of("0123456789") != std::string::npos)
+    return false;
+  n = 0;
+  for (const char c : cell)
+    n = std::min<uint64_t>(n * 10 + static_cast<uint64_t>(c - '0'),
+                           uint64_t{1} << 40);
+  return true;
+}
+
+// true or false in any case.
+bool flagCell(std::string cell, bool& v) {
+  for (char& c : cell)
+    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  v = cell == "true";
+  return v || cell == "false";
+}
+
+// The columns the manual gives a CSV, each by its one name; the value
+// fields by their keys and their headings.
+std::string columnOf(const std::string& name) {
+  static const std::map<std::string, std::string> kNames = {
+      {"number", "number"},
+      {"name", "name"},
+      {"experience", "experience"},
+      {"exp", "experience"},
+      {"strength", "strength"},
+      {"str", "strength"},
+      {"fuel", "fuel"},
+      {"fl", "fuel"},
+      {"ammunition", "ammunition"},
+      {"am", "ammunition"},
+      {"entrenchment", "entrenchment"},
+      {"ent", "entrenchment"},
+      {"moves", "moves"},
+      {"mv", "moves"},
+      {"x", "x"},
+      {"y", "y"},
+      {"inactive", "inactive"},
+      {"axis_prestige", "axis_prestige"},
+      {"allied_prestige", "allied_prestige"},
+      {"layout", "layout"},
+      {"min_x", "min_x"},
+      {"max_x", "max_x"},
+      {"min_y", "min_y"},
+      {"max_y", "max_y"},
+      {"pbem", "pbem"},
+      {"report", "report"}};
+  const auto it = kNames.find(name);
+  return it == kNames.end() ? "" : it->second;
+}
+
+// A column that repeats one of the save's facts on every record.
+bool saveFact(const std::string& column) {
+  return column == "layout" || column == "pbem" || column == "report" ||
+         column.rfind("min_", 0) == 0 || column.rfind("max_", 0) == 0;
+}
+
+// A cell of a column that repeats the save's own (`shown`) facts: it is
+// the save's.
+bool factCell(const std::string& column, const std::string& cell,
+              const json& shown) {
+  uint64_t n = 0;
+  bool f = false;
+  if (column == "pbem") return flagCell(cell, f) && f == shown["pbem"];
+  if (column == "report")
+    return cell == (shown["report"].is_null()
+                        ? std::string()
+                        : shown["report"].get<std::string>());
+  const json& want = column == "layout"
+                         ? shown["layout"]
+                         : shown["map"][column.substr(4)][column.substr(0, 3)];
+  return wholeCell(cell, n) && n == want.get<uint64_t>();
+}
+
+// One record of a unit into `after`; false where it does not match.
+bool csvRecord(const std::vector<std::string>& columns,
+               const std::vector<std::string>& r, const json& shownUnit,
+               const SaveFacts& facts, uint16_t record,
+               std::vector<uint8_t>& after) {
+  for (size_t i = 0; i < columns.size(); ++i) {
+    const std::string& c = columns[i];
+    uint64_t n = 0;
+    bool f = false;
+    unsigned least = 0, most = 0;
+    if (c == "number" || c.find("prestige") != std::string::npos) continue;
+    if (c == "name") {
+      if (r[i] != shownUnit["name"]) return false;
+    } else if (c == "inactive") {
+      if (!flagCell(r[i], f) || f != shownUnit["inactive"]) return false;
+    } else if (!saveFact(c)) {
+      bounds(c, *facts.layout, least, most);
+      if (!wholeCell(r[i], n) || n < least || n > most) return false;
+      storeValue(after, record, c, static_cast<unsigned>(n));
+    }
+  }
+  return true;
+}
+
+// The save a CSV document makes of `save`, or none where it is refused: a
+// header naming each column once (number among them) and records of no
+// more fields than it (fewer: the rest empty), blank records left out; each
+// record's number a unit's (1 to the count, no unit twice), its name and
+// inactive flag the unit's, its layout, map bounds, pbem and report the
+// save's, each value a whole number within --set's bounds; each side's
+// prestige the same text on every record, a whole number to 65535.
+std::optional<std::vector<uint8_t>> modelCsv(const std::string& text,
+                                             const json& shown,
+                                             const std::vector<uint8_t>& save) {
+  Records all, rows;
+  if (!csvRecords(text, all)) return std::nullopt;
+  for (const auto& r : all)
+    if (std::any_of(r.begin(), r.end(),
+                    [](const std::string& f) { return !f.empty(); }))
+      rows.push_back(r);
+  if (rows.empty()) return std::nullopt;
+  std::vector<std::string> columns;
+  for (const std::string& name : rows[0]) {
+    const std::string c = columnOf(name);
+    if (c.empty() || std::count(columns.begin(), columns.end(), c) != 0)
+      return std::nullopt;
+    columns.push_back(c);
+  }
+  const auto number = std::find(columns.begin(), columns.end(), "number");
+  if (number == columns.end()) return std::nullopt;
+  const size_t numberAt = static_cast<size_t>(number - columns.begin());
+  const SaveFacts facts = readSave(save);
+  const json& units = shown["units"];
+  std::vector<uint8_t> after = save;
+  std::set<uint64_t> seen;
+  std::map<std::string, std::string> prestige;
+  for (size_t k = 1; k < rows.size(); ++k) {
+    std::vector<std::string> r = rows[k];
+    if (r.size() > columns.size()) return std::nullopt;
+    r.resize(columns.size());
+    uint64_t n = 0;
+    if (!wholeCell(r[numberAt], n) || n < 1 || n > units.size() ||
+        !seen.insert(n).second)
+      return std::nullopt;
+    for (size_t i = 0; i < columns.size(); ++i) {
+      const std::string& c = columns[i];
+      if (c.find("prestige") != std::string::npos) {
+        if (prestige.try_emplace(c, r[i]).first->second != r[i])
+          return std::nullopt;
+      } else if (saveFact(c) && !factCell(c, r[i], shown)) {
+        return std::nullopt;
+      }
+    }
+    if (!csvRecord(columns, r, units[n - 1], facts, facts.scan.units[n - 1],
+                   after))
+      return std::nullopt;
+  }
+  for (const auto& [side, cell] : prestige) {
+    uint64_t v = 0;
+    if (!wholeCell(cell, v) || v > 65535) return std::nullopt;
+    storePrestige(after, *facts.layout, side[1] == 'l',
+                  static_cast<unsigned>(v));
+  }
+  return after;
+}
+
 // The --show document of each save made, as the program writes it.
 const json& shownOf(uint8_t layout, uint8_t units,
                     const std::vector<uint8_t>& save) {
   static std::map<std::pair<int, int>, json> made;
-  const std::pair<int, int> which{layout % 28, units % 13};
+  const std::pair<int, int> which{layout % 28, units % 26};
   if (auto it = made.find(which); it != made.end()) return it->second;
   const test::GameFolder f;
   f.put("game.sv0", save);
@@ -261,11 +491,22 @@ const json& shownOf(uint8_t layout, uint8_t units,
 
 }  // namespace
 
+std::string applyCsv(uint8_t layout, uint8_t units) {
+  const test::GameFolder f;
+  f.put("game.sv0", fuzzSave(layout, units));
+  std::ostringstream out, err;
+  cli::Output output{out, err, false, {}};
+  cli::run(cli::parse(std::vector<std::string>{"quartermaster", "--show", "1",
+                                               "-f", "csv", f.path}),
+           output);
+  return out.str();
+}
+
 std::string applySave(uint8_t layout, uint8_t units) {
   return shownOf(layout, units, fuzzSave(layout, units)).dump(2) + "\n";
 }
 
-std::string checkApply(const uint8_t* data, size_t size) {
+std::string checkApply(const uint8_t* data, size_t size, bool* accepted) {
   if (size < 2) return "";
   const std::vector<uint8_t> save = fuzzSave(data[0], data[1]);
   const json& shown = shownOf(data[0], data[1], save);
@@ -273,13 +514,17 @@ std::string checkApply(const uint8_t* data, size_t size) {
   static const test::GameFolder documents;
   const std::string path = documents.file("document.json");
   build::writeFile(path, std::vector<uint8_t>(data + 2, data + size));
-  // A CSV document (the reader takes one for CSV by its first line) is
-  // checked only for what any refusal and any edit may do.
   std::string decoded;
-  if (asText(text, decoded) && cli::looksLikeCsv(decoded))
-    return runUnmodelled({"quartermaster", "--apply", "1", path}, save);
-  return runChange({"quartermaster", "--apply", "1", path}, save,
-                   modelApply(text, shown, save), false, true);
+  std::optional<std::vector<uint8_t>> model;
+  if (!asText(text, decoded) || secondMark(decoded))
+    model = std::nullopt;
+  else if (opensAsCsv(decoded))
+    model = modelCsv(decoded, shown, save);
+  else
+    model = modelApply(text, shown, save);
+  if (accepted != nullptr) *accepted = model.has_value();
+  return runChange({"quartermaster", "--apply", "1", path}, save, model, false,
+                   true);
 }
 
 }  // namespace qm::fuzz

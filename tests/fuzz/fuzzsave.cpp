@@ -55,10 +55,18 @@ std::string folderHolds(const std::vector<uint8_t>& saved,
 
 }  // namespace
 
+std::vector<build::UnitSpec> fuzzUnits(uint8_t layout, uint8_t units) {
+  std::vector<build::UnitSpec> all =
+      build::sampleUnits(1 + units % 13, layout % 28);
+  if ((units / 13) % 2 == 1)
+    for (size_t i = 1; i < all.size(); i += 3) all[i].strength = 0;
+  return all;
+}
+
 std::vector<uint8_t> fuzzSave(uint8_t layout, uint8_t units) {
   build::SaveSpec recipe;
   recipe.layout = layout % 28;
-  recipe.units = build::sampleUnits(1 + units % 13, recipe.layout);
+  recipe.units = fuzzUnits(layout, units);
   return build::buildSave(recipe);
 }
 
@@ -72,6 +80,20 @@ void storeValue(std::vector<uint8_t>& save, uint16_t record,
   } else {
     save[at] = static_cast<uint8_t>(v);
   }
+}
+
+unsigned loadValue(const std::vector<uint8_t>& save, uint16_t record,
+                   const std::string& field) {
+  const RecordField& f = *findField(field);
+  const size_t at = size_t{record} + static_cast<size_t>(f.offset);
+  if (f.storage == Storage::Hundreds) return save[at] + 100u * save[at + 1];
+  return save[at];
+}
+
+unsigned loadPrestige(const std::vector<uint8_t>& save,
+                      const KnownLayout& layout, bool allied) {
+  const size_t at = layout.prestigeOffset + (allied ? 2u : 0u);
+  return save[at] + 256u * save[at + 1];
 }
 
 void storePrestige(std::vector<uint8_t>& save, const KnownLayout& layout,

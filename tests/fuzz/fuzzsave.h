@@ -9,11 +9,15 @@
 #include <vector>
 
 #include "save/layout.h"
+#include "savebuilder.h"
 
 namespace qm::fuzz {
 
-// The save of layout `layout` % 28 with 1 + `units` % 13 of the builder's
-// sample units.
+// The units of the save below: 1 + `units` % 13 of the builder's sample
+// units (no two of one name), every third from the second of strength 0
+// (inactive) where `units` / 13 is odd.
+std::vector<build::UnitSpec> fuzzUnits(uint8_t layout, uint8_t units);
+// The save of layout `layout` % 28 holding those units.
 std::vector<uint8_t> fuzzSave(uint8_t layout, uint8_t units);
 
 // Value `v` of field `field` (its --show key) written into the record at
@@ -21,9 +25,14 @@ std::vector<uint8_t> fuzzSave(uint8_t layout, uint8_t units);
 // by 100 and then its hundreds.
 void storeValue(std::vector<uint8_t>& save, uint16_t record,
                 const std::string& field, unsigned v);
+// The value so stored.
+unsigned loadValue(const std::vector<uint8_t>& save, uint16_t record,
+                   const std::string& field);
 // A side's prestige, a word low byte first.
 void storePrestige(std::vector<uint8_t>& save, const KnownLayout& layout,
                    bool allied, unsigned v);
+unsigned loadPrestige(const std::vector<uint8_t>& save,
+                      const KnownLayout& layout, bool allied);
 
 // Runs the command line `args` (argv[0] first; the game folder is added at
 // the end) through parse and run, on a game folder holding `save` as slot

@@ -23,6 +23,8 @@ namespace key = qm::key;
 
 namespace {
 
+using namespace std::string_literals;
+
 std::vector<uint8_t> script(uint8_t first, const std::vector<uint16_t>& keys) {
   std::vector<uint8_t> input = {first};
   for (uint16_t k : keys) input.push_back(qm::fuzz::keyIndex(k));
@@ -61,15 +63,44 @@ void otherSeeds(const std::string& target,
       d["units"][0]["x"] = 1e2;
       seed(head + d.dump());
     }
+    // The CSV of a save with inactive units: as --show writes it, a value
+    // changed, by a heading, LF line ends after a byte-order mark, quoted
+    // fields, a blank record and a record's empty end left out.
+    const std::string head("\x03\x18", 2);
+    const std::string csv = qm::fuzz::applyCsv(3, 24);
+    seed(head + csv);
+    std::string changed = csv;
+    changed.replace(changed.find(",false,") - 1, 1, "0");
+    seed(head + changed);
+    std::string headings = csv;
+    headings.replace(0, headings.find(",experience"), "number,name");
+    headings.replace(headings.find("fuel"), 4, "fl");
+    seed(head + headings);
+    std::string lf = "\xef\xbb\xbf" + csv;
+    for (size_t at; (at = lf.find("\r\n")) != std::string::npos;)
+      lf.replace(at, 2, "\n");
+    seed(head + lf);
+    seed(head + "\"number\",\"fuel\",\"x\"\r\n\r\n,,\r\n\"2\",\"9\"\r\n");
+    seed(head +
+         "number,name,inactive,axis_prestige,report\r\n2,Pz IIIJ,TRUE,1,\r\n"
+         "1,Pz IV Ausf F,FALSE,1\r\n");
   } else if (target == "set") {
-    for (const std::string edits :
-         {"1.fuel=9", "all.experience=max\0axis=2000", "2-3.x=min\0allied=0",
+    for (const std::string& edits :
+         {"1.fuel=9"s, "all.experience=max\0axis=2000"s, "2-3.x=min\0allied=0"s,
           "1.strength=0\0"
-          "1.strength=7",
-          "12.y=max", "4.moves=256",
-          "1-2.entrenchment=min\0all.ammunition=max"})
+          "1.strength=7"s,
+          "12.y=max"s, "4.moves=256"s,
+          "1-2.entrenchment=min\0all.ammunition=max"s})
       seed(std::string("\x00\x0b", 2) + edits);
     seed(std::string("\x11\x83", 2) + "all.fuel=1");
+    // Units 2, 5, 8 and 11 of these 12 inactive: the selectors, headings
+    // and steps.
+    for (const std::string& edits :
+         {"active.fuel=max\0inactive.str=+3"s, "Pz*.ent=+2\0Tiger I.exp=+100"s,
+          "name:all.fl=9\0name:Marder II.am=1"s,
+          "St?G*.mv=-1\0all.am=+1\0all.am=-2"s, "axis=+100\0allied=-300"s,
+          "inactive.x=max\0*.y=min"s, "*I*.exp=-1000\0Pz IIIJ.exp=0"s})
+      seed(std::string("\x00\x18", 2) + edits);
   } else if (target == "keys") {
     for (const std::string keys :
          {"\x1b[A\x1b[B\x1b[C\x1b[D", "\x1bOp\x1bOy\x1bOM\x1bOH\x1bOF",

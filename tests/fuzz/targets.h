@@ -16,14 +16,20 @@ namespace qm::fuzz {
 // --apply: byte 0 chooses the layout, byte 1 the number of units of the
 // save the builder makes; the rest is the document, through the command
 // line's parse and run. The model: the rules the manual gives a document.
-std::string checkApply(const uint8_t* data, size_t size);
+// `accepted`, when given, says whether the model takes the document.
+std::string checkApply(const uint8_t* data, size_t size,
+                       bool* accepted = nullptr);
 // The save an --apply input's first two bytes make, as the seeds need it.
 std::string applySave(uint8_t layout, uint8_t units);
+// Its --show CSV.
+std::string applyCsv(uint8_t layout, uint8_t units);
 
 // --set: byte 0 chooses the layout, byte 1 the number of units (and, with
 // its top bit, --dry-run); the rest is the EDIT arguments, separated by
 // NUL bytes. The model: the rules the manual gives an EDIT.
-std::string checkSet(const uint8_t* data, size_t size);
+// `accepted`, when given, says whether the model takes the edits.
+std::string checkSet(const uint8_t* data, size_t size,
+                     bool* accepted = nullptr);
 
 // The key decoder: the bytes fed whole, one by one and in pieces decode to
 // the same keys.
