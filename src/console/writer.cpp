@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cwchar>
+#include <numeric>
+
+#include "console/writeorder.h"
 
 namespace qm {
 
@@ -215,13 +218,14 @@ void ScreenWriter::resetPen() {
   penKnown_ = true;
 }
 
-void ScreenWriter::setLook(const Look& want) {
-  if (penKnown_ && pen_ == want) return;
+std::string ScreenWriter::sgrFor(const std::optional<Look>& pen,
+                                 const Look& want) const {
+  if (pen && *pen == want) return {};
   std::string s;
-  Look from = pen_;
-  const bool reset = !penKnown_ || (pen_.attrs & ~want.attrs) != 0 ||
-                     (want.fg < 0 && pen_.fg >= 0) ||
-                     (want.bg < 0 && pen_.bg >= 0);
+  Look from = pen ? *pen : Look{};
+  const bool reset = !pen || (from.attrs & ~want.attrs) != 0 ||
+                     (want.fg < 0 && from.fg >= 0) ||
+                     (want.bg < 0 && from.bg >= 0);
   if (reset) {
     putCapTo(s, caps_.sgr0);
     from = Look{};
@@ -235,13 +239,17 @@ void ScreenWriter::setLook(const Look& want) {
     s += colour(Layer::Foreground, want.fg);
   if (want.bg >= 0 && want.bg != from.bg)
     s += colour(Layer::Background, want.bg);
-  out_ += combineSgr(s);
+  return combineSgr(s);
+}
+
+void ScreenWriter::setLook(const Look& want) {
+  out_ += sgrFor(pen(), want);
   pen_ = want;
   penKnown_ = true;
 }
 
-std::string ScreenWriter::along(int y, int from, int to,
-                                Between between) const {
+std::string ScreenWriter::along(int y, int from, int to, Between between,
+                                const std::optional<Look>& pen) const {
   if (from == to) return {};
   std::string best;
   auto consider = [&](const std::string& s) {
@@ -251,8 +259,8 @@ std::string ScreenWriter::along(int y, int from, int to,
   if (n > 0) {
     if (n == 1) consider(caps_.cuf1);
     consider(fill(caps_.cuf, n));
-    if (between == Between::Rewritten && penKnown_ && n <= 16)
-      consider(rewritten(y, from, to));
+    if (between == Between::Rewritten && pen && n <= 16)
+      consider(rewritten(y, from, to, *pen));
   } else {
     std::string back;
     if (!caps_.cub1.empty() && -n <= 8)
@@ -261,28 +269,29 @@ std::string ScreenWriter::along(int y, int from, int to,
     consider(fill(caps_.cub, -n));
   }
   consider(fill(caps_.hpa, to));
-  consider(byReturn(y, from, to, between));
+  consider(byReturn(y, from, to, between, pen));
   return best;
 }
 
-std::string ScreenWriter::rewritten(int y, int from, int to) const {
+std::string ScreenWriter::rewritten(int y, int from, int to,
+                                   const Look& pen) const {
   std::string cells;
   for (int x = from; x < to; ++x) {
     const Shown& s = shown_[y][x];
-    if (!(s.look == pen_)) return {};
+    if (!(s.look == pen)) return {};
     cells += glyph_[s.ch];
   }
   return cells;
 }
 
-std::string ScreenWriter::byReturn(int y, int from, int to,
-                                   Between between) const {
+std::string ScreenWriter::byReturn(int y, int from, int to, Between between,
+                                   const std::optional<Look>& pen) const {
   if (caps_.cr.empty()) return {};
   std::string cr;
   putCapTo(cr, caps_.cr);
   if (to == 0) return cr;
   if (from == 0) return {};
-  const std::string rest = along(y, 0, to, between);
+  const std::string rest = along(y, 0, to, between, pen);
   return rest.empty() ? std::string() : cr + rest;
 }
 
@@ -301,13 +310,13 @@ std::string ScreenWriter::vertical(int from, int to) const {
 }
 
 std::string ScreenWriter::motion(const std::optional<Place>& from, int x,
-                                 int y) const {
+                                 int y, const std::optional<Look>& pen) const {
   if (from && x == from->x && y == from->y) return {};
   std::string best = fill(caps_.cup, y, x);
   if (from) {
     const std::string v = vertical(from->y, y);
     if (y == from->y || !v.empty()) {
-      const std::string h = along(y, from->x, x, Between::Rewritten);
+      const std::string h = along(y, from->x, x, Between::Rewritten, pen);
       if ((x == from->x || !h.empty()) && v.size() + h.size() < best.size())
         best = v + h;
     }
@@ -319,7 +328,7 @@ void ScreenWriter::moveTo(int x, int y) {
   if (cursorKnown_ && x == x_ && y == y_) return;
   // Where moving in standout is not safe, the attributes go first.
   if (!caps_.msgr && !(penKnown_ && pen_ == Look{})) resetPen();
-  out_ += motion(cursor(), x, y);
+  out_ += motion(cursor(), x, y, pen());
   x_ = x;
   y_ = y;
   cursorKnown_ = true;
@@ -386,9 +395,9 @@ int ScreenWriter::erasable(const Console& console, int gy, int x, int y,
     const bool past = x + changed >= columns_;  // then where it is depends
     afterWriting += motion(past ? std::nullopt
                                 : std::optional<Place>(Place{x + changed, y}),
-                           toX, toY)
+                           toX, toY, pen())
                         .size();
-    afterErasing += motion(Place{x, y}, toX, toY).size();
+    afterErasing += motion(Place{x, y}, toX, toY, pen()).size();
   }
   if (afterErasing >= afterWriting) return 0;
   how = erase;
@@ -539,8 +548,8 @@ ScreenWriter::ScrollPlan ScreenWriter::scrollBytes(
     // the bottom n deleted, n inserted at the top.
     const int gone = scroll.up ? top : bottom - n + 1;
     const int in = scroll.up ? bottom - n + 1 : top;
-    byLines.bytes = motion(cursor(), 0, gone) + times(caps_.dl1, caps_.dl) +
-                    motion(Place{0, gone}, 0, in) + times(caps_.il1, caps_.il);
+    byLines.bytes = motion(cursor(), 0, gone, pen()) + times(caps_.dl1, caps_.dl) +
+                    motion(Place{0, gone}, 0, in, pen()) + times(caps_.il1, caps_.il);
     byLines.cursorKnown = true;
   }
   if (!ways.lines) return byRegion;
@@ -715,13 +724,13 @@ size_t ScreenWriter::nearestRun(const std::vector<Run>& all,
   size_t best = 0;
   while (done[best]) ++best;
   if (!cursorKnown_) return best;
-  size_t least = motion(cursor(), all[best].from, all[best].y).size();
+  size_t least = motion(cursor(), all[best].from, all[best].y, pen()).size();
   for (size_t i = best + 1; i < all.size(); ++i) {
     const Run& r = all[i];
     if (r.y > y_ + 1) break;
     if (done[i] || r.y < y_ - 1 || r.from < x_ - kLeft || r.from > x_ + kRight)
       continue;
-    const size_t cost = motion(cursor(), r.from, r.y).size();
+    const size_t cost = motion(cursor(), r.from, r.y, pen()).size();
     if (cost < least) {
       least = cost;
       best = i;
@@ -741,12 +750,66 @@ void ScreenWriter::drawNearest(const Console& console,
   }
 }
 
+int ScreenWriter::stepCost(const Console& console, const std::vector<Run>& all,
+                           const Shown (&want)[kRows][kColumns], int from,
+                           int to) const {
+  std::optional<Place> place = cursor();
+  std::optional<Look> look = pen();
+  if (from != kPathStart) {
+    const Run& r = all[static_cast<size_t>(from)];
+    look = want[r.y][r.to - 1].look;
+    place = r.to < columns_ ? std::optional<Place>(Place{r.to, r.y})
+                            : std::nullopt;
+  }
+  int x = 0, y = 0;
+  if (to == kPathEnd) {
+    // Only a cursor that is placed at the end goes anywhere.
+    if (!cursorPlaced(console)) return 0;
+    x = console.wherex() - 1;
+    y = std::max(console.wherey() - top_, 0);
+    if (y >= lines_) return 0;
+  } else {
+    x = all[static_cast<size_t>(to)].from;
+    y = all[static_cast<size_t>(to)].y;
+  }
+  size_t cost = 0;
+  if (!place || place->x != x || place->y != y) {
+    // Where moving in standout is not safe, the attributes go first.
+    if (!caps_.msgr && !(look && *look == Look{})) {
+      std::string reset;
+      putCapTo(reset, caps_.sgr0);
+      cost += reset.size();
+      look = Look{};
+    }
+    cost += motion(place, x, y, look).size();
+  }
+  if (to != kPathEnd) cost += sgrFor(look, want[y][x].look).size();
+  return static_cast<int>(cost);
+}
+
+void ScreenWriter::drawSearched(const Console& console,
+                                const Shown (&want)[kRows][kColumns],
+                                int rows) {
+  const std::vector<Run> all = runs(want, rows);
+  std::vector<int> byRows(all.size());
+  std::iota(byRows.begin(), byRows.end(), 0);
+  const StepCost cost = [&](int from, int to) {
+    return stepCost(console, all, want, from, to);
+  };
+  for (const int i : cheapestOrder(static_cast<int>(all.size()), cost, {byRows})) {
+    const Run& r = all[static_cast<size_t>(i)];
+    drawRow(console, want[r.y], r.y, r.from, r.to);
+  }
+}
+
 void ScreenWriter::draw(const Console& console,
                         const Shown (&want)[kRows][kColumns], int rows,
                         const Scroll* scroll, Order order) {
   if (scroll != nullptr) scrollBy(*scroll, want);
   if (order == Order::Nearest)
     drawNearest(console, want, rows);
+  else if (order == Order::Searched)
+    drawSearched(console, want, rows);
   else
     for (int y = 0; y < rows; ++y) drawRow(console, want[y], y);
   placeCursor(console);
@@ -795,7 +858,7 @@ void ScreenWriter::frame(const Console& console) {
       first = false;
     }
   };
-  for (const Order o : {Order::Rows, Order::Nearest}) {
+  for (const Order o : {Order::Rows, Order::Nearest, Order::Searched}) {
     tryDrawing(nullptr, o);
     for (const Scroll& s : tried) tryDrawing(&s, o);
   }

@@ -133,7 +133,9 @@ class ScreenWriter {
   // The order the changed cells are written in: row by row, or each next
   // stretch the one the cursor reaches cheapest nearby (down a column of
   // figures that line up, say).
-  enum class Order : bool { Rows, Nearest };
+  // Searched: the cheapest order found by counting the bytes of each step
+  // (console/writeorder.h).
+  enum class Order : uint8_t { Rows, Nearest, Searched };
   // A stretch of cells of terminal row y, columns from..to-1, that differ.
   struct Run {
     int y = 0, from = 0, to = 0;
@@ -157,6 +159,14 @@ class ScreenWriter {
   // cursor reaches in the fewest bytes.
   void drawNearest(const Console& console, const Shown (&want)[kRows][kColumns],
                    int rows);
+  // Writes the stretches that differ in the order of fewest bytes found.
+  void drawSearched(const Console& console,
+                    const Shown (&want)[kRows][kColumns], int rows);
+  // The bytes of going from the end of stretch `from` of `all` (or from the
+  // cursor, kPathStart) to the start of stretch `to` (or to where the frame
+  // leaves the cursor, kPathEnd): the motion and the pen's change.
+  int stepCost(const Console& console, const std::vector<Run>& all,
+               const Shown (&want)[kRows][kColumns], int from, int to) const;
   // Of the stretches not yet written, the one to write next.
   size_t nearestRun(const std::vector<Run>& all,
                     const std::vector<bool>& done) const;
@@ -205,7 +215,14 @@ class ScreenWriter {
   void moveTo(int x, int y);
   // The cheapest motion from `from`, or from anywhere without it, to
   // (x, y).
-  std::string motion(const std::optional<Place>& from, int x, int y) const;
+  // `pen`: the pen's look before the motion, where it is known.
+  std::string motion(const std::optional<Place>& from, int x, int y,
+                     const std::optional<Look>& pen) const;
+  std::optional<Look> pen() const {
+    return penKnown_ ? std::optional<Look>(pen_) : std::nullopt;
+  }
+  // The SGR that takes the pen from `pen` (unknown without it) to `want`.
+  std::string sgrFor(const std::optional<Look>& pen, const Look& want) const;
   std::optional<Place> cursor() const {
     return cursorKnown_ ? std::optional<Place>(Place{x_, y_}) : std::nullopt;
   }
@@ -220,13 +237,15 @@ class ScreenWriter {
                std::string& how) const;
   // The cheapest way along row y from column `from` to `to` ("" when they
   // are equal).
-  std::string along(int y, int from, int to, Between between) const;
+  std::string along(int y, int from, int to, Between between,
+                    const std::optional<Look>& pen) const;
   // The cells of row y from `from` to before `to` as they are, when the pen
   // has all their looks; else "".
-  std::string rewritten(int y, int from, int to) const;
+  std::string rewritten(int y, int from, int to, const Look& pen) const;
   // A carriage return and the way along from column 0, "" where that
   // cannot be.
-  std::string byReturn(int y, int from, int to, Between between) const;
+  std::string byReturn(int y, int from, int to, Between between,
+                       const std::optional<Look>& pen) const;
   std::string vertical(int from, int to) const;
   std::string colour(Layer layer, int c) const;
   void put(const std::string& cap) { putCap(out_, cap, caps_.padding); }
