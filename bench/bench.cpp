@@ -34,6 +34,8 @@
 #include <vector>
 
 #include "bound.h"
+#include "console/terminfo.h"
+#include "console/writer.h"
 #include "harness.h"
 #include "least.h"
 #include "pty.h"
@@ -632,7 +634,10 @@ std::vector<uint16_t> mixedKeys() {
   return keys;
 }
 
-void BM_ScriptedKeys(benchmark::State& state) {
+// The key script on the roster, each screen it waits on handed to `draw`;
+// the time from the roster's first wait to the end.
+void runScript(benchmark::State& state,
+               const std::function<void(const Console&)>& draw) {
   const std::vector<uint16_t> keys = mixedKeys();
   const std::vector<uint8_t> save = build::buildSave(fullSave());
   for (auto _ : state) {
@@ -643,11 +648,12 @@ void BM_ScriptedKeys(benchmark::State& state) {
     // The clock starts when the roster first waits for a key.
     Clock::time_point begin{};
     bool started = false;
-    s.backend.onWait = [&](const Console&) {
+    s.backend.onWait = [&](const Console& con) {
       if (!started && s.backend.queue.size() == keys.size()) {
         started = true;
         begin = Clock::now();
       }
+      if (started) draw(con);
     };
     s.run();
     const auto end = Clock::now();
@@ -659,7 +665,35 @@ void BM_ScriptedKeys(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * kScriptKeys);
 }
+
+void BM_ScriptedKeys(benchmark::State& state) {
+  runScript(state, [](const Console&) {});
+}
 BENCHMARK(BM_ScriptedKeys)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+// The same with the screen writer making each screen's bytes for
+// xterm-256color (nothing sent).
+void BM_WrittenKeys(benchmark::State& state) {
+  TermCaps caps;
+  if (const std::string problem = loadTerminal("xterm-256color", caps);
+      !problem.empty()) {
+    state.SkipWithError(problem.c_str());
+    return;
+  }
+  ScreenWriter writer(caps, true);
+  writer.setLineFeedMovesDown(true);
+  writer.enter();
+  runScript(state, [&](const Console& con) {
+    writer.frame(con);
+    benchmark::DoNotOptimize(writer.take());
+  });
+  unloadTerminal();
+}
+BENCHMARK(BM_WrittenKeys)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5)
@@ -672,27 +706,35 @@ class Reporter : public benchmark::ConsoleReporter {
     for (const Run& r : runs) {
       if (r.error_occurred) error = r.error_message;
       if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median")
-        medianMs = r.GetAdjustedRealTime();
+        medianMs[r.run_name.function_name] = r.GetAdjustedRealTime();
     }
     ConsoleReporter::ReportRuns(runs);
   }
-  double medianMs = -1;
+  std::map<std::string, double> medianMs;
   std::string error;
 };
 
 void benchKeys() {
   Reporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  if (!reporter.error.empty() || reporter.medianMs < 0) {
+  const auto scripted = reporter.medianMs.find("BM_ScriptedKeys"),
+             written = reporter.medianMs.find("BM_WrittenKeys");
+  if (!reporter.error.empty() || scripted == reporter.medianMs.end() ||
+      written == reporter.medianMs.end()) {
     addRow("(b) processing time per key", reporter.error, "", "ERROR");
     return;
   }
-  const double us = reporter.medianMs * 1000.0 / kScriptKeys;
+  const double us = scripted->second * 1000.0 / kScriptKeys;
   addRow("(b) processing time per key", format("%.2f us", us), "(no goal set)",
          "-");
+  addRow("(b) the same with the screen writer",
+         format("%.2f us", written->second * 1000.0 / kScriptKeys),
+         "(no goal set)", "-");
   gNotes.push_back(format(
       "(b) scripted back end, %.0f mixed roster movements on a %.0f-unit "
-      "save, the median repetition; the screen grid is drawn but no terminal.",
+      "save, the median repetition; the screen grid is drawn but no "
+      "terminal, then again with the screen writer making each screen's "
+      "bytes for xterm-256color.",
       kScriptKeys, kUnits));
 }
 

@@ -1,6 +1,7 @@
 #include "console/writer.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cwchar>
 #include <numeric>
 
@@ -97,6 +98,9 @@ ScreenWriter::ScreenWriter(const TermCaps& caps, bool utf8) : caps_(caps) {
   boldBrightens_ = boldBlackIsDarkGrey(caps_.name, caps_.dim);
   bceColours_ = caps_.bce && mode_ != ColourMode::None;
   putCap(el_, caps_.el, caps_.padding);
+  putCap(cr_, caps_.cr, caps_.padding);
+  putCap(cuu1_, caps_.cuu1, caps_.padding);
+  putCap(cud1_, caps_.cud1, caps_.padding);
   // With colours, the attributes that cannot go with them are not used.
   if (mode_ != ColourMode::None) {
     const std::pair<int, uint8_t> bits[] = {{kNcvUnderline, attr::Underline},
@@ -194,10 +198,30 @@ void ScreenWriter::enter() {
   forget();
 }
 
-std::string ScreenWriter::fill(const std::string& cap, int a, int b) const {
-  std::string out;
-  putCap(out, fillCap(cap, a, b), caps_.padding);
-  return out;
+const std::string& ScreenWriter::fill(const std::string& cap, int a,
+                                      int b) const {
+  // Filled once for each capability of the entry and numbers: the motions
+  // of a frame's trial orders ask for the same ones many times. Known by
+  // the capability's place among the entry's and the two numbers.
+  constexpr int kBits = 24;
+  const auto at = reinterpret_cast<uintptr_t>(&cap),
+             base = reinterpret_cast<uintptr_t>(&caps_);
+  const bool small = a >= 0 && b >= 0 && a < (1 << kBits) && b < (1 << kBits);
+  if (at < base || at >= base + sizeof caps_ || !small) {
+    // Any other, by its text.
+    std::string text = cap;
+    text += '\0';
+    text += std::to_string(a) + ';' + std::to_string(b);
+    auto [it, added] = fills_->byText.try_emplace(std::move(text));
+    if (added) putCap(it->second, fillCap(cap, a, b), caps_.padding);
+    return it->second;
+  }
+  const uint64_t key = (static_cast<uint64_t>(at - base) << (2 * kBits)) |
+                       (static_cast<uint64_t>(a) << kBits) |
+                       static_cast<uint64_t>(b);
+  auto [it, added] = fills_->byPlace.try_emplace(key);
+  if (added) putCap(it->second, fillCap(cap, a, b), caps_.padding);
+  return it->second;
 }
 
 std::string ScreenWriter::colour(Layer layer, int c) const {
@@ -750,6 +774,83 @@ void ScreenWriter::drawNearest(const Console& console,
   }
 }
 
+int ScreenWriter::lengthOf(const std::string& cap, int16_t& slot, int a,
+                           int b) const {
+  if (slot < 0) slot = static_cast<int16_t>(fill(cap, a, b).size());
+  return slot;
+}
+
+int ScreenWriter::verticalCost(int from, int to) const {
+  if (from == to) return 0;
+  Lengths& l = fills_->lengths;
+  const int n = to - from;
+  int best = -1;
+  auto consider = [&](int c) {
+    if (c > 0 && (best < 0 || c < best)) best = c;
+  };
+  if (n == -1) consider(static_cast<int>(cuu1_.size()));
+  // A line feed only where the terminal driver adds no carriage return.
+  if (n == 1 && (caps_.cud1 != "\n" || lineFeedDown_))
+    consider(static_cast<int>(cud1_.size()));
+  if (n < 0)
+    consider(lengthOf(caps_.cuu, l.cuu[-n], -n));
+  else
+    consider(lengthOf(caps_.cud, l.cud[n], n));
+  consider(lengthOf(caps_.vpa, l.vpa[to], to));
+  return best;
+}
+
+int ScreenWriter::alongCost(int y, int from, int to,
+                            const std::optional<Look>& pen) const {
+  if (from == to) return 0;
+  Lengths& l = fills_->lengths;
+  int best = -1;
+  auto consider = [&](int c) {
+    if (c > 0 && (best < 0 || c < best)) best = c;
+  };
+  const int n = to - from;
+  if (n > 0) {
+    if (n == 1) consider(static_cast<int>(caps_.cuf1.size()));
+    consider(lengthOf(caps_.cuf, l.cuf[n], n));
+    if (pen && n <= 16) {
+      int cells = 0;
+      for (int x = from; x < to && cells >= 0; ++x)
+        cells = shown_[y][x].look == *pen
+                    ? cells + static_cast<int>(glyph_[shown_[y][x].ch].size())
+                    : -1;
+      consider(cells);
+    }
+  } else {
+    if (!caps_.cub1.empty() && -n <= 8)
+      consider(static_cast<int>(caps_.cub1.size()) * -n);
+    consider(lengthOf(caps_.cub, l.cub[-n], -n));
+  }
+  consider(lengthOf(caps_.hpa, l.hpa[to], to));
+  if (!cr_.empty() && (to == 0 || from != 0)) {
+    const int rest = to == 0 ? 0 : alongCost(y, 0, to, pen);
+    if (rest >= 0) consider(static_cast<int>(cr_.size()) + rest);
+  }
+  return best;
+}
+
+int ScreenWriter::motionCost(const std::optional<Place>& from, int x, int y,
+                             const std::optional<Look>& pen) const {
+  if (from && x == from->x && y == from->y) return 0;
+  const bool inside = y >= 0 && y < kRows && x >= 0 && x < kColumns &&
+                      (!from || (from->y >= 0 && from->y < kRows &&
+                                 from->x >= 0 && from->x <= kColumns));
+  if (!inside) return static_cast<int>(motion(from, x, y, pen).size());
+  int best = lengthOf(caps_.cup, fills_->lengths.cup[y][x], y, x);
+  if (from) {
+    const int v = verticalCost(from->y, y);
+    if (v >= 0) {
+      const int h = alongCost(y, from->x, x, pen);
+      if (h >= 0 && v + h < best) best = v + h;
+    }
+  }
+  return best;
+}
+
 int ScreenWriter::stepCost(const Console& console, const std::vector<Run>& all,
                            const Shown (&want)[kRows][kColumns], int from,
                            int to) const {
@@ -781,10 +882,30 @@ int ScreenWriter::stepCost(const Console& console, const std::vector<Run>& all,
       cost += reset.size();
       look = Look{};
     }
-    cost += motion(place, x, y, look).size();
+    cost += static_cast<size_t>(motionCost(place, x, y, look));
   }
   if (to != kPathEnd) cost += sgrFor(look, want[y][x].look).size();
   return static_cast<int>(cost);
+}
+
+Near ScreenWriter::near(const std::vector<Run>& all) {
+  // The stretches a few rows up or down that start a few columns either
+  // side of where one ends, and the next and the one before on its row;
+  // any other is reached as cheaply from anywhere (cup).
+  constexpr int kRowsAway = 2, kColumnsAway = 12;
+  Near near(all.size());
+  size_t low = 0;  // the first stretch within reach of the rows above
+  for (size_t i = 0; i < all.size(); ++i) {
+    const Run& r = all[i];
+    while (all[low].y < r.y - kRowsAway) ++low;
+    for (size_t j = low; j < all.size() && all[j].y <= r.y + kRowsAway; ++j) {
+      const Run& s = all[j];
+      const bool sameRowNext = s.y == r.y && (j + 1 == i || j == i + 1);
+      if (j != i && (sameRowNext || std::abs(s.from - r.to) <= kColumnsAway))
+        near[i].push_back(static_cast<int>(j));
+    }
+  }
+  return near;
 }
 
 void ScreenWriter::drawSearched(const Console& console,
@@ -796,7 +917,8 @@ void ScreenWriter::drawSearched(const Console& console,
   const StepCost cost = [&](int from, int to) {
     return stepCost(console, all, want, from, to);
   };
-  for (const int i : cheapestOrder(static_cast<int>(all.size()), cost, {byRows})) {
+  for (const int i :
+       cheapestOrder(static_cast<int>(all.size()), cost, {byRows}, near(all))) {
     const Run& r = all[static_cast<size_t>(i)];
     drawRow(console, want[r.y], r.y, r.from, r.to);
   }
@@ -858,10 +980,15 @@ void ScreenWriter::frame(const Console& console) {
       first = false;
     }
   };
-  for (const Order o : {Order::Rows, Order::Nearest, Order::Searched}) {
+  for (const Order o : {Order::Rows, Order::Nearest}) {
     tryDrawing(nullptr, o);
     for (const Scroll& s : tried) tryDrawing(&s, o);
   }
+  // The search, the dearest to try, without a scroll and after the scroll
+  // that won so far.
+  const Scroll* best = chosen;
+  tryDrawing(nullptr, Order::Searched);
+  if (best != nullptr) tryDrawing(best, Order::Searched);
   draw(console, want, rows, chosen, order);
 }
 

@@ -13,13 +13,17 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "console/console.h"
 #include "console/terminfo.h"
 #include "console/viewport.h"
+#include "console/writeorder.h"
 
 namespace qm {
 
@@ -159,6 +163,8 @@ class ScreenWriter {
   // cursor reaches in the fewest bytes.
   void drawNearest(const Console& console, const Shown (&want)[kRows][kColumns],
                    int rows);
+  // Per stretch of `all` (in row order), those worth trying next to it.
+  static Near near(const std::vector<Run>& all);
   // Writes the stretches that differ in the order of fewest bytes found.
   void drawSearched(const Console& console,
                     const Shown (&want)[kRows][kColumns], int rows);
@@ -167,6 +173,15 @@ class ScreenWriter {
   // leaves the cursor, kPathEnd): the motion and the pen's change.
   int stepCost(const Console& console, const std::vector<Run>& all,
                const Shown (&want)[kRows][kColumns], int from, int to) const;
+  // The length of motion(from, x, y, pen), counted without building it.
+  int motionCost(const std::optional<Place>& from, int x, int y,
+                 const std::optional<Look>& pen) const;
+  // The same of along() with the cells between rewritten where they can
+  // be, and of vertical(); -1 where there is no such way.
+  int alongCost(int y, int from, int to, const std::optional<Look>& pen) const;
+  int verticalCost(int from, int to) const;
+  // The length of `cap` filled with a and b, kept in `slot`.
+  int lengthOf(const std::string& cap, int16_t& slot, int a, int b = 0) const;
   // Of the stretches not yet written, the one to write next.
   size_t nearestRun(const std::vector<Run>& all,
                     const std::vector<bool>& done) const;
@@ -252,7 +267,8 @@ class ScreenWriter {
   void putCapTo(std::string& out, const std::string& cap) const {
     putCap(out, cap, caps_.padding);
   }
-  std::string fill(const std::string& cap, int a, int b = 0) const;
+  // `cap` filled with a and b, and padded.
+  const std::string& fill(const std::string& cap, int a, int b = 0) const;
 
   const TermCaps caps_;
   ColourMode mode_ = ColourMode::None;
@@ -262,10 +278,27 @@ class ScreenWriter {
   // Erasing fills with the pen's colours (bce, with colours).
   bool bceColours_ = false;
   std::string el_;  // el as sent
+  // cr, cuu1 and cud1 as sent.
+  std::string cr_, cuu1_, cud1_;
   std::string glyph_[256];
   int columns_ = kColumns, lines_ = kRows;
   int top_ = 1;
   bool lineFeedDown_ = false;
+
+  // The capabilities filled so far (fill), shared by the copies a frame
+  // tries its ways of drawing on.
+  // The lengths of the motions filled in, -1 until asked (motionCost).
+  struct Lengths {
+    int16_t cup[kRows][kColumns], cuf[kColumns + 1], cub[kColumns + 1],
+        hpa[kColumns + 1], cud[kRows + 1], cuu[kRows + 1], vpa[kRows + 1];
+  };
+  struct Fills {
+    std::unordered_map<uint64_t, std::string> byPlace;
+    std::unordered_map<std::string, std::string> byText;
+    Lengths lengths;
+    Fills() { std::memset(&lengths, 0xff, sizeof lengths); }
+  };
+  std::shared_ptr<Fills> fills_ = std::make_shared<Fills>();
 
   std::string out_;
   Shown shown_[kRows][kColumns];
