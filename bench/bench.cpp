@@ -442,24 +442,49 @@ KeyCost measureKey(Terminal& p, const Least& least, const std::string& key,
   return k;
 }
 
-// The frames as curses_replay reads them.
+// The frames as curses_replay reads them. A blank without underline or
+// reverse shows no foreground nor bold, and the editor leaves them in any
+// pen: such a blank is given to curses in the foreground and bold it had
+// in the frame before where its background stays, else in those of the
+// cell before it, so that curses need change neither for it.
 void writeFrames(const std::string& path, const std::vector<State>& frames) {
   std::ofstream out(path);
   auto colour = [](const VTermColor& c) {
     if (isDefault(c) || !VTERM_COLOR_IS_INDEXED(&c)) return -1;
     return static_cast<int>(c.indexed.idx);
   };
+  struct Given {
+    int fg = -1, bg = -2;
+    bool bold = false, plainBlank = false;
+  };
+  std::vector<Given> before;
   for (const State& f : frames) {
     out << "F " << f.screen.rows << ' ' << f.screen.cols << ' ' << f.x << ' '
         << f.y << ' ' << (f.cursorShown ? 1 : 0) << '\n';
-    for (const VTermScreenCell& c : f.screen.cells) {
-      const int attrs = (c.attrs.bold ? 1 : 0) | (c.attrs.reverse ? 2 : 0) |
+    std::vector<Given> given(f.screen.cells.size());
+    for (size_t i = 0; i < f.screen.cells.size(); ++i) {
+      const VTermScreenCell& c = f.screen.cells[i];
+      Given& g = given[i];
+      g = {colour(c.fg), colour(c.bg), static_cast<bool>(c.attrs.bold),
+           firstChar(c) == ' ' && !c.attrs.reverse && c.attrs.underline == 0};
+      if (g.plainBlank) {
+        const bool stays = i < before.size() && before[i].plainBlank &&
+                           before[i].bg == g.bg;
+        const bool rowStart = i % static_cast<size_t>(f.screen.cols) == 0;
+        const Given from = stays      ? before[i]
+                           : rowStart ? Given{}
+                                      : given[i - 1];
+        g.fg = from.fg;
+        g.bold = from.bold;
+      }
+      const int attrs = (g.bold ? 1 : 0) | (c.attrs.reverse ? 2 : 0) |
                         (c.attrs.underline != 0 ? 4 : 0);
       char line[64];
-      std::snprintf(line, sizeof line, "%x %d %d %d\n", firstChar(c),
-                    colour(c.fg), colour(c.bg), attrs);
+      std::snprintf(line, sizeof line, "%x %d %d %d\n", firstChar(c), g.fg,
+                    g.bg, attrs);
       out << line;
     }
+    before = std::move(given);
   }
 }
 

@@ -39,9 +39,9 @@ int costOf(const std::vector<int>& order, Steps& steps) {
   return total + steps(at, kPathEnd);
 }
 
-// Each next stop the cheapest to reach from the last of those near it and
-// the first left (the first of them on a tie); from the start, of all.
-std::vector<int> nearestFirst(int stops, Steps& steps, const Near& near) {
+// Each next stop the cheapest to reach from the last (the first of them on
+// a tie).
+std::vector<int> nearestFirst(int stops, Steps& steps) {
   std::vector<int> order;
   std::vector<bool> done(static_cast<size_t>(stops), false);
   int at = kPathStart, firstLeft = 0;
@@ -56,10 +56,7 @@ std::vector<int> nearestFirst(int stops, Steps& steps, const Near& near) {
         least = c;
       }
     };
-    if (at == kPathStart || near.empty())
-      for (int s = firstLeft + 1; s < stops; ++s) consider(s);
-    else
-      for (const int s : near[static_cast<size_t>(at)]) consider(s);
+    for (int s = firstLeft + 1; s < stops; ++s) consider(s);
     done[static_cast<size_t>(best)] = true;
     order.push_back(best);
     at = best;
@@ -159,7 +156,7 @@ std::vector<int> cheapestOrder(int stops, const StepCost& cost,
                                const std::vector<std::vector<int>>& seeds,
                                const Near& near) {
   Steps steps(stops, cost);
-  std::vector<int> best = nearestFirst(stops, steps, near);
+  std::vector<int> best = nearestFirst(stops, steps);
   int least = costOf(best, steps);
   for (const std::vector<int>& seed : seeds)
     if (const int c = costOf(seed, steps); c < least) {

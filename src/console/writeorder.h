@@ -21,9 +21,9 @@ int pathCost(const std::vector<int>& order, const StepCost& cost);
 
 // The cheapest order found of visiting all `stops`: the cheapest of the
 // orders given (`seeds`, each every stop once) and one built by going on
-// each time to the cheapest stop to reach (of those near the last, and the
-// first left), improved by moving short pieces of it next to stops near
-// them while that makes it cheaper. Never dearer than a seed.
+// each time to the cheapest stop to reach, improved by moving short pieces
+// of it next to stops near their ends while that makes it cheaper. Never
+// dearer than a seed.
 std::vector<int> cheapestOrder(int stops, const StepCost& cost,
                                const std::vector<std::vector<int>>& seeds,
                                const Near& near = {});

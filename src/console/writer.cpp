@@ -26,6 +26,10 @@ constexpr int kRgb[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA,
                           0x555555, 0x5555FF, 0x55FF55, 0x55FFFF,
                           0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
 
+// The attributes a blank shows (the others, and its foreground, show
+// nowhere on it).
+constexpr uint8_t kSeenOnBlanks = attr::Underline | attr::Reverse;
+
 // The attributes of no_color_video (ncv) that the writer uses, as curses
 // numbers them.
 constexpr int kNcvUnderline = 2, kNcvReverse = 4, kNcvDim = 16, kNcvBold = 32;
@@ -186,6 +190,12 @@ int ScreenWriter::terminalRow(int gridRow) const {
   return row >= 0 && row < lines_ ? row : -1;
 }
 
+bool ScreenWriter::alike(const Shown& a, const Shown& b) {
+  if (a == b) return true;
+  return a.ch == ' ' && b.ch == ' ' && a.look.bg == b.look.bg &&
+         ((a.look.attrs | b.look.attrs) & kSeenOnBlanks) == 0;
+}
+
 void ScreenWriter::forget() {
   screenKnown_ = false;
   penKnown_ = false;
@@ -302,7 +312,7 @@ std::string ScreenWriter::rewritten(int y, int from, int to,
   std::string cells;
   for (int x = from; x < to; ++x) {
     const Shown& s = shown_[y][x];
-    if (!(s.look == pen)) return {};
+    if (!alike(Shown{s.ch, pen}, s)) return {};
     cells += glyph_[s.ch];
   }
   return cells;
@@ -352,7 +362,18 @@ void ScreenWriter::moveTo(int x, int y) {
   if (cursorKnown_ && x == x_ && y == y_) return;
   // Where moving in standout is not safe, the attributes go first.
   if (!caps_.msgr && !(penKnown_ && pen_ == Look{})) resetPen();
-  out_ += motion(cursor(), x, y, pen());
+  const std::string m = motion(cursor(), x, y, pen());
+  // Blanks passed by writing them again show in the pen now (from the
+  // cursor on, or from column 0 after a carriage return).
+  if (cursorKnown_ && penKnown_ && y == y_) {
+    std::string cr;
+    putCapTo(cr, caps_.cr);
+    const int from = x > x_ && m == rewritten(y, x_, x, pen_) ? x_
+                     : x > 0 && m == cr + rewritten(y, 0, x, pen_) ? 0
+                                                                    : x;
+    for (int c = from; c < x; ++c) shown_[y][c].look = pen_;
+  }
+  out_ += m;
   x_ = x;
   y_ = y;
   cursorKnown_ = true;
@@ -365,7 +386,7 @@ bool ScreenWriter::nextChange(const Console& console, int gy, int x, int& toX,
     if (y < 0 || y >= kRows) continue;
     for (; x < kColumns; ++x) {
       const Shown want{glyphOf(console, x + 1, gy), lookOf(console, x + 1, gy)};
-      if (shown_[y][x] == want) continue;
+      if (alike(shown_[y][x], want)) continue;
       toX = x;
       toY = y;
       return true;
@@ -402,7 +423,7 @@ int ScreenWriter::erasable(const Console& console, int gy, int x, int y,
   // Only changed cells make it worth anything.
   int changed = 0;
   for (int i = 0; i < n; ++i)
-    if (!(shown_[y][x + i] == Shown{' ', look})) changed = i + 1;
+    if (!alike(shown_[y][x + i], Shown{' ', look})) changed = i + 1;
   if (changed == 0) return 0;
   // el takes the whole stretch when it runs to the end of the row.
   const bool toEnd = x + n == kColumns && !el_.empty();
@@ -505,8 +526,8 @@ void ScreenWriter::differences(const Shown (&want)[kRows][kColumns], int rows,
   for (int y = 0; y < rows; ++y)
     for (int x = 0; x < kColumns; ++x) {
       for (int src = 0; src < rows; ++src)
-        differ[y][src] += shown_[src][x] == want[y][x] ? 0 : 1;
-      blanked[y] += blank == want[y][x] ? 0 : 1;
+        differ[y][src] += alike(shown_[src][x], want[y][x]) ? 0 : 1;
+      blanked[y] += alike(blank, want[y][x]) ? 0 : 1;
     }
 }
 
@@ -587,11 +608,14 @@ Look ScreenWriter::blanksLook(const Scroll& scroll,
   std::vector<std::pair<Look, int>> counts;
   for (int y = first; y < first + scroll.count; ++y)
     for (const Shown& w : want[y]) {
-      if (w.ch != ' ' || w.look.attrs != 0) continue;
+      // Blanks whose foreground and bold show nowhere, as the pen without
+      // attributes shows them.
+      if (w.ch != ' ' || (w.look.attrs & kSeenOnBlanks) != 0) continue;
+      const Look look{w.look.fg, w.look.bg, 0};
       auto it = std::find_if(counts.begin(), counts.end(),
-                             [&](const auto& c) { return c.first == w.look; });
+                             [&](const auto& c) { return c.first == look; });
       if (it == counts.end())
-        counts.emplace_back(w.look, 1);
+        counts.emplace_back(look, 1);
       else
         ++it->second;
     }
@@ -673,8 +697,8 @@ bool ScreenWriter::clearsFirst(const Shown (&want)[kRows][kColumns],
   bool changed = false;
   for (int y = 0; y < rows; ++y)
     for (int x = 0; x < kColumns; ++x) {
-      if (!(want[y][x] == cleared)) return false;
-      changed = changed || !(shown_[y][x] == cleared);
+      if (!alike(cleared, want[y][x])) return false;
+      changed = changed || !alike(shown_[y][x], cleared);
     }
   return changed;
 }
@@ -686,7 +710,7 @@ void ScreenWriter::drawRow(const Console& console,
   for (int x = from; x < to; ++x) {
     const Shown& w = want[x];
     Shown& shown = shown_[y][x];
-    if (shown == w) continue;
+    if (alike(shown, w)) continue;
     // The last cell of the screen on a terminal that moves on at once
     // after it would scroll the whole screen: never written there, but
     // pushed in from the cell before where the terminal can insert.
@@ -695,18 +719,20 @@ void ScreenWriter::drawRow(const Console& console,
       continue;
     }
     moveTo(x, y);
-    setLook(w.look);
     // A stretch of blanks is erased where the terminal does that right
     // and it is shorter; the cursor stays.
     std::string how;
     if (const int n = erasable(console, gy, x, y, w.look, how); n > 0) {
+      setLook(w.look);
       out_ += how;
       for (int i = 0; i < n; ++i) shown_[y][x + i] = w;
       x += n - 1;
       continue;
     }
+    // A blank that the pen as it is shows alike is written in it.
+    if (!penKnown_ || !alike(Shown{w.ch, pen_}, w)) setLook(w.look);
     out_ += glyph_[w.ch];
-    shown = w;
+    shown = Shown{w.ch, pen_};
     // After the last column, where the cursor is depends on the terminal.
     if (++x_ >= columns_) cursorKnown_ = false;
   }
@@ -730,7 +756,7 @@ std::vector<ScreenWriter::Run> ScreenWriter::runs(
   std::vector<Run> all;
   for (int y = 0; y < rows; ++y)
     for (int x = 0; x < kColumns; ++x) {
-      if (shown_[y][x] == want[y][x]) continue;
+      if (alike(shown_[y][x], want[y][x])) continue;
       if (!all.empty() && all.back().y == y && all.back().to == x)
         ++all.back().to;
       else
@@ -815,7 +841,7 @@ int ScreenWriter::alongCost(int y, int from, int to,
     if (pen && n <= 16) {
       int cells = 0;
       for (int x = from; x < to && cells >= 0; ++x)
-        cells = shown_[y][x].look == *pen
+        cells = alike(Shown{shown_[y][x].ch, *pen}, shown_[y][x])
                     ? cells + static_cast<int>(glyph_[shown_[y][x].ch].size())
                     : -1;
       consider(cells);

@@ -110,6 +110,11 @@ class ScreenWriter {
     bool operator==(const Shown&) const = default;
   };
 
+  // Whether a cell showing `a` looks as one showing `b`: the same, or
+  // both blanks on the same background without underline or reverse,
+  // whose foreground and bold show nowhere.
+  static bool alike(const Shown& a, const Shown& b);
+
   // Rows top..bottom scrolled `count` rows up (or down), and the cells that
   // spares.
   struct Scroll {
@@ -255,7 +260,7 @@ class ScreenWriter {
   std::string along(int y, int from, int to, Between between,
                     const std::optional<Look>& pen) const;
   // The cells of row y from `from` to before `to` as they are, when the pen
-  // has all their looks; else "".
+  // shows each alike; else "".
   std::string rewritten(int y, int from, int to, const Look& pen) const;
   // A carriage return and the way along from column 0, "" where that
   // cannot be.

@@ -46,7 +46,7 @@ std::string difference(const Emulated& windows, const Emulated& xterm,
     for (int x = 1; x <= kColumns; ++x) {
       const Raw w = rawOf(windows.cell(x, y)), t = rawOf(xterm.cell(x, y));
       const char32_t want = cp437ToUnicode(con.cell(x, y).ch);
-      if (!(w == t) || t.ch != want)
+      if (w.ch != t.ch || !looksAlike(t.ch, w.look, t.look) || t.ch != want)
         return "column " + std::to_string(x) + ", row " + std::to_string(y) +
                ": the console shows character " + std::to_string(w.ch) + " " +
                testing::PrintToString(w.look) + ", xterm " +

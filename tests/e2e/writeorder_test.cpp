@@ -32,7 +32,7 @@ std::string mismatch(const Emulated& e, const Console& con,
       const char32_t ch = got.chars[0] == 0 ? U' ' : got.chars[0];
       const ShownLook look = shownLook(got);
       const ShownLook wanted = shownLook(want.cell, term, want.inactiveUnit);
-      if (ch != want.ch || !(look == wanted))
+      if (ch != want.ch || !looksAlike(ch, look, wanted))
         return "column " + std::to_string(x) + ", row " + std::to_string(y) +
                ": shows " + codePoint(ch) + " " + testing::PrintToString(look) +
                ", the grid has " + codePoint(want.ch) + " " +
