@@ -468,8 +468,8 @@ void writeFrames(const std::string& path, const std::vector<State>& frames) {
       g = {colour(c.fg), colour(c.bg), static_cast<bool>(c.attrs.bold),
            firstChar(c) == ' ' && !c.attrs.reverse && c.attrs.underline == 0};
       if (g.plainBlank) {
-        const bool stays = i < before.size() && before[i].plainBlank &&
-                           before[i].bg == g.bg;
+        const bool stays =
+            i < before.size() && before[i].plainBlank && before[i].bg == g.bg;
         const bool rowStart = i % static_cast<size_t>(f.screen.cols) == 0;
         const Given from = stays      ? before[i]
                            : rowStart ? Given{}

@@ -12,7 +12,8 @@ namespace {
 class Steps {
  public:
   Steps(int stops, const StepCost& cost)
-      : n_(stops), cost_(cost),
+      : n_(stops),
+        cost_(cost),
         table_(static_cast<size_t>(stops + 1) * static_cast<size_t>(stops + 1),
                -1) {}
   int operator()(int from, int to) {
@@ -97,8 +98,8 @@ std::vector<size_t> gapsFor(const std::vector<int>& order,
 // Moves one piece of `order` (`length` stops from position i) to where it
 // saves the most, if anywhere; whether it moved. `position`: where each
 // stop is in `order`, kept so.
-bool movePiece(std::vector<int>& order, std::vector<size_t>& position,
-               size_t i, size_t length, Steps& steps, const Near& near) {
+bool movePiece(std::vector<int>& order, std::vector<size_t>& position, size_t i,
+               size_t length, Steps& steps, const Near& near) {
   const size_t end = i + length;
   const int first = order[i], last = order[end - 1];
   const int prev = before(order, i), next = at(order, end);

@@ -26,10 +26,6 @@ constexpr int kRgb[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA,
                           0x555555, 0x5555FF, 0x55FF55, 0x55FFFF,
                           0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
 
-// The attributes a blank shows (the others, and its foreground, show
-// nowhere on it).
-constexpr uint8_t kSeenOnBlanks = attr::Underline | attr::Reverse;
-
 // The attributes of no_color_video (ncv) that the writer uses, as curses
 // numbers them.
 constexpr int kNcvUnderline = 2, kNcvReverse = 4, kNcvDim = 16, kNcvBold = 32;
@@ -190,12 +186,6 @@ int ScreenWriter::terminalRow(int gridRow) const {
   return row >= 0 && row < lines_ ? row : -1;
 }
 
-bool ScreenWriter::alike(const Shown& a, const Shown& b) {
-  if (a == b) return true;
-  return a.ch == ' ' && b.ch == ' ' && a.look.bg == b.look.bg &&
-         ((a.look.attrs | b.look.attrs) & kSeenOnBlanks) == 0;
-}
-
 void ScreenWriter::forget() {
   screenKnown_ = false;
   penKnown_ = false;
@@ -308,7 +298,7 @@ std::string ScreenWriter::along(int y, int from, int to, Between between,
 }
 
 std::string ScreenWriter::rewritten(int y, int from, int to,
-                                   const Look& pen) const {
+                                    const Look& pen) const {
   std::string cells;
   for (int x = from; x < to; ++x) {
     const Shown& s = shown_[y][x];
@@ -343,8 +333,8 @@ std::string ScreenWriter::vertical(int from, int to) const {
   return shortest({&o, &u, &v});
 }
 
-std::string ScreenWriter::motion(const std::optional<Place>& from, int x,
-                                 int y, const std::optional<Look>& pen) const {
+std::string ScreenWriter::motion(const std::optional<Place>& from, int x, int y,
+                                 const std::optional<Look>& pen) const {
   if (from && x == from->x && y == from->y) return {};
   std::string best = fill(caps_.cup, y, x);
   if (from) {
@@ -358,6 +348,21 @@ std::string ScreenWriter::motion(const std::optional<Place>& from, int x,
   return best;
 }
 
+int ScreenWriter::passedFrom(const std::string& m, int x) const {
+  // Only a motion that starts with a glyph, or with a carriage return and
+  // a glyph, can be cells written again.
+  auto glyphAt = [&](size_t i) {
+    return i < m.size() && static_cast<unsigned char>(m[i]) >= 0x20 &&
+           m[i] != 0x7f;
+  };
+  if (x > x_ && glyphAt(0) && m == rewritten(y_, x_, x, pen_)) return x_;
+  const bool returned = !cr_.empty() && m.compare(0, cr_.size(), cr_) == 0;
+  if (x > 0 && returned && glyphAt(cr_.size()) &&
+      m == cr_ + rewritten(y_, 0, x, pen_))
+    return 0;
+  return x;
+}
+
 void ScreenWriter::moveTo(int x, int y) {
   if (cursorKnown_ && x == x_ && y == y_) return;
   // Where moving in standout is not safe, the attributes go first.
@@ -366,11 +371,7 @@ void ScreenWriter::moveTo(int x, int y) {
   // Blanks passed by writing them again show in the pen now (from the
   // cursor on, or from column 0 after a carriage return).
   if (cursorKnown_ && penKnown_ && y == y_) {
-    std::string cr;
-    putCapTo(cr, caps_.cr);
-    const int from = x > x_ && m == rewritten(y, x_, x, pen_) ? x_
-                     : x > 0 && m == cr + rewritten(y, 0, x, pen_) ? 0
-                                                                    : x;
+    const int from = passedFrom(m, x);
     for (int c = from; c < x; ++c) shown_[y][c].look = pen_;
   }
   out_ += m;
@@ -593,8 +594,9 @@ ScreenWriter::ScrollPlan ScreenWriter::scrollBytes(
     // the bottom n deleted, n inserted at the top.
     const int gone = scroll.up ? top : bottom - n + 1;
     const int in = scroll.up ? bottom - n + 1 : top;
-    byLines.bytes = motion(cursor(), 0, gone, pen()) + times(caps_.dl1, caps_.dl) +
-                    motion(Place{0, gone}, 0, in, pen()) + times(caps_.il1, caps_.il);
+    byLines.bytes =
+        motion(cursor(), 0, gone, pen()) + times(caps_.dl1, caps_.dl) +
+        motion(Place{0, gone}, 0, in, pen()) + times(caps_.il1, caps_.il);
     byLines.cursorKnown = true;
   }
   if (!ways.lines) return byRegion;
@@ -885,8 +887,8 @@ int ScreenWriter::stepCost(const Console& console, const std::vector<Run>& all,
   if (from != kPathStart) {
     const Run& r = all[static_cast<size_t>(from)];
     look = want[r.y][r.to - 1].look;
-    place = r.to < columns_ ? std::optional<Place>(Place{r.to, r.y})
-                            : std::nullopt;
+    place =
+        r.to < columns_ ? std::optional<Place>(Place{r.to, r.y}) : std::nullopt;
   }
   int x = 0, y = 0;
   if (to == kPathEnd) {

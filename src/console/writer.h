@@ -113,7 +113,13 @@ class ScreenWriter {
   // Whether a cell showing `a` looks as one showing `b`: the same, or
   // both blanks on the same background without underline or reverse,
   // whose foreground and bold show nowhere.
-  static bool alike(const Shown& a, const Shown& b);
+  // The attributes a blank shows.
+  static constexpr uint8_t kSeenOnBlanks = attr::Underline | attr::Reverse;
+  static bool alike(const Shown& a, const Shown& b) {
+    if (a == b) return true;
+    return a.ch == ' ' && b.ch == ' ' && a.look.bg == b.look.bg &&
+           ((a.look.attrs | b.look.attrs) & kSeenOnBlanks) == 0;
+  }
 
   // Rows top..bottom scrolled `count` rows up (or down), and the cells that
   // spares.
@@ -233,6 +239,10 @@ class ScreenWriter {
   void resetPen();
   void setLook(const Look& want);
   void moveTo(int x, int y);
+  // Where on the cursor's row the motion `m` to column x writes cells
+  // again from (the cursor's column, or 0 after a carriage return); x
+  // where it writes none.
+  int passedFrom(const std::string& m, int x) const;
   // The cheapest motion from `from`, or from anywhere without it, to
   // (x, y).
   // `pen`: the pen's look before the motion, where it is known.

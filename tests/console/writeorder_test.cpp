@@ -30,7 +30,8 @@ TEST(WritingOrder, EveryStopOnceAndNeverDearerThanTheOrdersGiven) {
     std::iota(inOrder.begin(), inOrder.end(), 0);
     std::vector<int> shuffled = inOrder;
     std::shuffle(shuffled.begin(), shuffled.end(), random);
-    const std::vector<int> found = cheapestOrder(stops, cost, {inOrder, shuffled});
+    const std::vector<int> found =
+        cheapestOrder(stops, cost, {inOrder, shuffled});
     std::vector<int> sorted = found;
     std::sort(sorted.begin(), sorted.end());
     EXPECT_EQ(sorted, inOrder);

@@ -45,8 +45,8 @@ Shown shownAt(const Terminal& t, int x, int y) {
     appendUtf8(text, static_cast<char32_t>(c.chars[i]));
   // A blank without underline or reverse shows no foreground nor bold:
   // they are left out.
-  const bool plainBlank = (text.empty() || text == " ") &&
-                          !c.attrs.reverse && c.attrs.underline == 0;
+  const bool plainBlank = (text.empty() || text == " ") && !c.attrs.reverse &&
+                          c.attrs.underline == 0;
   return {text.empty() ? " " : text,
           plainBlank ? -1 : index(c.fg),
           index(c.bg),

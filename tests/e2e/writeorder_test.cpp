@@ -78,8 +78,8 @@ void drawPage(Console& con, const Page& p) {
 
 TEST(WritingOrders, ScatteredChangesShowTheGridExactlyAtEachType) {
   std::setlocale(LC_ALL, "C.UTF-8");
-  for (const char* term : {"xterm-256color", "tmux-256color", "screen",
-                           "linux", "vt100", "vt220"}) {
+  for (const char* term : {"xterm-256color", "tmux-256color", "screen", "linux",
+                           "vt100", "vt220"}) {
     if (!haveTerminfo(term)) continue;
     SCOPED_TRACE(term);
     TermCaps caps;
@@ -94,10 +94,18 @@ TEST(WritingOrders, ScatteredChangesShowTheGridExactlyAtEachType) {
       // A few figures changed, the marker moved, the page moved by a few
       // rows, or a page of its own: in turn, at random.
       switch (random() % 4) {
-        case 0: p.salt = static_cast<unsigned>(random()); break;
-        case 1: p.marked = 6 + static_cast<int>(random() % 15); break;
-        case 2: p.first += static_cast<int>(random() % 7) - 3; break;
-        default: p.first += 15; break;
+        case 0:
+          p.salt = static_cast<unsigned>(random());
+          break;
+        case 1:
+          p.marked = 6 + static_cast<int>(random() % 15);
+          break;
+        case 2:
+          p.first += static_cast<int>(random() % 7) - 3;
+          break;
+        default:
+          p.first += 15;
+          break;
       }
       drawPage(con, p);
       // The cursor hidden, or shown on a figure.
