@@ -32,6 +32,9 @@ struct Way {
   // least one scroll for every two places where the distance they moved
   // changes, and at least two scrolls.
   bool ordered = false;
+  // The rows a cell may be printed at before the scrolls bring it to its
+  // row y: y + slideFrom to y + slideTo.
+  int slideFrom = 0, slideTo = 0;
 };
 
 class Bounder {
@@ -62,8 +65,10 @@ class Bounder {
   // of it shifted by inserting or deleting characters (one shift's own
   // bytes and the entries not counted; a second shift's counted).
   long shifted(int y, int src) const;
-  std::vector<int> distances(
-      const std::vector<std::pair<int, int>>& from) const;
+  // The least bytes of reaching each place from one of `from`; printing a
+  // cell costs its glyph's bytes where `glyphs`, else a byte.
+  std::vector<int> distances(const std::vector<std::pair<int, int>>& from,
+                             bool glyphs) const;
   // The least bytes of the rows in a way whose rows keep their order, with
   // the cursor's last move and the scrolls that takes: rowCost[y][i] is row
   // y's from way.sources[y][i].
@@ -71,6 +76,16 @@ class Bounder {
                const Freed& cursor) const;
   // The least of `f` with the jumps `scrolls` scrolls give and one restore.
   long withJumps(const Freed& f, int scrolls) const;
+  // Where a print can leave the cursor in `way`, and where it was.
+  std::vector<std::pair<int, int>> fromPlaces(const Way& way) const;
+  // The least bytes of making row y from row `src` (kBlank: a blank row;
+  // `blanked`: erased by the way's ed), with none, one, two ... of its
+  // entries taken by jumps; `entry(i)`: the least entry of the cell i.
+  template <typename Entry>
+  Freed sourceCost(int y, int src, bool blanked, const Entry& entry) const;
+  // The looks row y made from `src` prints in every way: those of cells
+  // that erasing cannot make and that no shift of the row brings.
+  std::set<int> sourceLooks(int y, int src) const;
   // Bytes of printing the cells of row y that `m` marks, and each run's
   // start (its index) in `starts`.
   int printBytes(int y, const std::vector<bool>& m,
@@ -116,7 +131,7 @@ long Bounder::shifted(int y, int src) const {
   }
   // One insert or delete at column p moves the cells from p on by h: the
   // cells before p as they were, those after from p + h (blank where that
-  // is off the row).
+  // is off the row, or in the gap an insert opens).
   long best = kNever;
   std::vector<long> head(static_cast<size_t>(cols_) + 1);
   for (int x = 0; x < cols_; ++x)
@@ -129,18 +144,22 @@ long Bounder::shifted(int y, int src) const {
     for (int p = cols_; p >= 0; --p) {
       if (p < cols_) {
         const int from = p + h;
-        const bool moved = from >= 0 && from < cols_ &&
-                           before(from, src).value == after(p, y).value;
+        // An insert (h < 0) leaves blanks where it is (taken as anywhere
+        // from p on); a delete brings them in at the row's end.
+        const bool inRow = from >= 0 && from < cols_;
+        const bool moved =
+            (inRow && before(from, src).value == after(p, y).value) ||
+            (after(p, y).erasable && (h < 0 || !inRow));
         tail += moved ? 0 : least[static_cast<size_t>(p)];
       }
       best = std::min(best, head[static_cast<size_t>(p)] + tail);
     }
   }
   // Two or more inserts or deletes (one more shift's bytes at least): any
-  // cell the old row has anywhere may be brought.
+  // cell the old row has anywhere may be brought, and blanks anywhere.
   long anywhere = c_.shift;
   for (int x = 0; x < cols_; ++x) {
-    bool found = given(x, y, src);
+    bool found = given(x, y, src) || after(x, y).erasable;
     for (int o = 0; o < cols_ && !found; ++o)
       found = before(o, src).value == after(x, y).value;
     if (!found) anywhere += least[static_cast<size_t>(x)];
@@ -149,7 +168,7 @@ long Bounder::shifted(int y, int src) const {
 }
 
 std::vector<int> Bounder::distances(
-    const std::vector<std::pair<int, int>>& from) const {
+    const std::vector<std::pair<int, int>>& from, bool glyphs) const {
   const int n = rows_ * cols_;
   std::vector<int> dist(static_cast<size_t>(n), kNever);
   using Item = std::pair<int, int>;  // distance, node
@@ -202,7 +221,7 @@ std::vector<int> Bounder::distances(
     relax(0, y + 1, d + std::min(c_.lineFeed, c_.nel));
     relax(x, y - 1, d + c_.up1);
     // Printing the cell as it ends up.
-    const int glyph = after(x, y).bytes;
+    const int glyph = glyphs ? after(x, y).bytes : 1;
     if (x + 1 < cols_)
       relax(x + 1, y, d + glyph);
     else if (c_.am)
@@ -340,9 +359,10 @@ long Bounder::inOrder(const Way& way,
   return best;
 }
 
-int Bounder::bound(const Way& way) const {
-  // Where a print can leave the cursor, in any of the ways: after each cell
-  // printed (after the last column, there or at the next row's start).
+std::vector<std::pair<int, int>> Bounder::fromPlaces(const Way& way) const {
+  // After each cell printed in any of the way's sources (after the last
+  // column, there or at the next row's start), at every row it may be
+  // printed at.
   std::vector<std::pair<int, int>> from = {{b_.x, b_.y}};
   for (int y = 0; y < rows_; ++y) {
     std::vector<bool> any(static_cast<size_t>(cols_));
@@ -353,11 +373,60 @@ int Bounder::bound(const Way& way) const {
     }
     for (int x = 0; x < cols_; ++x) {
       if (!any[static_cast<size_t>(x)]) continue;
-      from.emplace_back(std::min(x + 1, cols_ - 1), y);
-      if (x + 1 == cols_ && c_.am && y + 1 < rows_) from.emplace_back(0, y + 1);
+      for (int k = way.slideFrom; k <= way.slideTo; ++k) {
+        const int at = y + k;
+        if (at < 0 || at >= rows_) continue;
+        from.emplace_back(std::min(x + 1, cols_ - 1), at);
+        if (x + 1 == cols_ && c_.am && at + 1 < rows_)
+          from.emplace_back(0, at + 1);
+      }
     }
   }
-  const std::vector<int> dist = distances(from);
+  return from;
+}
+
+template <typename Entry>
+Freed Bounder::sourceCost(int y, int src, bool blanked,
+                          const Entry& entry) const {
+  Freed best;
+  best.fill(kNever);
+  for (const bool erase : {false, true}) {
+    const std::vector<bool> m = printed(y, src, erase);
+    std::vector<int> starts;
+    const long cost =
+        printBytes(y, m, starts) + (erase && !blanked ? c_.erase : 0);
+    std::vector<int> entries;
+    for (int s : starts) entries.push_back(entry(s));
+    long all = cost;
+    for (int e : entries) all += e;
+    const Freed f = freedOf(all, entries);
+    for (size_t j = 0; j <= kFreed; ++j) best[j] = std::min(best[j], f[j]);
+  }
+  if (c_.shift < kNever && src != kBlank) {
+    const long cost = c_.shift + shifted(y, src);
+    for (long& b : best) b = std::min(b, cost);
+  }
+  return best;
+}
+
+std::set<int> Bounder::sourceLooks(int y, int src) const {
+  std::set<int> these;
+  for (int x = 0; x < cols_; ++x) {
+    const BoundCell& a = after(x, y);
+    if (given(x, y, src) || a.erasable || a.look < 0) continue;
+    bool anywhere = false;
+    if (c_.shift < kNever && src != kBlank)
+      for (int o = 0; o < cols_ && !anywhere; ++o)
+        anywhere = before(o, src).value == a.value;
+    if (!anywhere) these.insert(a.look);
+  }
+  return these;
+}
+
+int Bounder::bound(const Way& way) const {
+  const std::vector<std::pair<int, int>> from = fromPlaces(way);
+  const bool slides = way.slideFrom != 0 || way.slideTo != 0;
+  const std::vector<int> dist = distances(from, !slides);
   // A jump that is no motion may take any entry's place: the cursor
   // restored to where it was saved during the change (sc and rc), or a
   // scroll; so no entry costs more. The scrolls a way needs and one restore
@@ -365,7 +434,14 @@ int Bounder::bound(const Way& way) const {
   // withJumps.
   const int jumpAgain = std::min(c_.teleportAgain, c_.scrollAgain);
   auto entry = [&](int i) {
-    return std::min(dist[static_cast<size_t>(i)], jumpAgain);
+    int least = jumpAgain;
+    for (int k = way.slideFrom; k <= way.slideTo; ++k) {
+      const int at = i / cols_ + k;
+      if (at >= 0 && at < rows_)
+        least =
+            std::min(least, dist[static_cast<size_t>(at * cols_ + i % cols_)]);
+    }
+    return least;
   };
   std::vector<std::vector<Freed>> rowCost;  // per row and source
   std::set<int> looks;  // looks every way of some row prints
@@ -377,37 +453,8 @@ int Bounder::bound(const Way& way) const {
     const bool blanked = y >= way.blankFrom;
     if (blanked) sources.push_back(kBlank);
     for (int src : sources) {
-      Freed best;
-      best.fill(kNever);
-      for (const bool erase : {false, true}) {
-        const std::vector<bool> m = printed(y, src, erase);
-        std::vector<int> starts;
-        const long cost =
-            printBytes(y, m, starts) + (erase && !blanked ? c_.erase : 0);
-        std::vector<int> entries;
-        for (int s : starts) entries.push_back(entry(s));
-        long all = cost;
-        for (int e : entries) all += e;
-        const Freed f = freedOf(all, entries);
-        for (size_t j = 0; j <= kFreed; ++j) best[j] = std::min(best[j], f[j]);
-      }
-      if (c_.shift < kNever && src != kBlank) {
-        const long cost = c_.shift + shifted(y, src);
-        for (long& b : best) b = std::min(b, cost);
-      }
-      rowCost.back().push_back(best);
-      // The looks this source leaves to print in every way: those of cells
-      // that erasing cannot make and that no shift of the row brings.
-      std::set<int> these;
-      for (int x = 0; x < cols_; ++x) {
-        const BoundCell& a = after(x, y);
-        if (given(x, y, src) || a.erasable || a.look < 0) continue;
-        bool anywhere = false;
-        if (c_.shift < kNever && src != kBlank)
-          for (int o = 0; o < cols_ && !anywhere; ++o)
-            anywhere = before(o, src).value == a.value;
-        if (!anywhere) these.insert(a.look);
-      }
+      rowCost.back().push_back(sourceCost(y, src, blanked, entry));
+      const std::set<int> these = sourceLooks(y, src);
       if (firstWay) {
         rowLooks = these;
         firstWay = false;
@@ -424,7 +471,8 @@ int Bounder::bound(const Way& way) const {
   Freed cursor;
   cursor.fill(0);
   if (a_.cursorShown) {
-    const int target = entry(a_.y * cols_ + a_.x);
+    const int target =
+        std::min(dist[static_cast<size_t>(a_.y * cols_ + a_.x)], jumpAgain);
     cursor = freedOf(target, {target});
   }
   long total = way.forcedCost;
@@ -457,18 +505,6 @@ int lowerBound(const Costs& costs, const Picture& before, const Picture& after,
   Way still;
   for (int y = 0; y < rows; ++y) still.sources.push_back({y});
   int best = bounder.bound(still);
-  auto differs = [&](int y, int src) {
-    int n = 0;
-    for (int x = 0; x < costs.cols; ++x) {
-      const BoundCell& a = after.cells[static_cast<size_t>(y * costs.cols + x)];
-      if (src == kBlank
-              ? !a.erasable
-              : before.cells[static_cast<size_t>(src * costs.cols + x)].value !=
-                    a.value)
-        ++n;
-    }
-    return n;
-  };
   // The rows from some row on erased by one ed.
   if (costs.eraseBelow < kNever)
     for (int y = 0; y < rows; ++y) {
@@ -478,27 +514,32 @@ int lowerBound(const Costs& costs, const Picture& before, const Picture& after,
       best = std::min(best, bounder.bound(erased));
     }
   if (costs.scroll < kNever) {
-    // Rows moved by one distance d (one scroll at least), where that
-    // spares some row a cell.
+    // Rows moved by one distance d (one scroll at least). Where printing
+    // the last column goes on at the next row, printing the bottom row's
+    // last cell scrolls up at no more than the print's bytes.
     for (int d = -(rows - 1); d < rows; ++d) {
       if (d == 0) continue;
-      Way moved{{}, 1, costs.scrollBy[static_cast<size_t>(std::abs(d))]};
-      bool spares = false;
+      Way moved{{},
+                1,
+                costs.am && d > 0
+                    ? 0
+                    : costs.scrollBy[static_cast<size_t>(std::abs(d))]};
+      moved.slideFrom = std::min(0, d);
+      moved.slideTo = std::max(0, d);
       for (int y = 0; y < rows; ++y) {
         std::vector<int> s = {y, kBlank};
-        if (y + d >= 0 && y + d < rows) {
-          s.push_back(y + d);
-          spares = spares || differs(y, y + d) < differs(y, y);
-        }
+        if (y + d >= 0 && y + d < rows) s.push_back(y + d);
         moved.sources.push_back(s);
       }
-      if (spares) best = std::min(best, bounder.bound(moved));
+      best = std::min(best, bounder.bound(moved));
     }
   }
   if (costs.scroll < kNever && costs.scrollAgain < kNever) {
     // Rows from more than one distance: two scrolls at least.
-    Way any{{}, 2, costs.scroll + costs.scrollAgain};
+    Way any{{}, 2, (costs.am ? 0 : costs.scroll) + costs.scrollAgain};
     any.ordered = true;
+    any.slideFrom = -(rows - 1);
+    any.slideTo = rows - 1;
     for (int y = 0; y < rows; ++y) {
       std::vector<int> s = {kBlank};
       for (int src = 0; src < rows; ++src) s.push_back(src);

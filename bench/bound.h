@@ -9,8 +9,9 @@
 //  - every cell that ends different from what it would be after the
 //    screen's rows were moved (scrolled: rows from old rows in their order,
 //    or blank) and its characters shifted (one insert or delete in the row:
-//    the cells from some column on moved by any distance; more than one:
-//    any cell of the old row from anywhere) is printed, in its glyph's
+//    the cells from some column on moved by any distance, blanks in the
+//    gap an insert opens or at the end a delete frees; more than one: any
+//    cell of the old row from anywhere, and blanks) is printed, in its glyph's
 //    bytes, a run of one character printed once and repeated where the
 //    terminal repeats (rep); blank cells may instead be erased;
 //  - each run of printed cells is entered once, from wherever the cursor
@@ -19,14 +20,28 @@
 //    or printing the cells in between) from any place a print can leave the
 //    cursor, or where it was before the key; a move that cannot be paid
 //    for by motion (the cursor restored, a scroll) costs at least the
-//    cheapest of those and may take any entry's place;
+//    cheapest of those and may take any entry's place. Where rows move, a
+//    cell may be printed before the scroll that brings it, at any row it
+//    passes (between its old and its new row for a scroll by one count,
+//    any row for several): its entry is the least over those rows, the
+//    places a print leaves the cursor are taken at all of them too, and
+//    printing a cell on the way costs a byte (what is there then is not
+//    known);
 //  - each look that some row must print (in every way that row can be
 //    made) and the pen does not have costs one SGR of one parameter;
 //  - rows moved cost at least one scroll (two where rows come from more
 //    than one distance, and one more for every two places where the
-//    distance changes), characters shifted one insert or delete (or two),
+//    distance changes; a scroll up nothing where printing the last column
+//    goes on at the next row, since printing the bottom row's last cell
+//    does it), characters shifted one insert or delete (or two),
 //    erasing one erase in each row (or one ed for the rows below);
 //  - the cursor's last move where it shows, and its switch on or off.
+//
+// Checked on hand-worked changes and, on tiny terminals, against the true
+// fewest bytes found by a search over every state (bound_oracle_test.cpp).
+// Where it is loose: the entries, each charged from the nearest place any
+// print leaves the cursor, as if the writing could branch; the order a
+// single cursor must take is not charged.
 #pragma once
 
 #include <cstdint>
@@ -71,7 +86,10 @@ struct Costs {
 
 // A cell as the bound sees it.
 struct BoundCell {
-  uint64_t value = 0;     // the same number: the same look on the screen
+  // The same number: the same look on the screen. A blank that is neither
+  // underlined nor reversed (nor struck through) shows no foreground and
+  // no bold: the caller gives it the same number in any of them.
+  uint64_t value = 0;
   int bytes = 1;          // its glyph's bytes
   int look = 0;           // the pen it is printed with (index into sgr)
   bool erasable = false;  // a blank that erasing (or a scroll) can make

@@ -134,6 +134,42 @@ TEST(LowerBound, HandWorkedChanges) {
     EXPECT_EQ(lowerBound(shifts, b, a, kSgr), 4);
   }
   {
+    // A character inserted at the start of the row leaves a blank there:
+    // ESC[@, 3 bytes, where printing the row takes 6.
+    Picture b = blank(2, 6);
+    for (int x = 0; x < 6; ++x) put(b, 6, x, 0, 10 + static_cast<uint64_t>(x));
+    Picture a = blank(2, 6);
+    for (int x = 1; x < 6; ++x) put(a, 6, x, 0, 9 + static_cast<uint64_t>(x));
+    Costs shifts = bare(2, 6);
+    shifts.shift = 3;
+    EXPECT_EQ(lowerBound(shifts, b, a, kSgr), 3);
+  }
+  {
+    // Where printing the last column goes on at the next row, the last
+    // cell of the bottom row printed scrolls the screen up: the row
+    // "ab" and a new cell taken to the top by printing that cell, 1 byte.
+    Picture b = blank(2, 3);
+    put(b, 3, 0, 1, 1);
+    put(b, 3, 1, 1, 2);
+    b.x = 2;
+    b.y = 1;
+    Picture a = blank(2, 3);
+    put(a, 3, 0, 0, 1);
+    put(a, 3, 1, 0, 2);
+    put(a, 3, 2, 0, 3);
+    Costs wraps = bare(2, 3);
+    wraps.am = true;
+    wraps.lineFeed = 1;
+    wraps.scroll = 1;
+    wraps.scrollAgain = 3;
+    wraps.scrollBy = {0, 1, 2};
+    EXPECT_EQ(lowerBound(wraps, b, a, kSgr), 1);
+    // Without the wrap: the cell printed where the cursor is (before the
+    // scroll brings it up) and one line feed, 2 bytes.
+    wraps.am = false;
+    EXPECT_EQ(lowerBound(wraps, b, a, kSgr), 2);
+  }
+  {
     // The cursor shown in another place: ESC[3;4H and cnorm.
     const Picture b = blank(3, 10);
     Picture a = b;
