@@ -52,6 +52,12 @@ const std::string& shortest(std::initializer_list<const std::string*> all) {
   return *best;
 }
 
+// Keeps c in `best` where it is a way (more than 0 bytes) and fewer bytes
+// than best's (-1: none yet).
+void keepLeast(int& best, int c) {
+  if (c > 0 && (best < 0 || c < best)) best = c;
+}
+
 bool isSgr(const std::string& s, size_t i, size_t& end) {
   if (i + 1 >= s.size() || s[i] != '\x1b' || s[i + 1] != '[') return false;
   size_t j = i + 2;
@@ -813,9 +819,7 @@ int ScreenWriter::verticalCost(int from, int to) const {
   Lengths& l = fills_->lengths;
   const int n = to - from;
   int best = -1;
-  auto consider = [&](int c) {
-    if (c > 0 && (best < 0 || c < best)) best = c;
-  };
+  auto consider = [&](int c) { keepLeast(best, c); };
   if (n == -1) consider(static_cast<int>(cuu1_.size()));
   // A line feed only where the terminal driver adds no carriage return.
   if (n == 1 && (caps_.cud1 != "\n" || lineFeedDown_))
@@ -828,26 +832,28 @@ int ScreenWriter::verticalCost(int from, int to) const {
   return best;
 }
 
+int ScreenWriter::rewrittenCost(int y, int from, int to,
+                                const Look& pen) const {
+  int cells = 0;
+  for (int x = from; x < to; ++x) {
+    const Shown& s = shown_[y][x];
+    if (!alike(Shown{s.ch, pen}, s)) return -1;
+    cells += static_cast<int>(glyph_[s.ch].size());
+  }
+  return cells;
+}
+
 int ScreenWriter::alongCost(int y, int from, int to,
                             const std::optional<Look>& pen) const {
   if (from == to) return 0;
   Lengths& l = fills_->lengths;
   int best = -1;
-  auto consider = [&](int c) {
-    if (c > 0 && (best < 0 || c < best)) best = c;
-  };
+  auto consider = [&](int c) { keepLeast(best, c); };
   const int n = to - from;
   if (n > 0) {
     if (n == 1) consider(static_cast<int>(caps_.cuf1.size()));
     consider(lengthOf(caps_.cuf, l.cuf[n], n));
-    if (pen && n <= 16) {
-      int cells = 0;
-      for (int x = from; x < to && cells >= 0; ++x)
-        cells = alike(Shown{shown_[y][x].ch, *pen}, shown_[y][x])
-                    ? cells + static_cast<int>(glyph_[shown_[y][x].ch].size())
-                    : -1;
-      consider(cells);
-    }
+    if (pen && n <= 16) consider(rewrittenCost(y, from, to, *pen));
   } else {
     if (!caps_.cub1.empty() && -n <= 8)
       consider(static_cast<int>(caps_.cub1.size()) * -n);

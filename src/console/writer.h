@@ -191,6 +191,9 @@ class ScreenWriter {
   // be, and of vertical(); -1 where there is no such way.
   int alongCost(int y, int from, int to, const std::optional<Look>& pen) const;
   int verticalCost(int from, int to) const;
+  // The bytes of writing the cells of row y from `from` to before `to`
+  // again in `pen`, -1 where one would not look alike.
+  int rewrittenCost(int y, int from, int to, const Look& pen) const;
   // The length of `cap` filled with a and b, kept in `slot`.
   int lengthOf(const std::string& cap, int16_t& slot, int a, int b = 0) const;
   // Of the stretches not yet written, the one to write next.
