@@ -66,9 +66,9 @@ class Bounder {
   // bytes and the entries not counted; a second shift's counted).
   long shifted(int y, int src) const;
   // The least bytes of reaching each place from one of `from`; printing a
-  // cell costs its glyph's bytes where `glyphs`, else a byte.
+  // cell on the way costs glyph[cell].
   std::vector<int> distances(const std::vector<std::pair<int, int>>& from,
-                             bool glyphs) const;
+                             const std::vector<int>& glyph) const;
   // The least bytes of the rows in a way whose rows keep their order, with
   // the cursor's last move and the scrolls that takes: rowCost[y][i] is row
   // y's from way.sources[y][i].
@@ -76,8 +76,10 @@ class Bounder {
                const Freed& cursor) const;
   // The least of `f` with the jumps `scrolls` scrolls give and one restore.
   long withJumps(const Freed& f, int scrolls) const;
-  // Where a print can leave the cursor in `way`, and where it was.
-  std::vector<std::pair<int, int>> fromPlaces(const Way& way) const;
+  // Where a print can leave the cursor in `way`, and where it was; the
+  // cells some way prints marked in `printable`.
+  std::vector<std::pair<int, int>> fromPlaces(
+      const Way& way, std::vector<bool>& printable) const;
   // The least bytes of making row y from row `src` (kBlank: a blank row;
   // `blanked`: erased by the way's ed), with none, one, two ... of its
   // entries taken by jumps; `entry(i)`: the least entry of the cell i.
@@ -168,7 +170,8 @@ long Bounder::shifted(int y, int src) const {
 }
 
 std::vector<int> Bounder::distances(
-    const std::vector<std::pair<int, int>>& from, bool glyphs) const {
+    const std::vector<std::pair<int, int>>& from,
+    const std::vector<int>& glyph) const {
   const int n = rows_ * cols_;
   std::vector<int> dist(static_cast<size_t>(n), kNever);
   using Item = std::pair<int, int>;  // distance, node
@@ -221,11 +224,11 @@ std::vector<int> Bounder::distances(
     relax(0, y + 1, d + std::min(c_.lineFeed, c_.nel));
     relax(x, y - 1, d + c_.up1);
     // Printing the cell as it ends up.
-    const int glyph = glyphs ? after(x, y).bytes : 1;
+    const int bytes = glyph[static_cast<size_t>(i)];
     if (x + 1 < cols_)
-      relax(x + 1, y, d + glyph);
+      relax(x + 1, y, d + bytes);
     else if (c_.am)
-      relax(0, y + 1, d + glyph);
+      relax(0, y + 1, d + bytes);
   }
   return dist;
 }
@@ -359,7 +362,8 @@ long Bounder::inOrder(const Way& way,
   return best;
 }
 
-std::vector<std::pair<int, int>> Bounder::fromPlaces(const Way& way) const {
+std::vector<std::pair<int, int>> Bounder::fromPlaces(
+    const Way& way, std::vector<bool>& printable) const {
   // After each cell printed in any of the way's sources (after the last
   // column, there or at the next row's start), at every row it may be
   // printed at.
@@ -373,6 +377,7 @@ std::vector<std::pair<int, int>> Bounder::fromPlaces(const Way& way) const {
     }
     for (int x = 0; x < cols_; ++x) {
       if (!any[static_cast<size_t>(x)]) continue;
+      printable[static_cast<size_t>(y * cols_ + x)] = true;
       for (int k = way.slideFrom; k <= way.slideTo; ++k) {
         const int at = y + k;
         if (at < 0 || at >= rows_) continue;
@@ -424,9 +429,16 @@ std::set<int> Bounder::sourceLooks(int y, int src) const {
 }
 
 int Bounder::bound(const Way& way) const {
-  const std::vector<std::pair<int, int>> from = fromPlaces(way);
+  std::vector<bool> printable(static_cast<size_t>(rows_ * cols_));
+  const std::vector<std::pair<int, int>> from = fromPlaces(way, printable);
+  // Printing a cell on the way: its glyph's bytes; a byte where some way
+  // prints it (its own print may come later) or where rows move (what is
+  // there then is not known).
   const bool slides = way.slideFrom != 0 || way.slideTo != 0;
-  const std::vector<int> dist = distances(from, !slides);
+  std::vector<int> glyph(printable.size(), 1);
+  for (size_t i = 0; i < glyph.size(); ++i)
+    if (!slides && !printable[i]) glyph[i] = a_.cells[i].bytes;
+  const std::vector<int> dist = distances(from, glyph);
   // A jump that is no motion may take any entry's place: the cursor
   // restored to where it was saved during the change (sc and rc), or a
   // scroll; so no entry costs more. The scrolls a way needs and one restore

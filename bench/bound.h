@@ -24,9 +24,10 @@
 //    cell may be printed before the scroll that brings it, at any row it
 //    passes (between its old and its new row for a scroll by one count,
 //    any row for several): its entry is the least over those rows, the
-//    places a print leaves the cursor are taken at all of them too, and
-//    printing a cell on the way costs a byte (what is there then is not
-//    known);
+//    places a print leaves the cursor are taken at all of them too.
+//    Printing a cell on the way costs its glyph's bytes, but a byte where
+//    rows move (what is there then is not known) or where some way prints
+//    the cell (its own print may come later, any character before);
 //  - each look that some row must print (in every way that row can be
 //    made) and the pen does not have costs one SGR of one parameter;
 //  - rows moved cost at least one scroll (two where rows come from more
