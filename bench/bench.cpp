@@ -34,6 +34,8 @@
 #include <vector>
 
 #include "bound.h"
+#include "console/terminfo.h"
+#include "console/writer.h"
 #include "harness.h"
 #include "least.h"
 #include "pty.h"
@@ -440,24 +442,49 @@ KeyCost measureKey(Terminal& p, const Least& least, const std::string& key,
   return k;
 }
 
-// The frames as curses_replay reads them.
+// The frames as curses_replay reads them. A blank without underline or
+// reverse shows no foreground nor bold, and the editor leaves them in any
+// pen: such a blank is given to curses in the foreground and bold it had
+// in the frame before where its background stays, else in those of the
+// cell before it, so that curses need change neither for it.
 void writeFrames(const std::string& path, const std::vector<State>& frames) {
   std::ofstream out(path);
   auto colour = [](const VTermColor& c) {
     if (isDefault(c) || !VTERM_COLOR_IS_INDEXED(&c)) return -1;
     return static_cast<int>(c.indexed.idx);
   };
+  struct Given {
+    int fg = -1, bg = -2;
+    bool bold = false, plainBlank = false;
+  };
+  std::vector<Given> before;
   for (const State& f : frames) {
     out << "F " << f.screen.rows << ' ' << f.screen.cols << ' ' << f.x << ' '
         << f.y << ' ' << (f.cursorShown ? 1 : 0) << '\n';
-    for (const VTermScreenCell& c : f.screen.cells) {
-      const int attrs = (c.attrs.bold ? 1 : 0) | (c.attrs.reverse ? 2 : 0) |
+    std::vector<Given> given(f.screen.cells.size());
+    for (size_t i = 0; i < f.screen.cells.size(); ++i) {
+      const VTermScreenCell& c = f.screen.cells[i];
+      Given& g = given[i];
+      g = {colour(c.fg), colour(c.bg), static_cast<bool>(c.attrs.bold),
+           firstChar(c) == ' ' && !c.attrs.reverse && c.attrs.underline == 0};
+      if (g.plainBlank) {
+        const bool stays =
+            i < before.size() && before[i].plainBlank && before[i].bg == g.bg;
+        const bool rowStart = i % static_cast<size_t>(f.screen.cols) == 0;
+        const Given from = stays      ? before[i]
+                           : rowStart ? Given{}
+                                      : given[i - 1];
+        g.fg = from.fg;
+        g.bold = from.bold;
+      }
+      const int attrs = (g.bold ? 1 : 0) | (c.attrs.reverse ? 2 : 0) |
                         (c.attrs.underline != 0 ? 4 : 0);
       char line[64];
-      std::snprintf(line, sizeof line, "%x %d %d %d\n", firstChar(c),
-                    colour(c.fg), colour(c.bg), attrs);
+      std::snprintf(line, sizeof line, "%x %d %d %d\n", firstChar(c), g.fg,
+                    g.bg, attrs);
       out << line;
     }
+    before = std::move(given);
   }
 }
 
@@ -632,7 +659,10 @@ std::vector<uint16_t> mixedKeys() {
   return keys;
 }
 
-void BM_ScriptedKeys(benchmark::State& state) {
+// The key script on the roster, each screen it waits on handed to `draw`;
+// the time from the roster's first wait to the end.
+void runScript(benchmark::State& state,
+               const std::function<void(const Console&)>& draw) {
   const std::vector<uint16_t> keys = mixedKeys();
   const std::vector<uint8_t> save = build::buildSave(fullSave());
   for (auto _ : state) {
@@ -643,11 +673,12 @@ void BM_ScriptedKeys(benchmark::State& state) {
     // The clock starts when the roster first waits for a key.
     Clock::time_point begin{};
     bool started = false;
-    s.backend.onWait = [&](const Console&) {
+    s.backend.onWait = [&](const Console& con) {
       if (!started && s.backend.queue.size() == keys.size()) {
         started = true;
         begin = Clock::now();
       }
+      if (started) draw(con);
     };
     s.run();
     const auto end = Clock::now();
@@ -659,7 +690,35 @@ void BM_ScriptedKeys(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * kScriptKeys);
 }
+
+void BM_ScriptedKeys(benchmark::State& state) {
+  runScript(state, [](const Console&) {});
+}
 BENCHMARK(BM_ScriptedKeys)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+// The same with the screen writer making each screen's bytes for
+// xterm-256color (nothing sent).
+void BM_WrittenKeys(benchmark::State& state) {
+  TermCaps caps;
+  if (const std::string problem = loadTerminal("xterm-256color", caps);
+      !problem.empty()) {
+    state.SkipWithError(problem.c_str());
+    return;
+  }
+  ScreenWriter writer(caps, true);
+  writer.setLineFeedMovesDown(true);
+  writer.enter();
+  runScript(state, [&](const Console& con) {
+    writer.frame(con);
+    benchmark::DoNotOptimize(writer.take());
+  });
+  unloadTerminal();
+}
+BENCHMARK(BM_WrittenKeys)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5)
@@ -672,27 +731,35 @@ class Reporter : public benchmark::ConsoleReporter {
     for (const Run& r : runs) {
       if (r.error_occurred) error = r.error_message;
       if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median")
-        medianMs = r.GetAdjustedRealTime();
+        medianMs[r.run_name.function_name] = r.GetAdjustedRealTime();
     }
     ConsoleReporter::ReportRuns(runs);
   }
-  double medianMs = -1;
+  std::map<std::string, double> medianMs;
   std::string error;
 };
 
 void benchKeys() {
   Reporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  if (!reporter.error.empty() || reporter.medianMs < 0) {
+  const auto scripted = reporter.medianMs.find("BM_ScriptedKeys"),
+             written = reporter.medianMs.find("BM_WrittenKeys");
+  if (!reporter.error.empty() || scripted == reporter.medianMs.end() ||
+      written == reporter.medianMs.end()) {
     addRow("(b) processing time per key", reporter.error, "", "ERROR");
     return;
   }
-  const double us = reporter.medianMs * 1000.0 / kScriptKeys;
+  const double us = scripted->second * 1000.0 / kScriptKeys;
   addRow("(b) processing time per key", format("%.2f us", us), "(no goal set)",
          "-");
+  addRow("(b) the same with the screen writer",
+         format("%.2f us", written->second * 1000.0 / kScriptKeys),
+         "(no goal set)", "-");
   gNotes.push_back(format(
       "(b) scripted back end, %.0f mixed roster movements on a %.0f-unit "
-      "save, the median repetition; the screen grid is drawn but no terminal.",
+      "save, the median repetition; the screen grid is drawn but no "
+      "terminal, then again with the screen writer making each screen's "
+      "bytes for xterm-256color.",
       kScriptKeys, kUnits));
 }
 

@@ -143,6 +143,12 @@ ShownLook shownLook(const VTermScreenCell& c) {
   return look;
 }
 
+bool looksAlike(char32_t ch, const ShownLook& a, const ShownLook& b) {
+  if (a == b) return true;
+  return ch == U' ' && a.bg == b.bg && !a.underline && !b.underline &&
+         !a.reverse && !b.reverse;
+}
+
 std::string defaultTerm() {
   const char* term = std::getenv("QM_E2E_TERM");
   return term != nullptr && *term != '\0' ? term : "xterm-256color";

@@ -45,6 +45,11 @@ std::ostream& operator<<(std::ostream& os, const ShownLook& look);
 // terminal's default ones read as light grey on black.
 // The same as libvterm holds it for a cell on the screen.
 ShownLook shownLook(const VTermScreenCell& c);
+// Whether two cells of character `ch` look the same: of the same look, or
+// blanks on the same background without underline or reverse, whose
+// foreground and bold show nowhere (the screen writer leaves them in the
+// pen it has).
+bool looksAlike(char32_t ch, const ShownLook& a, const ShownLook& b);
 
 // The terminal type the runs use unless they name one: QM_E2E_TERM, which
 // the build sets to run the end-to-end tests at each type, or

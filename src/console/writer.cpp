@@ -1,7 +1,11 @@
 #include "console/writer.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cwchar>
+#include <numeric>
+
+#include "console/writeorder.h"
 
 namespace qm {
 
@@ -46,6 +50,12 @@ const std::string& shortest(std::initializer_list<const std::string*> all) {
   for (const std::string* s : all)
     if (!s->empty() && (best->empty() || s->size() < best->size())) best = s;
   return *best;
+}
+
+// Keeps c in `best` where it is a way (more than 0 bytes) and fewer bytes
+// than best's (-1: none yet).
+void keepLeast(int& best, int c) {
+  if (c > 0 && (best < 0 || c < best)) best = c;
 }
 
 bool isSgr(const std::string& s, size_t i, size_t& end) {
@@ -94,6 +104,9 @@ ScreenWriter::ScreenWriter(const TermCaps& caps, bool utf8) : caps_(caps) {
   boldBrightens_ = boldBlackIsDarkGrey(caps_.name, caps_.dim);
   bceColours_ = caps_.bce && mode_ != ColourMode::None;
   putCap(el_, caps_.el, caps_.padding);
+  putCap(cr_, caps_.cr, caps_.padding);
+  putCap(cuu1_, caps_.cuu1, caps_.padding);
+  putCap(cud1_, caps_.cud1, caps_.padding);
   // With colours, the attributes that cannot go with them are not used.
   if (mode_ != ColourMode::None) {
     const std::pair<int, uint8_t> bits[] = {{kNcvUnderline, attr::Underline},
@@ -191,10 +204,30 @@ void ScreenWriter::enter() {
   forget();
 }
 
-std::string ScreenWriter::fill(const std::string& cap, int a, int b) const {
-  std::string out;
-  putCap(out, fillCap(cap, a, b), caps_.padding);
-  return out;
+const std::string& ScreenWriter::fill(const std::string& cap, int a,
+                                      int b) const {
+  // Filled once for each capability of the entry and numbers: the motions
+  // of a frame's trial orders ask for the same ones many times. Known by
+  // the capability's place among the entry's and the two numbers.
+  constexpr int kBits = 24;
+  const auto at = reinterpret_cast<uintptr_t>(&cap),
+             base = reinterpret_cast<uintptr_t>(&caps_);
+  const bool small = a >= 0 && b >= 0 && a < (1 << kBits) && b < (1 << kBits);
+  if (at < base || at >= base + sizeof caps_ || !small) {
+    // Any other, by its text.
+    std::string text = cap;
+    text += '\0';
+    text += std::to_string(a) + ';' + std::to_string(b);
+    auto [it, added] = fills_->byText.try_emplace(std::move(text));
+    if (added) putCap(it->second, fillCap(cap, a, b), caps_.padding);
+    return it->second;
+  }
+  const uint64_t key = (static_cast<uint64_t>(at - base) << (2 * kBits)) |
+                       (static_cast<uint64_t>(a) << kBits) |
+                       static_cast<uint64_t>(b);
+  auto [it, added] = fills_->byPlace.try_emplace(key);
+  if (added) putCap(it->second, fillCap(cap, a, b), caps_.padding);
+  return it->second;
 }
 
 std::string ScreenWriter::colour(Layer layer, int c) const {
@@ -215,13 +248,14 @@ void ScreenWriter::resetPen() {
   penKnown_ = true;
 }
 
-void ScreenWriter::setLook(const Look& want) {
-  if (penKnown_ && pen_ == want) return;
+std::string ScreenWriter::sgrFor(const std::optional<Look>& pen,
+                                 const Look& want) const {
+  if (pen && *pen == want) return {};
   std::string s;
-  Look from = pen_;
-  const bool reset = !penKnown_ || (pen_.attrs & ~want.attrs) != 0 ||
-                     (want.fg < 0 && pen_.fg >= 0) ||
-                     (want.bg < 0 && pen_.bg >= 0);
+  Look from = pen ? *pen : Look{};
+  const bool reset = !pen || (from.attrs & ~want.attrs) != 0 ||
+                     (want.fg < 0 && from.fg >= 0) ||
+                     (want.bg < 0 && from.bg >= 0);
   if (reset) {
     putCapTo(s, caps_.sgr0);
     from = Look{};
@@ -235,13 +269,17 @@ void ScreenWriter::setLook(const Look& want) {
     s += colour(Layer::Foreground, want.fg);
   if (want.bg >= 0 && want.bg != from.bg)
     s += colour(Layer::Background, want.bg);
-  out_ += combineSgr(s);
+  return combineSgr(s);
+}
+
+void ScreenWriter::setLook(const Look& want) {
+  out_ += sgrFor(pen(), want);
   pen_ = want;
   penKnown_ = true;
 }
 
-std::string ScreenWriter::along(int y, int from, int to,
-                                Between between) const {
+std::string ScreenWriter::along(int y, int from, int to, Between between,
+                                const std::optional<Look>& pen) const {
   if (from == to) return {};
   std::string best;
   auto consider = [&](const std::string& s) {
@@ -251,8 +289,8 @@ std::string ScreenWriter::along(int y, int from, int to,
   if (n > 0) {
     if (n == 1) consider(caps_.cuf1);
     consider(fill(caps_.cuf, n));
-    if (between == Between::Rewritten && penKnown_ && n <= 16)
-      consider(rewritten(y, from, to));
+    if (between == Between::Rewritten && pen && n <= 16)
+      consider(rewritten(y, from, to, *pen));
   } else {
     std::string back;
     if (!caps_.cub1.empty() && -n <= 8)
@@ -261,28 +299,29 @@ std::string ScreenWriter::along(int y, int from, int to,
     consider(fill(caps_.cub, -n));
   }
   consider(fill(caps_.hpa, to));
-  consider(byReturn(y, from, to, between));
+  consider(byReturn(y, from, to, between, pen));
   return best;
 }
 
-std::string ScreenWriter::rewritten(int y, int from, int to) const {
+std::string ScreenWriter::rewritten(int y, int from, int to,
+                                    const Look& pen) const {
   std::string cells;
   for (int x = from; x < to; ++x) {
     const Shown& s = shown_[y][x];
-    if (!(s.look == pen_)) return {};
+    if (!alike(Shown{s.ch, pen}, s)) return {};
     cells += glyph_[s.ch];
   }
   return cells;
 }
 
-std::string ScreenWriter::byReturn(int y, int from, int to,
-                                   Between between) const {
+std::string ScreenWriter::byReturn(int y, int from, int to, Between between,
+                                   const std::optional<Look>& pen) const {
   if (caps_.cr.empty()) return {};
   std::string cr;
   putCapTo(cr, caps_.cr);
   if (to == 0) return cr;
   if (from == 0) return {};
-  const std::string rest = along(y, 0, to, between);
+  const std::string rest = along(y, 0, to, between, pen);
   return rest.empty() ? std::string() : cr + rest;
 }
 
@@ -300,14 +339,14 @@ std::string ScreenWriter::vertical(int from, int to) const {
   return shortest({&o, &u, &v});
 }
 
-std::string ScreenWriter::motion(const std::optional<Place>& from, int x,
-                                 int y) const {
+std::string ScreenWriter::motion(const std::optional<Place>& from, int x, int y,
+                                 const std::optional<Look>& pen) const {
   if (from && x == from->x && y == from->y) return {};
   std::string best = fill(caps_.cup, y, x);
   if (from) {
     const std::string v = vertical(from->y, y);
     if (y == from->y || !v.empty()) {
-      const std::string h = along(y, from->x, x, Between::Rewritten);
+      const std::string h = along(y, from->x, x, Between::Rewritten, pen);
       if ((x == from->x || !h.empty()) && v.size() + h.size() < best.size())
         best = v + h;
     }
@@ -315,11 +354,33 @@ std::string ScreenWriter::motion(const std::optional<Place>& from, int x,
   return best;
 }
 
+int ScreenWriter::passedFrom(const std::string& m, int x) const {
+  // Only a motion that starts with a glyph, or with a carriage return and
+  // a glyph, can be cells written again.
+  auto glyphAt = [&](size_t i) {
+    return i < m.size() && static_cast<unsigned char>(m[i]) >= 0x20 &&
+           m[i] != 0x7f;
+  };
+  if (x > x_ && glyphAt(0) && m == rewritten(y_, x_, x, pen_)) return x_;
+  const bool returned = !cr_.empty() && m.compare(0, cr_.size(), cr_) == 0;
+  if (x > 0 && returned && glyphAt(cr_.size()) &&
+      m == cr_ + rewritten(y_, 0, x, pen_))
+    return 0;
+  return x;
+}
+
 void ScreenWriter::moveTo(int x, int y) {
   if (cursorKnown_ && x == x_ && y == y_) return;
   // Where moving in standout is not safe, the attributes go first.
   if (!caps_.msgr && !(penKnown_ && pen_ == Look{})) resetPen();
-  out_ += motion(cursor(), x, y);
+  const std::string m = motion(cursor(), x, y, pen());
+  // Blanks passed by writing them again show in the pen now (from the
+  // cursor on, or from column 0 after a carriage return).
+  if (cursorKnown_ && penKnown_ && y == y_) {
+    const int from = passedFrom(m, x);
+    for (int c = from; c < x; ++c) shown_[y][c].look = pen_;
+  }
+  out_ += m;
   x_ = x;
   y_ = y;
   cursorKnown_ = true;
@@ -332,7 +393,7 @@ bool ScreenWriter::nextChange(const Console& console, int gy, int x, int& toX,
     if (y < 0 || y >= kRows) continue;
     for (; x < kColumns; ++x) {
       const Shown want{glyphOf(console, x + 1, gy), lookOf(console, x + 1, gy)};
-      if (shown_[y][x] == want) continue;
+      if (alike(shown_[y][x], want)) continue;
       toX = x;
       toY = y;
       return true;
@@ -369,7 +430,7 @@ int ScreenWriter::erasable(const Console& console, int gy, int x, int y,
   // Only changed cells make it worth anything.
   int changed = 0;
   for (int i = 0; i < n; ++i)
-    if (!(shown_[y][x + i] == Shown{' ', look})) changed = i + 1;
+    if (!alike(shown_[y][x + i], Shown{' ', look})) changed = i + 1;
   if (changed == 0) return 0;
   // el takes the whole stretch when it runs to the end of the row.
   const bool toEnd = x + n == kColumns && !el_.empty();
@@ -386,9 +447,9 @@ int ScreenWriter::erasable(const Console& console, int gy, int x, int y,
     const bool past = x + changed >= columns_;  // then where it is depends
     afterWriting += motion(past ? std::nullopt
                                 : std::optional<Place>(Place{x + changed, y}),
-                           toX, toY)
+                           toX, toY, pen())
                         .size();
-    afterErasing += motion(Place{x, y}, toX, toY).size();
+    afterErasing += motion(Place{x, y}, toX, toY, pen()).size();
   }
   if (afterErasing >= afterWriting) return 0;
   how = erase;
@@ -472,8 +533,8 @@ void ScreenWriter::differences(const Shown (&want)[kRows][kColumns], int rows,
   for (int y = 0; y < rows; ++y)
     for (int x = 0; x < kColumns; ++x) {
       for (int src = 0; src < rows; ++src)
-        differ[y][src] += shown_[src][x] == want[y][x] ? 0 : 1;
-      blanked[y] += blank == want[y][x] ? 0 : 1;
+        differ[y][src] += alike(shown_[src][x], want[y][x]) ? 0 : 1;
+      blanked[y] += alike(blank, want[y][x]) ? 0 : 1;
     }
 }
 
@@ -539,8 +600,9 @@ ScreenWriter::ScrollPlan ScreenWriter::scrollBytes(
     // the bottom n deleted, n inserted at the top.
     const int gone = scroll.up ? top : bottom - n + 1;
     const int in = scroll.up ? bottom - n + 1 : top;
-    byLines.bytes = motion(cursor(), 0, gone) + times(caps_.dl1, caps_.dl) +
-                    motion(Place{0, gone}, 0, in) + times(caps_.il1, caps_.il);
+    byLines.bytes =
+        motion(cursor(), 0, gone, pen()) + times(caps_.dl1, caps_.dl) +
+        motion(Place{0, gone}, 0, in, pen()) + times(caps_.il1, caps_.il);
     byLines.cursorKnown = true;
   }
   if (!ways.lines) return byRegion;
@@ -554,11 +616,14 @@ Look ScreenWriter::blanksLook(const Scroll& scroll,
   std::vector<std::pair<Look, int>> counts;
   for (int y = first; y < first + scroll.count; ++y)
     for (const Shown& w : want[y]) {
-      if (w.ch != ' ' || w.look.attrs != 0) continue;
+      // Blanks whose foreground and bold show nowhere, as the pen without
+      // attributes shows them.
+      if (w.ch != ' ' || (w.look.attrs & kSeenOnBlanks) != 0) continue;
+      const Look look{w.look.fg, w.look.bg, 0};
       auto it = std::find_if(counts.begin(), counts.end(),
-                             [&](const auto& c) { return c.first == w.look; });
+                             [&](const auto& c) { return c.first == look; });
       if (it == counts.end())
-        counts.emplace_back(w.look, 1);
+        counts.emplace_back(look, 1);
       else
         ++it->second;
     }
@@ -640,8 +705,8 @@ bool ScreenWriter::clearsFirst(const Shown (&want)[kRows][kColumns],
   bool changed = false;
   for (int y = 0; y < rows; ++y)
     for (int x = 0; x < kColumns; ++x) {
-      if (!(want[y][x] == cleared)) return false;
-      changed = changed || !(shown_[y][x] == cleared);
+      if (!alike(cleared, want[y][x])) return false;
+      changed = changed || !alike(shown_[y][x], cleared);
     }
   return changed;
 }
@@ -653,7 +718,7 @@ void ScreenWriter::drawRow(const Console& console,
   for (int x = from; x < to; ++x) {
     const Shown& w = want[x];
     Shown& shown = shown_[y][x];
-    if (shown == w) continue;
+    if (alike(shown, w)) continue;
     // The last cell of the screen on a terminal that moves on at once
     // after it would scroll the whole screen: never written there, but
     // pushed in from the cell before where the terminal can insert.
@@ -662,18 +727,20 @@ void ScreenWriter::drawRow(const Console& console,
       continue;
     }
     moveTo(x, y);
-    setLook(w.look);
     // A stretch of blanks is erased where the terminal does that right
     // and it is shorter; the cursor stays.
     std::string how;
     if (const int n = erasable(console, gy, x, y, w.look, how); n > 0) {
+      setLook(w.look);
       out_ += how;
       for (int i = 0; i < n; ++i) shown_[y][x + i] = w;
       x += n - 1;
       continue;
     }
+    // A blank that the pen as it is shows alike is written in it.
+    if (!penKnown_ || !alike(Shown{w.ch, pen_}, w)) setLook(w.look);
     out_ += glyph_[w.ch];
-    shown = w;
+    shown = Shown{w.ch, pen_};
     // After the last column, where the cursor is depends on the terminal.
     if (++x_ >= columns_) cursorKnown_ = false;
   }
@@ -697,7 +764,7 @@ std::vector<ScreenWriter::Run> ScreenWriter::runs(
   std::vector<Run> all;
   for (int y = 0; y < rows; ++y)
     for (int x = 0; x < kColumns; ++x) {
-      if (shown_[y][x] == want[y][x]) continue;
+      if (alike(shown_[y][x], want[y][x])) continue;
       if (!all.empty() && all.back().y == y && all.back().to == x)
         ++all.back().to;
       else
@@ -715,13 +782,13 @@ size_t ScreenWriter::nearestRun(const std::vector<Run>& all,
   size_t best = 0;
   while (done[best]) ++best;
   if (!cursorKnown_) return best;
-  size_t least = motion(cursor(), all[best].from, all[best].y).size();
+  size_t least = motion(cursor(), all[best].from, all[best].y, pen()).size();
   for (size_t i = best + 1; i < all.size(); ++i) {
     const Run& r = all[i];
     if (r.y > y_ + 1) break;
     if (done[i] || r.y < y_ - 1 || r.from < x_ - kLeft || r.from > x_ + kRight)
       continue;
-    const size_t cost = motion(cursor(), r.from, r.y).size();
+    const size_t cost = motion(cursor(), r.from, r.y, pen()).size();
     if (cost < least) {
       least = cost;
       best = i;
@@ -741,12 +808,164 @@ void ScreenWriter::drawNearest(const Console& console,
   }
 }
 
+int ScreenWriter::lengthOf(const std::string& cap, int16_t& slot, int a,
+                           int b) const {
+  if (slot < 0) slot = static_cast<int16_t>(fill(cap, a, b).size());
+  return slot;
+}
+
+int ScreenWriter::verticalCost(int from, int to) const {
+  if (from == to) return 0;
+  Lengths& l = fills_->lengths;
+  const int n = to - from;
+  int best = -1;
+  auto consider = [&](int c) { keepLeast(best, c); };
+  if (n == -1) consider(static_cast<int>(cuu1_.size()));
+  // A line feed only where the terminal driver adds no carriage return.
+  if (n == 1 && (caps_.cud1 != "\n" || lineFeedDown_))
+    consider(static_cast<int>(cud1_.size()));
+  if (n < 0)
+    consider(lengthOf(caps_.cuu, l.cuu[-n], -n));
+  else
+    consider(lengthOf(caps_.cud, l.cud[n], n));
+  consider(lengthOf(caps_.vpa, l.vpa[to], to));
+  return best;
+}
+
+int ScreenWriter::rewrittenCost(int y, int from, int to,
+                                const Look& pen) const {
+  int cells = 0;
+  for (int x = from; x < to; ++x) {
+    const Shown& s = shown_[y][x];
+    if (!alike(Shown{s.ch, pen}, s)) return -1;
+    cells += static_cast<int>(glyph_[s.ch].size());
+  }
+  return cells;
+}
+
+int ScreenWriter::alongCost(int y, int from, int to,
+                            const std::optional<Look>& pen) const {
+  if (from == to) return 0;
+  Lengths& l = fills_->lengths;
+  int best = -1;
+  auto consider = [&](int c) { keepLeast(best, c); };
+  const int n = to - from;
+  if (n > 0) {
+    if (n == 1) consider(static_cast<int>(caps_.cuf1.size()));
+    consider(lengthOf(caps_.cuf, l.cuf[n], n));
+    if (pen && n <= 16) consider(rewrittenCost(y, from, to, *pen));
+  } else {
+    if (!caps_.cub1.empty() && -n <= 8)
+      consider(static_cast<int>(caps_.cub1.size()) * -n);
+    consider(lengthOf(caps_.cub, l.cub[-n], -n));
+  }
+  consider(lengthOf(caps_.hpa, l.hpa[to], to));
+  if (!cr_.empty() && (to == 0 || from != 0)) {
+    const int rest = to == 0 ? 0 : alongCost(y, 0, to, pen);
+    if (rest >= 0) consider(static_cast<int>(cr_.size()) + rest);
+  }
+  return best;
+}
+
+int ScreenWriter::motionCost(const std::optional<Place>& from, int x, int y,
+                             const std::optional<Look>& pen) const {
+  if (from && x == from->x && y == from->y) return 0;
+  const bool inside = y >= 0 && y < kRows && x >= 0 && x < kColumns &&
+                      (!from || (from->y >= 0 && from->y < kRows &&
+                                 from->x >= 0 && from->x <= kColumns));
+  if (!inside) return static_cast<int>(motion(from, x, y, pen).size());
+  int best = lengthOf(caps_.cup, fills_->lengths.cup[y][x], y, x);
+  if (from) {
+    const int v = verticalCost(from->y, y);
+    if (v >= 0) {
+      const int h = alongCost(y, from->x, x, pen);
+      if (h >= 0 && v + h < best) best = v + h;
+    }
+  }
+  return best;
+}
+
+int ScreenWriter::stepCost(const Console& console, const std::vector<Run>& all,
+                           const Shown (&want)[kRows][kColumns], int from,
+                           int to) const {
+  std::optional<Place> place = cursor();
+  std::optional<Look> look = pen();
+  if (from != kPathStart) {
+    const Run& r = all[static_cast<size_t>(from)];
+    look = want[r.y][r.to - 1].look;
+    place =
+        r.to < columns_ ? std::optional<Place>(Place{r.to, r.y}) : std::nullopt;
+  }
+  int x = 0, y = 0;
+  if (to == kPathEnd) {
+    // Only a cursor that is placed at the end goes anywhere.
+    if (!cursorPlaced(console)) return 0;
+    x = console.wherex() - 1;
+    y = std::max(console.wherey() - top_, 0);
+    if (y >= lines_) return 0;
+  } else {
+    x = all[static_cast<size_t>(to)].from;
+    y = all[static_cast<size_t>(to)].y;
+  }
+  size_t cost = 0;
+  if (!place || place->x != x || place->y != y) {
+    // Where moving in standout is not safe, the attributes go first.
+    if (!caps_.msgr && !(look && *look == Look{})) {
+      std::string reset;
+      putCapTo(reset, caps_.sgr0);
+      cost += reset.size();
+      look = Look{};
+    }
+    cost += static_cast<size_t>(motionCost(place, x, y, look));
+  }
+  if (to != kPathEnd) cost += sgrFor(look, want[y][x].look).size();
+  return static_cast<int>(cost);
+}
+
+Near ScreenWriter::near(const std::vector<Run>& all) {
+  // The stretches a few rows up or down that start a few columns either
+  // side of where one ends, and the next and the one before on its row;
+  // any other is reached as cheaply from anywhere (cup).
+  constexpr int kRowsAway = 2, kColumnsAway = 12;
+  Near near(all.size());
+  size_t low = 0;  // the first stretch within reach of the rows above
+  for (size_t i = 0; i < all.size(); ++i) {
+    const Run& r = all[i];
+    while (all[low].y < r.y - kRowsAway) ++low;
+    for (size_t j = low; j < all.size() && all[j].y <= r.y + kRowsAway; ++j) {
+      const Run& s = all[j];
+      const bool sameRowNext = s.y == r.y && (j + 1 == i || j == i + 1);
+      if (j != i && (sameRowNext || std::abs(s.from - r.to) <= kColumnsAway))
+        near[i].push_back(static_cast<int>(j));
+    }
+  }
+  return near;
+}
+
+void ScreenWriter::drawSearched(const Console& console,
+                                const Shown (&want)[kRows][kColumns],
+                                int rows) {
+  const std::vector<Run> all = runs(want, rows);
+  std::vector<int> byRows(all.size());
+  std::iota(byRows.begin(), byRows.end(), 0);
+  const StepCost cost = [&](int from, int to) {
+    return stepCost(console, all, want, from, to);
+  };
+  for (const int i :
+       cheapestOrder(static_cast<int>(all.size()), cost, {byRows}, near(all))) {
+    const Run& r = all[static_cast<size_t>(i)];
+    drawRow(console, want[r.y], r.y, r.from, r.to);
+  }
+}
+
 void ScreenWriter::draw(const Console& console,
                         const Shown (&want)[kRows][kColumns], int rows,
                         const Scroll* scroll, Order order) {
   if (scroll != nullptr) scrollBy(*scroll, want);
   if (order == Order::Nearest)
     drawNearest(console, want, rows);
+  else if (order == Order::Searched)
+    drawSearched(console, want, rows);
   else
     for (int y = 0; y < rows; ++y) drawRow(console, want[y], y);
   placeCursor(console);
@@ -799,6 +1018,11 @@ void ScreenWriter::frame(const Console& console) {
     tryDrawing(nullptr, o);
     for (const Scroll& s : tried) tryDrawing(&s, o);
   }
+  // The search, the dearest to try, without a scroll and after the scroll
+  // that won so far.
+  const Scroll* best = chosen;
+  tryDrawing(nullptr, Order::Searched);
+  if (best != nullptr) tryDrawing(best, Order::Searched);
   draw(console, want, rows, chosen, order);
 }
 

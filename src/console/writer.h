@@ -13,13 +13,17 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "console/console.h"
 #include "console/terminfo.h"
 #include "console/viewport.h"
+#include "console/writeorder.h"
 
 namespace qm {
 
@@ -106,6 +110,17 @@ class ScreenWriter {
     bool operator==(const Shown&) const = default;
   };
 
+  // Whether a cell showing `a` looks as one showing `b`: the same, or
+  // both blanks on the same background without underline or reverse,
+  // whose foreground and bold show nowhere.
+  // The attributes a blank shows.
+  static constexpr uint8_t kSeenOnBlanks = attr::Underline | attr::Reverse;
+  static bool alike(const Shown& a, const Shown& b) {
+    if (a == b) return true;
+    return a.ch == ' ' && b.ch == ' ' && a.look.bg == b.look.bg &&
+           ((a.look.attrs | b.look.attrs) & kSeenOnBlanks) == 0;
+  }
+
   // Rows top..bottom scrolled `count` rows up (or down), and the cells that
   // spares.
   struct Scroll {
@@ -133,7 +148,9 @@ class ScreenWriter {
   // The order the changed cells are written in: row by row, or each next
   // stretch the one the cursor reaches cheapest nearby (down a column of
   // figures that line up, say).
-  enum class Order : bool { Rows, Nearest };
+  // Searched: the cheapest order found by counting the bytes of each step
+  // (console/writeorder.h).
+  enum class Order : uint8_t { Rows, Nearest, Searched };
   // A stretch of cells of terminal row y, columns from..to-1, that differ.
   struct Run {
     int y = 0, from = 0, to = 0;
@@ -157,6 +174,28 @@ class ScreenWriter {
   // cursor reaches in the fewest bytes.
   void drawNearest(const Console& console, const Shown (&want)[kRows][kColumns],
                    int rows);
+  // Per stretch of `all` (in row order), those worth trying next to it.
+  static Near near(const std::vector<Run>& all);
+  // Writes the stretches that differ in the order of fewest bytes found.
+  void drawSearched(const Console& console,
+                    const Shown (&want)[kRows][kColumns], int rows);
+  // The bytes of going from the end of stretch `from` of `all` (or from the
+  // cursor, kPathStart) to the start of stretch `to` (or to where the frame
+  // leaves the cursor, kPathEnd): the motion and the pen's change.
+  int stepCost(const Console& console, const std::vector<Run>& all,
+               const Shown (&want)[kRows][kColumns], int from, int to) const;
+  // The length of motion(from, x, y, pen), counted without building it.
+  int motionCost(const std::optional<Place>& from, int x, int y,
+                 const std::optional<Look>& pen) const;
+  // The same of along() with the cells between rewritten where they can
+  // be, and of vertical(); -1 where there is no such way.
+  int alongCost(int y, int from, int to, const std::optional<Look>& pen) const;
+  int verticalCost(int from, int to) const;
+  // The bytes of writing the cells of row y from `from` to before `to`
+  // again in `pen`, -1 where one would not look alike.
+  int rewrittenCost(int y, int from, int to, const Look& pen) const;
+  // The length of `cap` filled with a and b, kept in `slot`.
+  int lengthOf(const std::string& cap, int16_t& slot, int a, int b = 0) const;
   // Of the stretches not yet written, the one to write next.
   size_t nearestRun(const std::vector<Run>& all,
                     const std::vector<bool>& done) const;
@@ -203,9 +242,20 @@ class ScreenWriter {
   void resetPen();
   void setLook(const Look& want);
   void moveTo(int x, int y);
+  // Where on the cursor's row the motion `m` to column x writes cells
+  // again from (the cursor's column, or 0 after a carriage return); x
+  // where it writes none.
+  int passedFrom(const std::string& m, int x) const;
   // The cheapest motion from `from`, or from anywhere without it, to
   // (x, y).
-  std::string motion(const std::optional<Place>& from, int x, int y) const;
+  // `pen`: the pen's look before the motion, where it is known.
+  std::string motion(const std::optional<Place>& from, int x, int y,
+                     const std::optional<Look>& pen) const;
+  std::optional<Look> pen() const {
+    return penKnown_ ? std::optional<Look>(pen_) : std::nullopt;
+  }
+  // The SGR that takes the pen from `pen` (unknown without it) to `want`.
+  std::string sgrFor(const std::optional<Look>& pen, const Look& want) const;
   std::optional<Place> cursor() const {
     return cursorKnown_ ? std::optional<Place>(Place{x_, y_}) : std::nullopt;
   }
@@ -220,20 +270,23 @@ class ScreenWriter {
                std::string& how) const;
   // The cheapest way along row y from column `from` to `to` ("" when they
   // are equal).
-  std::string along(int y, int from, int to, Between between) const;
+  std::string along(int y, int from, int to, Between between,
+                    const std::optional<Look>& pen) const;
   // The cells of row y from `from` to before `to` as they are, when the pen
-  // has all their looks; else "".
-  std::string rewritten(int y, int from, int to) const;
+  // shows each alike; else "".
+  std::string rewritten(int y, int from, int to, const Look& pen) const;
   // A carriage return and the way along from column 0, "" where that
   // cannot be.
-  std::string byReturn(int y, int from, int to, Between between) const;
+  std::string byReturn(int y, int from, int to, Between between,
+                       const std::optional<Look>& pen) const;
   std::string vertical(int from, int to) const;
   std::string colour(Layer layer, int c) const;
   void put(const std::string& cap) { putCap(out_, cap, caps_.padding); }
   void putCapTo(std::string& out, const std::string& cap) const {
     putCap(out, cap, caps_.padding);
   }
-  std::string fill(const std::string& cap, int a, int b = 0) const;
+  // `cap` filled with a and b, and padded.
+  const std::string& fill(const std::string& cap, int a, int b = 0) const;
 
   const TermCaps caps_;
   ColourMode mode_ = ColourMode::None;
@@ -243,10 +296,27 @@ class ScreenWriter {
   // Erasing fills with the pen's colours (bce, with colours).
   bool bceColours_ = false;
   std::string el_;  // el as sent
+  // cr, cuu1 and cud1 as sent.
+  std::string cr_, cuu1_, cud1_;
   std::string glyph_[256];
   int columns_ = kColumns, lines_ = kRows;
   int top_ = 1;
   bool lineFeedDown_ = false;
+
+  // The capabilities filled so far (fill), shared by the copies a frame
+  // tries its ways of drawing on.
+  // The lengths of the motions filled in, -1 until asked (motionCost).
+  struct Lengths {
+    int16_t cup[kRows][kColumns], cuf[kColumns + 1], cub[kColumns + 1],
+        hpa[kColumns + 1], cud[kRows + 1], cuu[kRows + 1], vpa[kRows + 1];
+  };
+  struct Fills {
+    std::unordered_map<uint64_t, std::string> byPlace;
+    std::unordered_map<std::string, std::string> byText;
+    Lengths lengths;
+    Fills() { std::memset(&lengths, 0xff, sizeof lengths); }
+  };
+  std::shared_ptr<Fills> fills_ = std::make_shared<Fills>();
 
   std::string out_;
   Shown shown_[kRows][kColumns];

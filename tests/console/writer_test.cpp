@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <string>
 
@@ -126,6 +127,48 @@ TEST(ScreenWriter, FiguresThatLineUpAreWrittenDownTheirColumns) {
   d.put(30, 12, colour::LightGrey, colour::Black, "3");
   d.put(33, 12, colour::LightGrey, colour::Black, "4");
   EXPECT_EQ(d.frame(), "\x1b[12;30H3  4");
+}
+
+TEST(ScreenWriter, BlanksNeedNoPenOfTheirOwnWhereTheirForegroundShowsNowhere) {
+  // Text, blanks of another foreground on the same background, text: the
+  // blanks go in the text's pen. On another background they get theirs.
+  const TermCaps caps = capsOf("xterm-256color");
+  auto sgrs = [](const std::string& s) {
+    size_t n = 0;
+    for (size_t at = s.find("\x1b["); at != std::string::npos;
+         at = s.find("\x1b[", at + 1)) {
+      size_t end = at + 2;
+      while (end < s.size() && (std::isdigit(s[end]) != 0 || s[end] == ';'))
+        ++end;
+      if (end < s.size() && s[end] == 'm') ++n;
+    }
+    return n;
+  };
+  struct Case {
+    const char* what;
+    int blanksBg;
+    size_t sgrs;
+  } cases[] = {{"the same background", colour::Blue, 1},
+               {"another background", colour::Red, 3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Drawn d(caps);
+    d.put(10, 5, colour::Yellow, colour::Blue, "AB");
+    d.put(12, 5, colour::LightCyan, c.blanksBg, " ");
+    d.put(13, 5, colour::Yellow, colour::Blue, "C");
+    const std::string out = d.frame();
+    EXPECT_EQ(sgrs(out), c.sgrs) << out;
+    EXPECT_EQ(d.frame(), "") << "the blank is known to show as it should";
+    // Passed by writing it again in another pen, where that is shorter
+    // than moving over it.
+    d.put(11, 5, colour::White, colour::Blue, "D");
+    d.put(13, 5, colour::White, colour::Blue, "E");
+    const std::string again = d.frame();
+    EXPECT_EQ(again.find("D E") != std::string::npos,
+              c.blanksBg == colour::Blue)
+        << again;
+    EXPECT_EQ(d.frame(), "");
+  }
 }
 
 TEST(ScreenWriter, ALineFeedIsUsedOnlyWhereItMovesStraightDown) {

@@ -275,9 +275,12 @@ TEST(LastCell, TheBottomRightCellIsFilled) {
     openSlotOne(t);
     ASSERT_TRUE(t.waitForText(" Red indicates inactive units.", 24))
         << t.screenText();
-    // The note's blue, as in the cell before it.
+    // The note's blue, as in the cell before it (a blank's foreground
+    // shows nowhere).
     EXPECT_TRUE(t.waitUntil([&] {
-      return shownLook(t.cell(80, 24)) == shownLook(t.cell(79, 24));
+      const VTermScreenCell last = t.cell(80, 24);
+      const char32_t ch = last.chars[0] == 0 ? U' ' : last.chars[0];
+      return looksAlike(ch, shownLook(last), shownLook(t.cell(79, 24)));
     })) << testing::PrintToString(shownLook(t.cell(80, 24)))
         << " after " << testing::PrintToString(shownLook(t.cell(79, 24)));
     EXPECT_EQ(t.rowText(1).find("QUARTERMASTER"), 18u) << t.screenText();

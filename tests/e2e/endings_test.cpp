@@ -54,8 +54,12 @@ std::vector<Shown> screenOf(const Terminal& t) {
       std::string text;
       for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && c.chars[i]; ++i)
         appendUtf8(text, static_cast<char32_t>(c.chars[i]));
-      out.push_back({text.empty() ? " " : text, index(c.fg), index(c.bg),
-                     static_cast<bool>(c.attrs.bold),
+      // A blank without underline or reverse shows no foreground nor
+      // bold: they are left out.
+      const bool plainBlank = (text.empty() || text == " ") &&
+                              !c.attrs.reverse && c.attrs.underline == 0;
+      out.push_back({text.empty() ? " " : text, plainBlank ? -1 : index(c.fg),
+                     index(c.bg), c.attrs.bold && !plainBlank,
                      static_cast<bool>(c.attrs.reverse)});
     }
   return out;
@@ -148,8 +152,11 @@ TEST(Endings, TheLastScreenIsTheSameOnEveryTerminal) {
             for (int x = 1; x <= kColumns; ++x) {
               const Cell& c = s.console.cell(x, y);
               if (c.ch == ' ' && c.bg == colour::Black) continue;
-              ASSERT_EQ(shownLook(t.cell(x, y)), shownLook(c, defaultTerm()))
-                  << x << "," << y;
+              const ShownLook got = shownLook(t.cell(x, y)),
+                              want = shownLook(c, defaultTerm());
+              ASSERT_TRUE(looksAlike(c.ch == ' ' ? U' ' : U'x', got, want))
+                  << x << "," << y << ": " << testing::PrintToString(got)
+                  << ", the grid's " << testing::PrintToString(want);
             }
         } else {
           // A clear screen, then the report line as printed.

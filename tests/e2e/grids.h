@@ -74,7 +74,7 @@ inline std::string difference(const Terminal& t, const Grid& grid,
       const char32_t ch = got.chars[0] == 0 ? U' ' : got.chars[0];
       const ShownLook look = shownLook(got);
       const ShownLook wanted = shownLook(want, term, shown.inactiveUnit);
-      if (ch != shown.ch || !(look == wanted))
+      if (ch != shown.ch || !looksAlike(ch, look, wanted))
         return "column " + std::to_string(x) + ", row " + std::to_string(y) +
                ": shows " + codePoint(ch) + " " + testing::PrintToString(look) +
                ", the grid has " + codePoint(shown.ch) + " " +

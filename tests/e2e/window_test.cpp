@@ -43,10 +43,14 @@ Shown shownAt(const Terminal& t, int x, int y) {
   std::string text;
   for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && c.chars[i]; ++i)
     appendUtf8(text, static_cast<char32_t>(c.chars[i]));
+  // A blank without underline or reverse shows no foreground nor bold:
+  // they are left out.
+  const bool plainBlank = (text.empty() || text == " ") && !c.attrs.reverse &&
+                          c.attrs.underline == 0;
   return {text.empty() ? " " : text,
-          index(c.fg),
+          plainBlank ? -1 : index(c.fg),
           index(c.bg),
-          static_cast<bool>(c.attrs.bold),
+          c.attrs.bold && !plainBlank,
           c.attrs.underline != 0,
           static_cast<bool>(c.attrs.reverse)};
 }
