@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <utility>
 
 namespace qm {
 
@@ -74,14 +75,25 @@ int at(const std::vector<int>& order, size_t i) {
   return i < order.size() ? order[i] : kPathEnd;
 }
 
-// Where a piece of `order` may go: the gap before position k, for each k
-// given (all of them without `near`: next to a stop near its ends, at the
-// start or at the end).
-std::vector<size_t> gapsFor(const std::vector<int>& order,
-                            const std::vector<size_t>& position, int first,
-                            int last, const Near& near) {
+// An order of the stops, and where each stop is in it (kept so).
+struct Path {
+  std::vector<int> order;
+  std::vector<size_t> position;
+};
+
+// A piece of a path: `length` stops from position `at`.
+struct Piece {
+  size_t at = 0, length = 0;
+};
+
+// Where a piece of `path` from stop `first` to stop `last` may go: the gap
+// before position k, for each k given (all of them without `near`: next to
+// a stop near its ends, at the start or at the end).
+std::vector<size_t> gapsFor(const Path& path, int first, int last,
+                            const Near& near) {
+  const std::vector<size_t>& position = path.position;
   std::vector<size_t> gaps;
-  const size_t n = order.size();
+  const size_t n = path.order.size();
   if (near.empty()) {
     for (size_t k = 0; k <= n; ++k) gaps.push_back(k);
     return gaps;
@@ -95,19 +107,19 @@ std::vector<size_t> gapsFor(const std::vector<int>& order,
   return gaps;
 }
 
-// Moves one piece of `order` (`length` stops from position i) to where it
-// saves the most, if anywhere; whether it moved. `position`: where each
-// stop is in `order`, kept so.
-bool movePiece(std::vector<int>& order, std::vector<size_t>& position, size_t i,
-               size_t length, Steps& steps, const Near& near) {
-  const size_t end = i + length;
+// Moves `piece` of `path` to where it saves the most, if anywhere; whether
+// it moved.
+bool movePiece(Path& path, const Piece& piece, Steps& steps, const Near& near) {
+  std::vector<int>& order = path.order;
+  std::vector<size_t>& position = path.position;
+  const size_t i = piece.at, end = piece.at + piece.length;
   const int first = order[i], last = order[end - 1];
   const int prev = before(order, i), next = at(order, end);
   const int saved = steps(prev, first) + steps(last, next) - steps(prev, next);
   int bestGain = 0;
   size_t bestAt = 0;
   // Of the gaps the piece does not touch.
-  for (const size_t k : gapsFor(order, position, first, last, near)) {
+  for (const size_t k : gapsFor(path, first, last, near)) {
     if (k >= i && k <= end) continue;
     const int a = before(order, k), b = at(order, k);
     const int gain = saved - (steps(a, first) + steps(last, b) - steps(a, b));
@@ -134,16 +146,19 @@ bool movePiece(std::vector<int>& order, std::vector<size_t>& position, size_t i,
 void improve(std::vector<int>& order, Steps& steps, const Near& near) {
   constexpr int kRounds = 4;
   constexpr size_t kLongest = 3;
-  std::vector<size_t> position(order.size());
+  Path path;
+  path.position.resize(order.size());
   for (size_t k = 0; k < order.size(); ++k)
-    position[static_cast<size_t>(order[k])] = k;
+    path.position[static_cast<size_t>(order[k])] = k;
+  path.order = std::move(order);
   for (int round = 0; round < kRounds; ++round) {
     bool moved = false;
     for (size_t length = 1; length <= kLongest; ++length)
-      for (size_t i = 0; i + length <= order.size(); ++i)
-        moved = movePiece(order, position, i, length, steps, near) || moved;
-    if (!moved) return;
+      for (size_t i = 0; i + length <= path.order.size(); ++i)
+        moved = movePiece(path, Piece{i, length}, steps, near) || moved;
+    if (!moved) break;
   }
+  order = std::move(path.order);
 }
 
 }  // namespace

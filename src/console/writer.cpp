@@ -278,8 +278,9 @@ void ScreenWriter::setLook(const Look& want) {
   penKnown_ = true;
 }
 
-std::string ScreenWriter::along(int y, int from, int to, Between between,
+std::string ScreenWriter::along(const Move& move, Between between,
                                 const std::optional<Look>& pen) const {
+  const int y = move.y, from = move.from, to = move.to;
   if (from == to) return {};
   std::string best;
   auto consider = [&](const std::string& s) {
@@ -299,7 +300,7 @@ std::string ScreenWriter::along(int y, int from, int to, Between between,
     consider(fill(caps_.cub, -n));
   }
   consider(fill(caps_.hpa, to));
-  consider(byReturn(y, from, to, between, pen));
+  consider(byReturn(move, between, pen));
   return best;
 }
 
@@ -314,14 +315,14 @@ std::string ScreenWriter::rewritten(int y, int from, int to,
   return cells;
 }
 
-std::string ScreenWriter::byReturn(int y, int from, int to, Between between,
+std::string ScreenWriter::byReturn(const Move& move, Between between,
                                    const std::optional<Look>& pen) const {
   if (caps_.cr.empty()) return {};
   std::string cr;
   putCapTo(cr, caps_.cr);
-  if (to == 0) return cr;
-  if (from == 0) return {};
-  const std::string rest = along(y, 0, to, between, pen);
+  if (move.to == 0) return cr;
+  if (move.from == 0) return {};
+  const std::string rest = along(Move{move.y, 0, move.to}, between, pen);
   return rest.empty() ? std::string() : cr + rest;
 }
 
@@ -346,7 +347,7 @@ std::string ScreenWriter::motion(const std::optional<Place>& from, int x, int y,
   if (from) {
     const std::string v = vertical(from->y, y);
     if (y == from->y || !v.empty()) {
-      const std::string h = along(y, from->x, x, Between::Rewritten, pen);
+      const std::string h = along(Move{y, from->x, x}, Between::Rewritten, pen);
       if ((x == from->x || !h.empty()) && v.size() + h.size() < best.size())
         best = v + h;
     }
@@ -386,23 +387,21 @@ void ScreenWriter::moveTo(int x, int y) {
   cursorKnown_ = true;
 }
 
-bool ScreenWriter::nextChange(const Console& console, int gy, int x, int& toX,
-                              int& toY) const {
+std::optional<ScreenWriter::Place> ScreenWriter::nextChange(
+    const Console& console, int gy, int x) const {
   for (; gy <= kRows; ++gy, x = 0) {
     const int y = terminalRow(gy);
     if (y < 0 || y >= kRows) continue;
     for (; x < kColumns; ++x) {
       const Shown want{glyphOf(console, x + 1, gy), lookOf(console, x + 1, gy)};
       if (alike(shown_[y][x], want)) continue;
-      toX = x;
-      toY = y;
-      return true;
+      return Place{x, y};
     }
   }
-  if (!cursorPlaced(console)) return false;
-  toX = console.wherex() - 1;
-  toY = std::max(console.wherey() - top_, 0);
-  return toY < lines_;
+  if (!cursorPlaced(console)) return std::nullopt;
+  const Place at{console.wherex() - 1, std::max(console.wherey() - top_, 0)};
+  if (at.y >= lines_) return std::nullopt;
+  return at;
 }
 
 bool ScreenWriter::cursorPlaced(const Console& console) const {
@@ -416,10 +415,11 @@ bool ScreenWriter::erasesTo(const Look& look) const {
   return bceColours_ || (look.fg < 0 && look.bg < 0);
 }
 
-int ScreenWriter::erasable(const Console& console, int gy, int x, int y,
-                           const Look& look, std::string& how) const {
-  how.clear();
-  if (!erasesTo(look) || (caps_.ech.empty() && el_.empty())) return 0;
+ScreenWriter::Erasure ScreenWriter::erasable(const Console& console,
+                                             const Place& at,
+                                             const Look& look) const {
+  const int x = at.x, y = at.y, gy = y + top_;
+  if (!erasesTo(look) || (caps_.ech.empty() && el_.empty())) return {};
   int n = 0;
   while (x + n < kColumns) {
     if (glyphOf(console, x + n + 1, gy) != ' ' ||
@@ -431,29 +431,27 @@ int ScreenWriter::erasable(const Console& console, int gy, int x, int y,
   int changed = 0;
   for (int i = 0; i < n; ++i)
     if (!alike(shown_[y][x + i], Shown{' ', look})) changed = i + 1;
-  if (changed == 0) return 0;
+  if (changed == 0) return {};
   // el takes the whole stretch when it runs to the end of the row.
   const bool toEnd = x + n == kColumns && !el_.empty();
   const std::string ech = fill(caps_.ech, changed);
   const bool byEl = toEnd && (ech.empty() || el_.size() <= ech.size());
   const std::string& erase = byEl ? el_ : ech;
-  if (erase.empty()) return 0;
+  if (erase.empty()) return {};
   // Worth it when erasing and then going on to the next change is shorter
   // than writing the cells and going on from after them.
   const size_t written = static_cast<size_t>(changed) * glyph_[0x20].size();
-  int toX = 0, toY = 0;
   size_t afterWriting = written, afterErasing = erase.size();
-  if (nextChange(console, gy, x + changed, toX, toY)) {
+  if (const std::optional<Place> to = nextChange(console, gy, x + changed)) {
     const bool past = x + changed >= columns_;  // then where it is depends
     afterWriting += motion(past ? std::nullopt
                                 : std::optional<Place>(Place{x + changed, y}),
-                           toX, toY, pen())
+                           to->x, to->y, pen())
                         .size();
-    afterErasing += motion(Place{x, y}, toX, toY, pen()).size();
+    afterErasing += motion(Place{x, y}, to->x, to->y, pen()).size();
   }
-  if (afterErasing >= afterWriting) return 0;
-  how = erase;
-  return byEl ? n : changed;
+  if (afterErasing >= afterWriting) return {};
+  return Erasure{byEl ? n : changed, erase};
 }
 
 void ScreenWriter::clearScreen() {
@@ -502,40 +500,31 @@ ScreenWriter::Shown ScreenWriter::scrolledInBlank() const {
                   : unknown;
 }
 
-namespace {
-
-// For a scroll by n rows up (or down): per row, summed from the top, the
-// cells a row spares by taking the row n away (moved), and by being blank
-// (cleared).
-struct Spared {
-  int moved[kRows + 1] = {}, cleared[kRows + 1] = {};
-};
-
-Spared sparedBy(const int (&differ)[kRows][kRows], const int (&blanked)[kRows],
-                int rows, int n, bool up) {
+ScreenWriter::Spared ScreenWriter::sparedBy(const Differences& d, int n,
+                                            bool up) {
   Spared s;
-  for (int y = 0; y < rows; ++y) {
+  for (int y = 0; y < d.rows; ++y) {
     const int src = up ? y + n : y - n;
-    const int now = differ[y][y];
+    const int now = d.differ[y][y];
     s.moved[y + 1] =
-        s.moved[y] + (src >= 0 && src < rows ? now - differ[y][src] : 0);
-    s.cleared[y + 1] = s.cleared[y] + now - blanked[y];
+        s.moved[y] + (src >= 0 && src < d.rows ? now - d.differ[y][src] : 0);
+    s.cleared[y + 1] = s.cleared[y] + now - d.blanked[y];
   }
   return s;
 }
 
-}  // namespace
-
-void ScreenWriter::differences(const Shown (&want)[kRows][kColumns], int rows,
-                               int (&differ)[kRows][kRows],
-                               int (&blanked)[kRows]) const {
+ScreenWriter::Differences ScreenWriter::differences(
+    const Shown (&want)[kRows][kColumns], int rows) const {
+  Differences d;
+  d.rows = rows;
   const Shown blank = scrolledInBlank();
   for (int y = 0; y < rows; ++y)
     for (int x = 0; x < kColumns; ++x) {
       for (int src = 0; src < rows; ++src)
-        differ[y][src] += alike(shown_[src][x], want[y][x]) ? 0 : 1;
-      blanked[y] += alike(blank, want[y][x]) ? 0 : 1;
+        d.differ[y][src] += alike(shown_[src][x], want[y][x]) ? 0 : 1;
+      d.blanked[y] += alike(blank, want[y][x]) ? 0 : 1;
     }
+  return d;
 }
 
 void ScreenWriter::keepBest(std::vector<Scroll>& best, const Scroll& s) {
@@ -554,12 +543,11 @@ void ScreenWriter::keepBest(std::vector<Scroll>& best, const Scroll& s) {
 
 std::vector<ScreenWriter::Scroll> ScreenWriter::scrolls(
     const Shown (&want)[kRows][kColumns], int rows) const {
-  int differ[kRows][kRows] = {}, blanked[kRows] = {};
-  differences(want, rows, differ, blanked);
+  const Differences d = differences(want, rows);
   std::vector<Scroll> best;
   for (int n = 1; n < rows; ++n)
     for (const bool up : {true, false}) {
-      const Spared s = sparedBy(differ, blanked, rows, n, up);
+      const Spared s = sparedBy(d, n, up);
       // Up: rows top..bottom-n take the rows below, the last n are blank;
       // down: rows top+n..bottom take the rows above, the first n blank.
       for (int top = 0; top < rows; ++top)
@@ -712,10 +700,9 @@ bool ScreenWriter::clearsFirst(const Shown (&want)[kRows][kColumns],
 }
 
 void ScreenWriter::drawRow(const Console& console,
-                           const Shown (&want)[kColumns], int y, int from,
-                           int to) {
-  const int gy = y + top_;
-  for (int x = from; x < to; ++x) {
+                           const Shown (&want)[kColumns], const Run& run) {
+  const int y = run.y;
+  for (int x = run.from; x < run.to; ++x) {
     const Shown& w = want[x];
     Shown& shown = shown_[y][x];
     if (alike(shown, w)) continue;
@@ -729,10 +716,10 @@ void ScreenWriter::drawRow(const Console& console,
     moveTo(x, y);
     // A stretch of blanks is erased where the terminal does that right
     // and it is shorter; the cursor stays.
-    std::string how;
-    if (const int n = erasable(console, gy, x, y, w.look, how); n > 0) {
+    if (const Erasure e = erasable(console, Place{x, y}, w.look); e.cells > 0) {
+      const int n = e.cells;
       setLook(w.look);
-      out_ += how;
+      out_ += e.how;
       for (int i = 0; i < n; ++i) shown_[y][x + i] = w;
       x += n - 1;
       continue;
@@ -804,7 +791,7 @@ void ScreenWriter::drawNearest(const Console& console,
   for (size_t left = all.size(); left > 0; --left) {
     const size_t i = nearestRun(all, done);
     done[i] = true;
-    drawRow(console, want[all[i].y], all[i].y, all[i].from, all[i].to);
+    drawRow(console, want[all[i].y], all[i]);
   }
 }
 
@@ -886,8 +873,9 @@ int ScreenWriter::motionCost(const std::optional<Place>& from, int x, int y,
 }
 
 int ScreenWriter::stepCost(const Console& console, const std::vector<Run>& all,
-                           const Shown (&want)[kRows][kColumns], int from,
-                           int to) const {
+                           const Shown (&want)[kRows][kColumns],
+                           const Step& step) const {
+  const int from = step.from, to = step.to;
   std::optional<Place> place = cursor();
   std::optional<Look> look = pen();
   if (from != kPathStart) {
@@ -949,25 +937,26 @@ void ScreenWriter::drawSearched(const Console& console,
   std::vector<int> byRows(all.size());
   std::iota(byRows.begin(), byRows.end(), 0);
   const StepCost cost = [&](int from, int to) {
-    return stepCost(console, all, want, from, to);
+    return stepCost(console, all, want, Step{from, to});
   };
   for (const int i :
        cheapestOrder(static_cast<int>(all.size()), cost, {byRows}, near(all))) {
     const Run& r = all[static_cast<size_t>(i)];
-    drawRow(console, want[r.y], r.y, r.from, r.to);
+    drawRow(console, want[r.y], r);
   }
 }
 
 void ScreenWriter::draw(const Console& console,
                         const Shown (&want)[kRows][kColumns], int rows,
-                        const Scroll* scroll, Order order) {
-  if (scroll != nullptr) scrollBy(*scroll, want);
-  if (order == Order::Nearest)
+                        const Drawing& way) {
+  if (way.scroll != nullptr) scrollBy(*way.scroll, want);
+  if (way.order == Order::Nearest)
     drawNearest(console, want, rows);
-  else if (order == Order::Searched)
+  else if (way.order == Order::Searched)
     drawSearched(console, want, rows);
   else
-    for (int y = 0; y < rows; ++y) drawRow(console, want[y], y);
+    for (int y = 0; y < rows; ++y)
+      drawRow(console, want[y], Run{y, 0, kColumns});
   placeCursor(console);
 }
 
@@ -976,7 +965,7 @@ void ScreenWriter::frame(const Console& console) {
   const int rows = wanted(console, want);
   if (clearsFirst(want, rows)) {
     clearScreen();
-    draw(console, want, rows, nullptr);
+    draw(console, want, rows, Drawing{});
     return;
   }
   const bool canScroll =
@@ -998,32 +987,30 @@ void ScreenWriter::frame(const Console& console) {
   // The frame drawn each way on a copy of the writer; the fewest bytes win
   // (drawing without a scroll where it is as short), each in both orders
   // of writing (row by row where that is as short).
-  const Scroll* chosen = nullptr;
-  Order order = Order::Rows;
+  Drawing chosen;
   const size_t start = out_.size();
   size_t least = 0;
   bool first = true;
-  auto tryDrawing = [&](const Scroll* s, Order o) {
+  auto tryDrawing = [&](const Drawing& way) {
     ScreenWriter trial = *this;
-    trial.draw(console, want, rows, s, o);
+    trial.draw(console, want, rows, way);
     const size_t bytes = trial.out_.size() - start;
     if (first || bytes < least) {
       least = bytes;
-      chosen = s;
-      order = o;
+      chosen = way;
       first = false;
     }
   };
   for (const Order o : {Order::Rows, Order::Nearest}) {
-    tryDrawing(nullptr, o);
-    for (const Scroll& s : tried) tryDrawing(&s, o);
+    tryDrawing(Drawing{nullptr, o});
+    for (const Scroll& s : tried) tryDrawing(Drawing{&s, o});
   }
   // The search, the dearest to try, without a scroll and after the scroll
   // that won so far.
-  const Scroll* best = chosen;
-  tryDrawing(nullptr, Order::Searched);
-  if (best != nullptr) tryDrawing(best, Order::Searched);
-  draw(console, want, rows, chosen, order);
+  const Scroll* best = chosen.scroll;
+  tryDrawing(Drawing{nullptr, Order::Searched});
+  if (best != nullptr) tryDrawing(Drawing{best, Order::Searched});
+  draw(console, want, rows, chosen);
 }
 
 void ScreenWriter::showText(const std::vector<std::string>& rows) {

@@ -155,6 +155,43 @@ class ScreenWriter {
   struct Run {
     int y = 0, from = 0, to = 0;
   };
+  // A move along terminal row y from column `from` to column `to`.
+  struct Move {
+    int y = 0, from = 0, to = 0;
+  };
+  // One step of a path through the stretches (console/writeorder.h): from
+  // the end of stretch `from` (or from the cursor, kPathStart) to the start
+  // of stretch `to` (or to where the frame leaves the cursor, kPathEnd).
+  struct Step {
+    int from = 0, to = 0;
+  };
+  // A way to draw a frame: after `scroll` where there is one, the stretches
+  // in `order`.
+  struct Drawing {
+    const Scroll* scroll = nullptr;
+    Order order = Order::Rows;
+  };
+  // A stretch of blanks better erased than written: how many cells (0:
+  // none), and the string that erases them (ech, or el to the end of the
+  // row).
+  struct Erasure {
+    int cells = 0;
+    std::string how;
+  };
+  // Per wanted row of the first `rows`, the cells that differ from each
+  // shown row (differ[wanted][shown]), and from a row scrolled in
+  // (blanked).
+  struct Differences {
+    int rows = 0;
+    int differ[kRows][kRows] = {};
+    int blanked[kRows] = {};
+  };
+  // For a scroll by n rows up (or down): per row, summed from the top, the
+  // cells a row spares by taking the row n away (moved), and by being blank
+  // (cleared).
+  struct Spared {
+    int moved[kRows + 1] = {}, cleared[kRows + 1] = {};
+  };
   // Whether a move along a row may rewrite the cells it passes.
   enum class Between : bool { Skipped, Rewritten };
   // Which colour of a cell.
@@ -164,10 +201,10 @@ class ScreenWriter {
   // Whether this frame starts from a cleared screen: the screen is unknown,
   // or all of it is to be blank and some of it is not.
   bool clearsFirst(const Shown (&want)[kRows][kColumns], int rows) const;
-  // Writes the cells of terminal row y, columns from..to-1, that differ
-  // from `want`.
-  void drawRow(const Console& console, const Shown (&want)[kColumns], int y,
-               int from = 0, int to = kColumns);
+  // Writes the cells of stretch `run` (terminal row run.y, columns
+  // run.from..run.to-1) that differ from `want`.
+  void drawRow(const Console& console, const Shown (&want)[kColumns],
+               const Run& run);
   // The stretches of the first `rows` rows that differ from `want`.
   std::vector<Run> runs(const Shown (&want)[kRows][kColumns], int rows) const;
   // Writes the stretches that differ, each next the one nearby that the
@@ -179,11 +216,10 @@ class ScreenWriter {
   // Writes the stretches that differ in the order of fewest bytes found.
   void drawSearched(const Console& console,
                     const Shown (&want)[kRows][kColumns], int rows);
-  // The bytes of going from the end of stretch `from` of `all` (or from the
-  // cursor, kPathStart) to the start of stretch `to` (or to where the frame
-  // leaves the cursor, kPathEnd): the motion and the pen's change.
+  // The bytes of `step` between the stretches of `all`: the motion and the
+  // pen's change.
   int stepCost(const Console& console, const std::vector<Run>& all,
-               const Shown (&want)[kRows][kColumns], int from, int to) const;
+               const Shown (&want)[kRows][kColumns], const Step& step) const;
   // The length of motion(from, x, y, pen), counted without building it.
   int motionCost(const std::optional<Place>& from, int x, int y,
                  const std::optional<Look>& pen) const;
@@ -212,10 +248,10 @@ class ScreenWriter {
   // cells, at most a few.
   std::vector<Scroll> scrolls(const Shown (&want)[kRows][kColumns],
                               int rows) const;
-  // Per wanted row, the cells that differ from each shown row, and from a
-  // row scrolled in.
-  void differences(const Shown (&want)[kRows][kColumns], int rows,
-                   int (&differ)[kRows][kRows], int (&blanked)[kRows]) const;
+  // What each of the first `rows` wanted rows differs in.
+  Differences differences(const Shown (&want)[kRows][kColumns], int rows) const;
+  // The cells each row spares in a scroll by n rows up (or down).
+  static Spared sparedBy(const Differences& d, int n, bool up);
   // Keeps `s` among the few scrolls that spare the most cells.
   static void keepBest(std::vector<Scroll>& best, const Scroll& s);
   // What a row scrolled in shows (a cell no grid has where that is not
@@ -228,9 +264,9 @@ class ScreenWriter {
   // The look most blanks of the rows `scroll` brings in have.
   Look blanksLook(const Scroll& scroll,
                   const Shown (&want)[kRows][kColumns]) const;
-  // The frame's cells and cursor, after `scroll` where there is one.
+  // The frame's cells and cursor, drawn `way`.
   void draw(const Console& console, const Shown (&want)[kRows][kColumns],
-            int rows, const Scroll* scroll, Order order = Order::Rows);
+            int rows, const Drawing& way);
   // Fills the last cell of a screen that moves on after it (am without
   // xenl): the cell written before it and pushed there by inserting one.
   // False when the terminal cannot.
@@ -260,24 +296,22 @@ class ScreenWriter {
     return cursorKnown_ ? std::optional<Place>(Place{x_, y_}) : std::nullopt;
   }
   // Where the next bytes of this frame go after column x of grid row gy:
-  // the next cell that differs, else the cursor if it shows.
-  bool nextChange(const Console& console, int gy, int x, int& toX,
-                  int& toY) const;
-  // How many cells from column x of terminal row y (grid row gy) on are
-  // better erased than written, 0 when none; `how`: the string that erases
-  // them (ech, or el to the end of the row).
-  int erasable(const Console& console, int gy, int x, int y, const Look& look,
-               std::string& how) const;
-  // The cheapest way along row y from column `from` to `to` ("" when they
-  // are equal).
-  std::string along(int y, int from, int to, Between between,
+  // the next cell that differs, else the cursor if it shows; none where
+  // neither is.
+  std::optional<Place> nextChange(const Console& console, int gy, int x) const;
+  // The cells from `at` on (terminal row at.y) in `look` better erased
+  // than written, and how.
+  Erasure erasable(const Console& console, const Place& at,
+                   const Look& look) const;
+  // The cheapest way to make `move` ("" when it goes nowhere).
+  std::string along(const Move& move, Between between,
                     const std::optional<Look>& pen) const;
   // The cells of row y from `from` to before `to` as they are, when the pen
   // shows each alike; else "".
   std::string rewritten(int y, int from, int to, const Look& pen) const;
   // A carriage return and the way along from column 0, "" where that
   // cannot be.
-  std::string byReturn(int y, int from, int to, Between between,
+  std::string byReturn(const Move& move, Between between,
                        const std::optional<Look>& pen) const;
   std::string vertical(int from, int to) const;
   std::string colour(Layer layer, int c) const;

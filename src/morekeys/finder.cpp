@@ -66,14 +66,13 @@ int matchNumber(std::span<const UnitSeen> units, int unit,
   return matchCount(units.first(static_cast<size_t>(unit)), text);
 }
 
-Place placeOn(int units, int perPage, int firstRow, const Place& now,
-              int unit) {
+Place placeOn(const Page& page, const Place& now, int unit) {
   Place p = now;
-  if (unit < now.top || unit >= now.top + perPage)
-    p.top =
-        static_cast<uint16_t>(std::min(unit, std::max(1, units - perPage + 1)));
+  if (unit < now.top || unit >= now.top + page.perPage)
+    p.top = static_cast<uint16_t>(
+        std::min(unit, std::max(1, page.units - page.perPage + 1)));
   p.unit = static_cast<uint16_t>(unit);
-  p.y = static_cast<int16_t>(firstRow + unit - p.top);
+  p.y = static_cast<int16_t>(page.firstRow + unit - p.top);
   return p;
 }
 

@@ -35,10 +35,16 @@ int matchCount(std::span<const UnitSeen> units, std::string_view text);
 int matchNumber(std::span<const UnitSeen> units, int unit,
                 std::string_view text);
 
-// Where the cursor goes to stand on unit `unit` (1 to `units`) in its
+// A column of units in pages: `units` units (1 to units), `perPage` of them
+// a page, the page's top row on the screen `firstRow`.
+struct Page {
+  int units = 0, perPage = 0, firstRow = 0;
+};
+
+// Where the cursor goes to stand on unit `unit` (1 to page.units) in its
 // column: the page stays when it shows the unit; otherwise the unit comes
 // to the top row, or the page is the last one when that would leave it
-// short. `firstRow` is the page's top row on the screen.
-Place placeOn(int units, int perPage, int firstRow, const Place& now, int unit);
+// short.
+Place placeOn(const Page& page, const Place& now, int unit);
 
 }  // namespace qm::more

@@ -101,7 +101,7 @@ struct Prompt {
 
 void drawPrompt(Console& con, const Prompt& p, const std::string& text) {
   const PenKept pen(con);
-  drawRow(con, kPromptRow, p.label, colour::LightGreen, colour::Black);
+  drawRow(con, kPromptRow, p.label, {colour::LightGreen, colour::Black});
   con.gotoxy(static_cast<int>(p.label.size()) + 1, kPromptRow);
   con.textcolor(Editor::EditWindowText);
   con.textbackground(Editor::EditWindow);
@@ -147,11 +147,11 @@ void showPane(Editor& e, const std::vector<std::string>& lines) {
   const KeptCells under(e.con, kPaneTop, kPaneBottom);
   for (int y = kPaneTop; y < kPaneBottom; ++y) {
     const auto i = static_cast<size_t>(y - kPaneTop);
-    drawRow(e.con, y, i < lines.size() ? lines[i] : "", colour::Yellow,
-            colour::Blue);
+    drawRow(e.con, y, i < lines.size() ? lines[i] : "",
+            {colour::Yellow, colour::Blue});
   }
-  drawRow(e.con, kPaneBottom, " Press any key to go back.", colour::White,
-          colour::Blue);
+  drawRow(e.con, kPaneBottom, " Press any key to go back.",
+          {colour::White, colour::Blue});
   waitForKey(e.con);
   e.con.bioskey(0);
   under.restore(e.con);
@@ -214,8 +214,8 @@ std::vector<more::UnitSeen> MoreKeys::unitsSeen(const Editor& e) const {
 void MoreKeys::moveTo(Editor& e, int unit) {
   const more::Place now{e.listposition, e.CursorListPosition, e.CursorX,
                         e.CursorY};
-  const more::Place p = more::placeOn(e.NumberOfUnits, Editor::UnitsPerPage,
-                                      Editor::RosterTop, now, unit);
+  const more::Place p = more::placeOn(
+      {e.NumberOfUnits, Editor::UnitsPerPage, Editor::RosterTop}, now, unit);
   e.listposition = p.top;
   e.CursorListPosition = p.unit;
   e.CursorY = p.y;
@@ -435,7 +435,7 @@ void MoreKeys::say(Editor& e, const std::string& words, bool refused) {
   unsay(e);
   if (refused) e.chirp();
   underMessage_.emplace(e.con, kPromptRow, kPromptRow);
-  drawRow(e.con, kPromptRow, " " + words, colour::Yellow, colour::Black);
+  drawRow(e.con, kPromptRow, " " + words, {colour::Yellow, colour::Black});
 }
 
 void MoreKeys::unsay(Editor& e) {

@@ -34,11 +34,12 @@ void KeptCells::restore(Console& con) const {
   }
 }
 
-void drawRow(Console& con, int y, const std::string& text, int fg, int bg) {
+void drawRow(Console& con, int y, const std::string& text,
+             const Colours& colours) {
   const PenKept pen(con);
   con.gotoxy(1, y);
-  con.textcolor(fg);
-  con.textbackground(bg);
+  con.textcolor(colours.fg);
+  con.textbackground(colours.bg);
   for (size_t x = 0; x < static_cast<size_t>(kColumns); ++x)
     con.putglyph(x < text.size() ? static_cast<uint8_t>(text[x]) : ' ');
 }

@@ -40,8 +40,14 @@ class KeptCells {
   std::vector<Cell> cells_;
 };
 
+// A pen's colours: console colour `fg` on `bg`.
+struct Colours {
+  int fg = 0, bg = 0;
+};
+
 // A row of the screen drawn whole: `text` (bytes drawn as glyphs) from
-// column 1 in `fg` on `bg`, blanks after it to column 80.
-void drawRow(Console& con, int y, const std::string& text, int fg, int bg);
+// column 1 in `colours`, blanks after it to column 80.
+void drawRow(Console& con, int y, const std::string& text,
+             const Colours& colours);
 
 }  // namespace qm::more

@@ -54,7 +54,7 @@ TEST(Finder, PlaceOnKeepsAPageThatShowsTheUnit) {
       {1, {1, 1, 77, 6}, 1, {1, 1, 77, 6}},       // one unit
   };
   for (const Case& c : cases)
-    EXPECT_EQ(placeOn(c.units, 10, 6, c.now, c.unit), c.want) << c.unit;
+    EXPECT_EQ(placeOn({c.units, 10, 6}, c.now, c.unit), c.want) << c.unit;
 }
 
 TEST(History, UndoRedoAndANewEditDropsWhatWasTakenBack) {
