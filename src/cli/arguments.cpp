@@ -160,42 +160,41 @@ std::string readOptions(int argc, std::vector<char*>& args, Asked& asked) {
   return "";
 }
 
-// The mode's operands, then the folder, and its slot, into `c`; false,
-// with what is wrong in `error`, for ones it refuses.
-bool takeOperands(const Asked& asked, std::vector<std::string> operands,
-                  Command& c, std::string& error) {
+// The mode's operands, then the folder, and its slot, into `c`; what is
+// wrong with ones it refuses.
+Outcome<void> takeOperands(const Asked& asked,
+                           std::vector<std::string> operands, Command& c) {
   const Option* mode = asked.mode;
-  if (mode != nullptr && mode->readOperands != nullptr &&
-      !mode->readOperands(*mode, operands, c, error))
-    return false;
-  if (operands.size() > 1) {
-    error = "more than one folder given ('" + operands[0] + "', '" +
-            operands[1] + "')";
-    return false;
-  }
+  if (mode != nullptr && mode->readOperands != nullptr)
+    if (Outcome<void> read = mode->readOperands(*mode, operands, c); !read)
+      return read;
+  if (operands.size() > 1)
+    return Outcome<void>::failure("more than one folder given ('" +
+                                  operands[0] + "', '" + operands[1] + "')");
   if (operands.size() == 1) {
     c.folder = operands[0];
     c.folderGiven = true;
   }
-  if (mode == nullptr || mode->argument != Argument::Slot) return true;
+  if (mode == nullptr || mode->argument != Argument::Slot)
+    return Outcome<void>::success();
   c.slot = slotNumber(asked.slotText);
   if (c.slot == 0)
-    error = "slot number '" + asked.slotText +
-            "' is not one of 1 to 10, or 0 for the tenth";
-  return c.slot != 0;
+    return Outcome<void>::failure(
+        "slot number '" + asked.slotText +
+        "' is not one of 1 to 10, or 0 for the tenth");
+  return Outcome<void>::success();
 }
 
 // An option that works with some modes (`takes` says which) given with
-// `mode`: false, with the modes it goes with in `error`, where `mode` is
-// not one of them.
-bool goesWith(const std::string& option, const Option* mode,
-              bool Option::*takes, std::string& error) {
-  if (mode != nullptr && mode->*takes) return true;
+// `mode`: the modes it goes with, where `mode` is not one of them.
+Outcome<void> goesWith(const std::string& option, const Option* mode,
+                       bool Option::*takes) {
+  if (mode != nullptr && mode->*takes) return Outcome<void>::success();
   std::vector<std::string> takers;
   for (const Option& o : options())
     if (o.*takes) takers.push_back(o.longName());
-  error = option + " goes with " + listed(takers, ", ", " or ");
-  return false;
+  return Outcome<void>::failure(option + " goes with " +
+                                listed(takers, ", ", " or "));
 }
 
 // A byte's offset: decimal, or hexadecimal after 0x; at most 2^20.
@@ -212,74 +211,75 @@ bool offset(const std::string& text, size_t& at) {
 }
 
 // --hex RANGE: FIRST-LAST or one offset, into `c`.
-bool byteRange(const std::string& text, Command& c, std::string& error) {
+Outcome<void> byteRange(const std::string& text, Command& c) {
   const size_t dash = text.find('-');
   const bool read =
       offset(text.substr(0, dash), c.firstByte) &&
       offset(dash == std::string::npos ? text : text.substr(dash + 1),
              c.lastByte);
-  if (!read)
-    error = "--hex '" + text +
-            "' is not an offset or a range such as 32-63 or 0x20-0x3f";
-  else if (c.firstByte > c.lastByte)
-    error = "--hex " + text + " runs backwards";
   c.hexGiven = read && c.firstByte <= c.lastByte;
-  return c.hexGiven;
+  if (!read)
+    return Outcome<void>::failure(
+        "--hex '" + text +
+        "' is not an offset or a range such as 32-63 or 0x20-0x3f");
+  if (!c.hexGiven)
+    return Outcome<void>::failure("--hex " + text + " runs backwards");
+  return Outcome<void>::success();
 }
 
 // --dry-run, --units and --hex, with the mode that takes them, and
 // --more-keys, with the editor, into `c`.
-bool takeSettings(const Asked& asked, Command& c, std::string& error) {
+Outcome<void> takeSettings(const Asked& asked, Command& c) {
   if (asked.moreKeys) {
-    if (asked.mode != nullptr) {
-      error = "--more-keys goes with the full-screen editor, not " +
-              asked.mode->longName();
-      return false;
-    }
+    if (asked.mode != nullptr)
+      return Outcome<void>::failure(
+          "--more-keys goes with the full-screen editor, not " +
+          asked.mode->longName());
     c.moreKeys = true;
   }
   if (asked.dryRun) {
-    if (!goesWith("--dry-run", asked.mode, &Option::dryRun, error))
-      return false;
+    if (Outcome<void> goes = goesWith("--dry-run", asked.mode, &Option::dryRun);
+        !goes)
+      return goes;
     c.dryRun = true;
   }
   if (asked.units != nullptr) {
-    if (!goesWith(asked.units->longName(), asked.mode, &Option::units, error))
-      return false;
-    std::string why;
-    if (!parseSelector(asked.unitsText, c.units, why)) {
-      error = asked.units->longName() + " '" + asked.unitsText + "': " + why;
-      return false;
-    }
+    if (Outcome<void> goes =
+            goesWith(asked.units->longName(), asked.mode, &Option::units);
+        !goes)
+      return goes;
+    Outcome<UnitSelector> units = parseSelector(asked.unitsText);
+    if (!units)
+      return Outcome<void>::failure(asked.units->longName() + " '" +
+                                    asked.unitsText + "': " + units.error);
+    c.units = std::move(units.value);
     c.unitsGiven = true;
   }
-  if (asked.hexRange != nullptr &&
-      (!goesWith(asked.hexRange->longName(), asked.mode, &Option::hex, error) ||
-       !byteRange(asked.hexText, c, error)))
-    return false;
-  return true;
+  if (asked.hexRange == nullptr) return Outcome<void>::success();
+  if (Outcome<void> goes =
+          goesWith(asked.hexRange->longName(), asked.mode, &Option::hex);
+      !goes)
+    return goes;
+  return byteRange(asked.hexText, c);
 }
 
 // --format, with the mode that takes it, into `c`.
-bool takeHow(const Asked& asked, Command& c, std::string& error) {
+Outcome<void> takeHow(const Asked& asked, Command& c) {
   const Option* mode = asked.mode;
-  if (!takeSettings(asked, c, error)) return false;
-  if (!asked.formatGiven) return true;
-  if (!formatNamed(asked.formatText, c.format)) {
-    error = "unknown format '" + asked.formatText + "'";
-    return false;
-  }
-  if (mode == nullptr || !mode->takesFormat()) {
-    error = "--format goes with " + std::string(kFormatModes);
-    return false;
-  }
+  if (Outcome<void> settings = takeSettings(asked, c); !settings)
+    return settings;
+  if (!asked.formatGiven) return Outcome<void>::success();
+  if (!formatNamed(asked.formatText, c.format))
+    return Outcome<void>::failure("unknown format '" + asked.formatText + "'");
+  if (mode == nullptr || !mode->takesFormat())
+    return Outcome<void>::failure("--format goes with " +
+                                  std::string(kFormatModes));
   if (std::find(mode->formats.begin(), mode->formats.end(), c.format) !=
       mode->formats.end())
-    return true;
-  error = mode->longName() + " writes " +
-          listed(formatNames(*mode), ", ", " or ") + ", not '" +
-          asked.formatText + "'";
-  return false;
+    return Outcome<void>::success();
+  return Outcome<void>::failure(mode->longName() + " writes " +
+                                listed(formatNames(*mode), ", ", " or ") +
+                                ", not '" + asked.formatText + "'");
 }
 
 }  // namespace
@@ -334,11 +334,11 @@ Command parse(int argc, char** argv) {
     return failed(asked.mode->longName() + " and " + asked.clash->longName() +
                   " cannot be used together");
   if (asked.mode != nullptr) c.mode = asked.mode->mode;
-  std::string error;
-  if (!takeOperands(asked, {args.begin() + optind, args.begin() + argc}, c,
-                    error) ||
-      !takeHow(asked, c, error))
-    return failed(error);
+  if (Outcome<void> operands =
+          takeOperands(asked, {args.begin() + optind, args.begin() + argc}, c);
+      !operands)
+    return failed(operands.error);
+  if (Outcome<void> how = takeHow(asked, c); !how) return failed(how.error);
   return c;
 }
 
@@ -347,11 +347,12 @@ bool moreKeysWanted(const Command& c, const char* environment) {
                         std::strcmp(environment, "0") != 0);
 }
 
-bool usableFolder(const std::string& folder, std::string& reason) {
+Outcome<void> usableFolder(const std::string& folder) {
   // The saves are looked up by reading the folder's entries.
   const int error = Files(folder).unusable();
-  if (error != 0) reason = std::strerror(error) + argumentHint(folder);
-  return error == 0;
+  if (error != 0)
+    return Outcome<void>::failure(std::strerror(error) + argumentHint(folder));
+  return Outcome<void>::success();
 }
 
 int run(const Command& command, Output& output) {

@@ -21,6 +21,13 @@
 namespace qm::cli {
 namespace {
 
+// Where a mode works: the game folder's files, and where it says what it
+// does.
+struct Place {
+  Files& files;
+  Output& output;
+};
+
 // The slot's save as a mode works on it.
 struct Target {
   SlotReport report;
@@ -104,9 +111,11 @@ std::string openAndRead(Files& files, int slot, bool changing, Target& t) {
 // accepted unit, the lock). The bytes described are the bytes read, once,
 // under the lock. True when the save can be worked on, otherwise false
 // with the reason said (the exit status is then kCannotShow).
-bool openTarget(Files& files, int slot, Use use, Output& output, Target& t) {
+bool openTarget(const Place& at, int slot, Use use, Target& t) {
+  Files& files = at.files;
   auto refuse = [&](const std::string& why) {
-    output.err << "quartermaster: " << slotName(t.report) << " " << why << "\n";
+    at.output.err << "quartermaster: " << slotName(t.report) << " " << why
+                  << "\n";
     return false;
   };
   if (!nameSlot(files, slot, t.report)) return refuse(whyNot(t.report));
@@ -145,8 +154,9 @@ void list(std::ostream& out, const std::vector<Change>& changes) {
 
 // Writes `bytes` over the target's save and says what changed; the exit
 // status. `dryRun`: only says what would.
-int change(Files& files, Target& t, const std::vector<uint8_t>& bytes,
-           bool dryRun, Output& output) {
+int change(const Place& at, Target& t, const std::vector<uint8_t>& bytes,
+           bool dryRun) {
+  Output& output = at.output;
   const std::string name = t.report.file;
   const std::vector<Change> changes = changesBetween(t.report, t.bytes, bytes);
   if (bytes == t.bytes) {
@@ -161,7 +171,7 @@ int change(Files& files, Target& t, const std::vector<uint8_t>& bytes,
     return kDone;
   }
   const WriteResult result =
-      replaceSave(files, std::move(t.save), t.bytes, bytes);
+      replaceSave(at.files, std::move(t.save), t.bytes, bytes);
   if (!saved(result, t.report, output)) return kCannotShow;
   list(output.out, changes);
   output.out << "saved " << name << kept(result) << "\n";
@@ -184,7 +194,9 @@ struct Versions {
 
 // Lists the target's versions, or says why not (the exit status is then
 // kCannotShow).
-bool versionsOf(Files& files, const Target& t, Output& output, Versions& v) {
+bool versionsOf(const Place& at, const Target& t, Versions& v) {
+  Files& files = at.files;
+  Output& output = at.output;
   try {
     const std::string refusal = versions::linkRefusal(files, t.report.file);
     if (!refusal.empty()) {
@@ -203,13 +215,20 @@ bool versionsOf(Files& files, const Target& t, Output& output, Versions& v) {
   return true;
 }
 
-// Opens the slot for a mode on its versions (`use`: reads it, or changes
-// it) and lists them. True when they can be worked on, otherwise false
-// with the reason said (the exit status is then kCannotShow).
-bool openVersions(Files& files, const Command& command, Use use, Output& output,
-                  Target& t, Versions& v) {
-  return openTarget(files, command.slot, use, output, t) &&
-         versionsOf(files, t, output, v);
+// A slot's save opened, and its versions listed.
+struct Opened {
+  Target t;
+  Versions v;
+};
+
+// Opens slot `slot` for a mode on its versions (`use`: reads it, or
+// changes it) and lists them; none, with the reason said (the exit status
+// is then kCannotShow), when they cannot be worked on.
+std::optional<Opened> openVersions(const Place& at, int slot, Use use) {
+  Opened o;
+  if (!openTarget(at, slot, use, o.t) || !versionsOf(at, o.t, o.v))
+    return std::nullopt;
+  return o;
 }
 
 // The name a version goes by in messages: "version 3 (game.sv0.qm-backup.3)",
@@ -221,10 +240,9 @@ std::string versionName(const Versions& v, unsigned number,
 
 // Which version of a slot's save to take (0: the newest), and where.
 struct VersionRequest {
-  Files& files;
+  const Place& at;
   const Target& t;
   const Versions& v;
-  Output& output;
   unsigned number = 0;
 };
 
@@ -240,7 +258,7 @@ struct TakenVersion {
 std::optional<TakenVersion> versionBytes(const VersionRequest& r) {
   const Target& t = r.t;
   const Versions& v = r.v;
-  Output& output = r.output;
+  Output& output = r.at.output;
   const unsigned number = r.number;
   if (v.all.empty()) {
     output.err << "quartermaster: " << slotName(t.report)
@@ -271,7 +289,7 @@ std::optional<TakenVersion> versionBytes(const VersionRequest& r) {
   TakenVersion taken;
   taken.label = versionName(v, which->number, which->name);
   Outcome<std::vector<uint8_t>> read = versions::read(
-      r.files, *which,
+      r.at.files, *which,
       {v.owner, static_cast<long>(t.bytes.size()), number != 0, knownLength});
   if (!read) {
     output.err << "quartermaster: " << taken.label << " of " << t.report.file
@@ -288,53 +306,49 @@ std::optional<TakenVersion> versionBytes(const VersionRequest& r) {
 template <typename EditsFor>
 int editSlot(const Command& command, Output& output, Files& files,
              EditsFor editsFor) {
+  const Place at{files, output};
   Target t;
-  if (!openTarget(files, command.slot,
-                  command.dryRun ? Use::Preview : Use::Change, output, t))
+  if (!openTarget(at, command.slot, command.dryRun ? Use::Preview : Use::Change,
+                  t))
     return kCannotShow;
-  std::vector<Edit> edits;
-  std::string error;
-  std::vector<uint8_t> bytes = t.bytes;
-  if (!editsFor(t, edits, error) ||
-      !applyEdits(t.report, edits, bytes, error)) {
-    output.err << "quartermaster: " << error << "; " << t.report.file
+  const Outcome<std::vector<Edit>> edits = editsFor(t);
+  const Outcome<std::vector<uint8_t>> edited =
+      edits ? applyEdits(t.report, edits.value, t.bytes)
+            : Outcome<std::vector<uint8_t>>::failure(edits.error);
+  if (!edited) {
+    output.err << "quartermaster: " << edited.error << "; " << t.report.file
                << " has not been changed\n";
     return kWrongCommand;
   }
-  return change(files, t, bytes, command.dryRun, output);
+  return change(at, t, edited.value, command.dryRun);
 }
 
 }  // namespace
 
 int setSlot(const Command& command, Output& output, Files& files) {
-  return editSlot(command, output, files,
-                  [&](const Target&, std::vector<Edit>& edits, std::string&) {
-                    edits = command.edits;
-                    return true;
-                  });
+  return editSlot(command, output, files, [&](const Target&) {
+    return Outcome<std::vector<Edit>>::success(command.edits);
+  });
 }
 
 int applySlot(const Command& command, Output& output, Files& files) {
-  ApplyDocument document;
-  if (std::string error;
-      !readApplyDocument(command.document, document, error)) {
-    output.err << "quartermaster: " << error << "\n";
+  const Outcome<ApplyDocument> document = readApplyDocument(command.document);
+  if (!document) {
+    output.err << "quartermaster: " << document.error << "\n";
     return kWrongCommand;
   }
-  return editSlot(
-      command, output, files,
-      [&](const Target& t, std::vector<Edit>& edits, std::string& error) {
-        return applyDocumentEdits(document, t.report, t.bytes, edits, error);
-      });
+  return editSlot(command, output, files, [&](const Target& t) {
+    return applyDocumentEdits(document.value, t.report, t.bytes);
+  });
 }
 
 int restoreSlot(const Command& command, Output& output, Files& files) {
-  Target t;
-  Versions v;
-  if (!openVersions(files, command, Use::Change, output, t, v))
-    return kCannotShow;
+  const Place at{files, output};
+  std::optional<Opened> opened = openVersions(at, command.slot, Use::Change);
+  if (!opened) return kCannotShow;
+  Target& t = opened->t;
   std::optional<TakenVersion> taken =
-      versionBytes({files, t, v, output,
+      versionBytes({at, t, opened->v,
                     command.versions.empty() ? 0 : command.versions.front()});
   if (!taken) return kCannotShow;
   std::vector<uint8_t>& kept = taken->bytes;
@@ -488,8 +502,16 @@ bool rangeFits(const Command& command, const Compare& from, const Compare& to,
   return false;
 }
 
+// The two saves compared, in their order.
+struct Pair {
+  const Compare& from;
+  const Compare& to;
+};
+
 void diffJson(std::ostream& out, const Command& command, const Difference& d,
-              const Compare& from, const Compare& to) {
+              const Pair& saves) {
+  const Compare& from = saves.from;
+  const Compare& to = saves.to;
   nlohmann::ordered_json diff = {{"slot", command.slot % 10},
                                  {"file", d.to},
                                  {"backup", d.from},
@@ -540,7 +562,9 @@ void hexText(std::ostream& out, const Command& command, const Compare& from,
 }
 
 void diffText(std::ostream& out, const Command& command, const Difference& d,
-              const Compare& from, const Compare& to) {
+              const Pair& saves) {
+  const Compare& from = saves.from;
+  const Compare& to = saves.to;
   out << "from " << d.from << " to " << d.to << ":\n";
   if (!d.comparable) {
     if (d.fromLength != d.toLength)
@@ -563,18 +587,16 @@ void diffText(std::ostream& out, const Command& command, const Difference& d,
 // Where --diff finds the saves it compares: slot N's save, and its
 // versions once they are listed.
 struct DiffSite {
-  Files& files;
+  Place at;
   const Command& command;
-  Output& output;
   Target t;
   Versions v;
   bool listed = false;
 };
 
-// The version asked for as one of the saves compared, or false with the
-// exit status.
-bool takeVersion(const VersionRequest& r, Compare& c, int& status) {
-  status = kCannotShow;
+// The version asked for as one of the saves compared, or false with why
+// said.
+bool takeVersion(const VersionRequest& r, Compare& c) {
   std::optional<TakenVersion> taken = versionBytes(r);
   if (!taken) return false;
   c.bytes = std::move(taken->bytes);
@@ -583,88 +605,79 @@ bool takeVersion(const VersionRequest& r, Compare& c, int& status) {
 }
 
 // The version `number` (0: the newest) of slot N's save.
-bool versionCompared(DiffSite& site, unsigned number, Compare& c, int& status) {
-  status = kCannotShow;
-  if (!site.listed && !versionsOf(site.files, site.t, site.output, site.v))
-    return false;
+bool versionCompared(DiffSite& site, unsigned number, Compare& c) {
+  if (!site.listed && !versionsOf(site.at, site.t, site.v)) return false;
   site.listed = true;
   c.version = true;
-  return takeVersion({site.files, site.t, site.v, site.output, number}, c,
-                     status);
+  return takeVersion({site.at, site.t, site.v, number}, c);
 }
 
 // Slot M's save, or its version K.
-bool slotCompared(DiffSite& site, const Compared& named, Compare& c,
-                  int& status) {
+bool slotCompared(DiffSite& site, const Compared& named, Compare& c) {
   if (named.slot == site.command.slot) {
-    if (named.version != 0)
-      return versionCompared(site, named.version, c, status);
+    if (named.version != 0) return versionCompared(site, named.version, c);
     c.bytes = site.t.bytes;
     c.name = site.t.report.file;
     c.save = true;
     return true;
   }
   Target other;
-  status = kCannotShow;
-  if (!openTarget(site.files, named.slot, Use::Look, site.output, other))
-    return false;
+  if (!openTarget(site.at, named.slot, Use::Look, other)) return false;
   c.bytes = other.bytes;
   c.name = slotName(other.report);
   if (named.version == 0) return true;
   Versions v;
-  return versionsOf(site.files, other, site.output, v) &&
-         takeVersion({site.files, other, v, site.output, named.version}, c,
-                     status);
+  return versionsOf(site.at, other, v) &&
+         takeVersion({site.at, other, v, named.version}, c);
 }
 
 // A save file named by its path, read whole.
-bool fileCompared(DiffSite& site, const Compared& named, Compare& c,
-                  int& status) {
-  status = kCannotShow;
+bool fileCompared(DiffSite& site, const Compared& named, Compare& c) {
+  Output& output = site.at.output;
   c.name = "'" + named.path + "'";
   try {
-    Files here(".", site.output.fileSystem != nullptr ? *site.output.fileSystem
-                                                      : systemFiles());
+    Files here(
+        ".", output.fileSystem != nullptr ? *output.fileSystem : systemFiles());
     const StreamPtr file = here.open(named.path, "rb");
     long length = 0;
     if (readWhole(*file, c.bytes, length)) return true;
-    site.output.err << "quartermaster: " << c.name << " is no save: its "
-                    << length << " bytes are more than any save holds\n";
+    output.err << "quartermaster: " << c.name << " is no save: its " << length
+               << " bytes are more than any save holds\n";
   } catch (const StreamError& e) {
-    site.output.err << "quartermaster: " << c.name
-                    << " cannot be read: " << reasonOf(e) << "\n";
+    output.err << "quartermaster: " << c.name
+               << " cannot be read: " << reasonOf(e) << "\n";
   }
   return false;
 }
 
-bool compared(DiffSite& site, const Compared& named, Compare& c, int& status) {
+// The save `named` into `c`; false, with why said (the exit status is then
+// kCannotShow), where it cannot be read.
+bool compared(DiffSite& site, const Compared& named, Compare& c) {
   switch (named.kind) {
     case Compared::Kind::Version:
-      return versionCompared(site, named.version, c, status);
+      return versionCompared(site, named.version, c);
     case Compared::Kind::Slot:
-      return slotCompared(site, named, c, status);
+      return slotCompared(site, named, c);
     case Compared::Kind::File:
       break;
   }
-  return fileCompared(site, named, c, status);
+  return fileCompared(site, named, c);
 }
 
 }  // namespace
 
 int diffSlot(const Command& command, Output& output, Files& files) {
-  DiffSite site{files, command, output, {}, {}, false};
-  if (!openTarget(files, command.slot, Use::Look, output, site.t))
-    return kCannotShow;
+  DiffSite site{{files, output}, command, {}, {}, false};
+  if (!openTarget(site.at, command.slot, Use::Look, site.t)) return kCannotShow;
   // From the first save named (the newest version when none is) to the
   // second (slot N's save when there is no second).
   Compare from, to;
-  int status = kCannotShow;
   const std::vector<Compared>& named = command.compared;
-  if (!(named.empty() ? versionCompared(site, 0, from, status)
-                      : compared(site, named[0], from, status)))
-    return status;
+  if (!(named.empty() ? versionCompared(site, 0, from)
+                      : compared(site, named[0], from)))
+    return kCannotShow;
   if (named.size() == 2) {
-    if (!compared(site, named[1], to, status)) return status;
+    if (!compared(site, named[1], to)) return kCannotShow;
   } else {
     to.bytes = site.t.bytes;
     to.name = site.t.report.file;
@@ -674,9 +687,9 @@ int diffSlot(const Command& command, Output& output, Files& files) {
     return kWrongCommand;
   const Difference d = differenceOf(site.t, from, to);
   if (command.format == Format::Json)
-    diffJson(output.out, command, d, from, to);
+    diffJson(output.out, command, d, {from, to});
   else
-    diffText(output.out, command, d, from, to);
+    diffText(output.out, command, d, {from, to});
   return kDone;
 }
 
@@ -758,10 +771,11 @@ Summary summarise(const SlotReport& save, const std::vector<uint8_t>& before,
 }  // namespace
 
 int historySlot(const Command& command, Output& output, Files& files) {
-  Target t;
-  Versions v;
-  if (!openVersions(files, command, Use::Look, output, t, v))
-    return kCannotShow;
+  const std::optional<Opened> opened =
+      openVersions({files, output}, command.slot, Use::Look);
+  if (!opened) return kCannotShow;
+  const Target& t = opened->t;
+  const Versions& v = opened->v;
   nlohmann::ordered_json all = nlohmann::ordered_json::array();
   // Each compared with the next newer one readable, the newest with the
   // save.

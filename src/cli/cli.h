@@ -16,6 +16,7 @@
 
 #include "save/facts.h"
 #include "save/fields.h"
+#include "save/result.h"
 #include "save/stream.h"
 
 namespace qm::cli {
@@ -108,8 +109,8 @@ Command parse(const std::vector<std::string>& args);
 bool moreKeysWanted(const Command& c, const char* environment);
 
 // The folder a DIR operand names can be used: it is a folder whose entries
-// may be read. Otherwise `reason` says why not.
-bool usableFolder(const std::string& folder, std::string& reason);
+// may be read; otherwise why not.
+Outcome<void> usableFolder(const std::string& folder);
 
 // Where the modes write, and whether standard output is a terminal.
 struct Output {

@@ -38,16 +38,19 @@ class Reader {
   Reader(std::string_view text, std::string from)
       : text_(text), from_(std::move(from)) {}
 
-  // The next record into `fields` (false at the end of the text, or with
-  // `error` set for a record that is not CSV).
-  bool next(std::vector<std::string>& fields, size_t& line,
-            std::string& error) {
+  // Why the record next stopped at is not CSV; empty at the end of the text.
+  const std::string& error() const { return error_; }
+
+  // The next record into `fields`, with the line it starts on; false at
+  // the end of the text, or for a record that is not CSV (error() says
+  // why).
+  bool next(std::vector<std::string>& fields, size_t& line) {
     fields.clear();
     if (at_ >= text_.size()) return false;
     line = line_;
     for (;;) {
       std::string field;
-      if (!this->field(field, error)) return false;
+      if (!this->field(field)) return false;
       fields.push_back(std::move(field));
       if (at_ >= text_.size()) return true;
       const char c = text_[at_++];
@@ -65,21 +68,24 @@ class Reader {
   }
   static bool ends(char c) { return c == ',' || c == '\r' || c == '\n'; }
 
-  bool field(std::string& out, std::string& error) {
-    if (at_ < text_.size() && text_[at_] == '"') return quotedField(out, error);
+  bool fail(std::string why) {
+    error_ = std::move(why);
+    return false;
+  }
+
+  bool field(std::string& out) {
+    if (at_ < text_.size() && text_[at_] == '"') return quotedField(out);
     while (at_ < text_.size() && !ends(text_[at_])) {
-      if (text_[at_] == '"') {
-        error = where() +
-                "a double quote inside a field that does not "
-                "start with one";
-        return false;
-      }
+      if (text_[at_] == '"')
+        return fail(where() +
+                    "a double quote inside a field that does not "
+                    "start with one");
       out += text_[at_++];
     }
     return true;
   }
 
-  bool quotedField(std::string& out, std::string& error) {
+  bool quotedField(std::string& out) {
     const size_t opened = line_;
     for (++at_; at_ < text_.size(); ++at_) {
       const char c = text_[at_];
@@ -94,17 +100,14 @@ class Reader {
         continue;
       }
       ++at_;
-      if (at_ < text_.size() && !ends(text_[at_])) {
-        error = where() + "text after the double quote that ends a field";
-        return false;
-      }
+      if (at_ < text_.size() && !ends(text_[at_]))
+        return fail(where() + "text after the double quote that ends a field");
       return true;
     }
-    error = from_ +
-            " is not CSV as --show writes it: the field quoted on "
-            "line " +
-            std::to_string(opened) + " has no double quote to end it";
-    return false;
+    return fail(from_ +
+                " is not CSV as --show writes it: the field quoted on "
+                "line " +
+                std::to_string(opened) + " has no double quote to end it");
   }
 
   std::string where() const {
@@ -114,6 +117,7 @@ class Reader {
 
   std::string_view text_;
   std::string from_;
+  std::string error_;
   size_t at_ = 0;
   size_t line_ = 1;
 };
@@ -129,47 +133,44 @@ bool looksLikeCsv(const std::string& text) {
   return line.find_first_of(",;\t") != std::string_view::npos;
 }
 
-bool readCsv(const std::string& text, const std::string& from, CsvSheet& sheet,
-             std::string& error) {
-  sheet = CsvSheet{};
-  error.clear();
+Outcome<CsvSheet> readCsv(const std::string& text, const std::string& from) {
+  using Read = Outcome<CsvSheet>;
+  CsvSheet sheet;
   Reader reader(withoutMark(text), from);
   std::vector<std::string> fields;
   size_t line = 0;
   bool header = true;
-  while (reader.next(fields, line, error)) {
+  while (reader.next(fields, line)) {
     if (std::all_of(fields.begin(), fields.end(),
                     [](const std::string& f) { return f.empty(); }))
       continue;
     if (header) {
       if (fields.size() == 1 &&
           fields[0].find_first_of(";\t") != std::string::npos) {
-        error = from +
-                " is not CSV as --show writes it: its fields are apart by '" +
-                (fields[0].find(';') != std::string::npos ? ";" : "tab") +
-                "', not by commas (save it as CSV with commas)";
-        return false;
+        return Read::failure(
+            from +
+            " is not CSV as --show writes it: its fields are apart by '" +
+            (fields[0].find(';') != std::string::npos ? ";" : "tab") +
+            "', not by commas (save it as CSV with commas)");
       }
       sheet.header = fields;
       header = false;
       continue;
     }
-    if (fields.size() > sheet.header.size()) {
-      error = from + " is not CSV as --show writes it: line " +
-              std::to_string(line) + " has " + std::to_string(fields.size()) +
-              " fields, the header " + std::to_string(sheet.header.size());
-      return false;
-    }
+    if (fields.size() > sheet.header.size())
+      return Read::failure(
+          from + " is not CSV as --show writes it: line " +
+          std::to_string(line) + " has " + std::to_string(fields.size()) +
+          " fields, the header " + std::to_string(sheet.header.size()));
     // A spreadsheet may leave out the empty fields at a record's end.
     fields.resize(sheet.header.size());
     sheet.records.push_back({line, fields});
   }
-  if (!error.empty()) return false;
-  if (header) {
-    error = from + " is not CSV as --show writes it: it has no header";
-    return false;
-  }
-  return true;
+  if (!reader.error().empty()) return Read::failure(reader.error());
+  if (header)
+    return Read::failure(from +
+                         " is not CSV as --show writes it: it has no header");
+  return Read::success(std::move(sheet));
 }
 
 namespace {
@@ -226,44 +227,6 @@ std::string columnNames() {
   return names;
 }
 
-// The header's columns, each known and given once; false, naming the
-// column, for one --show does not write, one given twice (by its key and
-// its heading too), or no number column.
-bool columnsOf(const CsvSheet& sheet, std::vector<Layout>& columns,
-               std::string& error) {
-  for (const std::string& name : sheet.header) {
-    Layout l{Column::Value, fieldNamed(name), name};
-    if (l.field == nullptr) {
-      const auto* known =
-          std::find_if(std::begin(kColumns), std::end(kColumns),
-                       [&](const auto& c) { return name == c.name; });
-      if (known == std::end(kColumns)) {
-        error = "the CSV's header: unknown column " + quoted(name) +
-                "; its columns are " + columnNames();
-        return false;
-      }
-      l.column = known->column;
-    }
-    for (const Layout& before : columns)
-      if (before.column == l.column && before.field == l.field) {
-        error =
-            "the CSV's header names a column twice: " + quoted(before.named) +
-            (before.named != name ? " and " + quoted(name) : "");
-        return false;
-      }
-    columns.push_back(l);
-  }
-  if (std::none_of(columns.begin(), columns.end(), [](const Layout& l) {
-        return l.column == Column::Number;
-      })) {
-    error =
-        "the CSV's header has no number column, which names each "
-        "record's unit";
-    return false;
-  }
-  return true;
-}
-
 // A cell of digits as its number, held up to a cap far past every bound
 // (so that 0000000000001 is 1, and no run of digits wraps).
 std::optional<uint64_t> wholeNumber(const std::string& cell) {
@@ -288,9 +251,10 @@ std::optional<bool> flag(std::string cell) {
 
 const std::string kMadeElsewhere = "the CSV was made from another save: ";
 
-// A column that holds one of the save's facts: it is the save's.
-bool saveFact(const Layout& l, const std::string& cell, const SlotReport& save,
-              std::string& error) {
+// A column that holds one of the save's facts: it is the save's, or the
+// words of the difference.
+Outcome<void> saveFact(const Layout& l, const std::string& cell,
+                       const SlotReport& save) {
   std::string expected;
   bool same = false;
   switch (l.column) {
@@ -317,124 +281,198 @@ bool saveFact(const Layout& l, const std::string& cell, const SlotReport& save,
       same = cell == save.report();
       break;
   }
-  if (!same)
-    error = kMadeElsewhere + "its " + l.named + " is " + quoted(cell) +
-            ", the save's " + quoted(expected);
-  return same;
+  if (same) return Outcome<void>::success();
+  return Outcome<void>::failure(kMadeElsewhere + "its " + l.named + " is " +
+                                quoted(cell) + ", the save's " +
+                                quoted(expected));
 }
 
-// What the records say, gathered: each unit's record, and each side's
-// prestige as the records hold it.
-struct Gathered {
-  std::map<int, const CsvSheet::Record*> units;
-  std::map<Side, std::pair<std::string, size_t>> prestige;  // cell, line
+// A value as a cell gives it: where the cell is and what it holds, for
+// messages, the value's bounds, the cell, and the save's value now.
+struct CellValue {
+  std::string where;  // "unit 3 StuG IIIG in the CSV (line 4)"
+  std::string what;   // "fuel", "axis prestige"
+  Bounds bounds;
+  const std::string& cell;
+  unsigned now = 0;
 };
 
-bool unitOf(const std::vector<Layout>& columns, const CsvSheet::Record& r,
-            const SlotReport& save, Gathered& g, std::string& error) {
-  for (size_t i = 0; i < columns.size(); ++i) {
-    if (columns[i].column != Column::Number) continue;
+// The edits a sheet makes of a save (`save`, read from `bytes`), found
+// step by step; a step that finds what does not fit says false, why() the
+// words.
+class SheetEdits {
+ public:
+  SheetEdits(const CsvSheet& sheet, const SlotReport& save,
+             const std::vector<uint8_t>& bytes)
+      : sheet_(sheet), save_(save), bytes_(bytes) {}
+
+  bool find();
+  std::vector<Edit>& edits() { return edits_; }
+  const std::string& why() const { return why_; }
+
+ private:
+  bool columnsOf();
+  bool gather();
+  bool unitOf(const CsvSheet::Record& r);
+  bool prestigeOf(Side side, const std::string& cell, size_t line);
+  bool recordEdits(const UnitRow& row, const CsvSheet::Record& r);
+  bool cellEdit(const CellValue& v, Edit e);
+  bool fail(std::string why) {
+    why_ = std::move(why);
+    return false;
+  }
+
+  const CsvSheet& sheet_;
+  const SlotReport& save_;
+  const std::vector<uint8_t>& bytes_;
+  std::vector<Layout> columns_;
+  // What the records say, gathered: each unit's record, and each side's
+  // prestige as the records hold it.
+  std::map<int, const CsvSheet::Record*> units_;
+  std::map<Side, std::pair<std::string, size_t>> prestige_;  // cell, line
+  std::vector<Edit> edits_;
+  std::string why_;
+};
+
+// The header's columns, each known and given once; false, naming the
+// column, for one --show does not write, one given twice (by its key and
+// its heading too), or no number column.
+bool SheetEdits::columnsOf() {
+  for (const std::string& name : sheet_.header) {
+    Layout l{Column::Value, fieldNamed(name), name};
+    if (l.field == nullptr) {
+      const auto* known =
+          std::find_if(std::begin(kColumns), std::end(kColumns),
+                       [&](const auto& c) { return name == c.name; });
+      if (known == std::end(kColumns))
+        return fail("the CSV's header: unknown column " + quoted(name) +
+                    "; its columns are " + columnNames());
+      l.column = known->column;
+    }
+    for (const Layout& before : columns_)
+      if (before.column == l.column && before.field == l.field)
+        return fail(
+            "the CSV's header names a column twice: " + quoted(before.named) +
+            (before.named != name ? " and " + quoted(name) : ""));
+    columns_.push_back(l);
+  }
+  if (std::none_of(columns_.begin(), columns_.end(),
+                   [](const Layout& l) { return l.column == Column::Number; }))
+    return fail(
+        "the CSV's header has no number column, which names each "
+        "record's unit");
+  return true;
+}
+
+bool SheetEdits::unitOf(const CsvSheet::Record& r) {
+  for (size_t i = 0; i < columns_.size(); ++i) {
+    if (columns_[i].column != Column::Number) continue;
     const std::string& cell = r.fields[i];
     const std::optional<uint64_t> n = wholeNumber(cell);
-    if (!n || *n < 1 || *n > static_cast<uint64_t>(save.units())) {
-      error = kMadeElsewhere + "line " + std::to_string(r.line) +
-              ": unit number " + quoted(cell) + " is not one of 1 to " +
-              std::to_string(save.units());
-      return false;
-    }
-    if (!g.units.emplace(static_cast<int>(*n), &r).second) {
-      error = kMadeElsewhere + "unit " + std::to_string(*n) +
-              " is in it twice (line " + std::to_string(r.line) + ")";
-      return false;
-    }
+    if (!n || *n < 1 || *n > static_cast<uint64_t>(save_.units()))
+      return fail(kMadeElsewhere + "line " + std::to_string(r.line) +
+                  ": unit number " + quoted(cell) + " is not one of 1 to " +
+                  std::to_string(save_.units()));
+    if (!units_.emplace(static_cast<int>(*n), &r).second)
+      return fail(kMadeElsewhere + "unit " + std::to_string(*n) +
+                  " is in it twice (line " + std::to_string(r.line) + ")");
   }
   return true;
 }
 
 // One side's prestige from a record: the same on every record.
-bool prestigeOf(Side side, const std::string& cell, size_t line, Gathered& g,
-                std::string& error) {
-  const auto [held, first] = g.prestige.try_emplace(side, cell, line);
+bool SheetEdits::prestigeOf(Side side, const std::string& cell, size_t line) {
+  const auto [held, first] = prestige_.try_emplace(side, cell, line);
   if (first || held->second.first == cell) return true;
-  error = "the CSV's " + std::string(sideName(side)) + "_prestige is " +
-          quoted(held->second.first) + " on line " +
-          std::to_string(held->second.second) + " and " + quoted(cell) +
-          " on line " + std::to_string(line) +
-          "; the save has one, the same on every line";
-  return false;
+  return fail("the CSV's " + std::string(sideName(side)) + "_prestige is " +
+              quoted(held->second.first) + " on line " +
+              std::to_string(held->second.second) + " and " + quoted(cell) +
+              " on line " + std::to_string(line) +
+              "; the save has one, the same on every line");
 }
 
 // Every record's unit and the facts it repeats checked; the prestige
 // gathered.
-bool gather(const std::vector<Layout>& columns, const CsvSheet& sheet,
-            const SlotReport& save, Gathered& g, std::string& error) {
-  for (const CsvSheet::Record& r : sheet.records) {
-    if (!unitOf(columns, r, save, g, error)) return false;
-    for (size_t i = 0; i < columns.size(); ++i) {
-      const Column c = columns[i].column;
+bool SheetEdits::gather() {
+  for (const CsvSheet::Record& r : sheet_.records) {
+    if (!unitOf(r)) return false;
+    for (size_t i = 0; i < columns_.size(); ++i) {
+      const Column c = columns_[i].column;
       const std::string& cell = r.fields[i];
       if (c == Column::AxisPrestige || c == Column::AlliedPrestige) {
         if (!prestigeOf(c == Column::AxisPrestige ? Side::Axis : Side::Allied,
-                        cell, r.line, g, error))
+                        cell, r.line))
           return false;
-      } else if (c >= Column::Layout &&
-                 !saveFact(columns[i], cell, save, error)) {
-        return false;
+      } else if (c >= Column::Layout) {
+        if (const Outcome<void> fact = saveFact(columns_[i], cell, save_);
+            !fact)
+          return fail(fact.error);
       }
     }
   }
   return true;
 }
 
-// An edit of the value a cell holds, where it differs from the save's
-// `now`; false for a cell that is no whole number.
-bool cellEdit(const std::string& where, const std::string& what, Bounds b,
-              const std::string& cell, unsigned now, Edit e,
-              std::vector<Edit>& edits, std::string& error) {
-  const std::optional<uint64_t> n = wholeNumber(cell);
-  if (!n) {
-    error = where + ": " + what + " " + quoted(cell) +
-            " is not a whole number (" + what + ": " + std::to_string(b.min) +
-            " to " + std::to_string(b.max) + ")";
-    return false;
-  }
-  if (*n == now) return true;
-  e.where = where;
+// An edit (`e`, its target set) of the value a cell holds, where it differs
+// from the save's; false for a cell that is no whole number.
+bool SheetEdits::cellEdit(const CellValue& v, Edit e) {
+  const std::optional<uint64_t> n = wholeNumber(v.cell);
+  if (!n)
+    return fail(v.where + ": " + v.what + " " + quoted(v.cell) +
+                " is not a whole number (" + v.what + ": " +
+                std::to_string(v.bounds.min) + " to " +
+                std::to_string(v.bounds.max) + ")");
+  if (*n == v.now) return true;
+  e.where = v.where;
   e.number = *n;
-  e.valueText = cell;
-  edits.push_back(e);
+  e.valueText = v.cell;
+  edits_.push_back(e);
   return true;
 }
 
 // A unit's record: its name and flag are the save's, and each value that
 // differs an edit.
-bool recordEdits(const std::vector<Layout>& columns, const UnitRow& row,
-                 const CsvSheet::Record& r, const SlotReport& save,
-                 const std::vector<uint8_t>& bytes, std::vector<Edit>& edits,
-                 std::string& error) {
+bool SheetEdits::recordEdits(const UnitRow& row, const CsvSheet::Record& r) {
   const std::string unit = "unit " + std::to_string(row.number);
   const std::string where = unit + " " + row.name + " in the CSV (line " +
                             std::to_string(r.line) + ")";
-  for (size_t i = 0; i < columns.size(); ++i) {
-    const Layout& l = columns[i];
+  for (size_t i = 0; i < columns_.size(); ++i) {
+    const Layout& l = columns_[i];
     const std::string& cell = r.fields[i];
-    if (l.column == Column::Name && cell != row.name) {
-      error = kMadeElsewhere + unit + " is named " + quoted(cell) +
-              ", in the save " + quoted(row.name);
-      return false;
-    }
-    if (l.column == Column::Inactive && flag(cell) != row.inactive()) {
-      error = kMadeElsewhere + unit + " " + row.name + " is " +
-              (row.inactive() ? "inactive" : "active") +
-              " in the save, its inactive " + quoted(cell);
-      return false;
-    }
+    if (l.column == Column::Name && cell != row.name)
+      return fail(kMadeElsewhere + unit + " is named " + quoted(cell) +
+                  ", in the save " + quoted(row.name));
+    if (l.column == Column::Inactive && flag(cell) != row.inactive())
+      return fail(kMadeElsewhere + unit + " " + row.name + " is " +
+                  (row.inactive() ? "inactive" : "active") +
+                  " in the save, its inactive " + quoted(cell));
     if (l.column != Column::Value) continue;
     Edit e;
     e.units.first = e.units.last = row.number;
     e.field = l.field->key;
-    if (!cellEdit(where, l.field->key, boundsIn(*l.field, save.layout()), cell,
-                  readValue(*l.field, bytes, row.record), e, edits, error))
+    if (!cellEdit({where, l.field->key, boundsIn(*l.field, save_.layout()),
+                   cell, readValue(*l.field, bytes_, row.record)},
+                  e))
+      return false;
+  }
+  return true;
+}
+
+bool SheetEdits::find() {
+  if (!columnsOf() || !gather()) return false;
+  const std::vector<UnitRow> rows = save_.rows();
+  for (const auto& [number, record] : units_)
+    if (!recordEdits(rows[static_cast<size_t>(number - 1)], *record))
+      return false;
+  for (const auto& [side, held] : prestige_) {
+    Edit e;
+    e.target = side == Side::Axis ? Edit::Target::Axis : Edit::Target::Allied;
+    const std::string what = std::string(sideName(side)) + " prestige";
+    if (!cellEdit({"the CSV's " + what + " (line " +
+                       std::to_string(held.second) + ")",
+                   what, kPrestigeBounds, held.first,
+                   readPrestige(side, bytes_, save_.layout())},
+                  e))
       return false;
   }
   return true;
@@ -442,30 +480,12 @@ bool recordEdits(const std::vector<Layout>& columns, const UnitRow& row,
 
 }  // namespace
 
-bool csvEdits(const CsvSheet& sheet, const SlotReport& save,
-              const std::vector<uint8_t>& bytes, std::vector<Edit>& edits,
-              std::string& error) {
-  std::vector<Layout> columns;
-  Gathered g;
-  if (!columnsOf(sheet, columns, error) ||
-      !gather(columns, sheet, save, g, error))
-    return false;
-  const std::vector<UnitRow> rows = save.rows();
-  for (const auto& [number, record] : g.units)
-    if (!recordEdits(columns, rows[static_cast<size_t>(number - 1)], *record,
-                     save, bytes, edits, error))
-      return false;
-  for (const auto& [side, held] : g.prestige) {
-    Edit e;
-    e.target = side == Side::Axis ? Edit::Target::Axis : Edit::Target::Allied;
-    const std::string what = std::string(sideName(side)) + " prestige";
-    if (!cellEdit(
-            "the CSV's " + what + " (line " + std::to_string(held.second) + ")",
-            what, kPrestigeBounds, held.first,
-            readPrestige(side, bytes, save.layout()), e, edits, error))
-      return false;
-  }
-  return true;
+Outcome<std::vector<Edit>> csvEdits(const CsvSheet& sheet,
+                                    const SlotReport& save,
+                                    const std::vector<uint8_t>& bytes) {
+  SheetEdits found(sheet, save, bytes);
+  if (!found.find()) return Outcome<std::vector<Edit>>::failure(found.why());
+  return Outcome<std::vector<Edit>>::success(std::move(found.edits()));
 }
 
 }  // namespace qm::cli

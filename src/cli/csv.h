@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cli/cli.h"
+#include "save/result.h"
 
 namespace qm::cli {
 
@@ -31,25 +32,24 @@ bool looksLikeCsv(const std::string& text);
 // Reads `text` (named `from` in messages) as RFC 4180 CSV: fields apart by
 // commas, records ended by CR LF, LF or CR, fields in double quotes
 // holding commas, quotes (doubled) and line ends; a UTF-8 byte-order mark
-// first is dropped. False, with what is wrong, for a quote out of place,
+// first is dropped. What is wrong, for a quote out of place,
 // a quoted field that never ends, fields apart by ';' or tabs, no header,
 // or a record of more fields than the header.
-bool readCsv(const std::string& text, const std::string& from, CsvSheet& sheet,
-             std::string& error);
+Outcome<CsvSheet> readCsv(const std::string& text, const std::string& from);
 
 // The edits for every value of the sheet that differs from the save
 // (`save`, read from `bytes`), unit by unit as the records number them:
 // the columns --show writes, in any order, the value columns by their keys
 // or their headings on the roster (str, fl, ...); a column left out, or a
-// unit's record, leaves those values as they are. False, with the first
-// mismatch named in `error`, for a column --show does not write or one
+// unit's record, leaves those values as they are. The first
+// mismatch named, for a column --show does not write or one
 // given twice, no number column, a unit number the save has not or one
 // given twice, a name, inactive flag, layout, map bound, PBEM flag or
 // report code that is not the save's, a value that is no whole number, or
 // a side's prestige that differs from record to record; the values'
 // bounds are left to applyEdits.
-bool csvEdits(const CsvSheet& sheet, const SlotReport& save,
-              const std::vector<uint8_t>& bytes, std::vector<Edit>& edits,
-              std::string& error);
+Outcome<std::vector<Edit>> csvEdits(const CsvSheet& sheet,
+                                    const SlotReport& save,
+                                    const std::vector<uint8_t>& bytes);
 
 }  // namespace qm::cli

@@ -64,26 +64,6 @@ const std::vector<std::string>& boundKeys() {
   return keys;
 }
 
-// False, naming the first key of `object` that is not one of `keys`, in
-// `error`: where it is, the key (cut short) and the keys there may be.
-bool knownKeys(const json& object, const std::vector<std::string>& keys,
-               const std::string& where, const std::string& whose,
-               std::string& error) {
-  for (const auto& item : object.items()) {
-    if (std::find(keys.begin(), keys.end(), item.key()) != keys.end()) continue;
-    std::string list;
-    for (const std::string& k : keys) list += (list.empty() ? "" : ", ") + k;
-    error = where;
-    error += ": unknown key " + shown(json(item.key()));
-    error += "; ";
-    error += whose;
-    error += " keys are ";
-    error += list;
-    return false;
-  }
-  return true;
-}
-
 // A whole number of at least 0 (held up to a cap, so that it never wraps);
 // JSON does not tell 40 from 40.0, nor does a script that wrote it.
 bool whole(const json& value, uint64_t& n) {
@@ -107,128 +87,10 @@ bool whole(const json& value, uint64_t& n) {
 
 const std::string kMadeElsewhere = "the document was made from another save: ";
 
-bool mismatch(std::string& error, const std::string& what) {
-  error = kMadeElsewhere + what;
-  return false;
-}
-
 // The map as --show writes it for this save.
 json mapOf(const SlotReport& save) {
   return {{"x", {{"min", save.minX()}, {"max", save.maxX()}}},
           {"y", {{"min", save.minY()}, {"max", save.maxY()}}}};
-}
-
-// The parts of the document --apply does not change (the labels, the map,
-// the play-by-e-mail flag, the report code), where it has them, are the
-// save's: a document that changes one is refused, naming it, rather than
-// taken with the change dropped. So is a prestige that is not an object.
-bool readOnlyParts(const json& document, const SlotReport& save,
-                   std::string& error) {
-  if (document.contains("map")) {
-    const json& map = document["map"];
-    if (map.is_object() &&
-        !knownKeys(map, mapKeys(), "the document's map", "its", error))
-      return false;
-    for (const char* axis : {"x", "y"})
-      if (map.is_object() && map.contains(axis) && map[axis].is_object() &&
-          !knownKeys(map[axis], boundKeys(),
-                     std::string("the document's map ") + axis, "its", error))
-        return false;
-  }
-  const std::pair<const char*, json> parts[] = {
-      {"label1", save.label1},
-      {"label2", save.label2},
-      {"map", mapOf(save)},
-      {"pbem", save.pbem()},
-      {"report", save.report().empty() ? json(nullptr) : json(save.report())}};
-  for (const auto& [key, value] : parts) {
-    if (!document.contains(key) || document[key] == value) continue;
-    error = "the document changes its " + std::string(key) + ", which " +
-            "--apply cannot change: it is " + shown(document[key]) +
-            ", the save's " + shown(value);
-    return false;
-  }
-  if (document.contains("prestige") && !document["prestige"].is_object()) {
-    error = "the document's prestige is " + shown(document["prestige"]) +
-            ", not an object of axis and allied as --show writes";
-    return false;
-  }
-  return true;
-}
-
-// The document is --show's of this save: its slot, file, layout, its
-// read-only parts and number of units.
-bool matchesSave(const json& document, const SlotReport& save,
-                 std::string& error) {
-  if (!document.is_object())
-    return mismatch(error, "it is not a JSON object as --show writes");
-  if (!knownKeys(document, topKeys(), "the document", "its", error))
-    return false;
-  auto same = [&](const char* key, const json& expected) {
-    if (!document.contains(key))
-      return mismatch(error, "it has no \"" + std::string(key) + "\"");
-    if (document[key] != expected)
-      return mismatch(error, "its " + std::string(key) + " is " +
-                                 shown(document[key]) + ", the save's " +
-                                 shown(expected));
-    return true;
-  };
-  // The tenth slot is 0 as --show writes it, or 10, as it may be named.
-  const bool tenth =
-      save.slot == 10 && document.contains("slot") && document["slot"] == 10;
-  if ((!tenth && !same("slot", save.shown)) || !same("file", save.file) ||
-      !same("layout", save.scenario()))
-    return false;
-  if (!readOnlyParts(document, save, error)) return false;
-  if (!document.contains("units") || !document["units"].is_array())
-    return mismatch(error, "it has no \"units\" array");
-  const json& units = document["units"];
-  if (units.size() != static_cast<size_t>(save.units()))
-    return mismatch(error, "it has " + std::to_string(units.size()) +
-                               " units, the save " +
-                               std::to_string(save.units()));
-  return true;
-}
-
-// The document's units by their numbers, each one of the save's, once.
-bool unitsByNumber(const json& units, const SlotReport& save,
-                   std::map<int, const json*>& byNumber, std::string& error) {
-  for (const json& u : units) {
-    uint64_t n = 0;
-    if (!u.is_object() || !u.contains("number") || !whole(u["number"], n) ||
-        n < 1 || n > static_cast<uint64_t>(save.units()))
-      return mismatch(
-          error,
-          "a unit's number " +
-              shown(u.is_object() && u.contains("number") ? u["number"]
-                                                          : json(nullptr)) +
-              " is not one of 1 to " + std::to_string(save.units()));
-    if (!byNumber.emplace(static_cast<int>(n), &u).second)
-      return mismatch(error, "unit " + std::to_string(n) + " is in it twice");
-  }
-  return true;
-}
-
-// Each unit has the save's unit's name, and is inactive where it is.
-bool unitsMatch(const std::map<int, const json*>& byNumber,
-                const SlotReport& save, std::string& error) {
-  for (const UnitRow& row : save.rows()) {
-    const json& u = *byNumber.at(row.number);
-    const std::string unit = "unit " + std::to_string(row.number);
-    if (!u.contains("name") || u["name"] != row.name)
-      return mismatch(
-          error, unit + " is named " +
-                     shown(u.contains("name") ? u["name"] : json(nullptr)) +
-                     ", in the save " + shown(row.name));
-    if (!u.contains("inactive") || u["inactive"] != row.inactive())
-      return mismatch(error, unit + " " + row.name + " is " +
-                                 (row.inactive() ? "inactive" : "active") +
-                                 " in the save, not in the document");
-    if (!knownKeys(u, unitKeys(), unit + " " + row.name + " in the document",
-                   "a unit's", error))
-      return false;
-  }
-  return true;
 }
 
 // A value of the document, named `where`; `what` names the value, within
@@ -241,36 +103,200 @@ struct DocumentValue {
   unsigned now = 0;
 };
 
-// A value of the document that differs from the save's as edit `e`. False,
-// with what is wrong, for a value that is no whole number.
-bool valueEdit(const DocumentValue& d, Edit e, std::vector<Edit>& edits,
-               std::string& error) {
-  const std::string& where = d.where;
-  const std::string& what = d.what;
-  const Bounds b = d.b;
-  const json& value = d.value;
-  const unsigned now = d.now;
-  uint64_t n = 0;
-  if (!whole(value, n)) {
-    error = where + ": " + what + " " + shown(value) +
-            " is not a whole number (" + what + ": " + std::to_string(b.min) +
-            " to " + std::to_string(b.max) + ")";
+// Where a document's keys are checked: the place named in a message, and
+// whose keys they are ("its", "a unit's").
+struct KeysOf {
+  std::string where;
+  const char* whose;
+};
+
+// The edits a document makes of a save (`save`, read from `bytes`), found
+// step by step; a step that finds what does not fit says false, why() the
+// words.
+class DocumentEdits {
+ public:
+  DocumentEdits(const json& document, const SlotReport& save,
+                const std::vector<uint8_t>& bytes)
+      : document_(document), save_(save), bytes_(bytes) {}
+
+  // Units are matched by number; every editable value that differs is an
+  // edit.
+  bool find() {
+    return matchesSave() && unitsByNumber(document_["units"]) && unitsMatch() &&
+           unitEdits() && prestigeEdits();
+  }
+  std::vector<Edit>& edits() { return edits_; }
+  const std::string& why() const { return why_; }
+
+ private:
+  bool knownKeys(const json& object, const std::vector<std::string>& keys,
+                 const KeysOf& of);
+  bool readOnlyParts();
+  bool matchesSave();
+  bool unitsByNumber(const json& units);
+  bool unitsMatch();
+  bool valueEdit(const DocumentValue& d, Edit e);
+  bool unitEdits();
+  bool prestigeEdits();
+  bool fail(std::string why) {
+    why_ = std::move(why);
     return false;
   }
-  if (n == now) return true;
-  e.where = where;
-  e.value = Edit::Value::Number;
-  e.number = n;
-  e.valueText = value.dump();
-  edits.push_back(e);
+  bool mismatch(const std::string& what) { return fail(kMadeElsewhere + what); }
+
+  const json& document_;
+  const SlotReport& save_;
+  const std::vector<uint8_t>& bytes_;
+  std::map<int, const json*> byNumber_;  // the document's units
+  std::vector<Edit> edits_;
+  std::string why_;
+};
+
+// False, naming the first key of `object` that is not one of `keys`: where
+// it is, the key (cut short) and the keys there may be.
+bool DocumentEdits::knownKeys(const json& object,
+                              const std::vector<std::string>& keys,
+                              const KeysOf& of) {
+  for (const auto& item : object.items()) {
+    if (std::find(keys.begin(), keys.end(), item.key()) != keys.end()) continue;
+    std::string list;
+    for (const std::string& k : keys) list += (list.empty() ? "" : ", ") + k;
+    std::string error = of.where;
+    error += ": unknown key " + shown(json(item.key()));
+    error += "; ";
+    error += of.whose;
+    error += " keys are ";
+    error += list;
+    return fail(error);
+  }
   return true;
 }
 
-bool unitEdits(const std::map<int, const json*>& byNumber,
-               const SlotReport& save, const std::vector<uint8_t>& bytes,
-               std::vector<Edit>& edits, std::string& error) {
-  for (const UnitRow& row : save.rows()) {
-    const json& u = *byNumber.at(row.number);
+// The parts of the document --apply does not change (the labels, the map,
+// the play-by-e-mail flag, the report code), where it has them, are the
+// save's: a document that changes one is refused, naming it, rather than
+// taken with the change dropped. So is a prestige that is not an object.
+bool DocumentEdits::readOnlyParts() {
+  const json& document = document_;
+  if (document.contains("map")) {
+    const json& map = document["map"];
+    if (map.is_object() &&
+        !knownKeys(map, mapKeys(), {"the document's map", "its"}))
+      return false;
+    for (const char* axis : {"x", "y"})
+      if (map.is_object() && map.contains(axis) && map[axis].is_object() &&
+          !knownKeys(map[axis], boundKeys(),
+                     {std::string("the document's map ") + axis, "its"}))
+        return false;
+  }
+  const std::pair<const char*, json> parts[] = {
+      {"label1", save_.label1},
+      {"label2", save_.label2},
+      {"map", mapOf(save_)},
+      {"pbem", save_.pbem()},
+      {"report",
+       save_.report().empty() ? json(nullptr) : json(save_.report())}};
+  for (const auto& [key, value] : parts) {
+    if (!document.contains(key) || document[key] == value) continue;
+    return fail("the document changes its " + std::string(key) + ", which " +
+                "--apply cannot change: it is " + shown(document[key]) +
+                ", the save's " + shown(value));
+  }
+  if (document.contains("prestige") && !document["prestige"].is_object())
+    return fail("the document's prestige is " + shown(document["prestige"]) +
+                ", not an object of axis and allied as --show writes");
+  return true;
+}
+
+// The document is --show's of this save: its slot, file, layout, its
+// read-only parts and number of units.
+bool DocumentEdits::matchesSave() {
+  const json& document = document_;
+  if (!document.is_object())
+    return mismatch("it is not a JSON object as --show writes");
+  if (!knownKeys(document, topKeys(), {"the document", "its"})) return false;
+  auto same = [&](const char* key, const json& expected) {
+    if (!document.contains(key))
+      return mismatch("it has no \"" + std::string(key) + "\"");
+    if (document[key] != expected)
+      return mismatch("its " + std::string(key) + " is " +
+                      shown(document[key]) + ", the save's " + shown(expected));
+    return true;
+  };
+  // The tenth slot is 0 as --show writes it, or 10, as it may be named.
+  const bool tenth =
+      save_.slot == 10 && document.contains("slot") && document["slot"] == 10;
+  if ((!tenth && !same("slot", save_.shown)) || !same("file", save_.file) ||
+      !same("layout", save_.scenario()))
+    return false;
+  if (!readOnlyParts()) return false;
+  if (!document.contains("units") || !document["units"].is_array())
+    return mismatch("it has no \"units\" array");
+  const json& units = document["units"];
+  if (units.size() != static_cast<size_t>(save_.units()))
+    return mismatch("it has " + std::to_string(units.size()) +
+                    " units, the save " + std::to_string(save_.units()));
+  return true;
+}
+
+// The document's units by their numbers, each one of the save's, once.
+bool DocumentEdits::unitsByNumber(const json& units) {
+  for (const json& u : units) {
+    uint64_t n = 0;
+    if (!u.is_object() || !u.contains("number") || !whole(u["number"], n) ||
+        n < 1 || n > static_cast<uint64_t>(save_.units()))
+      return mismatch("a unit's number " +
+                      shown(u.is_object() && u.contains("number")
+                                ? u["number"]
+                                : json(nullptr)) +
+                      " is not one of 1 to " + std::to_string(save_.units()));
+    if (!byNumber_.emplace(static_cast<int>(n), &u).second)
+      return mismatch("unit " + std::to_string(n) + " is in it twice");
+  }
+  return true;
+}
+
+// Each unit has the save's unit's name, and is inactive where it is.
+bool DocumentEdits::unitsMatch() {
+  for (const UnitRow& row : save_.rows()) {
+    const json& u = *byNumber_.at(row.number);
+    const std::string unit = "unit " + std::to_string(row.number);
+    if (!u.contains("name") || u["name"] != row.name)
+      return mismatch(unit + " is named " +
+                      shown(u.contains("name") ? u["name"] : json(nullptr)) +
+                      ", in the save " + shown(row.name));
+    if (!u.contains("inactive") || u["inactive"] != row.inactive())
+      return mismatch(unit + " " + row.name + " is " +
+                      (row.inactive() ? "inactive" : "active") +
+                      " in the save, not in the document");
+    if (!knownKeys(u, unitKeys(),
+                   {unit + " " + row.name + " in the document", "a unit's"}))
+      return false;
+  }
+  return true;
+}
+
+// A value of the document that differs from the save's as edit `e`. False,
+// with what is wrong, for a value that is no whole number.
+bool DocumentEdits::valueEdit(const DocumentValue& d, Edit e) {
+  uint64_t n = 0;
+  if (!whole(d.value, n))
+    return fail(d.where + ": " + d.what + " " + shown(d.value) +
+                " is not a whole number (" + d.what + ": " +
+                std::to_string(d.b.min) + " to " + std::to_string(d.b.max) +
+                ")");
+  if (n == d.now) return true;
+  e.where = d.where;
+  e.value = Edit::Value::Number;
+  e.number = n;
+  e.valueText = d.value.dump();
+  edits_.push_back(e);
+  return true;
+}
+
+bool DocumentEdits::unitEdits() {
+  for (const UnitRow& row : save_.rows()) {
+    const json& u = *byNumber_.at(row.number);
     for (const RecordField& f : kRecordFields) {
       if (!u.contains(f.key)) continue;
       Edit e;
@@ -279,21 +305,19 @@ bool unitEdits(const std::map<int, const json*>& byNumber,
       e.field = f.key;
       if (!valueEdit({"unit " + std::to_string(row.number) + " " + row.name +
                           " in the document",
-                      f.key, boundsIn(f, save.layout()), u[f.key],
-                      readValue(f, bytes, row.record)},
-                     e, edits, error))
+                      f.key, boundsIn(f, save_.layout()), u[f.key],
+                      readValue(f, bytes_, row.record)},
+                     e))
         return false;
     }
   }
   return true;
 }
 
-bool prestigeEdits(const json& document, const SlotReport& save,
-                   const std::vector<uint8_t>& bytes, std::vector<Edit>& edits,
-                   std::string& error) {
-  if (!document.contains("prestige")) return true;
-  const json& p = document["prestige"];
-  if (!knownKeys(p, prestigeKeys(), "the document's prestige", "its", error))
+bool DocumentEdits::prestigeEdits() {
+  if (!document_.contains("prestige")) return true;
+  const json& p = document_["prestige"];
+  if (!knownKeys(p, prestigeKeys(), {"the document's prestige", "its"}))
     return false;
   for (Side side : {Side::Axis, Side::Allied}) {
     if (!p.contains(sideName(side))) continue;
@@ -302,8 +326,8 @@ bool prestigeEdits(const json& document, const SlotReport& save,
     const std::string what = std::string(sideName(side)) + " prestige";
     if (!valueEdit(
             {"the document's " + what, what, kPrestigeBounds, p[sideName(side)],
-             readPrestige(side, bytes, save.layout())},
-            e, edits, error))
+             readPrestige(side, bytes_, save_.layout())},
+            e))
       return false;
   }
   return true;
@@ -452,43 +476,50 @@ class StrictReader {
 };
 
 // The document `text` read from `from`, strictly (StrictReader), and with
-// nothing after it but white space; false, with why not, where it is not.
-bool parseDocument(const std::string& text, const std::string& from,
-                   json& document, std::string& error) {
+// nothing after it but white space; why not, where it is not.
+Outcome<json> parseDocument(const std::string& text, const std::string& from) {
+  using Parsed = Outcome<json>;
   // The JSON reader takes a NUL byte for the end of its input, and would
   // leave whatever follows unread; JSON text holds none.
-  if (const size_t nul = text.find('\0'); nul != std::string::npos) {
-    error = from + " is not a --show document: it holds a NUL byte (byte " +
-            std::to_string(nul) + "), which no JSON document holds";
-    return false;
-  }
+  if (const size_t nul = text.find('\0'); nul != std::string::npos)
+    return Parsed::failure(
+        from + " is not a --show document: it holds a NUL byte (byte " +
+        std::to_string(nul) + "), which no JSON document holds");
+  json document;
   StrictReader reader(document);
-  if (json::sax_parse(text, &reader)) return true;
-  error = from +
-          (reader.notJson ? " is not a JSON document: "
-                          : " is not a --show document: ") +
-          reader.refusal;
-  return false;
+  if (json::sax_parse(text, &reader))
+    return Parsed::success(std::move(document));
+  return Parsed::failure(from +
+                         (reader.notJson ? " is not a JSON document: "
+                                         : " is not a --show document: ") +
+                         reader.refusal);
 }
 
 }  // namespace
 
 namespace {
 
+// --apply's file as read whole, and its name in messages.
+struct DocumentText {
+  std::string text;
+  std::string from;  // "'doc.json'", "standard input"
+};
+
 // --apply's file read whole, no more than one byte past the longest
-// document; `from` names it in messages.
-bool readDocumentText(const std::string& path, std::string& text,
-                      std::string& from, std::string& error) {
+// document.
+Outcome<DocumentText> readDocumentText(const std::string& path) {
+  using Read = Outcome<DocumentText>;
   const bool standardInput = path == "-";
-  from = standardInput ? "standard input" : "'" + path + "'";
+  DocumentText read;
+  std::string& text = read.text;
+  const std::string& from = read.from =
+      standardInput ? "standard input" : "'" + path + "'";
   std::ifstream file;
   std::istream* in = &std::cin;
   if (!standardInput) {
     file.open(path, std::ios::binary);
-    if (!file) {
-      error = from + " cannot be read: " + std::strerror(errno);
-      return false;
-    }
+    if (!file)
+      return Read::failure(from + " cannot be read: " + std::strerror(errno));
     in = &file;
   }
   // Read whole first (the parser would read the file's buffer itself, where
@@ -499,68 +530,61 @@ bool readDocumentText(const std::string& path, std::string& text,
   while (text.size() <= kLongestDocument &&
          (in->read(chunk.data(), chunk.size()) || in->gcount() > 0))
     text.append(chunk.data(), static_cast<size_t>(in->gcount()));
-  if (text.size() > kLongestDocument) {
-    error = from + " is not a --show document: it is longer than " +
-            std::to_string(kLongestDocument >> 20) + " MiB (" +
-            std::to_string(kLongestDocument) +
-            " bytes), far longer than the document of any save; it was "
-            "not read to its end";
-    return false;
-  }
-  if (in->bad() || (standardInput && std::ferror(stdin) != 0)) {
-    error = from + " cannot be read: " + std::strerror(errno);
-    return false;
-  }
-  if (std::string why; !decodeText(text, why)) {
-    error = from + " cannot be read: it " + why;
-    return false;
-  }
-  return true;
-}
-
-// The JSON reader: strictly (parseDocument).
-bool parseJson(const std::string& text, const std::string& from, json& document,
-               std::string& error) {
-  return parseDocument(text, from, document, error);
-  return true;
+  if (text.size() > kLongestDocument)
+    return Read::failure(
+        from + " is not a --show document: it is longer than " +
+        std::to_string(kLongestDocument >> 20) + " MiB (" +
+        std::to_string(kLongestDocument) +
+        " bytes), far longer than the document of any save; it was "
+        "not read to its end");
+  if (in->bad() || (standardInput && std::ferror(stdin) != 0))
+    return Read::failure(from + " cannot be read: " + std::strerror(errno));
+  Outcome<std::string> decoded = decodeText(text);
+  if (!decoded)
+    return Read::failure(from + " cannot be read: it " + decoded.error);
+  text = std::move(decoded.value);
+  return Read::success(std::move(read));
 }
 
 }  // namespace
 
-bool readDocument(const std::string& path, json& document, std::string& error) {
-  std::string text, from;
-  return readDocumentText(path, text, from, error) &&
-         parseJson(text, from, document, error);
+Outcome<json> readDocument(const std::string& path) {
+  const Outcome<DocumentText> read = readDocumentText(path);
+  if (!read) return Outcome<json>::failure(read.error);
+  return parseDocument(read.value.text, read.value.from);
 }
 
-bool readApplyDocument(const std::string& path, ApplyDocument& document,
-                       std::string& error) {
-  std::string text, from;
-  if (!readDocumentText(path, text, from, error)) return false;
-  if (looksLikeCsv(text)) return readCsv(text, from, document.sheet, error);
-  document.json.emplace();
-  return parseJson(text, from, *document.json, error);
+Outcome<ApplyDocument> readApplyDocument(const std::string& path) {
+  using Read = Outcome<ApplyDocument>;
+  const Outcome<DocumentText> read = readDocumentText(path);
+  if (!read) return Read::failure(read.error);
+  const std::string& text = read.value.text;
+  ApplyDocument document;
+  if (looksLikeCsv(text)) {
+    Outcome<CsvSheet> sheet = readCsv(text, read.value.from);
+    if (!sheet) return Read::failure(sheet.error);
+    document.sheet = std::move(sheet.value);
+    return Read::success(std::move(document));
+  }
+  Outcome<json> parsed = parseDocument(text, read.value.from);
+  if (!parsed) return Read::failure(parsed.error);
+  document.json = std::move(parsed.value);
+  return Read::success(std::move(document));
 }
 
-bool applyDocumentEdits(const ApplyDocument& document, const SlotReport& save,
-                        const std::vector<uint8_t>& bytes,
-                        std::vector<Edit>& edits, std::string& error) {
-  return document.json
-             ? documentEdits(*document.json, save, bytes, edits, error)
-             : csvEdits(document.sheet, save, bytes, edits, error);
+Outcome<std::vector<Edit>> applyDocumentEdits(
+    const ApplyDocument& document, const SlotReport& save,
+    const std::vector<uint8_t>& bytes) {
+  return document.json ? documentEdits(*document.json, save, bytes)
+                       : csvEdits(document.sheet, save, bytes);
 }
 
-bool documentEdits(const json& document, const SlotReport& save,
-                   const std::vector<uint8_t>& bytes, std::vector<Edit>& edits,
-                   std::string& error) {
-  // Units are matched by number; every editable value that differs is an
-  // edit.
-  std::map<int, const json*> byNumber;
-  return matchesSave(document, save, error) &&
-         unitsByNumber(document["units"], save, byNumber, error) &&
-         unitsMatch(byNumber, save, error) &&
-         unitEdits(byNumber, save, bytes, edits, error) &&
-         prestigeEdits(document, save, bytes, edits, error);
+Outcome<std::vector<Edit>> documentEdits(const json& document,
+                                         const SlotReport& save,
+                                         const std::vector<uint8_t>& bytes) {
+  DocumentEdits found(document, save, bytes);
+  if (!found.find()) return Outcome<std::vector<Edit>>::failure(found.why());
+  return Outcome<std::vector<Edit>>::success(std::move(found.edits()));
 }
 
 }  // namespace qm::cli

@@ -11,6 +11,7 @@
 
 #include "cli/cli.h"
 #include "cli/csv.h"
+#include "save/result.h"
 
 namespace qm::cli {
 
@@ -24,22 +25,21 @@ constexpr int kDeepestDocument = 16;
 
 // Reads and parses --apply's document from `path` ("-": standard input),
 // reading no more than kLongestDocument bytes and building nothing deeper
-// than kDeepestDocument. False, with the reason in `error` (the document
-// named, quoting no more than a few dozen characters of it), when it cannot
-// be read, is longer or deeper, or is not JSON.
-bool readDocument(const std::string& path, nlohmann::json& document,
-                  std::string& error);
+// than kDeepestDocument. The reason (the document named, quoting no more
+// than a few dozen characters of it) when it cannot be read, is longer or
+// deeper, or is not JSON.
+Outcome<nlohmann::json> readDocument(const std::string& path);
 
 // The edits for every editable value of the document that differs from the
-// save (`save`, read from `bytes`). False, with the first mismatch named in
-// `error`, when the document was not made from this save (its slot, file,
+// save (`save`, read from `bytes`). The first mismatch named when the
+// document was not made from this save (its slot, file,
 // layout, unit count, a unit's name or inactive flag differ), it holds a
 // key --show does not write (at the top, in a unit or in the prestige: a
 // misspelt value would otherwise change nothing, unsaid), or a value in it
 // is not a whole number; the values' bounds are left to applyEdits.
-bool documentEdits(const nlohmann::json& document, const SlotReport& save,
-                   const std::vector<uint8_t>& bytes, std::vector<Edit>& edits,
-                   std::string& error);
+Outcome<std::vector<Edit>> documentEdits(const nlohmann::json& document,
+                                         const SlotReport& save,
+                                         const std::vector<uint8_t>& bytes);
 
 // What --apply reads: a --show JSON document, or the CSV --show writes.
 struct ApplyDocument {
@@ -49,11 +49,10 @@ struct ApplyDocument {
 
 // Reads --apply's file as readDocument does (the same bounds), as CSV
 // where it looks like CSV (looksLikeCsv), else as JSON.
-bool readApplyDocument(const std::string& path, ApplyDocument& document,
-                       std::string& error);
+Outcome<ApplyDocument> readApplyDocument(const std::string& path);
 // The edits of either kind of document (documentEdits, csvEdits).
-bool applyDocumentEdits(const ApplyDocument& document, const SlotReport& save,
-                        const std::vector<uint8_t>& bytes,
-                        std::vector<Edit>& edits, std::string& error);
+Outcome<std::vector<Edit>> applyDocumentEdits(
+    const ApplyDocument& document, const SlotReport& save,
+    const std::vector<uint8_t>& bytes);
 
 }  // namespace qm::cli

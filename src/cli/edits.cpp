@@ -85,15 +85,14 @@ bool parseValue(Edit& edit) {
 
 }  // namespace
 
-bool parseEdit(const std::string& text, Edit& edit, std::string& error) {
-  edit = Edit{};
+Outcome<Edit> parseEdit(const std::string& text) {
+  Edit edit;
   edit.where = "edit '" + text + "'";
   const size_t equals = text.find('=');
   const std::string left = text.substr(0, equals);
   edit.valueText = text.substr(equals + 1);
   auto wrong = [&](const std::string& what) {
-    error = edit.where + ": " + what;
-    return false;
+    return Outcome<Edit>::failure(edit.where + ": " + what);
   };
   if (left == "axis" || left == "allied") {
     edit.target = left == "axis" ? Edit::Target::Axis : Edit::Target::Allied;
@@ -109,8 +108,9 @@ bool parseEdit(const std::string& text, Edit& edit, std::string& error) {
       return wrong("unknown field '" + field + "'; the fields are " +
                    fieldKeys());
     edit.field = f->key;
-    std::string why;
-    if (!parseSelector(left.substr(0, dot), edit.units, why)) return wrong(why);
+    Outcome<UnitSelector> units = parseSelector(left.substr(0, dot));
+    if (!units) return wrong(units.error);
+    edit.units = std::move(units.value);
   }
   if (!parseValue(edit))
     return wrong(
@@ -118,17 +118,10 @@ bool parseEdit(const std::string& text, Edit& edit, std::string& error) {
         "' is not a decimal number, +N, -N, min or max (" +
         (edit.target == Edit::Target::Units ? edit.field : left + " prestige") +
         ": " + boundsInWords(edit) + ")");
-  return true;
+  return Outcome<Edit>::success(std::move(edit));
 }
 
 namespace {
-
-// What each value is to be once the edits are made, a later edit winning:
-// by unit and field (its index in kRecordFields), and the prestige by side.
-struct Planned {
-  std::map<std::pair<int, size_t>, unsigned> unitValues;
-  std::map<Side, unsigned> prestige;
-};
 
 // The words for a value outside its bounds `b`.
 std::string outside(const Edit& e, const RecordField* f, Bounds b,
@@ -144,103 +137,113 @@ std::string outside(const Edit& e, const RecordField* f, Bounds b,
               : "");
 }
 
-// The value edit `e` gives a value that is `now`, or false with the words
-// of a value outside `b` in `error`; `whose` names the value ("unit 3
-// StuG IIIG: fuel", "axis prestige").
-bool newValue(const Edit& e, Bounds b, unsigned now, const std::string& whose,
-              uint64_t& value, std::string& error) {
+// A value as an edit finds it: its bounds, what it is now, and its name in
+// messages ("unit 3 StuG IIIG: fuel", "axis prestige").
+struct Held {
+  Bounds bounds;
+  unsigned now = 0;
+  std::string whose;
+};
+
+// The value edit `e` gives the value `held`, or the words of a step that
+// leaves its bounds.
+Outcome<uint64_t> newValue(const Edit& e, const Held& held) {
+  using Value = Outcome<uint64_t>;
+  const Bounds b = held.bounds;
   switch (e.value) {
     case Edit::Value::Min:
-      value = b.min;
-      return true;
+      return Value::success(b.min);
     case Edit::Value::Max:
-      value = b.max;
-      return true;
+      return Value::success(b.max);
     case Edit::Value::Number:
-      value = e.number;
-      return true;
+      return Value::success(e.number);
     case Edit::Value::Up:
     case Edit::Value::Down:
       break;
   }
   // A step is refused, not cut to the bound, where it leaves the bounds.
   const bool up = e.value == Edit::Value::Up;
-  const int64_t would = static_cast<int64_t>(now) +
+  const int64_t would = static_cast<int64_t>(held.now) +
                         (up ? 1 : -1) * static_cast<int64_t>(e.number);
-  if (would >= 0 && b.holds(static_cast<uint64_t>(would))) {
-    value = static_cast<uint64_t>(would);
-    return true;
-  }
-  error = e.where + ": " + whose + " " + std::to_string(now) +
-          (up ? " + " : " - ") + std::to_string(e.number) + " would be " +
-          std::to_string(would) + ", outside " + range(b);
-  return false;
+  if (would >= 0 && b.holds(static_cast<uint64_t>(would)))
+    return Value::success(static_cast<uint64_t>(would));
+  return Value::failure(e.where + ": " + held.whose + " " +
+                        std::to_string(held.now) + (up ? " + " : " - ") +
+                        std::to_string(e.number) + " would be " +
+                        std::to_string(would) + ", outside " + range(b));
 }
 
-bool planPrestige(const Edit& e, const SlotReport& save,
-                  const std::vector<uint8_t>& bytes, Planned& planned,
-                  std::string& error) {
+// What each value of a save (`save`, read from `bytes`) is to be once the
+// edits are made, a later edit winning: by unit and field (its index in
+// kRecordFields), and the prestige by side.
+class Plan {
+ public:
+  Plan(const SlotReport& save, const std::vector<uint8_t>& bytes)
+      : save_(save), bytes_(bytes) {}
+
+  // Edit `e` checked against the save and added to the plan, a step taken
+  // from the value planned so far; what does not fit, for a value out of
+  // bounds or units the save lacks.
+  Outcome<void> add(const Edit& e);
+
+  std::map<std::pair<int, size_t>, unsigned> unitValues;
+  std::map<Side, unsigned> prestige;
+
+ private:
+  Outcome<void> addPrestige(const Edit& e);
+
+  const SlotReport& save_;
+  const std::vector<uint8_t>& bytes_;
+};
+
+Outcome<void> Plan::addPrestige(const Edit& e) {
   const Side side = e.target == Edit::Target::Axis ? Side::Axis : Side::Allied;
-  const auto held = planned.prestige.find(side);
-  const unsigned now = held != planned.prestige.end()
+  const auto held = prestige.find(side);
+  const unsigned now = held != prestige.end()
                            ? held->second
-                           : readPrestige(side, bytes, save.layout());
-  uint64_t v = 0;
-  if (!newValue(e, kPrestigeBounds, now,
-                std::string(sideName(side)) + " prestige", v, error))
-    return false;
-  if (!kPrestigeBounds.holds(v)) {
-    error = outside(e, nullptr, kPrestigeBounds, save);
-    return false;
-  }
-  planned.prestige[side] = static_cast<unsigned>(v);
-  return true;
+                           : readPrestige(side, bytes_, save_.layout());
+  const Outcome<uint64_t> v = newValue(
+      e, {kPrestigeBounds, now, std::string(sideName(side)) + " prestige"});
+  if (!v) return Outcome<void>::failure(v.error);
+  if (!kPrestigeBounds.holds(v.value))
+    return Outcome<void>::failure(outside(e, nullptr, kPrestigeBounds, save_));
+  prestige[side] = static_cast<unsigned>(v.value);
+  return Outcome<void>::success();
 }
 
-// Edit `e` checked against the save (its bytes `bytes`) and added to the
-// plan, a step taken from the value planned so far; false, with what does
-// not fit in `error`, for a value out of bounds or units it lacks.
-bool plan(const Edit& e, const SlotReport& save,
-          const std::vector<uint8_t>& bytes, Planned& planned,
-          std::string& error) {
-  if (e.target != Edit::Target::Units)
-    return planPrestige(e, save, bytes, planned, error);
+Outcome<void> Plan::add(const Edit& e) {
+  if (e.target != Edit::Target::Units) return addPrestige(e);
   const RecordField& f = *findField(e.field);
-  const Bounds b = boundsIn(f, save.layout());
-  if (e.value == Edit::Value::Number && !b.holds(e.number)) {
-    error = outside(e, &f, b, save);
-    return false;
-  }
-  const std::vector<UnitRow> rows = save.rows();
-  std::vector<int> numbers;
-  if (!selectUnits(e.units, rows, numbers, error)) {
-    error = e.where + ": " + error;
-    return false;
-  }
+  const Bounds b = boundsIn(f, save_.layout());
+  if (e.value == Edit::Value::Number && !b.holds(e.number))
+    return Outcome<void>::failure(outside(e, &f, b, save_));
+  const std::vector<UnitRow> rows = save_.rows();
+  const Outcome<std::vector<int>> numbers = selectUnits(e.units, rows);
+  if (!numbers) return Outcome<void>::failure(e.where + ": " + numbers.error);
   const auto index = static_cast<size_t>(&f - kRecordFields);
-  for (int n : numbers) {
+  for (int n : numbers.value) {
     const UnitRow& u = rows[static_cast<size_t>(n - 1)];
-    const auto held = planned.unitValues.find({n, index});
-    const unsigned now = held != planned.unitValues.end()
+    const auto held = unitValues.find({n, index});
+    const unsigned now = held != unitValues.end()
                              ? held->second
-                             : readValue(f, bytes, u.record);
-    uint64_t v = 0;
-    if (!newValue(e, b, now,
-                  "unit " + std::to_string(n) + " " + u.name + ": " + f.key, v,
-                  error))
-      return false;
-    planned.unitValues[{n, index}] = static_cast<unsigned>(v);
+                             : readValue(f, bytes_, u.record);
+    const Outcome<uint64_t> v = newValue(
+        e, {b, now, "unit " + std::to_string(n) + " " + u.name + ": " + f.key});
+    if (!v) return Outcome<void>::failure(v.error);
+    unitValues[{n, index}] = static_cast<unsigned>(v.value);
   }
-  return true;
+  return Outcome<void>::success();
 }
 
 }  // namespace
 
-bool applyEdits(const SlotReport& save, const std::vector<Edit>& edits,
-                std::vector<uint8_t>& bytes, std::string& error) {
-  Planned planned;
+Outcome<std::vector<uint8_t>> applyEdits(const SlotReport& save,
+                                         const std::vector<Edit>& edits,
+                                         const std::vector<uint8_t>& bytes) {
+  Plan plan(save, bytes);
   for (const Edit& e : edits)
-    if (!plan(e, save, bytes, planned, error)) return false;
+    if (Outcome<void> added = plan.add(e); !added)
+      return Outcome<std::vector<uint8_t>>::failure(added.error);
 
   // Every edit fits the save: each value is written as the editors write
   // it, and one that stays as it is not written at all.
@@ -248,12 +251,13 @@ bool applyEdits(const SlotReport& save, const std::vector<Edit>& edits,
     if (!written)
       throw std::logic_error("an edit checked against the save did not fit");
   };
-  for (const auto& [where, value] : planned.unitValues)
-    fits(setValue(save.facts, bytes, where.first, kRecordFields[where.second],
-                  value));
-  for (const auto& [side, value] : planned.prestige)
-    fits(setPrestige(save.facts, bytes, side, value));
-  return true;
+  std::vector<uint8_t> edited = bytes;
+  for (const auto& [where, value] : plan.unitValues)
+    fits(setValue(save.facts, edited,
+                  {where.first, kRecordFields[where.second], value}));
+  for (const auto& [side, value] : plan.prestige)
+    fits(setPrestige(save.facts, edited, side, value));
+  return Outcome<std::vector<uint8_t>>::success(std::move(edited));
 }
 
 std::string Change::line() const {

@@ -8,20 +8,21 @@
 #include <vector>
 
 #include "cli/cli.h"
+#include "save/result.h"
 
 namespace qm::cli {
 
-// Reads one EDIT of --set; false, with what is wrong, when it is not one.
-bool parseEdit(const std::string& text, Edit& edit, std::string& error);
+// Reads one EDIT of --set; what is wrong when it is not one.
+Outcome<Edit> parseEdit(const std::string& text);
 
-// Makes `bytes` (the save `save` was read from) what the edits make of it,
-// in their order, a later edit of a value winning over an earlier one. Only
-// values that end up changed are written, each exactly as the full-screen
-// editor writes it. False, with the first edit that does not fit the save
-// named in `error` and `bytes` untouched, when a unit number or a value is
-// out of its bounds.
-bool applyEdits(const SlotReport& save, const std::vector<Edit>& edits,
-                std::vector<uint8_t>& bytes, std::string& error);
+// What the edits make of `bytes` (the save `save` was read from), in their
+// order, a later edit of a value winning over an earlier one. Only values
+// that end up changed are written, each exactly as the full-screen editor
+// writes it. The first edit that does not fit the save named, when a unit
+// number or a value is out of its bounds.
+Outcome<std::vector<uint8_t>> applyEdits(const SlotReport& save,
+                                         const std::vector<Edit>& edits,
+                                         const std::vector<uint8_t>& bytes);
 
 // A value that differs: a unit's value, or a side's prestige (unit 0).
 struct Change {

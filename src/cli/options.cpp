@@ -27,35 +27,36 @@ constexpr struct {
 
 // --set: the operands holding "=" are its edits, and the one without is the
 // folder, as make tells variables from targets.
-bool editsAndFolder(const Option& mode, std::vector<std::string>& operands,
-                    Command& c, std::string& error) {
+Outcome<void> editsAndFolder(const Option& mode,
+                             std::vector<std::string>& operands, Command& c) {
   std::vector<std::string> folders;
   for (const std::string& operand : operands) {
     if (operand.find('=') == std::string::npos) {
       folders.push_back(operand);
       continue;
     }
-    Edit edit;
-    if (!parseEdit(operand, edit, error)) return false;
-    c.edits.push_back(edit);
+    Outcome<Edit> edit = parseEdit(operand);
+    if (!edit) return Outcome<void>::failure(edit.error);
+    c.edits.push_back(std::move(edit.value));
   }
   operands = folders;
   if (c.edits.empty())
-    error = mode.longName() +
-            " needs at least one edit, such as 3.fuel=255 or axis=2000";
-  return !c.edits.empty();
+    return Outcome<void>::failure(
+        mode.longName() +
+        " needs at least one edit, such as 3.fuel=255 or axis=2000");
+  return Outcome<void>::success();
 }
 
 // --apply: the document, then the folder.
-bool documentAndFolder(const Option& mode, std::vector<std::string>& operands,
-                       Command& c, std::string& error) {
-  if (operands.empty()) {
-    error = mode.longName() + " needs a document ('-' for standard input)";
-    return false;
-  }
+Outcome<void> documentAndFolder(const Option& mode,
+                                std::vector<std::string>& operands,
+                                Command& c) {
+  if (operands.empty())
+    return Outcome<void>::failure(mode.longName() +
+                                  " needs a document ('-' for standard input)");
   c.document = operands.front();
   operands.erase(operands.begin());
-  return true;
+  return Outcome<void>::success();
 }
 
 // An operand that names a version: a number of at most nine digits.
@@ -64,42 +65,48 @@ bool versionNumber(const std::string& operand) {
          operand.find_first_not_of("0123456789") == std::string::npos;
 }
 
-// A version's number, which counts from 1; false, with the words, for 0.
-bool versionOf(const std::string& operand, unsigned& version,
-               std::string& error) {
-  version = static_cast<unsigned>(std::stoul(operand));
-  if (version == 0) error = "version 0 does not exist: they count from 1";
-  return version != 0;
+// A version's number, which counts from 1; the words for 0.
+Outcome<unsigned> versionOf(const std::string& operand) {
+  const auto version = static_cast<unsigned>(std::stoul(operand));
+  if (version == 0)
+    return Outcome<unsigned>::failure(
+        "version 0 does not exist: they count from 1");
+  return Outcome<unsigned>::success(version);
 }
 
 // --restore: the leading operand that is a number names a version, then
 // the folder; a folder whose name is a number is given as ./3.
-bool versionAndFolder(const Option& mode, std::vector<std::string>& operands,
-                      Command& c, std::string& error) {
+Outcome<void> versionAndFolder(const Option& mode,
+                               std::vector<std::string>& operands, Command& c) {
   while (!operands.empty() && versionNumber(operands.front())) {
-    if (!c.versions.empty()) {
-      error = mode.longName() + " takes one VERSION ('" + operands.front() +
-              "' is one more)";
-      return false;
-    }
-    unsigned n = 0;
-    if (!versionOf(operands.front(), n, error)) return false;
-    c.versions.push_back(n);
+    if (!c.versions.empty())
+      return Outcome<void>::failure(mode.longName() + " takes one VERSION ('" +
+                                    operands.front() + "' is one more)");
+    const Outcome<unsigned> n = versionOf(operands.front());
+    if (!n) return Outcome<void>::failure(n.error);
+    c.versions.push_back(n.value);
     operands.erase(operands.begin());
   }
-  return true;
+  return Outcome<void>::success();
 }
 
-// One save --diff compares, or false with what is wrong: VERSION, slot:M,
+// One save --diff compares, or what is wrong: VERSION, slot:M,
 // slot:M:VERSION, or the path of a save file.
-bool comparedSave(const std::string& operand, Compared& one,
-                  std::string& error) {
+Outcome<Compared> comparedSave(const std::string& operand) {
+  using Read = Outcome<Compared>;
+  Compared one;
   one.text = operand;
-  if (versionNumber(operand)) return versionOf(operand, one.version, error);
+  auto withVersion = [&](const std::string& number) {
+    const Outcome<unsigned> v = versionOf(number);
+    if (!v) return Read::failure(v.error);
+    one.version = v.value;
+    return Read::success(one);
+  };
+  if (versionNumber(operand)) return withVersion(operand);
   if (operand.rfind("slot:", 0) != 0) {
     one.kind = Compared::Kind::File;
     one.path = operand;
-    return true;
+    return Read::success(one);
   }
   one.kind = Compared::Kind::Slot;
   const std::string rest = operand.substr(5);
@@ -107,21 +114,20 @@ bool comparedSave(const std::string& operand, Compared& one,
   one.slot = slotNumber(rest.substr(0, colon));
   const std::string version =
       colon == std::string::npos ? "" : rest.substr(colon + 1);
-  if (one.slot == 0 ||
-      (colon != std::string::npos && !versionNumber(version))) {
-    error = "'" + operand +
-            "' is not slot:M (M 1 to 10, 0 the tenth) or slot:M:VERSION";
-    return false;
-  }
-  return version.empty() || versionOf(version, one.version, error);
+  if (one.slot == 0 || (colon != std::string::npos && !versionNumber(version)))
+    return Read::failure(
+        "'" + operand +
+        "' is not slot:M (M 1 to 10, 0 the tenth) or slot:M:VERSION");
+  return version.empty() ? Read::success(one) : withVersion(version);
 }
 
 // --diff: the saves compared (at most two), and the folder: of the operands
 // that are not a number nor slot:..., those that are files (links
 // followed) name save files, and the other is the folder (a folder whose
 // name is a number is given as ./3).
-bool comparedAndFolder(const Option& mode, std::vector<std::string>& operands,
-                       Command& c, std::string& error) {
+Outcome<void> comparedAndFolder(const Option& mode,
+                                std::vector<std::string>& operands,
+                                Command& c) {
   std::vector<std::string> folders;
   for (const std::string& operand : operands) {
     FileSystem::Status st;
@@ -131,27 +137,25 @@ bool comparedAndFolder(const Option& mode, std::vector<std::string>& operands,
       folders.push_back(operand);
       continue;
     }
-    Compared one;
-    if (!comparedSave(operand, one, error)) return false;
-    if (c.compared.size() == 2) {
-      error = mode.longName() + " compares two saves at most ('" + operand +
-              "' is one more)";
-      return false;
-    }
-    c.compared.push_back(one);
+    const Outcome<Compared> one = comparedSave(operand);
+    if (!one) return Outcome<void>::failure(one.error);
+    if (c.compared.size() == 2)
+      return Outcome<void>::failure(mode.longName() +
+                                    " compares two saves at most ('" + operand +
+                                    "' is one more)");
+    c.compared.push_back(one.value);
   }
   operands = folders;
-  return true;
+  return Outcome<void>::success();
 }
 
 // A mode on the saves of the command's folder: the folder checked, then
 // its saves read through the file system `output` names.
 template <int (*mode)(const Command&, Output&, Files&)>
 int onTheSaves(const Command& command, Output& output) {
-  std::string reason;
-  if (!usableFolder(command.folder, reason)) {
-    output.err << "quartermaster: folder '" << command.folder << "': " << reason
-               << "\n";
+  if (const Outcome<void> usable = usableFolder(command.folder); !usable) {
+    output.err << "quartermaster: folder '" << command.folder
+               << "': " << usable.error << "\n";
     return kWrongCommand;
   }
   Files files(command.folder, output.fileSystem != nullptr ? *output.fileSystem

@@ -14,17 +14,18 @@
 #include <vector>
 
 #include "cli/cli.h"
+#include "save/result.h"
 
 namespace qm::cli {
 
 struct Option;
 
 // Takes a mode's operands (the arguments that are no option) into the
-// command, leaving those it does not take in `operands` (the folder);
-// false, with what is wrong in `error`, for ones it refuses.
-using OperandReader = bool (*)(const Option& mode,
-                               std::vector<std::string>& operands, Command& c,
-                               std::string& error);
+// command, leaving those it does not take in `operands` (the folder); what
+// is wrong with ones it refuses.
+using OperandReader = Outcome<void> (*)(const Option& mode,
+                                        std::vector<std::string>& operands,
+                                        Command& c);
 // Carries out a mode; its exit status.
 using Runner = int (*)(const Command& command, Output& output);
 

@@ -155,16 +155,16 @@ int showSlot(const Command& command, Output& output, Files& files) {
   // All of them, or those --units picks.
   std::vector<UnitRow> rows = r.rows();
   if (command.unitsGiven) {
-    std::vector<int> numbers;
-    std::string error;
-    if (!selectUnits(command.units, rows, numbers, error)) {
+    const Outcome<std::vector<int>> numbers = selectUnits(command.units, rows);
+    if (!numbers) {
       output.err << "quartermaster: --units '" << command.units.text
-                 << "': " << error << "\n";
+                 << "': " << numbers.error << "\n";
       return kWrongCommand;
     }
     std::vector<UnitRow> picked;
-    picked.reserve(numbers.size());
-    for (int n : numbers) picked.push_back(rows[static_cast<size_t>(n - 1)]);
+    picked.reserve(numbers.value.size());
+    for (int n : numbers.value)
+      picked.push_back(rows[static_cast<size_t>(n - 1)]);
     rows = picked;
   }
   switch (command.format) {

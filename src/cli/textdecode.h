@@ -6,16 +6,17 @@
 
 #include <string>
 
+#include "save/result.h"
+
 namespace qm::cli {
 
-// Turns `bytes` into UTF-8 in place: UTF-8 with a byte-order mark loses the
-// mark; UTF-16 with one (FF FE little-endian, FE FF big-endian) becomes
-// UTF-8; anything else is left as it is. False, with what is wrong in
-// `error` ("is UTF-16 ..."), for UTF-16 that is cut short or holds half of
-// a surrogate pair.
-// A second byte-order mark after the first is refused too ("opens with two
-// byte-order marks"): the text is UTF-8 with one mark or without.
-bool decodeText(std::string& bytes, std::string& error);
+// `bytes` as UTF-8: UTF-8 with a byte-order mark loses the mark; UTF-16
+// with one (FF FE little-endian, FE FF big-endian) becomes UTF-8; anything
+// else is left as it is. What is wrong ("is UTF-16 ...") for UTF-16 that
+// is cut short or holds half of a surrogate pair, and for a second
+// byte-order mark after the first ("opens with two byte-order marks"): the
+// text is UTF-8 with one mark or without.
+Outcome<std::string> decodeText(const std::string& bytes);
 
 // Text from a document as a message may quote it: every byte that is not
 // printable ASCII (a control character, DEL, any byte above 0x7F) as \xHH,

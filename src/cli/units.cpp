@@ -38,15 +38,14 @@ std::vector<std::string> characters(const std::string& text) {
 
 }  // namespace
 
-bool parseSelector(const std::string& text, UnitSelector& s,
-                   std::string& error) {
-  s = UnitSelector{};
+Outcome<UnitSelector> parseSelector(const std::string& text) {
+  using Parsed = Outcome<UnitSelector>;
+  UnitSelector s;
   s.text = text;
   const size_t dash = text.find('-');
-  if (text.empty()) {
-    error = "no units named; UNITS is " + std::string(kSelectorWords);
-    return false;
-  }
+  if (text.empty())
+    return Parsed::failure("no units named; UNITS is " +
+                           std::string(kSelectorWords));
   if (text == "all") {
     s.kind = UnitSelector::Kind::All;
   } else if (text == "active") {
@@ -59,19 +58,15 @@ bool parseSelector(const std::string& text, UnitSelector& s,
              digits(text.substr(dash + 1))) {
     s.first = unitNumber(text.substr(0, dash));
     s.last = unitNumber(text.substr(dash + 1));
-    if (s.first > s.last) {
-      error = "the range " + text + " runs backwards";
-      return false;
-    }
+    if (s.first > s.last)
+      return Parsed::failure("the range " + text + " runs backwards");
   } else {
     s.kind = UnitSelector::Kind::Name;
     s.name = text.rfind("name:", 0) == 0 ? text.substr(5) : text;
-    if (s.name.empty()) {
-      error = "'" + text + "' names no unit: the name is empty";
-      return false;
-    }
+    if (s.name.empty())
+      return Parsed::failure("'" + text + "' names no unit: the name is empty");
   }
-  return true;
+  return Parsed::success(std::move(s));
 }
 
 bool nameMatches(const std::string& pattern, const std::string& name) {
@@ -97,19 +92,18 @@ bool nameMatches(const std::string& pattern, const std::string& name) {
   return i == p.size();
 }
 
-bool selectUnits(const UnitSelector& s, const std::vector<UnitRow>& rows,
-                 std::vector<int>& numbers, std::string& error) {
-  numbers.clear();
+Outcome<std::vector<int>> selectUnits(const UnitSelector& s,
+                                      const std::vector<UnitRow>& rows) {
+  using Picked = Outcome<std::vector<int>>;
+  std::vector<int> numbers;
   using Kind = UnitSelector::Kind;
   const int count = static_cast<int>(rows.size());
   if (s.kind == Kind::Numbers) {
-    if (s.first < 1 || s.last > count) {
-      error =
-          "no such unit; the save's units are 1 to " + std::to_string(count);
-      return false;
-    }
+    if (s.first < 1 || s.last > count)
+      return Picked::failure("no such unit; the save's units are 1 to " +
+                             std::to_string(count));
     for (int n = s.first; n <= s.last; ++n) numbers.push_back(n);
-    return true;
+    return Picked::success(std::move(numbers));
   }
   for (const UnitRow& u : rows) {
     const bool picked = s.kind == Kind::All ||
@@ -118,24 +112,21 @@ bool selectUnits(const UnitSelector& s, const std::vector<UnitRow>& rows,
                         (s.kind == Kind::Name && nameMatches(s.name, u.name));
     if (picked) numbers.push_back(u.number);
   }
-  if (!numbers.empty()) return true;
+  if (!numbers.empty()) return Picked::success(std::move(numbers));
   switch (s.kind) {
     case Kind::Active:
-      error = "no unit is active ('active' picks none)";
-      break;
+      return Picked::failure("no unit is active ('active' picks none)");
     case Kind::Inactive:
-      error = "no unit is inactive ('inactive' picks none)";
-      break;
+      return Picked::failure("no unit is inactive ('inactive' picks none)");
     default:
-      error = "no unit is named '" + s.name + "'" +
-              (s.name.find_first_of("*?") != std::string::npos
-                   ? " (* and ? are wildcards)"
-                   : "") +
-              "; names match as the save holds them, upper and lower case "
-              "apart";
-      break;
+      return Picked::failure(
+          "no unit is named '" + s.name + "'" +
+          (s.name.find_first_of("*?") != std::string::npos
+               ? " (* and ? are wildcards)"
+               : "") +
+          "; names match as the save holds them, upper and lower case "
+          "apart");
   }
-  return false;
 }
 
 }  // namespace qm::cli

@@ -7,20 +7,20 @@
 #include <vector>
 
 #include "cli/cli.h"  // UnitSelector, UnitRow
+#include "save/result.h"
 
 namespace qm::cli {
 
 // Reads a selector: "3", "3-7", "all", "active", "inactive", "name:TEXT"
-// (TEXT a name whatever it looks like), or any other text, a name. False,
-// with what is wrong, for an empty one or a range that runs backwards.
-bool parseSelector(const std::string& text, UnitSelector& selector,
-                   std::string& error);
+// (TEXT a name whatever it looks like), or any other text, a name; what is
+// wrong for an empty one or a range that runs backwards.
+Outcome<UnitSelector> parseSelector(const std::string& text);
 
-// The numbers of the units of `rows` it picks, in roster order. False, with
-// the selector named in `error`, when it picks none: a number past the
-// save's units, or a name none of them has.
-bool selectUnits(const UnitSelector& selector, const std::vector<UnitRow>& rows,
-                 std::vector<int>& numbers, std::string& error);
+// The numbers of the units of `rows` it picks, in roster order; what is
+// wrong when it picks none: a number past the save's units, or a name none
+// of them has.
+Outcome<std::vector<int>> selectUnits(const UnitSelector& selector,
+                                      const std::vector<UnitRow>& rows);
 
 // `name` (UTF-8) is `pattern`, where * stands for any characters (none
 // too) and ? for one; each character of a save's name is one glyph of code

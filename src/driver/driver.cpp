@@ -70,7 +70,7 @@ void Editor::ManipulateData() {}
 void Editor::BetaWarning() {
   if (VersionStatus == 0) return;
   ShowBetaNotice();
-  WaitForKey();
+  waitForKey(con);
   con.getch();
 }
 

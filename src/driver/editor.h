@@ -158,15 +158,15 @@ class Editor {
   void FinishWithSaving();
   // The save-back on the screen: asks where it must, then reports.
   void SaveBack();
-  // The save-back without the screen: the save core's saveBack
-  // (save/saveback.h, which lists its steps in order) from gamefile
-  // (open and locked; when null, slot FileEdited's save, SlotFile, is
-  // opened and locked first), OriginalSave (what it must still hold),
-  // SaveBytes (what it is to hold), InPlaceAllowed and
-  // SaveChangedElsewhere, its result kept in SaveResult, or where it
-  // stopped before the save core was reached in SaveStopped. What each
-  // says is savereport.h's (savemessages.cpp).
-  void WriteSave();
+  // The save-back without the screen: savereport.h's writeSave (the save
+  // core's saveBack, save/saveback.h, which lists its steps in order) from
+  // gamefile (open and locked; when null, slot FileEdited's save,
+  // SlotFile, is opened and locked first), OriginalSave (what it must
+  // still hold), `bytes` (what it is to hold), whether it may be written
+  // in place, and SaveChangedElsewhere; its result kept in SaveResult, or
+  // where it stopped before the save core was reached in SaveStopped.
+  // What each says is savereport.h's (savemessages.cpp).
+  void WriteSave(const std::vector<uint8_t>& bytes, bool inPlace);
 
   // The chosen save, open for update from the slot choice to the end.
   StreamPtr gamefile;
@@ -212,12 +212,6 @@ class Editor {
   int16_t QuitFromPrestige = 0;
   int16_t SaveChangedElsewhere = 0;  // another program changed the save
   int16_t SaveDamaged = 0;           // a failed write in place left it neither
-  // The save-back's input besides gamefile and OriginalSave: the bytes the
-  // save is to hold (the working copy's).
-  std::vector<uint8_t> SaveBytes;
-  // 1: where rename cannot serve, the save may be written in place (the
-  // user said y); 0: WriteSave stops with InPlaceNeeded instead.
-  int16_t InPlaceAllowed = 0;
   // What the last save-back that reached the save core came to; its target
   // and status (the file the save's name leads to), and its backupFile,
   // stay as the last one that found them left them. The report reads it
@@ -319,17 +313,12 @@ class Editor {
   void Display();
   void PrestigeSummary();
   void DisplayCursor();
-  void DrawMarker();
-  void WaitForKey();  // screens.h's waitForKey on this console
   void ReportLine();
   // The slot menu's screens (menu.cpp).
   void DrawMenuLine();     // slot FileNumber's line, as SlotShown says
-  void DrawMenuPrompt();   // "file number to edit (Q to quit):"
-  void ShowNoSaves();      // no save in any slot; the console left plain
   void LeaveBelowNotes();  // bell, the normal cursor below the menu's notes
   // The alerts' screens (frame.cpp) and leaving (widgets.cpp).
   void ShowBetaNotice();  // the beta notice, up to its "Press any key"
-  void PlainColours();    // grey on black
   void LastScreen();      // cleared, the report line, the normal cursor
   // The markers (roster.cpp).
   void ShowRosterMarker();    // the marker on CursorX, CursorY

@@ -30,10 +30,10 @@ int main(int argc, char** argv) {
     return status;
   }
   if (command.folderGiven) {
-    std::string reason;
-    if (!qm::cli::usableFolder(command.folder, reason)) {
-      err << "quartermaster: folder '" << command.folder << "': " << reason
-          << "\n";
+    if (const qm::Outcome<void> usable = qm::cli::usableFolder(command.folder);
+        !usable) {
+      err << "quartermaster: folder '" << command.folder
+          << "': " << usable.error << "\n";
       qm::holdOwnWindow();
       return 2;
     }

@@ -14,7 +14,7 @@ void Editor::GetEntryInput() {
   NumberOfDigits = 0;
   EntryAccepted = 0;
   for (;;) {
-    WaitForKey();
+    waitForKey(con);
     const auto EntryInput = static_cast<uint16_t>(con.bioskey(0));
     if (More != nullptr && MoreKeys::cancels(EntryInput)) return;
 

@@ -3,6 +3,7 @@
 #include "driver/editor.h"
 #include "morekeys/morekeys.h"
 #include "screen/columns.h"
+#include "screen/screens.h"
 
 namespace qm {
 
@@ -18,7 +19,7 @@ void Editor::PrestigeDisplay() {
 
   bool QuitPrestige = false;
   while (!QuitPrestige) {
-    WaitForKey();
+    waitForKey(con);
     PrestigeSelection = static_cast<int16_t>(con.bioskey(0));
     const auto selection = static_cast<uint16_t>(PrestigeSelection);
     if (selection == key::P || selection == key::p ||

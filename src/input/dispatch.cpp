@@ -2,6 +2,7 @@
 #include "driver/editor.h"
 #include "morekeys/morekeys.h"
 #include "screen/columns.h"
+#include "screen/screens.h"
 
 namespace qm {
 
@@ -38,7 +39,7 @@ void Editor::GetUserInput() {
     return;
   }
   while (quit == 0) {
-    WaitForKey();
+    waitForKey(con);
     const auto selection = static_cast<uint16_t>(con.bioskey(0));
     if (More != nullptr && More->rosterKey(*this, selection)) {
       quit = 1;

@@ -12,6 +12,7 @@
 #include "save/facts.h"
 #include "save/values.h"
 #include "screen/columns.h"
+#include "screen/screens.h"
 
 namespace qm {
 
@@ -121,7 +122,7 @@ std::optional<std::string> readLine(Editor& e, const Prompt& p) {
   std::optional<std::string> result;
   for (;;) {
     drawPrompt(e.con, p, text);
-    e.WaitForKey();
+    waitForKey(e.con);
     const auto code = static_cast<uint16_t>(e.con.bioskey(0));
     if (MoreKeys::cancels(code)) break;
     if (code == key::Enter) {
@@ -151,7 +152,7 @@ void showPane(Editor& e, const std::vector<std::string>& lines) {
   }
   drawRow(e.con, kPaneBottom, " Press any key to go back.", colour::White,
           colour::Blue);
-  e.WaitForKey();
+  waitForKey(e.con);
   e.con.bioskey(0);
   under.restore(e.con);
 }

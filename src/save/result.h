@@ -1,5 +1,6 @@
 // A result or why there is none: what a step returns in place of a bool
-// and a `std::string&` to fill with the reason.
+// and a `std::string&` to fill with the reason. Outcome<void>: a step that
+// only succeeds or says why not.
 #pragma once
 
 #include <string>
@@ -15,17 +16,20 @@ struct Outcome {
 
   explicit operator bool() const { return ok; }
 
-  static Outcome success(T v) {
-    Outcome o;
-    o.value = std::move(v);
-    o.ok = true;
-    return o;
-  }
-  static Outcome failure(const std::string& why) {
-    Outcome o;
-    o.error = why;
-    return o;
-  }
+  // Made in place where they are returned (no move of T).
+  static Outcome success(T v) { return {std::move(v), {}, true}; }
+  static Outcome failure(const std::string& why) { return {T{}, why, false}; }
+};
+
+template <>
+struct Outcome<void> {
+  std::string error;  // why it failed
+  bool ok = false;
+
+  explicit operator bool() const { return ok; }
+
+  static Outcome success() { return {{}, true}; }
+  static Outcome failure(const std::string& why) { return {why, false}; }
 };
 
 }  // namespace qm

@@ -66,12 +66,12 @@ void writeAll(Stream& file, const std::vector<uint8_t>& bytes) {
 // them.
 bool writeAndReadBack(Files& files, Stream& file,
                       const std::vector<uint8_t>& bytes) {
-  files.phase = Phase::Write;
+  files.enter(Phase::Write);
   file.seek(0);
   if (!bytes.empty()) file.put(bytes.data(), bytes.size());
-  files.phase = Phase::Sync;
+  files.enter(Phase::Sync);
   file.sync();
-  files.phase = Phase::ReadBack;
+  files.enter(Phase::ReadBack);
   return holds(file, bytes);
 }
 
@@ -154,8 +154,8 @@ Result Run::go() {
   if ((r_.outcome == SaveOutcome::Saved ||
        r_.outcome == SaveOutcome::SavedUnsynced) &&
       r_.backupKept)
-    versions::prune(files_, versions::siteOf(files_, r_.target),
-                    r_.status.owner, in_.keptCount, in_.bytes);
+    versions::prune(files_, {versions::siteOf(files_, r_.target),
+                             r_.status.owner, in_.keptCount, in_.bytes});
   return std::move(r_);
 }
 
@@ -177,7 +177,7 @@ void Run::dropNewFile() {
 // what it held then: a save deleted, changed, or replaced by another file
 // renamed over it would take the edits with it unseen.
 void Run::checkUnchanged() {
-  files_.phase = Phase::Check;
+  files_.enter(Phase::Check);
   try {
     // A link another user planted could lead the save-back, and the
     // versions it keeps beside the file it leads to, anywhere.
@@ -210,7 +210,7 @@ void Run::checkUnchanged() {
 // place can save (inPlaceWhy).
 void Run::prepareNewFile() {
   if (!going()) return;
-  files_.phase = Phase::Prepare;
+  files_.enter(Phase::Prepare);
   auto inPlace = [&](InPlaceWhy reason, const StreamError& e) {
     r_.inPlaceWhy = reason;
     r_.problem = e.reason();
@@ -260,7 +260,7 @@ void Run::prepareNewFile() {
 void Run::keepBackup() {
   if (!going()) return;
   if (r_.inPlaceWhy == InPlaceWhy::Folder) return;
-  files_.phase = Phase::Backup;
+  files_.enter(Phase::Backup);
   const versions::Site site = versions::siteOf(files_, r_.target);
   versions::Kept kept;
   try {
@@ -301,7 +301,7 @@ void Run::writeNewFile() {
 // held open and locked.
 void Run::replace() {
   if (!going()) return;
-  files_.phase = Phase::Replace;
+  files_.enter(Phase::Replace);
   try {
     if (!unchanged(*save_, r_.target, in_.expected)) {
       changedElsewhere();
@@ -344,7 +344,7 @@ void Run::replace() {
 // bring back the old save, whole.
 void Run::syncFolder() {
   if (!going()) return;
-  files_.phase = Phase::FolderSync;
+  files_.enter(Phase::FolderSync);
   try {
     files_.syncFolder(folder_);
     r_.folderSynced = true;
@@ -379,7 +379,7 @@ void Run::writeInPlace() {
   } catch (const StreamError& e) {
     r_.problem = problemOf(e);
   }
-  files_.phase = Phase::Restore;
+  files_.enter(Phase::Restore);
   for (int attempt = 0; attempt < kRestoreAttempts; ++attempt) {
     try {
       writeAll(*save_, in_.expected);
@@ -399,7 +399,7 @@ Result saveBack(Files& files, StreamPtr& save, const Request& request) {
 OnDiskNow readBack(Files& files, Stream& save,
                    const std::vector<uint8_t>& expected,
                    const std::vector<uint8_t>& bytes) {
-  files.phase = Phase::Report;
+  files.enter(Phase::Report);
   const std::string& name = save.name();
   OnDiskNow now;
   try {

@@ -80,7 +80,7 @@ int FileSystem::renameNoReplace(const std::string&, const std::string&) {
 // ---- Files ----
 
 Fault Files::ask(FileOp op, const std::string& name, long offset, long length) {
-  return fault ? fault(Operation{op, name, phase, offset, length})
+  return fault ? fault(Operation{op, name, phase_, offset, length})
                : Fault::None;
 }
 

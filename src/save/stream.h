@@ -47,8 +47,8 @@ struct StreamError {
   std::string reason() const;
 };
 
-// What the program is doing when it asks for an operation; the program says
-// so through Files::phase.
+// What the program is doing when it asks for an operation, for the fault
+// hook; the program says so through Files::enter and PhaseScope.
 enum class Phase {
   Listing,     // looking at the slots for the menu
   Opening,     // opening the chosen save and making its working copy
@@ -359,7 +359,16 @@ class Files {
   std::string path(const std::string& name) const;
 
   FaultHook fault;
-  Phase phase = Phase::Listing;
+
+  // The step the program is in, as the fault hook is told it.
+  Phase phase() const { return phase_; }
+  // The program goes on to step `p` and stays there until it says another:
+  // a step that hands over to the next, as the save-back's do one after
+  // another, and the opening of a save, which ends in Editing or, refused,
+  // back at Listing. The operations that tidy up after a step (the new file
+  // dropped, the versions pruned, the report's read back) are told as the
+  // step where the run stopped, so that a test can fail them there.
+  void enter(Phase p) { phase_ = p; }
 
  private:
   friend class Stream;
@@ -378,6 +387,24 @@ class Files {
 
   std::string folder_;
   FileSystem& fs_;
+  Phase phase_ = Phase::Listing;
+};
+
+// A step after which the program is back in the step it was in, whichever
+// return or exception leaves the scope: `p` for the scope's life, then the
+// phase before it.
+class PhaseScope {
+ public:
+  PhaseScope(Files& files, Phase p) : files_(files), before_(files.phase()) {
+    files.enter(p);
+  }
+  ~PhaseScope() { files_.enter(before_); }
+  PhaseScope(const PhaseScope&) = delete;
+  PhaseScope& operator=(const PhaseScope&) = delete;
+
+ private:
+  Files& files_;
+  Phase before_;
 };
 
 }  // namespace qm

@@ -25,8 +25,11 @@ unsigned readPrestige(Side side, std::span<const uint8_t> save,
   return at[1] * 256u + at[0];
 }
 
-bool setValue(const SaveFacts& facts, std::span<uint8_t> save, int unit,
-              const RecordField& f, unsigned value) {
+bool setValue(const SaveFacts& facts, std::span<uint8_t> save,
+              const UnitValue& v) {
+  const int unit = v.unit;
+  const RecordField& f = v.field;
+  const unsigned value = v.value;
   if (!facts.known() || unit < 1 ||
       unit > static_cast<int>(facts.scan.units.size()) ||
       !boundsIn(f, *facts.layout).holds(value))

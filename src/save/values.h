@@ -35,14 +35,21 @@ constexpr Bounds kPrestigeBounds{0, prestige::Most};
 unsigned readPrestige(Side side, std::span<const uint8_t> save,
                       const KnownLayout& layout);
 
-// Unit `unit` (from 1, in roster order) of the save `facts` describes gets
-// `value` in field `f`, written into `save` (its bytes) as the editors write
-// it; a value it already holds is not written, so its bytes stay as they
-// are even where the save holds it in a form the editors would not write.
-// False, and nothing written, for a unit the scan did not accept or a value
-// outside the field's bounds.
-bool setValue(const SaveFacts& facts, std::span<uint8_t> save, int unit,
-              const RecordField& f, unsigned value);
+// A value for a unit: unit `unit` (from 1, in roster order), field
+// `field`.
+struct UnitValue {
+  int unit = 0;
+  const RecordField& field;
+  unsigned value = 0;
+};
+
+// The unit of the save `facts` describes gets the value `v`, written into
+// `save` (its bytes) as the editors write it; a value it already holds is
+// not written, so its bytes stay as they are even where the save holds it
+// in a form the editors would not write. False, and nothing written, for
+// a unit the scan did not accept or a value outside the field's bounds.
+bool setValue(const SaveFacts& facts, std::span<uint8_t> save,
+              const UnitValue& v);
 // The same for a side's prestige.
 bool setPrestige(const SaveFacts& facts, std::span<uint8_t> save, Side side,
                  unsigned value);

@@ -311,16 +311,22 @@ StreamPtr makeCopy(Files& files, const Keep& k, const std::string& temp) {
   return copy;
 }
 
-// `temp` given the first free number from `number` on: a rename that
+// A new version's file (`temp`) and the first number it may take.
+struct Numbering {
+  const Site& site;
+  const std::string& temp;
+  unsigned from = 1;
+};
+
+// The file given the first free number from `n.from` on: a rename that
 // replaces nothing, the next number tried for a name that is taken.
-// Returns the name it took.
-std::string giveNumber(Files& files, const Site& site, const std::string& temp,
-                       unsigned number, Kept& kept) {
-  for (;; ++number) {
-    kept.name = site.numbered(number);
+// `kept.name` is the name it took (the last tried, when it throws).
+void giveNumber(Files& files, const Numbering& n, Kept& kept) {
+  for (unsigned number = n.from;; ++number) {
+    kept.name = n.site.numbered(number);
     try {
-      files.renameNoReplace(temp, kept.name);
-      return kept.name;
+      files.renameNoReplace(n.temp, kept.name);
+      return;
     } catch (const StreamError& e) {
       if (e.error != EEXIST || number >= kHighestNumber) throw;
     }
@@ -345,7 +351,7 @@ void keep(Files& files, const Keep& k, Kept& kept) {
   const std::string temp = k.site.in(newFileName(backupName(k.site.save)));
   StreamPtr copy = makeCopy(files, k, temp);
   try {
-    giveNumber(files, k.site, temp, number, kept);
+    giveNumber(files, {k.site, temp, number}, kept);
   } catch (const StreamError&) {
     copy.reset();
     removeQuietly(files, temp);
@@ -357,8 +363,11 @@ void keep(Files& files, const Keep& k, Kept& kept) {
   syncFolder(files, k.site.folder);
 }
 
-void prune(Files& files, const Site& site, unsigned saveOwner, unsigned count,
-           const std::vector<uint8_t>& save) {
+void prune(Files& files, const Prune& p) {
+  const Site& site = p.site;
+  const unsigned saveOwner = p.saveOwner;
+  const unsigned count = p.count;
+  const std::vector<uint8_t>& save = p.save;
   if (count == 0) return;
   try {
     // Where the names can only be looked up one by one, a gap would hide

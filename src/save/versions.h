@@ -129,8 +129,13 @@ void keep(Files& files, const Keep& k, Kept& kept);
 // bytes the save now holds: a version just restored stays), and never one
 // that could not be read to tell (a failure that may pass). `count` 0
 // drops nothing. What cannot be dropped is left for the next time.
-void prune(Files& files, const Site& site, unsigned saveOwner, unsigned count,
-           const std::vector<uint8_t>& save);
+struct Prune {
+  const Site& site;
+  unsigned saveOwner = 0;
+  unsigned count = 0;
+  const std::vector<uint8_t>& save;
+};
+void prune(Files& files, const Prune& p);
 
 // A version that is the save's own file under a second name (an earlier
 // Quartermaster's save-back cut short, or a name another program linked):

@@ -14,7 +14,7 @@ void Editor::Quit() {
   HoldCursorY2 = CursorY;
   openDialogRows(con, "       Quit? (y/n)       ");
   for (;;) {
-    WaitForKey();
+    waitForKey(con);
     QuitChoice = static_cast<int16_t>(con.bioskey(0));
     const auto choice = static_cast<uint16_t>(QuitChoice);
     if (choice == key::N || choice == key::n) {
@@ -42,7 +42,7 @@ void Editor::Quit() {
   for (;;) {
     openDialogRows(con, More != nullptr ? More->saveQuestion(*this)
                                         : "   Save changes? (y/n)   ");
-    WaitForKey();
+    waitForKey(con);
     SaveChoice = static_cast<int16_t>(con.bioskey(0));
     const auto choice = static_cast<uint16_t>(SaveChoice);
     if (choice == key::N || choice == key::n) FinishWithoutSaving();
@@ -66,14 +66,14 @@ void Editor::CloseQuitDialog() {
 }
 
 void Editor::FinishWithoutSaving() {
-  PlainColours();
+  plainColours(con);
   CloseFiles();
   LastScreen();
   con.exit(1);
 }
 
 void Editor::FinishWithSaving() {
-  PlainColours();
+  plainColours(con);
   SaveBack();
   if (SaveFailed != 0) return;
   CloseFiles();

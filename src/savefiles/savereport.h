@@ -26,6 +26,32 @@ enum class SaveStop : uint8_t {
   Damaged,
 };
 
+// One save-back of the editor's: the save (`save`, open and locked; when
+// null, `name` is opened and locked first), what it must still hold, what
+// it is to hold, whether it may be written in place (the user said y;
+// otherwise the save core stops with InPlaceNeeded where rename cannot
+// serve), and whether another program changed it already.
+struct WriteRequest {
+  Files& files;
+  StreamPtr& save;
+  const std::string& name;
+  const std::vector<uint8_t>& original;
+  const std::vector<uint8_t>& bytes;
+  bool inPlace = false;
+  bool changedElsewhere = false;
+};
+// What came of it: the save core's result, or where it stopped before,
+// and who held the lock where it opened the save itself.
+struct Written {
+  saveback::Result result;
+  SaveStop stopped = SaveStop::None;
+  Stream::Locking lockedBy = Stream::Locking::Taken;
+};
+// The save-back; the file the save's name leads to and the newest
+// version's name carry over from `last` (the last result) where this one
+// does not reach them.
+Written writeSave(const WriteRequest& w, saveback::Result last);
+
 // What a report is of: the save core's last result (as the editor keeps it
 // between save-backs), where the editor's save-back stopped, the save's
 // name, where the editor goes back to after a failure ("the roster"), and

@@ -42,7 +42,7 @@ void Editor::SaveBack() {
   struct Editing {
     Editor& e;
     ~Editing() {
-      if (e.SaveFailed != 0) e.files.phase = Phase::Editing;
+      if (e.SaveFailed != 0) e.files.enter(Phase::Editing);
     }
   } editing{*this};
 
@@ -52,11 +52,12 @@ void Editor::SaveBack() {
     return;
   }
 
-  files.phase = Phase::Reading;
-  SaveBytes.assign(FileLength, 0);
+  files.enter(Phase::Reading);
+  // The bytes the save is to hold: the working copy's.
+  std::vector<uint8_t> bytes(FileLength, 0);
   try {
     tempfile->seek(0);
-    if (FileLength > 0) tempfile->get(SaveBytes.data(), SaveBytes.size());
+    if (FileLength > 0) tempfile->get(bytes.data(), bytes.size());
   } catch (const StreamError& e) {
     // The editor keeps what the working copy holds after each value written
     // into it: the edits can still be saved from there.
@@ -64,7 +65,7 @@ void Editor::SaveBack() {
       SaveStopped = SaveStop::NoBytes;
       SaveResult.problem = saveback::problemOf(e);
       SaveResult.onDisk =
-          saveback::readBack(files, *gamefile, OriginalSave, SaveBytes);
+          saveback::readBack(files, *gamefile, OriginalSave, bytes);
       // The versions, as the last save-back that reached them left them.
       if (SaveResult.backupKept)
         SaveResult.onDisk.words +=
@@ -73,21 +74,18 @@ void Editor::SaveBack() {
       report(*this);
       return;
     }
-    SaveBytes = Keeper.kept();
+    bytes = Keeper.kept();
   }
   position = FileLength;
 
-  InPlaceAllowed = 0;
-  WriteSave();
+  WriteSave(bytes, false);
   if (SaveStopped == SaveStop::None &&
       SaveResult.outcome == SaveOutcome::InPlaceNeeded) {
     showMessage(con, inPlaceQuestion(SaveResult, gamefile->name()));
     const uint16_t answer = askYesNo(con);
     Footer();
     if (answer == key::Y || answer == key::y) {
-      InPlaceAllowed = 1;
-      WriteSave();
-      InPlaceAllowed = 0;
+      WriteSave(bytes, true);
     }
   }
   if (SaveStopped == SaveStop::None) {
@@ -105,54 +103,65 @@ void Editor::SaveBack() {
   report(*this);
 }
 
-// WriteSave's inputs are gamefile, OriginalSave, SaveBytes, InPlaceAllowed
-// and SaveChangedElsewhere; its results, SaveResult and SaveStopped, and
-// OriginalSave once the save holds SaveBytes.
-void Editor::WriteSave() {
-  SaveStopped = SaveStop::None;
+Written writeSave(const WriteRequest& w, saveback::Result last) {
+  Written out;
   {
     // A new result; the file the save's name leads to and the newest
     // version's name stay as the last save-back that reached them left them.
-    saveback::Result fresh;
-    fresh.backupFile = std::move(SaveResult.backupFile);
-    fresh.target = std::move(SaveResult.target);
-    fresh.status = SaveResult.status;
-    SaveResult = std::move(fresh);
+    out.result.backupFile = std::move(last.backupFile);
+    out.result.target = std::move(last.target);
+    out.result.status = last.status;
   }
-  if (!gamefile) {
-    // Not opened by the caller: slot FileEdited's save is opened and
-    // locked here, before anything is read.
-    files.phase = Phase::Opening;
+  saveback::Result& result = out.result;
+  if (!w.save) {
+    // Not opened by the caller: the save is opened and locked here, before
+    // anything is read.
+    w.files.enter(Phase::Opening);
     try {
-      gamefile = files.open(SlotFile[FileEdited], "r+b");
-      LockedBy = gamefile->lockSave();
-      if (LockedBy == Stream::Locking::Quartermaster ||
-          LockedBy == Stream::Locking::Program) {
-        gamefile.reset();
-        SaveStopped = SaveStop::Locked;
-        return;
+      w.save = w.files.open(w.name, "r+b");
+      out.lockedBy = w.save->lockSave();
+      if (out.lockedBy == Stream::Locking::Quartermaster ||
+          out.lockedBy == Stream::Locking::Program) {
+        w.save.reset();
+        out.stopped = SaveStop::Locked;
+        return out;
       }
     } catch (const StreamError& e) {
-      gamefile.reset();
-      SaveResult.problem = saveback::problemOf(e);
-      SaveResult.onDisk = {OnDisk::Unreadable, SlotFile[FileEdited] +
-                                                   " cannot be opened: " +
-                                                   SaveResult.problem + "."};
-      SaveResult.outcome = SaveOutcome::Unreadable;
-      return;
+      w.save.reset();
+      result.problem = saveback::problemOf(e);
+      result.onDisk = {OnDisk::Unreadable,
+                       w.name + " cannot be opened: " + result.problem + "."};
+      result.outcome = SaveOutcome::Unreadable;
+      return out;
     }
   }
   saveback::Result r =
-      saveback::saveBack(files, gamefile,
-                         {OriginalSave, SaveBytes, InPlaceAllowed != 0,
-                          SaveChangedElsewhere != 0, versions::keptCount()});
+      saveback::saveBack(w.files, w.save,
+                         {w.original, w.bytes, w.inPlace, w.changedElsewhere,
+                          versions::keptCount()});
   if (r.target.empty()) {
-    r.target = std::move(SaveResult.target);
-    r.status = SaveResult.status;
+    r.target = std::move(result.target);
+    r.status = result.status;
   }
-  SaveResult = std::move(r);
+  result = std::move(r);
+  return out;
+}
+
+// The save-back from gamefile (slot FileEdited's save opened and locked
+// first where it is not open), OriginalSave and SaveChangedElsewhere; its
+// results in SaveResult, SaveStopped and LockedBy, OriginalSave once the
+// save holds `bytes`, SaveChangedElsewhere and SaveDamaged.
+void Editor::WriteSave(const std::vector<uint8_t>& bytes, bool inPlace) {
+  const bool opening = !gamefile;
+  Written w = writeSave({files, gamefile, SlotFile[FileEdited], OriginalSave,
+                         bytes, inPlace, SaveChangedElsewhere != 0},
+                        std::move(SaveResult));
+  SaveResult = std::move(w.result);
+  SaveStopped = w.stopped;
+  if (opening && (gamefile || SaveStopped == SaveStop::Locked))
+    LockedBy = w.lockedBy;
   if (SaveResult.changedElsewhere) SaveChangedElsewhere = 1;
-  if (SaveResult.holdsNewBytes()) OriginalSave = SaveBytes;
+  if (SaveResult.holdsNewBytes()) OriginalSave = bytes;
   if (SaveResult.damaged()) SaveDamaged = 1;
 }
 

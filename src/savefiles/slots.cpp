@@ -109,12 +109,12 @@ void endWithoutSaves(Editor& e, const std::vector<std::string>& unread,
     showNotes(e, notices);
     e.LeaveBelowNotes();
   } else if (!notices.empty()) {
-    e.ShowNoSaves();
+    showNoSaves(e.con);
     e.NoteRow = 20;
     showNotes(e, notices);
     e.LeaveBelowNotes();
   } else {
-    e.ShowNoSaves();
+    showNoSaves(e.con);
   }
   e.con.exit(1);
 }
@@ -142,7 +142,7 @@ void openChosenSlot(Editor& e, int slot) {
 // ends the program.
 void chooseSlot(Editor& e) {
   while (e.ExitMenu == 0) {
-    e.WaitForKey();
+    waitForKey(e.con);
     const auto selection = static_cast<uint16_t>(e.con.bioskey(0));
     const int digit = key::digitOf(selection);
     if (digit >= 0) {
@@ -152,7 +152,7 @@ void chooseSlot(Editor& e) {
       else
         openChosenSlot(e, slot);
     } else if (selection == key::q || selection == key::Q) {
-      e.PlainColours();
+      plainColours(e.con);
       e.LastScreen();  // nothing was scanned: no report line
       e.con.exit(1);
     }
@@ -165,7 +165,7 @@ void Editor::GetActiveFiles() {
   // New files left by save-backs cut short go before the slots are read for
   // the menu; anything else left is named on it.
   const std::vector<std::string> notices = tidyFolder(files);
-  files.phase = Phase::Listing;
+  files.enter(Phase::Listing);
   FolderError = static_cast<int16_t>(files.folderError());
   const auto entries = folderEntries(files);
   while (FileNumber <= 10) {
@@ -176,7 +176,7 @@ void Editor::GetActiveFiles() {
   const std::vector<std::string> unread =
       listingNotes(files, FolderError, SlotError, SlotFile);
   if (FileExists == 0) endWithoutSaves(*this, unread, notices);
-  DrawMenuPrompt();
+  drawMenuPrompt(con);
   showNotes(*this, notices);
   showNotes(*this, unread, kNoteMargin, colour::LightRed);
   chooseSlot(*this);
@@ -235,7 +235,7 @@ void Editor::ReadLabels() {
 }
 
 void Editor::OpenChosenSave() {
-  files.phase = Phase::Opening;
+  files.enter(Phase::Opening);
   // The lock is held until the program ends: two editors never write the
   // same save. Another one holding it leaves the slot closed. A save-back
   // replaces the save's file: a lock won on a file that its name no longer
@@ -249,7 +249,7 @@ void Editor::OpenChosenSave() {
     if (LockedBy == Stream::Locking::Quartermaster ||
         LockedBy == Stream::Locking::Program) {
       gamefile.reset();
-      files.phase = Phase::Listing;
+      files.enter(Phase::Listing);
       return;
     }
     if (gamefile->stillNamed() || attempt == 2) break;
@@ -275,11 +275,11 @@ void Editor::OpenChosenSave() {
     tempfile->get(FileLabel1,
                   std::min<size_t>(kLabel1Length, FileLength - kLabel1Offset));
   }
-  files.phase = Phase::Editing;
+  files.enter(Phase::Editing);
 }
 
 void Editor::CloseFiles() {
-  files.phase = Phase::Closing;
+  files.enter(Phase::Closing);
   // Only ever called when the save has not been written, or has been written
   // and checked: a failing close changes nothing that matters here.
   for (StreamPtr* s : {&tempfile, &gamefile}) {

@@ -131,13 +131,13 @@ void tidyBesideSave(Files& files, const std::vector<std::string>& names,
 }  // namespace
 
 std::vector<std::string> tidyFolder(Files& files) {
-  files.phase = Phase::Tidy;
+  // The caller's step again after either return.
+  const PhaseScope tidying(files, Phase::Tidy);
   std::vector<std::string> notices;
   std::vector<std::string> names;
   try {
     names = files.list();
   } catch (const StreamError&) {
-    files.phase = Phase::Listing;
     return notices;  // the slot menu says why the folder cannot be read
   }
   Leftovers leftovers;
@@ -154,7 +154,6 @@ std::vector<std::string> tidyFolder(Files& files) {
   if (const std::string problem = versions::keptProblem(); !problem.empty())
     notices.push_back(" " + problem +
                       ": saving drops no version until it is one.");
-  files.phase = Phase::Listing;
   return notices;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "driver/editor.h"
+#include "screen/screens.h"
 
 namespace qm {
 
@@ -46,7 +47,7 @@ void Editor::DrawMenuLine() {
 }
 
 // The question below the ten lines; the console cursor is hidden.
-void Editor::DrawMenuPrompt() {
+void drawMenuPrompt(Console& con) {
   con._setcursortype(0);
   con.textcolor(colour::LightCyan);
   con.cprintf("\n                      file number to edit (Q to quit):\r\n");
@@ -55,12 +56,12 @@ void Editor::DrawMenuPrompt() {
 
 // No slot holds a save: said below the menu, with a bell; the console is
 // left grey on black with the normal cursor.
-void Editor::ShowNoSaves() {
+void showNoSaves(Console& con) {
   con.textcolor(colour::Yellow);
   con.cprintf(
       "\n\r\a                 No Panzer General saved game files were "
       "found!\n\n\r");
-  PlainColours();
+  plainColours(con);
   con._setcursortype(2);
 }
 
@@ -70,7 +71,7 @@ void Editor::LeaveBelowNotes() {
   con.printf("\a");
   con.gotoxy(1, std::min<int>(NoteRow, kRows - 1));
   con.cprintf("\r\n");
-  PlainColours();
+  plainColours(con);
   con._setcursortype(2);
 }
 

@@ -3,6 +3,7 @@
 #include "driver/editor.h"
 #include "morekeys/morekeys.h"
 #include "screen/columns.h"
+#include "screen/screens.h"
 
 namespace qm {
 
@@ -73,11 +74,11 @@ void Editor::DisplayCursor() {
 
 // The marker: two yellow Cursor glyphs from the console cursor's cell, on
 // which the console cursor stays.
-void Editor::DrawMarker() {
+void drawMarker(Console& con) {
   const int x = con.wherex();
   const int y = con.wherey();
   con.textcolor(colour::Yellow);
-  con.cprintf("%c%c", Cursor, Cursor);
+  con.cprintf("%c%c", Editor::Cursor, Editor::Cursor);
   con.gotoxy(x, y);
 }
 
@@ -85,7 +86,7 @@ void Editor::DrawMarker() {
 // cursor with it.
 void Editor::ShowRosterMarker() {
   con.gotoxy(CursorX, CursorY);
-  DrawMarker();
+  drawMarker(con);
 }
 
 // Blanks the cells of the roster's marker as it was last drawn (HoldCursorX,
@@ -102,7 +103,7 @@ void Editor::ToPrestigeMarker() {
 
 void Editor::ShowPrestigeMarker() {
   ToPrestigeMarker();
-  DrawMarker();
+  drawMarker(con);
 }
 
 void Editor::HidePrestigeMarker() {

@@ -15,6 +15,15 @@ namespace qm {
 
 // Sleeps until a key is waiting; the caller reads it with bioskey(0).
 void waitForKey(Console& con);
+// Grey on black.
+void plainColours(Console& con);
+// The marker (two of Editor::Cursor's glyph) at the console's cursor, which
+// stays where it was.
+void drawMarker(Console& con);
+// The slot menu's prompt: "file number to edit (Q to quit):".
+void drawMenuPrompt(Console& con);
+// No save in any slot: said, and the console left plain.
+void showNoSaves(Console& con);
 
 // A message over the roster's key legend (rows 20 to 24): `lines`, each with
 // its margin, wrapped at their spaces, white on red, with a bell.

@@ -10,8 +10,6 @@ constexpr const char* kBlankDialogRow =
     "                         ";  // 25 cells
 }
 
-void Editor::WaitForKey() { waitForKey(con); }
-
 void waitForKey(Console& con) {
   while (!con.bioskey(1)) {
   }
@@ -44,7 +42,7 @@ void Editor::ReportLine() {
 
 // The console's own colours, grey on black, for what is drawn next and for
 // the shell after the program.
-void Editor::PlainColours() {
+void plainColours(Console& con) {
   con.textcolor(colour::LightGrey);
   con.textbackground(colour::Black);
 }

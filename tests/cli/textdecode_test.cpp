@@ -58,15 +58,14 @@ TEST(DecodeText, TakesWindowsEncodingsAndRefusesBrokenUtf16) {
   };
   for (Case& c : readable) {
     SCOPED_TRACE(c.what);
-    std::string error;
-    EXPECT_TRUE(cli::decodeText(c.bytes, error)) << error;
-    EXPECT_EQ(c.bytes, text);
+    const Outcome<std::string> decoded = cli::decodeText(c.bytes);
+    EXPECT_TRUE(decoded) << decoded.error;
+    EXPECT_EQ(decoded.value, text);
   }
   // Only a mark at the very start is one: elsewhere the bytes stay.
-  std::string late = " \xEF\xBB\xBF";
-  std::string error;
-  EXPECT_TRUE(cli::decodeText(late, error));
-  EXPECT_EQ(late, " \xEF\xBB\xBF");
+  const Outcome<std::string> late = cli::decodeText(" \xEF\xBB\xBF");
+  EXPECT_TRUE(late);
+  EXPECT_EQ(late.value, " \xEF\xBB\xBF");
 
   const std::string pair = utf16("\xf0\x9f\x98\x80", false);  // FFFE 3DD8 00DE
   struct Broken {
@@ -81,9 +80,9 @@ TEST(DecodeText, TakesWindowsEncodingsAndRefusesBrokenUtf16) {
        "is UTF-16 with half a character at byte 2"},
   };
   for (Broken& b : broken) {
-    std::string why;
-    EXPECT_FALSE(cli::decodeText(b.bytes, why));
-    EXPECT_EQ(why, b.error);
+    const Outcome<std::string> decoded = cli::decodeText(b.bytes);
+    EXPECT_FALSE(decoded);
+    EXPECT_EQ(decoded.error, b.error);
   }
 }
 

@@ -79,15 +79,15 @@ TEST(SaveValues, WrittenWithinTheirBoundsAndOnlyWhenTheyChange) {
     return at;
   };
 
-  EXPECT_FALSE(setValue(facts, bytes, 2, recordField("x"), 17));
-  EXPECT_FALSE(setValue(facts, bytes, 2, recordField("x"), 0));
-  EXPECT_FALSE(setValue(facts, bytes, 2, recordField("experience"), 1000));
-  EXPECT_FALSE(setValue(facts, bytes, 0, recordField("fuel"), 1));
-  EXPECT_FALSE(setValue(facts, bytes, 4, recordField("fuel"), 1));
+  EXPECT_FALSE(setValue(facts, bytes, {2, recordField("x"), 17}));
+  EXPECT_FALSE(setValue(facts, bytes, {2, recordField("x"), 0}));
+  EXPECT_FALSE(setValue(facts, bytes, {2, recordField("experience"), 1000}));
+  EXPECT_FALSE(setValue(facts, bytes, {0, recordField("fuel"), 1}));
+  EXPECT_FALSE(setValue(facts, bytes, {4, recordField("fuel"), 1}));
   EXPECT_FALSE(setPrestige(facts, bytes, Side::Axis, 65536));
   EXPECT_TRUE(changed().empty());
 
-  ASSERT_TRUE(setValue(facts, bytes, 2, recordField("experience"), 457));
+  ASSERT_TRUE(setValue(facts, bytes, {2, recordField("experience"), 457}));
   EXPECT_EQ(changed(), (std::vector<size_t>{second + 39u, second + 40u}));
   EXPECT_EQ(bytes[second + 39u], 57);
   EXPECT_EQ(bytes[second + 40u], 4);
@@ -100,7 +100,7 @@ TEST(SaveValues, WrittenWithinTheirBoundsAndOnlyWhenTheyChange) {
   // 350 held as 150 and 2: left as it is.
   bytes[second + 39u] = 150;
   bytes[second + 40u] = 2;
-  ASSERT_TRUE(setValue(facts, bytes, 2, recordField("experience"), 350));
+  ASSERT_TRUE(setValue(facts, bytes, {2, recordField("experience"), 350}));
   EXPECT_EQ(bytes[second + 39u], 150);
   EXPECT_EQ(bytes[second + 40u], 2);
 }

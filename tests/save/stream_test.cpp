@@ -68,7 +68,7 @@ TEST(Stream, TheFaultHookIsToldTheFileThePhaseAndTheBytes) {
   StreamPtr s = files.open("game.sv0", "rb");
   uint8_t two[2];
   s->get(two, 2);
-  files.phase = Phase::Check;
+  files.enter(Phase::Check);
   s->seek(5);
   EXPECT_EQ(s->get(), 5);
   try {

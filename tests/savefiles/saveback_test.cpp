@@ -53,7 +53,7 @@ TEST(SaveBack, AfterAFailureTheRosterIsBackAndTheEditsAreKept) {
   // The new version was never written: no backup was kept for it.
   EXPECT_EQ(run.s.folder.entries(), (std::vector<std::string>{"game.sv0"}));
   // What the program does now is editing again, for the fault hook too.
-  EXPECT_EQ(run.s.files.phase, Phase::Editing);
+  EXPECT_EQ(run.s.files.phase(), Phase::Editing);
 }
 
 TEST(SaveBack, ASecondTryAfterAFailureSaves) {
@@ -540,8 +540,7 @@ TEST(SaveBack, WithoutTheScreenTheSaveBackOpensLocksAndSaves) {
     e.SlotFile[4] = "game.sv3";
     e.FileEdited = 4;
     e.OriginalSave = expected;
-    e.SaveBytes = bytes;
-    e.WriteSave();
+    e.WriteSave(bytes, false);
   };
   {
     Files other(s.folder.path);

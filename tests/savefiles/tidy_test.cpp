@@ -4,9 +4,12 @@
 // them, and names everything else of that pattern, and old journals, on the
 // menu (and on the no-saves screen). What it leaves never stands in the way
 // of a save.
+#include "savefiles/tidy.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -210,6 +213,30 @@ TEST(Tidy, AStartTidiesBesideTheFileALinkedSaveLeadsTo) {
   EXPECT_EQ(
       s.folder.entries(),
       (std::vector<std::string>{"game.sv0", "game.sv1", "mine.sav", "saves"}));
+}
+
+// The start's tidying is a step of its own: its operations are told as
+// Tidy, and after it, whether the folder could be listed or not, the
+// program is back in the step it was in.
+TEST(Tidy, ItsOperationsAreToldAsTidyAndLeaveTheCallersPhase) {
+  for (const bool listable : {true, false}) {
+    GameFolder folder;
+    folder.put("game.sv0", std::vector<uint8_t>(10, 1));
+    folder.put("game.sv0.qm-new", std::vector<uint8_t>(10, 2));
+    Files files(folder.path);
+    std::vector<Phase> phases;
+    files.fault = [&](const Operation& o) {
+      phases.push_back(o.phase);
+      return !listable && o.op == FileOp::List ? Fault::Fail : Fault::None;
+    };
+    files.enter(Phase::Editing);
+    tidyFolder(files);
+    EXPECT_EQ(files.phase(), Phase::Editing) << listable;
+    ASSERT_FALSE(phases.empty());
+    EXPECT_TRUE(std::all_of(phases.begin(), phases.end(),
+                            [](Phase p) { return p == Phase::Tidy; }));
+    EXPECT_EQ(phases.size() > 1, listable);
+  }
 }
 
 }  // namespace
