@@ -18,6 +18,8 @@ constexpr int kBlank = -1;  // a row's source: a blank row
 
 // The most entries counted as taken by jumps that are no motion.
 constexpr size_t kFreed = 5;
+// The most scrolls a way whose rows keep their order is charged.
+constexpr int kMostScrolls = 4;
 using Freed = std::array<long, kFreed + 1>;
 
 // What one class of ways allows: for each row the old rows it may come
@@ -64,7 +66,13 @@ class Bounder {
   // The least bytes of printing row y with row `src` moved there and part
   // of it shifted by inserting or deleting characters (one shift's own
   // bytes and the entries not counted; a second shift's counted).
-  long shifted(int y, int src) const;
+  long shifted(int y, int src, int freePlaces) const;
+  // The least bytes of printing row y with row `src` moved there and two
+  // or more inserts or deletes in it, `least` the least of each cell
+  // printed (one shift's bytes not counted), `freePlaces` the places
+  // where the displacement changes that are not charged.
+  long manyShifts(int y, int src, const std::vector<int>& least,
+                  int freePlaces) const;
   // The least bytes of reaching each place from one of `from`; printing a
   // cell on the way costs glyph[cell].
   std::vector<int> distances(const std::vector<std::pair<int, int>>& from,
@@ -84,7 +92,8 @@ class Bounder {
   // `blanked`: erased by the way's ed), with none, one, two ... of its
   // entries taken by jumps; `entry(i)`: the least entry of the cell i.
   template <typename Entry>
-  Freed sourceCost(int y, int src, bool blanked, const Entry& entry) const;
+  Freed sourceCost(int y, int src, bool blanked, int freePlaces,
+                   const Entry& entry) const;
   // The looks row y made from `src` prints in every way: those of cells
   // that erasing cannot make and that no shift of the row brings.
   std::set<int> sourceLooks(int y, int src) const;
@@ -108,7 +117,7 @@ std::vector<bool> Bounder::printed(int y, int src, bool erase) const {
   return m;
 }
 
-long Bounder::shifted(int y, int src) const {
+long Bounder::shifted(int y, int src, int freePlaces) const {
   // What a cell must cost at least: its bytes; nothing where erasing (or
   // the blanks an insert or delete leaves) can make it, or where it may
   // repeat the cell before it.
@@ -157,16 +166,69 @@ long Bounder::shifted(int y, int src) const {
       best = std::min(best, head[static_cast<size_t>(p)] + tail);
     }
   }
-  // Two or more inserts or deletes (one more shift's bytes at least): any
-  // cell the old row has anywhere may be brought, and blanks anywhere.
-  long anywhere = c_.shift;
+  return std::min(best, manyShifts(y, src, least, freePlaces));
+}
+
+long Bounder::manyShifts(int y, int src, const std::vector<int>& least,
+                         int freePlaces) const {
+  // Two or more inserts or deletes. A cell of the row comes from an old
+  // cell moved by some distance (its displacement), is printed, or is a
+  // blank; the old cells keep their order and every shift adds one
+  // displacement to the old cells from some place on, so the displacement
+  // (0 before the first) changes from one old cell to the next at no more
+  // places than there are shifts, and each place past `freePlaces` costs
+  // a byte at least (bound.h). A printed cell costs its share of what its
+  // character's cells in the row cost together: its bytes each, or one
+  // repeat (rep) at least. State: the displacement of the last old cell
+  // taken (+ cols - 1) and the places it changed (up to freePlaces).
+  const int spread = 2 * cols_ - 1;
+  const int again = std::min(c_.shift, 1);
+  const int counts = freePlaces + 1;
+  int repeat = kNever;
+  for (size_t n = 1; n < c_.rep.size(); ++n)
+    repeat = std::min(repeat, c_.rep[n]);
+  auto at = [&](int c, int d) { return static_cast<size_t>(c * spread + d); };
+  std::vector<long> now(static_cast<size_t>(counts * spread), kNever),
+      next(now.size());
+  now[at(0, cols_ - 1)] = 0;
   for (int x = 0; x < cols_; ++x) {
-    bool found = given(x, y, src) || after(x, y).erasable;
-    for (int o = 0; o < cols_ && !found; ++o)
-      found = before(o, src).value == after(x, y).value;
-    if (!found) anywhere += least[static_cast<size_t>(x)];
+    const BoundCell& a = after(x, y);
+    // Printed (or a blank): the displacement as it was. The cells of its
+    // character before it: printed before it at most.
+    long cost = 0;
+    if (!a.erasable) {
+      long share = a.bytes;
+      if (repeat < kNever) {
+        long earlier = 0;
+        for (int o = 0; o < x; ++o)
+          if (after(o, y).value == a.value) earlier += a.bytes;
+        share = std::clamp(repeat - earlier, 0L, share);
+      }
+      cost = std::min<long>(least[static_cast<size_t>(x)], share);
+    }
+    std::vector<long> lowest(static_cast<size_t>(counts), kNever);
+    for (int c = 0; c < counts; ++c)
+      for (int d = 0; d < spread; ++d) {
+        const long here = now[at(c, d)];
+        next[at(c, d)] = here + cost;
+        lowest[static_cast<size_t>(c)] =
+            std::min(lowest[static_cast<size_t>(c)], here);
+      }
+    // An old cell from column o: displacement x - o, kept or changed.
+    for (int o = 0; o < cols_; ++o) {
+      if (before(o, src).value != a.value) continue;
+      const int d = x - o + cols_ - 1;
+      for (int c = 0; c < counts; ++c) {
+        long best = now[at(c, d)];
+        if (c > 0) best = std::min(best, lowest[static_cast<size_t>(c - 1)]);
+        if (c == counts - 1)
+          best = std::min(best, lowest[static_cast<size_t>(c)] + again);
+        next[at(c, d)] = std::min(next[at(c, d)], best);
+      }
+    }
+    now.swap(next);
   }
-  return std::min(best, anywhere);
+  return *std::min_element(now.begin(), now.end());
 }
 
 std::vector<int> Bounder::distances(
@@ -355,6 +417,7 @@ long Bounder::inOrder(const Way& way,
         if (f[0] >= kNever && f[kFreed] >= kNever) continue;
         const int changes = std::min(c + (d != rows_ ? 1 : 0), kChanges);
         const int k = std::max(2, (changes + 1) / 2);
+        static_assert(std::max(2, (kChanges + 1) / 2) <= kMostScrolls);
         const long cost = withJumps(combined(f, cursor), k) +
                           static_cast<long>(k - 2) * c_.scrollAgain;
         best = std::min(best, cost);
@@ -391,7 +454,7 @@ std::vector<std::pair<int, int>> Bounder::fromPlaces(
 }
 
 template <typename Entry>
-Freed Bounder::sourceCost(int y, int src, bool blanked,
+Freed Bounder::sourceCost(int y, int src, bool blanked, int freePlaces,
                           const Entry& entry) const {
   Freed best;
   best.fill(kNever);
@@ -408,7 +471,7 @@ Freed Bounder::sourceCost(int y, int src, bool blanked,
     for (size_t j = 0; j <= kFreed; ++j) best[j] = std::min(best[j], f[j]);
   }
   if (c_.shift < kNever && src != kBlank) {
-    const long cost = c_.shift + shifted(y, src);
+    const long cost = c_.shift + shifted(y, src, freePlaces);
     for (long& b : best) b = std::min(b, cost);
   }
   return best;
@@ -455,6 +518,9 @@ int Bounder::bound(const Way& way) const {
     }
     return least;
   };
+  // The places a row's displacement changes that may be paid for by
+  // bytes counted elsewhere: two, and each scroll the way counts (bound.h).
+  const int freePlaces = 2 + (way.ordered ? kMostScrolls : way.forced);
   std::vector<std::vector<Freed>> rowCost;  // per row and source
   std::set<int> looks;  // looks every way of some row prints
   for (int y = 0; y < rows_; ++y) {
@@ -465,7 +531,7 @@ int Bounder::bound(const Way& way) const {
     const bool blanked = y >= way.blankFrom;
     if (blanked) sources.push_back(kBlank);
     for (int src : sources) {
-      rowCost.back().push_back(sourceCost(y, src, blanked, entry));
+      rowCost.back().push_back(sourceCost(y, src, blanked, freePlaces, entry));
       const std::set<int> these = sourceLooks(y, src);
       if (firstWay) {
         rowLooks = these;

@@ -10,10 +10,10 @@
 //    screen's rows were moved (scrolled: rows from old rows in their order,
 //    or blank) and its characters shifted (one insert or delete in the row:
 //    the cells from some column on moved by any distance, blanks in the
-//    gap an insert opens or at the end a delete frees; more than one: any
-//    cell of the old row from anywhere, and blanks) is printed, in its glyph's
-//    bytes, a run of one character printed once and repeated where the
-//    terminal repeats (rep); blank cells may instead be erased;
+//    gap an insert opens or at the end a delete frees; more than one: see
+//    below) is printed, in its glyph's bytes, a run of one character
+//    printed once and repeated where the terminal repeats (rep); blank
+//    cells may instead be erased;
 //  - each run of printed cells is entered once, from wherever the cursor
 //    can be just before: the cheapest path of motions (absolute, along a
 //    row or a column, one step, a return, a line feed, a tab to any column,
@@ -37,6 +37,37 @@
 //    does it), characters shifted one insert or delete (or two),
 //    erasing one erase in each row (or one ed for the rows below);
 //  - the cursor's last move where it shows, and its switch on or off.
+//
+// A row made with more than one insert or delete (ich, dch, or printing in
+// insert mode; each costs at least `shift` or is a print there). Its line
+// moves whole when rows scroll, so each of its cells ends as one of: an
+// old cell of the row moved by some displacement (its column now less its
+// column before), a cell printed (and perhaps moved since: printed once
+// all the same), or a blank (erased, or brought in by an insert or a
+// delete: charged nothing). Old cells never pass one another, and each
+// insert or delete adds one displacement to the old cells from some column
+// on, a last part of those that are left in the end; so, taking the
+// displacement as 0 before the first of them, it changes from one old cell
+// to the next (in the row's final order) at no more places than there are
+// inserts and deletes, each place changed by one of its own. Those are one
+// shift at least (counted), and for each place past the first an insert
+// or delete of its own (at least `shift`) or a print in insert mode at a
+// new place, which takes the cursor's move there since the print before it
+// (prints in insert mode one after another, and inserts, deletes and
+// erases at the cursor, all act at one place): a byte at least, no other
+// row's entry (it ends in this row before one of its prints) and no
+// print. Some of those moves may be counted elsewhere: the one insert
+// mode's start counted as the row's shift, a print at the end of the row
+// above going on into the row (am), and a scroll bringing the row under
+// the cursor, where the way counts that scroll; so the row is charged a
+// byte (`shift` where less) for each place past two and the scrolls its
+// way counts. What the characters printed cost together is their bytes
+// each or one repeat at least (for each look and character): a printed
+// cell costs no more than what is left of that after the cells like it
+// before it in the row, whatever order printing and shifting took. The least
+// over the row's cells of those and the places' bytes (over the displacement of
+// the last old cell taken and the places so far) is what the row costs above
+// its one shift.
 //
 // Checked on hand-worked changes and, on tiny terminals, against the true
 // fewest bytes found by a search over every state (bound_oracle_test.cpp).

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
@@ -365,7 +366,7 @@ std::pair<State, State> randomChange(const Tiny& t, std::mt19937& random) {
   auto cell = [&](int x, int y) -> int& {
     return a.cells[static_cast<size_t>(y * t.cols + x)];
   };
-  const unsigned what = random() % 4;
+  const auto what = static_cast<unsigned>(random() % 5);
   if (what == 1) {  // rows moved up or down a row
     const int row = static_cast<int>(random() % static_cast<unsigned>(t.rows));
     for (int x = 0; x < t.cols; ++x) {
@@ -381,6 +382,18 @@ std::pair<State, State> randomChange(const Tiny& t, std::mt19937& random) {
     const int y = static_cast<int>(random() % static_cast<unsigned>(t.rows));
     for (int x = t.cols - 1; x > 0; --x) cell(x, y) = cell(x - 1, y);
     cell(0, y) = 0;
+  } else if (what == 4) {  // a row's characters inserted and deleted
+    const int y = static_cast<int>(random() % static_cast<unsigned>(t.rows));
+    for (int k = 0; k < 2 + any(2); ++k) {
+      const int p = any(t.cols);
+      if (random() % 2 == 0) {
+        for (int x = t.cols - 1; x > p; --x) cell(x, y) = cell(x - 1, y);
+        cell(p, y) = 0;
+      } else {
+        for (int x = p; x + 1 < t.cols; ++x) cell(x, y) = cell(x + 1, y);
+        cell(t.cols - 1, y) = 0;
+      }
+    }
   } else if (what == 3) {  // a row blanked from some column
     const int y = static_cast<int>(random() % static_cast<unsigned>(t.rows));
     for (int x = static_cast<int>(random() % static_cast<unsigned>(t.cols));
@@ -412,14 +425,28 @@ TEST(LowerBound, NeverAboveTheFewestBytesOnTinyTerminals) {
   rich.clear = 4;
   rich.restore = 2;
   rich.saveRestore = 4;
-  const Tiny terminals[] = {Tiny{}, wide, tall, rich};
+  Tiny row;  // 5 x 2, glyphs dear to print, characters cheap to shift
+  row.cols = 5;
+  row.looks = 1;
+  row.glyphBytes = {2, 3};
+  row.sgr = {3};
+  row.shift = 1;
+  Tiny shifting = row;  // 4 x 2, shifts dearer, and tabs
+  shifting.cols = 4;
+  shifting.glyphBytes = {1, 3};
+  shifting.shift = 2;
+  shifting.tab = 1;
+  const Tiny terminals[] = {Tiny{}, wide, tall, rich, row, shifting};
+  // More rounds where asked (QM_ORACLE_ROUNDS), for a long run by hand.
+  const char* asked = std::getenv("QM_ORACLE_ROUNDS");
+  const int rounds = asked != nullptr ? std::max(1, std::atoi(asked)) : 50;
   std::mt19937 random(35);
   double ratios = 0;
   int cases = 0, exact = 0, all = 0;
   for (const Tiny& t : terminals) {
     Search search(t);
     const Costs costs = costsOf(t);
-    for (int round = 0; round < 50; ++round) {
+    for (int round = 0; round < rounds; ++round) {
       const auto [b, a] = randomChange(t, random);
       const bool shown = round % 3 == 0;
       const int fewest = search.fewest(b, a.cells, shown, a.x, a.y);

@@ -134,6 +134,21 @@ TEST(LowerBound, HandWorkedChanges) {
     EXPECT_EQ(lowerBound(shifts, b, a, kSgr), 4);
   }
   {
+    // The row's characters reversed: every one is in the old row, but old
+    // cells keep their order as inserts and deletes move them, so each one
+    // brought needs a shift of its own (a byte at least past two), and
+    // printing the row from the cursor, 10 bytes, is the least.
+    Picture b = blank(3, 10);
+    for (int x = 0; x < 10; ++x)
+      put(b, 10, x, 0, 10 + static_cast<uint64_t>(x));
+    Picture a = b;
+    for (int x = 0; x < 10; ++x)
+      put(a, 10, x, 0, 19 - static_cast<uint64_t>(x));
+    Costs shifts = bare(3, 10);
+    shifts.shift = 3;
+    EXPECT_EQ(lowerBound(shifts, b, a, kSgr), 10);
+  }
+  {
     // A character inserted at the start of the row leaves a blank there:
     // ESC[@, 3 bytes, where printing the row takes 6.
     Picture b = blank(2, 6);

@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -215,29 +216,35 @@ TEST(Lock, IsTheKindTheBuildChose) {
   Files files(folder.path);
   StreamPtr save = files.open("game.sv0", "r+b");
   ASSERT_TRUE(save->lock());
-  std::ifstream locks("/proc/locks");
-  if (!locks) GTEST_SKIP() << "no /proc/locks to list the locks";
+  if (!std::ifstream("/proc/locks"))
+    GTEST_SKIP() << "no /proc/locks to list the locks";
   struct stat st {};
   ASSERT_EQ(stat(folder.file("game.sv0").c_str(), &st), 0);
   // "1: FLOCK  ADVISORY  WRITE 1234 08:01:5678 0 EOF": its kind, and its
   // file as device (major:minor, in hex) and inode. The device counts: the
   // same inode number on another file system is another file, locked by
-  // another test running at the same time.
+  // another test running at the same time. The system builds the list a
+  // page at a time from a list other processes change meanwhile, so that
+  // a lock may be listed twice, or missed, while others come and go: the
+  // kinds are a set, read again (up to five times) until the file is in it.
   char file[64];
   std::snprintf(file, sizeof file, "%02x:%02x:%llu", major(st.st_dev),
                 minor(st.st_dev), static_cast<unsigned long long>(st.st_ino));
-  std::vector<std::string> kinds;
-  for (std::string line; std::getline(locks, line);) {
-    std::istringstream fields(line);
-    std::string number, kind, mode, access, pid, where;
-    fields >> number >> kind;
-    if (kind == "->") fields >> kind;  // a lock waiting for this one
-    fields >> mode >> access >> pid >> where;
-    if (where == file) kinds.push_back(kind);
+  std::set<std::string> kinds;
+  for (int reading = 0; reading < 5 && kinds.empty(); ++reading) {
+    std::ifstream locks("/proc/locks");
+    for (std::string line; std::getline(locks, line);) {
+      std::istringstream fields(line);
+      std::string number, kind, mode, access, pid, where;
+      fields >> number >> kind;
+      if (kind == "->") fields >> kind;  // a lock waiting for this one
+      fields >> mode >> access >> pid >> where;
+      if (where == file) kinds.insert(kind);
+    }
   }
-  EXPECT_EQ(kinds, std::vector<std::string>{QM_HAVE_OFD_LOCKS ? "OFDLCK"
-                                            : QM_HAVE_FLOCK   ? "FLOCK"
-                                                              : "POSIX"});
+  EXPECT_EQ(kinds, std::set<std::string>{QM_HAVE_OFD_LOCKS ? "OFDLCK"
+                                         : QM_HAVE_FLOCK   ? "FLOCK"
+                                                           : "POSIX"});
 }
 
 // Where the system has only the process's locks (classic fcntl, gone once
