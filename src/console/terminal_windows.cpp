@@ -96,15 +96,22 @@ bool actsOnEscapes() {
   return acts;
 }
 
+// The console's input and output, and the modes the program found them in
+// (given back when it leaves).
+struct FoundConsole {
+  HANDLE in = nullptr, out = nullptr;
+  DWORD inMode = 0, outMode = 0;
+};
+
 class ConsoleBackend final : public ScreenBackend {
  public:
-  ConsoleBackend(const TermCaps& caps, HANDLE in, HANDLE out, DWORD inMode,
-                 DWORD outMode, bool lineFeedDown, bool byCells)
+  ConsoleBackend(const TermCaps& caps, const FoundConsole& console,
+                 bool lineFeedDown, bool byCells)
       : ScreenBackend(caps, true),
-        in_(in),
-        out_(out),
-        foundIn_(inMode),
-        foundOut_(outMode),
+        in_(console.in),
+        out_(console.out),
+        foundIn_(console.inMode),
+        foundOut_(console.outMode),
         beeps_(!underWine()) {
     cursorKnown_ = GetConsoleCursorInfo(out_, &foundCursor_) != 0;
     if (byCells) {
@@ -373,8 +380,10 @@ void holdWindow(HANDLE in, HANDLE out) {
   if (modeKnown) SetConsoleMode(in, found);
 }
 
-int runOn(HANDLE in, HANDLE out, DWORD inMode, DWORD outMode,
+int runOn(const FoundConsole& found,
           const std::function<int(Console&)>& program, bool moreKeys) {
+  HANDLE out = found.out;
+  const DWORD outMode = found.outMode;
   const DWORD vt =
       outMode | ENABLE_PROCESSED_OUTPUT | ENABLE_VIRTUAL_TERMINAL_PROCESSING;
   bool plainLineFeed = true;
@@ -407,8 +416,7 @@ int runOn(HANDLE in, HANDLE out, DWORD inMode, DWORD outMode,
                                  : problem.c_str());
     return kCannotStart;
   }
-  ConsoleBackend backend(caps, in, out, inMode, outMode, plainLineFeed,
-                         byCells);
+  ConsoleBackend backend(caps, found, plainLineFeed, byCells);
   backend.giveMoreKeys(moreKeys);
   return runProgram(backend, program);
 }
@@ -418,15 +426,16 @@ int runOn(HANDLE in, HANDLE out, DWORD inMode, DWORD outMode,
 int runOnTerminal(const std::function<int(Console&)>& program, bool moreKeys) {
   HANDLE in = GetStdHandle(STD_INPUT_HANDLE);
   HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
-  DWORD inMode = 0, outMode = 0;
-  if (!GetConsoleMode(in, &inMode) || !GetConsoleMode(out, &outMode)) {
+  FoundConsole found{in, out};
+  if (!GetConsoleMode(in, &found.inMode) ||
+      !GetConsoleMode(out, &found.outMode)) {
     std::fprintf(stderr,
                  "quartermaster: standard input and output must be a "
                  "console window\n");
     return kCannotStart;
   }
   const bool hold = windowOfItsOwn();
-  const int status = runOn(in, out, inMode, outMode, program, moreKeys);
+  const int status = runOn(found, program, moreKeys);
   // A closed window, a logoff or a shutdown: the window is going anyway.
   if (hold && signals::stopSignal() == 0) holdWindow(in, out);
   return status;

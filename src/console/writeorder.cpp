@@ -87,29 +87,30 @@ struct Piece {
 };
 
 // Where a piece of `path` from stop `first` to stop `last` may go: the gap
-// before position k, for each k given (all of them without `near`: next to
+// before position k, for each k given (all of them without `nearby`: next to
 // a stop near its ends, at the start or at the end).
 std::vector<size_t> gapsFor(const Path& path, int first, int last,
-                            const Near& near) {
+                            const Near& nearby) {
   const std::vector<size_t>& position = path.position;
   std::vector<size_t> gaps;
   const size_t n = path.order.size();
-  if (near.empty()) {
+  if (nearby.empty()) {
     for (size_t k = 0; k <= n; ++k) gaps.push_back(k);
     return gaps;
   }
   gaps.push_back(0);
   gaps.push_back(n);
-  for (const int a : near[static_cast<size_t>(first)])
+  for (const int a : nearby[static_cast<size_t>(first)])
     gaps.push_back(position[static_cast<size_t>(a)] + 1);
-  for (const int b : near[static_cast<size_t>(last)])
+  for (const int b : nearby[static_cast<size_t>(last)])
     gaps.push_back(position[static_cast<size_t>(b)]);
   return gaps;
 }
 
 // Moves `piece` of `path` to where it saves the most, if anywhere; whether
 // it moved.
-bool movePiece(Path& path, const Piece& piece, Steps& steps, const Near& near) {
+bool movePiece(Path& path, const Piece& piece, Steps& steps,
+               const Near& nearby) {
   std::vector<int>& order = path.order;
   std::vector<size_t>& position = path.position;
   const size_t i = piece.at, end = piece.at + piece.length;
@@ -119,7 +120,7 @@ bool movePiece(Path& path, const Piece& piece, Steps& steps, const Near& near) {
   int bestGain = 0;
   size_t bestAt = 0;
   // Of the gaps the piece does not touch.
-  for (const size_t k : gapsFor(path, first, last, near)) {
+  for (const size_t k : gapsFor(path, first, last, nearby)) {
     if (k >= i && k <= end) continue;
     const int a = before(order, k), b = at(order, k);
     const int gain = saved - (steps(a, first) + steps(last, b) - steps(a, b));
@@ -143,7 +144,7 @@ bool movePiece(Path& path, const Piece& piece, Steps& steps, const Near& near) {
 
 // Pieces of one to three stops moved while that saves anything, a few
 // rounds at most.
-void improve(std::vector<int>& order, Steps& steps, const Near& near) {
+void improve(std::vector<int>& order, Steps& steps, const Near& nearby) {
   constexpr int kRounds = 4;
   constexpr size_t kLongest = 3;
   Path path;
@@ -155,7 +156,7 @@ void improve(std::vector<int>& order, Steps& steps, const Near& near) {
     bool moved = false;
     for (size_t length = 1; length <= kLongest; ++length)
       for (size_t i = 0; i + length <= path.order.size(); ++i)
-        moved = movePiece(path, Piece{i, length}, steps, near) || moved;
+        moved = movePiece(path, Piece{i, length}, steps, nearby) || moved;
     if (!moved) break;
   }
   order = std::move(path.order);
@@ -170,7 +171,7 @@ int pathCost(const std::vector<int>& order, const StepCost& cost) {
 
 std::vector<int> cheapestOrder(int stops, const StepCost& cost,
                                const std::vector<std::vector<int>>& seeds,
-                               const Near& near) {
+                               const Near& nearby) {
   Steps steps(stops, cost);
   std::vector<int> best = nearestFirst(stops, steps);
   int least = costOf(best, steps);
@@ -179,7 +180,7 @@ std::vector<int> cheapestOrder(int stops, const StepCost& cost,
       least = c;
       best = seed;
     }
-  improve(best, steps, near);
+  improve(best, steps, nearby);
   return best;
 }
 

@@ -26,6 +26,6 @@ int pathCost(const std::vector<int>& order, const StepCost& cost);
 // dearer than a seed.
 std::vector<int> cheapestOrder(int stops, const StepCost& cost,
                                const std::vector<std::vector<int>>& seeds,
-                               const Near& near = {});
+                               const Near& nearby = {});
 
 }  // namespace qm

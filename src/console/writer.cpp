@@ -910,12 +910,12 @@ int ScreenWriter::stepCost(const Console& console, const std::vector<Run>& all,
   return static_cast<int>(cost);
 }
 
-Near ScreenWriter::near(const std::vector<Run>& all) {
+Near ScreenWriter::nearby(const std::vector<Run>& all) {
   // The stretches a few rows up or down that start a few columns either
   // side of where one ends, and the next and the one before on its row;
   // any other is reached as cheaply from anywhere (cup).
   constexpr int kRowsAway = 2, kColumnsAway = 12;
-  Near near(all.size());
+  Near nearby(all.size());
   size_t low = 0;  // the first stretch within reach of the rows above
   for (size_t i = 0; i < all.size(); ++i) {
     const Run& r = all[i];
@@ -924,10 +924,10 @@ Near ScreenWriter::near(const std::vector<Run>& all) {
       const Run& s = all[j];
       const bool sameRowNext = s.y == r.y && (j + 1 == i || j == i + 1);
       if (j != i && (sameRowNext || std::abs(s.from - r.to) <= kColumnsAway))
-        near[i].push_back(static_cast<int>(j));
+        nearby[i].push_back(static_cast<int>(j));
     }
   }
-  return near;
+  return nearby;
 }
 
 void ScreenWriter::drawSearched(const Console& console,
@@ -939,8 +939,8 @@ void ScreenWriter::drawSearched(const Console& console,
   const StepCost cost = [&](int from, int to) {
     return stepCost(console, all, want, Step{from, to});
   };
-  for (const int i :
-       cheapestOrder(static_cast<int>(all.size()), cost, {byRows}, near(all))) {
+  for (const int i : cheapestOrder(static_cast<int>(all.size()), cost, {byRows},
+                                   nearby(all))) {
     const Run& r = all[static_cast<size_t>(i)];
     drawRow(console, want[r.y], r);
   }

@@ -212,7 +212,7 @@ class ScreenWriter {
   void drawNearest(const Console& console, const Shown (&want)[kRows][kColumns],
                    int rows);
   // Per stretch of `all` (in row order), those worth trying next to it.
-  static Near near(const std::vector<Run>& all);
+  static Near nearby(const std::vector<Run>& all);
   // Writes the stretches that differ in the order of fewest bytes found.
   void drawSearched(const Console& console,
                     const Shown (&want)[kRows][kColumns], int rows);
