@@ -81,6 +81,9 @@ TEST(WritingOrders, ScatteredChangesShowTheGridExactlyAtEachType) {
   for (const char* term : {"xterm-256color", "tmux-256color", "screen", "linux",
                            "vt100", "vt220"}) {
     if (!haveTerminfo(term)) continue;
+    // Under wine the Windows build has its one console profile whatever
+    // the type: xterm-256color's run stands for it.
+    if (underWine() && std::string(term) != "xterm-256color") continue;
     SCOPED_TRACE(term);
     TermCaps caps;
     ASSERT_EQ(loadTerminal(term, caps), "");
